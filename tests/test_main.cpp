@@ -1,6 +1,6 @@
 // The one GoogleTest runner of the Qt-based tests: windows are built on the offscreen platform.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

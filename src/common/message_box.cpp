@@ -1,0 +1,48 @@
+#include "message_box.h"
+
+namespace kestal {
+
+namespace {
+
+class FirstButtonAnswers final : public MessageBoxService {
+  public:
+    MessageAnswer show(const MessageRequest& request) override {
+        switch (request.buttons) {
+            case MessageButtons::Ok:
+            case MessageButtons::OkCancel:
+                return MessageAnswer::Ok;
+            case MessageButtons::AbortRetryIgnore:
+                return MessageAnswer::Abort;
+            case MessageButtons::YesNoCancel:
+            case MessageButtons::YesNo:
+                return MessageAnswer::Yes;
+            case MessageButtons::RetryCancel:
+                return MessageAnswer::Retry;
+        }
+        return MessageAnswer::Ok;
+    }
+};
+
+MessageBoxService* gService = nullptr;
+
+}  // namespace
+
+QString programTitle() {
+    return QStringLiteral("Kivo Zodazivu");
+}
+
+MessageBoxService& messageBoxes() {
+    static FirstButtonAnswers fallback;
+    return gService ? *gService : fallback;
+}
+
+void setMessageBoxService(MessageBoxService* service) {
+    gService = service;
+}
+
+MessageAnswer showMessage(const QString& text, MessageButtons buttons, MessageIcon icon,
+                          const QString& title) {
+    return messageBoxes().show({text, title.isEmpty() ? programTitle() : title, icon, buttons});
+}
+
+}  // namespace kestal

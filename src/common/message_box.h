@@ -1,0 +1,37 @@
+#pragma once
+// Message boxes go through one service, so the program shows the exact texts, titles, buttons and icons
+// of each situation and tests can answer and record them.
+#include <QString>
+
+namespace kestal {
+
+enum class MessageIcon { None, Critical, Question, Exclamation, Information };
+enum class MessageButtons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class MessageAnswer { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
+
+struct MessageRequest {
+    QString text;
+    QString title;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+class MessageBoxService {
+  public:
+    virtual ~MessageBoxService() = default;
+    virtual MessageAnswer show(const MessageRequest& request) = 0;
+};
+
+// The title a message box carries when it names none of its own.
+QString programTitle();
+
+// Shows a message box through the installed service; an empty title becomes the program's title.
+MessageAnswer showMessage(const QString& text, MessageButtons buttons = MessageButtons::Ok,
+                          MessageIcon icon = MessageIcon::None, const QString& title = QString());
+
+MessageBoxService& messageBoxes();
+// Installs a service (the windowed one in the program, a recording one in tests); nullptr restores the
+// default, which answers every box with its first button without showing anything.
+void setMessageBoxService(MessageBoxService* service);
+
+}  // namespace kestal

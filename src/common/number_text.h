@@ -1,0 +1,30 @@
+#pragma once
+// Numbers as the devices and the stored texts write them, and the lenient reading of numbers from text.
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+namespace kestal {
+
+// "Spaced" form: one blank in front of a number that is zero or positive, the minus sign in that place
+// otherwise (" 34", "-5"). Used after many command words, so "add:" + spacedNumber(34) is "add: 34".
+QString spacedNumber(qint64 value);
+QString spacedNumber(double value);
+// Plain form: no blank ("34", "-5").
+QString plainNumber(qint64 value);
+QString plainNumber(double value);
+
+// The numeric value of a text: leading blanks skipped, an optional sign, then decimal digits with an
+// optional fraction and exponent, or "&H"/"&O" followed by hexadecimal/octal digits. Reading stops at the
+// first character that does not fit; a text without a number reads as 0.
+double numericValue(QStringView text);
+// The numeric value of a text of hexadecimal digits (an optional sign, then digits), 0 when there are none.
+double hexValue(QStringView text);
+
+// Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+qint64 roundHalfEven(double value);
+
+// Two upper-case hexadecimal digits per byte, nothing between them.
+QString hexText(const uint8_t* bytes, int count);
+
+}  // namespace kestal

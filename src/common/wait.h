@@ -1,0 +1,20 @@
+#pragma once
+// Waiting without blocking the windows: events are processed while a condition is awaited, so replies
+// are decoded, timers run and Cancel buttons work. Every wait has a deadline on the program's clock.
+#include <QtGlobal>
+#include <functional>
+
+namespace kestal {
+
+// Processes events until `done` holds or the clock reaches deadlineMs. The deadline is tested before the
+// condition in each round, so a condition met in the same round as the deadline counts as too late.
+// Returns true when the condition was met in time.
+bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs);
+// The same, with the deadline given as a time from now.
+bool waitFor(const std::function<bool()>& done, qint64 timeoutMs);
+// Processes events until more than `ms` have passed.
+void pauseFor(qint64 ms);
+// Processes the events that are pending now, without waiting for more.
+void processPendingEvents();
+
+}  // namespace kestal

@@ -1,0 +1,12 @@
+#pragma once
+// The message-box service of the running program: modal QMessageBox windows.
+#include "message_box.h"
+
+namespace kestal {
+
+class WidgetMessageBoxes final : public MessageBoxService {
+  public:
+    MessageAnswer show(const MessageRequest& request) override;
+};
+
+}  // namespace kestal

@@ -1,0 +1,55 @@
+#include "window_registry.h"
+
+#include <QHash>
+
+namespace kestal {
+
+namespace {
+
+QHash<QString, QPointer<QWidget>>& windows() {
+    static QHash<QString, QPointer<QWidget>> registry;
+    return registry;
+}
+
+}  // namespace
+
+QWidget* WindowRegistry::find(const QString& key) {
+    const auto it = windows().constFind(key);
+    return it == windows().constEnd() ? nullptr : it->data();
+}
+
+void WindowRegistry::add(const QString& key, QWidget* window) {
+    windows().insert(key, window);
+}
+
+QList<QWidget*> WindowRegistry::loadedWindows() {
+    QList<QWidget*> result;
+    for (const auto& window : std::as_const(windows())) {
+        if (window)
+            result.append(window.data());
+    }
+    return result;
+}
+
+QWidget* WindowRegistry::byName(const QString& name) {
+    for (QWidget* window : loadedWindows()) {
+        if (window->objectName() == name)
+            return window;
+    }
+    return nullptr;
+}
+
+bool WindowRegistry::unload(QWidget* window) {
+    if (!window)
+        return true;
+    // Closing lets the window ask its questions; deleting later keeps a handler that is still running
+    // inside a wait of that window from touching freed memory.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!window->close())
+        return false;
+    windows().remove(windows().key(window));
+    window->deleteLater();
+    return true;
+}
+
+}  // namespace kestal

@@ -1,0 +1,41 @@
+#pragma once
+// Windows are single instances created on first use and kept until unloaded. Each window's objectName
+// is its fixed name, by which the program and anyone driving it from outside find it.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace kestal {
+
+class WindowRegistry {
+  public:
+    // The window of class W, created (hidden) when it is not loaded.
+    template <class W>
+    static W* instance() {
+        const QString key = QString::fromLatin1(W::staticMetaObject.className());
+        if (auto* existing = qobject_cast<W*>(find(key)))
+            return existing;
+        auto* window = new W();
+        add(key, window);
+        return window;
+    }
+    // The loaded window of that class, or nullptr; never creates one.
+    template <class W>
+    static W* loaded() {
+        return qobject_cast<W*>(find(QString::fromLatin1(W::staticMetaObject.className())));
+    }
+    // Every loaded window.
+    static QList<QWidget*> loadedWindows();
+    // The loaded window whose objectName is `name`, or nullptr.
+    static QWidget* byName(const QString& name);
+    // Closes the window (its close handling runs and may refuse) and deletes it once closed.
+    // Returns false when the window refused to close.
+    static bool unload(QWidget* window);
+
+  private:
+    static QWidget* find(const QString& key);
+    static void add(const QString& key, QWidget* window);
+};
+
+}  // namespace kestal

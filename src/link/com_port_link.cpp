@@ -1,0 +1,172 @@
+#include "com_port_link.h"
+
+#include "common/message_box.h"
+#include "common/settings.h"
+#include "common/wait.h"
+#include "link_hooks.h"
+#include "link_state.h"
+#include "receive_decoder.h"
+
+#include <QSerialPort>
+#include <limits>
+
+namespace kestal {
+
+ComPortLink::ComPortLink() : port_(std::make_unique<QSerialPort>()) {
+    // Decode as soon as text arrives, besides the main window's timer: a reply costs no polling delay.
+    connect(port_.get(), &QSerialPort::readyRead, this, [] { receiveEvent(); });
+}
+
+ComPortLink::~ComPortLink() = default;
+
+bool ComPortLink::isConnected() const {
+    return port_->isOpen();
+}
+
+void ComPortLink::sendText(const QByteArray& bytes) {
+    port_->write(bytes);
+}
+
+bool ComPortLink::collectReceived(QByteArray& received) {
+    if (gCommPortOpen && port_->isOpen())
+        received += port_->readAll();
+    return true;
+}
+
+ComPortLink& comPortLink() {
+    static ComPortLink* link = [] {
+        auto* created = new ComPortLink();
+        installLink(LinkKind::ComPort, created);
+        return created;
+    }();
+    return *link;
+}
+
+QString commPortDevicePath(int port) {
+    QString fallback;
+    if (port >= 1 && port <= 4)
+        fallback = QStringLiteral("/dev/ttyS%1").arg(port - 1);
+    else if (port >= 5 && port <= 8)
+        fallback = QStringLiteral("/dev/ttyUSB%1").arg(port - 5);
+    else if (port >= 9 && port <= kMaxCommPort)
+        fallback = QStringLiteral("/dev/ttyACM%1").arg(port - 9);
+    return setting(QStringLiteral("ComPorts/COM%1").arg(port), fallback).toString();
+}
+
+QString commSettingsText(int baud) {
+    return QStringLiteral("%1,N,8,1").arg(baud);
+}
+
+namespace {
+
+bool validPort(int port) {
+    return port >= 1 && port <= kMaxCommPort;
+}
+
+// Opening a port fails either because there is no such device (not present), or because it is there
+// but cannot be had now: held by another program, or refused for the moment (present).
+bool isMissingDevice(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::DeviceNotFoundError;
+}
+
+void closePort(QSerialPort& port) {
+    while (port.isOpen()) {
+        port.close();
+        processPendingEvents();
+    }
+}
+
+bool configureAndOpen(QSerialPort& port, int portNumber, int baud) {
+    closePort(port);
+    port.setPortName(commPortDevicePath(portNumber));
+    port.setBaudRate(baud);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    closePort(port);
+    if (!port.open(QIODevice::ReadWrite))
+        return false;
+    if (baud == 1200) {
+        // Some devices (pseudo terminals among them) have no modem lines; that is not a failure.
+        port.setDataTerminalReady(true);
+        port.setRequestToSend(true);
+        port.clearError();
+    }
+    return true;
+}
+
+bool reportUnusablePort(int& port) {
+    if (linkHooks().isBridgeEnabled && linkHooks().isBridgeEnabled())
+        showMessage(QStringLiteral("KIVO Bridge selected"), MessageButtons::Ok, MessageIcon::Exclamation);
+    if (port > 0)
+        showMessage(QStringLiteral("COM%1 Not Available").arg(port), MessageButtons::Ok,
+                    MessageIcon::Exclamation);
+    else
+        showMessage(QStringLiteral("Invalid COM port"), MessageButtons::Ok, MessageIcon::Exclamation);
+    gCommPortOpen = false;
+    gCommPortNumber = 0;
+    callHook(linkHooks().showCommunicationWindow);
+    const auto& visible = linkHooks().isCommunicationWindowVisible;
+    if (visible)
+        waitUntil([&visible] { return !visible(); }, std::numeric_limits<qint64>::max());
+    return false;
+}
+
+}  // namespace
+
+bool scanCommPorts(bool (&available)[15]) {
+    bool found[kMaxCommPort + 1] = {};
+    bool any = false;
+    QSerialPort probe;
+    probe.setBaudRate(1200);
+    for (int port = 1; port <= kMaxCommPort; ++port) {
+        const QString path = commPortDevicePath(port);
+        bool present = !path.isEmpty();
+        if (present) {
+            probe.setPortName(path);
+            if (probe.open(QIODevice::ReadWrite))
+                probe.close();
+            else
+                present = !isMissingDevice(probe.error());
+            probe.clearError();
+        }
+        found[port] = present;
+        any = any || present;
+    }
+    if (!any)
+        return false;
+    std::copy(std::begin(found), std::end(found), std::begin(available));
+    return true;
+}
+
+bool isCommPortFree(int port) {
+    if (!validPort(port) || !gCommPortAvailable[port])
+        return false;
+    QSerialPort probe;
+    probe.setPortName(commPortDevicePath(port));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    return true;
+}
+
+bool openCommPort(int& port, int baud) {
+    if (!isCommPortFree(port) && !gCommPortOpen)
+        return reportUnusablePort(port);
+    if (!validPort(port) || !gCommPortAvailable[port])
+        return false;
+    QSerialPort& serial = comPortLink().port();
+    // The free test passed, but the device may still refuse (taken meanwhile, a rate it cannot do):
+    // tell the user like a taken port rather than claim a link that is not there.
+    if (!configureAndOpen(serial, port, baud)) {
+        gCommPortOpen = false;
+        return reportUnusablePort(port);
+    }
+    gCommPortOpen = true;
+    gCommPortNumber = port;
+    callHook(linkHooks().setStatusPanel, 1, QStringLiteral("COM:%1").arg(port));
+    return true;
+}
+
+}  // namespace kestal

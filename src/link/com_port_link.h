@@ -1,0 +1,54 @@
+#pragma once
+// The serial COM port link. The program numbers ports COM1 to COM14 as the installation's users know
+// them; each number maps to a device path through the setting "ComPorts/COM<n>".
+#include "link.h"
+
+#include <QObject>
+#include <memory>
+
+class QSerialPort;
+
+namespace kestal {
+
+class ComPortLink : public QObject, public Link {
+    Q_OBJECT
+  public:
+    ComPortLink();
+    ~ComPortLink() override;
+
+    bool isConnected() const override;
+    void sendText(const QByteArray& bytes) override;
+    bool collectReceived(QByteArray& received) override;
+    bool decodesPartialText() const override { return true; }
+
+    QSerialPort& port() { return *port_; }
+
+  private:
+    std::unique_ptr<QSerialPort> port_;
+};
+
+// The link object of the program (created on first use and installed as the COM port link).
+ComPortLink& comPortLink();
+
+// The device path of COM<port>: the setting "ComPorts/COM<port>", else this machine's usual serial
+// devices (COM1-4 the built-in ports, COM5-8 USB serial adapters, COM9-14 USB modem-class devices).
+QString commPortDevicePath(int port);
+
+// Finds which of COM1 to COM14 are present. A present port held by another program counts as present.
+// True when at least one was found; `available` (elements 1 to 14) is then filled, else left unchanged.
+bool scanCommPorts(bool (&available)[15]);
+
+// True when the port was found by the scan and can be opened now (no other program holds it).
+bool isCommPortFree(int port);
+
+// Opens the port at `baud` ("<baud>,N,8,1", no handshaking; DTR and RTS on at 1200 baud). On success
+// sets gCommPortOpen, gCommPortNumber and the status text "COM:<port>". A port that is taken or cannot
+// be opened is reported to the user, who then picks another in the Communication window; the call
+// returns false once that window is closed. A port not found by the scan, while another is open, gives
+// false at once.
+bool openCommPort(int& port, int baud);
+
+// "<baud>,N,8,1"
+QString commSettingsText(int baud);
+
+}  // namespace kestal

@@ -1,0 +1,47 @@
+#include "command_channel.h"
+
+#include "common/windows1252.h"
+#include "link.h"
+#include "link_hooks.h"
+#include "link_state.h"
+
+namespace kestal {
+
+namespace {
+
+int gSendDepth = 0;
+
+class SendScope {
+  public:
+    SendScope() { ++gSendDepth; }
+    ~SendScope() { --gSendDepth; }
+    SendScope(const SendScope&) = delete;
+    SendScope& operator=(const SendScope&) = delete;
+};
+
+}  // namespace
+
+void send(const QString& text) {
+    if (text.isEmpty())
+        return;
+    const QByteArray bytes = toWindows1252(text);
+    SendScope scope;
+    if (gLoggingOn)
+        callHook(linkHooks().writeTrafficLog, bytes);
+    if (Link* link = activeLink())
+        link->sendText(bytes);
+}
+
+void sendCommandLine(QStringView line) {
+    QString text = line.toString();
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    text += QLatin1Char('\r');
+    send(text);
+}
+
+bool isSendInProgress() {
+    return gSendDepth > 0;
+}
+
+}  // namespace kestal

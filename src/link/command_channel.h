@@ -1,0 +1,22 @@
+#pragma once
+// The one command channel to the installation: every device command of the program goes out here, on
+// the one open link, exactly as written.
+#include <QString>
+#include <QStringView>
+
+namespace kestal {
+
+// Sends a text (one or more command lines, each with its own carriage return) on the first open link.
+// Adds nothing, removes nothing; logs it first while logging is on; drops it silently with no link open;
+// an empty text does nothing. Returns once the text is handed to the link.
+void send(const QString& text);
+
+// Sends one command line with its carriage return. Line ends inside `line` are removed, so a line built
+// from outside text can never turn into several commands.
+void sendCommandLine(QStringView line);
+
+// True while a text is being handed to a link (a bridge send waits for its completion, and other
+// handlers may run meanwhile).
+bool isSendInProgress();
+
+}  // namespace kestal

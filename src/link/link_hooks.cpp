@@ -1,0 +1,10 @@
+#include "link_hooks.h"
+
+namespace kestal {
+
+LinkHooks& linkHooks() {
+    static LinkHooks hooks;
+    return hooks;
+}
+
+}  // namespace kestal

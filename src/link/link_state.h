@@ -1,0 +1,61 @@
+#pragma once
+// The program-wide state of the link to the installation: which link is open, and the reply state that
+// the receive decoder keeps and every sender waits on. The program is single-threaded; these are plain
+// variables, as every window reads and writes them.
+#include <QString>
+#include <cstdint>
+
+namespace kestal {
+
+// Link flags, in the order the send dispatcher and the receive decoder choose a link.
+inline bool gUsbHidConnected = false;
+inline bool gUsbHidConnectPending = false;
+inline bool gFtdiConnected = false;
+inline bool gBridgeConnected = false;
+inline bool gCommPortOpen = false;
+
+// COM ports: present ports found by the start-up scan (elements 1 to 14), the port in use (0 = none).
+inline constexpr int kMaxCommPort = 14;
+inline bool gCommPortAvailable[kMaxCommPort + 1] = {};
+inline bool gCommPortFound = false;
+inline int gCommPortNumber = 0;
+
+// Reply state kept by the receive decoder.
+inline bool gReplyReceived = false;  // a '>' prompt arrived since a sender last cleared it
+inline bool gLineReady = false;      // the current reply line is complete
+inline QString gLastLine;
+inline QString gPreviousLine;
+inline int gLastLineLength = 0;
+// Counts completed reply lines, so a waiter can tell a line completed after its send from an older one.
+inline quint64 gLinesCompleted = 0;
+
+inline constexpr int kStatusRooms = 256;
+inline constexpr int kStatusChannels = 16;
+inline qint16 gRoomChannelStatus[kStatusRooms][kStatusChannels] = {};
+inline qint16 gRoomChannelScene[kStatusRooms][kStatusChannels] = {};
+
+// Radio packet replies.
+inline bool gPacketSeen = false;
+inline bool gDataReplyReceived = false;
+inline bool gVersionReplyReceived = false;
+inline bool gDiscoverReplyReceived = false;
+inline int gDataReplyCount = 0;
+inline uint8_t gDataReplyBytes[9] = {};
+inline double gAnalogVolts = 0;
+
+// Transfers: cleared by a time-out or the user's Cancel; the editors' loops stop when it is clear.
+inline bool gTransferOk = false;
+// Seconds counted by the waiting dialog (0 to 120).
+inline int gWaitTicks = 0;
+// True while the diagnostic log records the traffic.
+inline bool gLoggingOn = false;
+
+// Wired-bus send buffers, filled by callers before a wired message is sent.
+inline uint8_t gWiredTxBytes[9] = {};
+inline int gWiredTxCount = 0;
+inline uint8_t gRawTxBytes[9] = {};
+
+// Puts every flag, reply and table above back to its state at program start.
+void resetLinkState();
+
+}  // namespace kestal

@@ -1,0 +1,194 @@
+#include "receive_decoder.h"
+
+#include "common/message_box.h"
+#include "common/windows1252.h"
+#include "console_echo.h"
+#include "link.h"
+#include "link_hooks.h"
+#include "link_state.h"
+#include "reply_lines.h"
+#include "setup_mode_router.h"
+
+#include <QTimer>
+
+namespace kestal {
+
+namespace {
+
+constexpr int kSetupAnnouncement = 32;
+constexpr int kDataReply = 250;
+constexpr int kVersionReply = 253;
+constexpr int kDiscoveryReply = 248;
+constexpr char16_t kXon = 17;
+constexpr char16_t kXoff = 19;
+
+bool anyLinkFlag() {
+    return gCommPortOpen || gUsbHidConnected || gFtdiConnected || gBridgeConnected;
+}
+
+void announceUnknownDevice() {
+    showMessage(QStringLiteral("Unknown device in setup.  Check for upgrades."), MessageButtons::Ok,
+                MessageIcon::Information, QStringLiteral("Unknown"));
+    gWiredTxBytes[1] = kSetupAnnouncement;
+    gWiredTxCount = 1;
+    callHook(linkHooks().sendCan);
+}
+
+}  // namespace
+
+void ReceiveDecoder::reset() {
+    pending_.clear();
+    promptSeen_ = lineOpen_ = false;
+}
+
+void ReceiveDecoder::receiveEvent() {
+    Link* link = activeLink();
+    if (link && !link->collectReceived(pending_))
+        return;
+    if (link && !link->decodesPartialText() && !pending_.contains('\r') && !pending_.contains('>')) {
+        if (pending_.size() > kMaxPendingBytes)
+            pending_.remove(0, pending_.size() - kMaxPendingBytes);
+        return;
+    }
+    if (pending_.isEmpty() || !anyLinkFlag()) {
+        pending_.clear();
+        return;
+    }
+    // The batch leaves the buffer before it is decoded: a nested run started by a handler below sees
+    // only text that arrived after it, and nothing is decoded twice or lost.
+    const QByteArray batch = std::exchange(pending_, QByteArray());
+    QString echo;
+    echo.reserve(batch.size() + 64);
+    for (const char byte : batch)
+        decodeCharacter(windows1252ToUnicode(static_cast<uchar>(byte)), echo);
+    if (gLoggingOn)
+        callHook(linkHooks().writeTrafficLog, toWindows1252(echo));
+    consoleEcho().append(echo);
+}
+
+void ReceiveDecoder::decodeCharacter(QChar c, QString& echo) {
+    if (c == u'>') {
+        gReplyReceived = true;
+        promptSeen_ = true;
+    }
+    if (c == u'\n' && promptSeen_) {
+        promptSeen_ = false;
+        lineOpen_ = true;
+        gLineReady = false;
+        gPreviousLine = gLastLine;
+        gLastLine.clear();
+    }
+    if (c == u'\r' && lineOpen_) {
+        lineOpen_ = false;
+        gLineReady = true;
+        gLastLineLength = static_cast<int>(gLastLine.size());
+        ++gLinesCompleted;
+        completeLine(echo);
+    }
+    if (c == kXon || c == kXoff)
+        return;
+    echo += c;
+    if (c != u'\r' && c != u'\n' && lineOpen_) {
+        if (gLastLine.size() >= kMaxLineLength)
+            gLastLine.remove(0, gLastLine.size() - kMaxLineLength + 1);
+        gLastLine += c;
+    }
+}
+
+void ReceiveDecoder::completeLine(QString& echo) {
+    // A copy: handlers below may wait, and nested runs change gLastLine meanwhile.
+    const QString line = gLastLine;
+    if (line.startsWith(u'<'))
+        handleStatusLine(QStringView(line).mid(1));
+    else if (line.startsWith(u'*'))
+        handleRadioPacket(QStringView(line).mid(1), echo);
+}
+
+void ReceiveDecoder::handleStatusLine(QStringView fields) {
+    const auto status = parseStatusLine(fields);
+    if (!status)
+        return;
+    gRoomChannelStatus[status->room][status->channel] = status->value;
+    if (const auto scene = sceneOfStatus(status->value)) {
+        gRoomChannelScene[status->room][status->channel] = static_cast<qint16>(*scene);
+        callHook(linkHooks().updateKeyCaps);
+    }
+}
+
+void ReceiveDecoder::handleRadioPacket(QStringView text, QString& echo) {
+    PacketFields fields = PacketFields::Malformed;
+    const auto packet = parseRadioPacket(text, &fields);
+    if (fields == PacketFields::Malformed)
+        return;
+    gPacketSeen = true;
+    if (!packet)
+        return;
+    echo += QStringLiteral(" = ") + describeRadioPacket(*packet);
+    const int n = packet->count;
+    const auto& d = packet->data;
+    if (d[0] == kSetupAnnouncement && n >= 1 && n <= 4) {
+        if (!routeSetupAnnouncement(d[1], d[2]))
+            announceUnknownDevice();
+        return;
+    }
+    switch (d[0]) {
+        case kDataReply:
+            gDataReplyReceived = true;
+            gDataReplyCount = n - 1;
+            for (int j = 0; j < n; ++j)
+                gDataReplyBytes[j] = d[j + 1];
+            break;
+        case kVersionReply:
+            gDataReplyCount = n;
+            for (int j = 0; j <= n; ++j)
+                gDataReplyBytes[j] = d[j];
+            gVersionReplyReceived = true;
+            break;
+        case kDiscoveryReply:
+            if (!gDiscoverReplyReceived) {
+                gDiscoverReplyReceived = true;
+                gDataReplyCount = n;
+                for (int j = 0; j <= n; ++j)
+                    gDataReplyBytes[j] = d[j];
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+ReceiveDecoder& receiveDecoder() {
+    static ReceiveDecoder decoder;
+    return decoder;
+}
+
+void receiveEvent() {
+    receiveDecoder().receiveEvent();
+}
+
+namespace {
+
+QTimer& receiveTimer() {
+    static QTimer* timer = [] {
+        auto* t = new QTimer();
+        QObject::connect(t, &QTimer::timeout, [] { receiveEvent(); });
+        return t;
+    }();
+    return *timer;
+}
+
+}  // namespace
+
+void startReceiveTimer(int periodMs) {
+    receiveTimer().start(periodMs);
+}
+
+void stopReceiveTimer() {
+    receiveTimer().stop();
+}
+
+bool isReceiveTimerRunning() {
+    return receiveTimer().isActive();
+}
+
+}  // namespace kestal

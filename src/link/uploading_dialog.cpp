@@ -1,0 +1,62 @@
+#include "uploading_dialog.h"
+
+#include "common/message_box.h"
+#include "link_hooks.h"
+#include "link_state.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestal {
+
+UploadingDialog::UploadingDialog(QWidget* parent)
+    : QDialog(parent),
+      label_(new QLabel(this)),
+      progressBar_(new QProgressBar(this)),
+      cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setObjectName(QStringLiteral("Uploading"));
+    setWindowTitle(QStringLiteral("Transferring Data"));
+    label_->setObjectName(QStringLiteral("Label1"));
+    progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addWidget(progressBar_);
+    layout->addWidget(cancelButton_, 0, Qt::AlignRight);
+    connect(cancelButton_, &QPushButton::clicked, this, &UploadingDialog::cancelClicked);
+}
+
+bool UploadingDialog::confirmCancel() {
+    return showMessage(QStringLiteral("Cancel Incomplete Upload - Are you sure?"),
+                       MessageButtons::YesNoCancel, MessageIcon::Question,
+                       QStringLiteral("Uploading")) == MessageAnswer::Yes;
+}
+
+void UploadingDialog::cancelClicked() {
+    if (!confirmCancel())
+        return;
+    gTransferOk = false;
+    // Ends any reply wait at once, so the transfer reaches its next test of gTransferOk.
+    gReplyReceived = true;
+}
+
+void UploadingDialog::closeEvent(QCloseEvent* event) {
+    if (!confirmCancel()) {
+        event->ignore();
+        return;
+    }
+    gTransferOk = false;
+    event->accept();
+    gReplyReceived = true;
+    callHook(linkHooks().setMainWindowEnabled, true);
+}
+
+void UploadingDialog::reject() {
+    // Escape is a request to close like the close box.
+    close();
+}
+
+}  // namespace kestal

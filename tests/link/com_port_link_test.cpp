@@ -1,0 +1,165 @@
+#include "common/wait.h"
+#include "link/command_channel.h"
+#include "link/link_hooks.h"
+#include "sim_over_pty.h"
+
+#include <QProcess>
+#include <QSerialPort>
+
+using namespace kestal;
+
+class ComPortLinkTest : public test::SimOverPty {
+  protected:
+    ComPortLinkTest() {
+        linkHooks().setStatusPanel = [this](int panel, const QString& text) { panels.append({panel, text}); };
+        linkHooks().showCommunicationWindow = [this] {
+            ++communicationWindowShown;
+            communicationWindowVisible = true;
+            // The user picks nothing and closes the window a little later.
+            env.clock.callAt(env.clock.nowMs() + 1000, nullptr,
+                             [this] { communicationWindowVisible = false; });
+        };
+        linkHooks().isCommunicationWindowVisible = [this] { return communicationWindowVisible; };
+        linkHooks().isBridgeEnabled = [this] { return bridgeEnabled; };
+    }
+
+    // Another program holds the port: a second process with the port open.
+    std::unique_ptr<QProcess> holdPortInAnotherProcess() {
+        auto holder = std::make_unique<QProcess>();
+        holder->start(QStringLiteral(KIVO_SIM_PROGRAM), {QStringLiteral("--pty"), pty.programSide()});
+        holder->waitForStarted();
+        // The simulator answers its control commands once its port is open.
+        holder->write("received\n");
+        holder->waitForReadyRead(5000);
+        return holder;
+    }
+
+    QList<std::pair<int, QString>> panels;
+    int communicationWindowShown = 0;
+    bool communicationWindowVisible = false;
+    bool bridgeEnabled = false;
+};
+
+TEST_F(ComPortLinkTest, ScanFindsThePresentPorts) {
+    env.mapCommPort(5, pty.deviceSide());
+    bool available[15] = {};
+    ASSERT_TRUE(scanCommPorts(available));
+    for (int port = 1; port <= kMaxCommPort; ++port)
+        EXPECT_EQ(available[port], port == kPort || port == 5) << port;
+}
+
+TEST_F(ComPortLinkTest, ScanWithNoPortLeavesTheArrayAlone) {
+    env.mapCommPort(kPort, env.programFolder.filePath(QStringLiteral("gone")));
+    bool available[15];
+    std::fill(std::begin(available), std::end(available), true);
+    EXPECT_FALSE(scanCommPorts(available));
+    EXPECT_TRUE(std::all_of(std::begin(available), std::end(available), [](bool b) { return b; }));
+}
+
+TEST_F(ComPortLinkTest, ScanCountsAPortHeldByAnotherProgramAsPresent) {
+    auto holder = holdPortInAnotherProcess();
+    bool available[15] = {};
+    EXPECT_TRUE(scanCommPorts(available));
+    EXPECT_TRUE(available[kPort]);
+    gCommPortAvailable[kPort] = true;
+    EXPECT_FALSE(isCommPortFree(kPort));
+}
+
+TEST_F(ComPortLinkTest, OpensAt1200WithStatusText) {
+    ASSERT_TRUE(openLink(1200));
+    EXPECT_TRUE(gCommPortOpen);
+    EXPECT_EQ(gCommPortNumber, kPort);
+    EXPECT_EQ(comPortLink().port().baudRate(), 1200);
+    EXPECT_EQ(comPortLink().port().flowControl(), QSerialPort::NoFlowControl);
+    EXPECT_EQ(panels, (QList<std::pair<int, QString>>{{1, "COM:3"}}));
+    EXPECT_EQ(commSettingsText(1200), "1200,N,8,1");
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(ComPortLinkTest, OpensAt9600) {
+    ASSERT_TRUE(openLink(9600));
+    EXPECT_EQ(comPortLink().port().baudRate(), 9600);
+}
+
+TEST_F(ComPortLinkTest, ReopeningTheOpenPortAsksNothing) {
+    ASSERT_TRUE(openLink());
+    int port = kPort;
+    EXPECT_TRUE(openCommPort(port, 1200));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_TRUE(comPortLink().port().isOpen());
+}
+
+TEST_F(ComPortLinkTest, UnusablePortsAreReportedAndTheCommunicationWindowShown) {
+    struct Case {
+        int port;
+        bool bridge;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {0, false, {"Invalid COM port"}},
+        {0, true, {"KIVO Bridge selected", "Invalid COM port"}},
+        {15, false, {"COM15 Not Available"}},
+        {4, false, {"COM4 Not Available"}},
+    };
+    gCommPortFound = scanCommPorts(gCommPortAvailable);
+    for (const Case& c : cases) {
+        env.messages.clear();
+        communicationWindowShown = 0;
+        bridgeEnabled = c.bridge;
+        gCommPortNumber = 9;
+        int port = c.port;
+        EXPECT_FALSE(openCommPort(port, 1200)) << c.port;
+        EXPECT_EQ(env.messages.texts(), c.messages) << c.port;
+        for (const MessageRequest& box : env.messages.shown()) {
+            EXPECT_EQ(box.icon, MessageIcon::Exclamation);
+            EXPECT_EQ(box.title, programTitle());
+        }
+        EXPECT_EQ(communicationWindowShown, 1);
+        EXPECT_FALSE(communicationWindowVisible) << "returns only once the window is closed";
+        EXPECT_EQ(gCommPortNumber, 0);
+        EXPECT_FALSE(gCommPortOpen);
+    }
+}
+
+TEST_F(ComPortLinkTest, PortTakenByAnotherProgram) {
+    gCommPortFound = scanCommPorts(gCommPortAvailable);
+    auto holder = holdPortInAnotherProcess();
+    bridgeEnabled = true;
+    int port = kPort;
+    EXPECT_FALSE(openCommPort(port, 1200));
+    EXPECT_EQ(env.messages.texts(), (QStringList{"KIVO Bridge selected", "COM3 Not Available"}));
+    EXPECT_EQ(communicationWindowShown, 1);
+}
+
+TEST_F(ComPortLinkTest, UnknownPortWhileAnotherIsOpenFailsAtOnce) {
+    ASSERT_TRUE(openLink());
+    int port = 15;
+    EXPECT_FALSE(openCommPort(port, 1200));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_EQ(communicationWindowShown, 0);
+}
+
+TEST_F(ComPortLinkTest, InstallationReceivesExactlyTheBytesSent) {
+    ASSERT_TRUE(openLink());
+    send(QStringLiteral("ro:12\rch:3\r"));
+    send(QStringLiteral("lev: 254\r"));
+    const QByteArray expected("ro:12\rch:3\rlev: 254\r");
+    EXPECT_TRUE(waitFor([&] { return sim.received().size() >= expected.size(); }, 5000));
+    EXPECT_EQ(sim.received(), expected);
+}
+
+TEST_F(ComPortLinkTest, NothingIsSentWithNoLinkOpen) {
+    ASSERT_TRUE(openLink());
+    comPortLink().port().close();
+    send(QStringLiteral("off\r"));
+    pauseFor(100);
+    EXPECT_TRUE(sim.received().isEmpty());
+}
+
+TEST_F(ComPortLinkTest, RepliesAreDecodedAsSoonAsTheyArrive) {
+    ASSERT_TRUE(openLink());
+    sendCommandLine(u"ro:12");
+    ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 5000));
+    sim.emitStatus(12, 3, 4);
+    EXPECT_TRUE(waitFor([] { return gRoomChannelScene[12][3] == 2; }, 5000));
+}

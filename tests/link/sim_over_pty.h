@@ -1,0 +1,42 @@
+#pragma once
+// The simulated installation on the device side of a pty pair, with the program's COM3 on the other.
+#include "link/com_port_link.h"
+#include "link/link_state.h"
+#include "sim_endpoints.h"
+#include "sim_installation.h"
+#include "support/link_test_environment.h"
+#include "support/socat_pair.h"
+
+#include <gtest/gtest.h>
+
+namespace kestal::test {
+
+class SimOverPty : public ::testing::Test {
+  protected:
+    static constexpr int kPort = 3;
+
+    SimOverPty() {
+        for (int port = 1; port <= kMaxCommPort; ++port)
+            env.mapCommPort(port, env.programFolder.filePath(QStringLiteral("no-such-port")));
+        env.mapCommPort(kPort, pty.programSide());
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(pty.isReady());
+        ASSERT_TRUE(endpoint.isOpen());
+    }
+
+    // Scans the ports and opens COM3 at `baud`, as start-up and the main window do.
+    bool openLink(int baud = 1200) {
+        gCommPortFound = scanCommPorts(gCommPortAvailable);
+        int port = kPort;
+        return openCommPort(port, baud);
+    }
+
+    LinkTestEnvironment env;
+    SocatPair pty;
+    sim::SimInstallation sim;
+    sim::SimSerialEndpoint endpoint{sim, pty.deviceSide()};
+};
+
+}  // namespace kestal::test

@@ -1,0 +1,90 @@
+// kivo-sim: the simulated installation as a program, for driving the real Kestal without hardware.
+//   kivo-sim --pty <device side of a pty pair>   or   kivo-sim --tcp <port>
+// Commands on standard input, one per line:
+//   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
+//   fault none|silence|garbage|drop   fault late <ms>   received   quit
+#include "sim_endpoints.h"
+#include "sim_installation.h"
+
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace kestal::sim;
+
+namespace {
+
+void runCommand(SimInstallation& sim, const QString& command, QTextStream& out) {
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    const QString verb = words[0];
+    if (verb == QLatin1String("status") && words.size() == 4) {
+        sim.emitStatus(words[1].toInt(), words[2].toInt(), words[3].toInt());
+    } else if (verb == QLatin1String("packet") && words.size() == 3) {
+        sim.emitPacket(words[1].toUInt(nullptr, 16), QByteArray::fromHex(words[2].toLatin1()));
+    } else if (verb == QLatin1String("line")) {
+        sim.emitLine(command.mid(5));
+    } else if (verb == QLatin1String("fault") && words.size() >= 2) {
+        sim.clearFaults();
+        const QString kind = words[1];
+        if (kind == QLatin1String("silence"))
+            sim.setFault(Fault::Silence);
+        else if (kind == QLatin1String("garbage"))
+            sim.setFault(Fault::Garbage);
+        else if (kind == QLatin1String("drop"))
+            sim.setFault(Fault::DropConnection, 0, 1);
+        else if (kind == QLatin1String("late") && words.size() == 3)
+            sim.setFault(Fault::LatePrompt, words[2].toInt());
+    } else if (verb == QLatin1String("received")) {
+        out << sim.received().toHex() << Qt::endl;
+    } else if (verb == QLatin1String("quit")) {
+        QCoreApplication::quit();
+    } else {
+        out << "unknown command" << Qt::endl;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    SimInstallation sim;
+    std::unique_ptr<QObject> endpoint;
+    QTextStream out(stdout);
+    if (args.size() == 3 && args[1] == QLatin1String("--pty")) {
+        auto serial = std::make_unique<SimSerialEndpoint>(sim, args[2]);
+        if (!serial->isOpen()) {
+            fprintf(stderr, "kivo-sim: cannot open %s\n", qPrintable(args[2]));
+            return 1;
+        }
+        endpoint = std::move(serial);
+    } else if (args.size() == 3 && args[1] == QLatin1String("--tcp")) {
+        auto tcp = std::make_unique<SimTcpEndpoint>(sim, static_cast<quint16>(args[2].toUInt()));
+        out << "listening on 127.0.0.1:" << tcp->port() << Qt::endl;
+        endpoint = std::move(tcp);
+    } else {
+        fprintf(stderr, "usage: kivo-sim --pty <path> | --tcp <port>\n");
+        return 2;
+    }
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            runCommand(sim, QString::fromUtf8(pending.left(end)).trimmed(), out);
+            pending.remove(0, end + 1);
+        }
+    });
+    return app.exec();
+}

@@ -1,0 +1,68 @@
+#include "sim_endpoints.h"
+
+#include "sim_installation.h"
+
+#include <QHostAddress>
+#include <QSerialPort>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace kestal::sim {
+
+SimSerialEndpoint::SimSerialEndpoint(SimInstallation& installation, const QString& devicePath,
+                                     QObject* parent)
+    : QObject(parent), port_(new QSerialPort(this)) {
+    port_->setPortName(devicePath);
+    if (!port_->open(QIODevice::ReadWrite))
+        return;
+    connect(port_, &QSerialPort::readyRead, this,
+            [this, &installation] { installation.receive(port_->readAll()); });
+    connect(&installation, &SimInstallation::transmit, this, [this](const QByteArray& bytes) {
+        if (port_->isOpen())
+            port_->write(bytes);
+    });
+    connect(&installation, &SimInstallation::dropRequested, this, [this] { port_->close(); });
+}
+
+SimSerialEndpoint::~SimSerialEndpoint() = default;
+
+bool SimSerialEndpoint::isOpen() const {
+    return port_->isOpen();
+}
+
+SimTcpEndpoint::SimTcpEndpoint(SimInstallation& installation, quint16 port, QObject* parent)
+    : QObject(parent), installation_(installation), server_(new QTcpServer(this)) {
+    server_->listen(QHostAddress::LocalHost, port);
+    port_ = server_->serverPort();
+    connect(server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            if (client_)
+                client_->abort();
+            client_ = socket;
+            connect(socket, &QTcpSocket::readyRead, this,
+                    [this, socket] { installation_.receive(socket->readAll()); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    connect(&installation_, &SimInstallation::transmit, this, [this](const QByteArray& bytes) {
+        if (client_)
+            client_->write(bytes);
+    });
+    connect(&installation_, &SimInstallation::dropRequested, this, [this] {
+        if (client_)
+            client_->abort();
+    });
+}
+
+quint16 SimTcpEndpoint::port() const {
+    return port_;
+}
+
+void SimTcpEndpoint::setRefusing(bool refusing) {
+    if (refusing)
+        server_->close();
+    else if (!server_->isListening())
+        server_->listen(QHostAddress::LocalHost, port_);
+}
+
+}  // namespace kestal::sim

@@ -1,0 +1,44 @@
+#pragma once
+// Ways the program reaches the simulated installation: the device side of a pty pair (the serial
+// interface), or a TCP port on the loopback address (the network bridge).
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+class QSerialPort;
+class QTcpServer;
+
+namespace kestal::sim {
+
+class SimInstallation;
+
+class SimSerialEndpoint : public QObject {
+    Q_OBJECT
+  public:
+    SimSerialEndpoint(SimInstallation& installation, const QString& devicePath, QObject* parent = nullptr);
+    ~SimSerialEndpoint() override;
+    bool isOpen() const;
+
+  private:
+    QSerialPort* port_;
+};
+
+class SimTcpEndpoint : public QObject {
+    Q_OBJECT
+  public:
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    SimTcpEndpoint(SimInstallation& installation, quint16 port = 0, QObject* parent = nullptr);
+    quint16 port() const;
+    bool hasClient() const { return client_ != nullptr; }
+    // Stops accepting connections (new ones are refused) or accepts them again.
+    void setRefusing(bool refusing);
+
+  private:
+    SimInstallation& installation_;
+    QTcpServer* server_;
+    QPointer<QTcpSocket> client_;
+    quint16 port_ = 0;
+};
+
+}  // namespace kestal::sim

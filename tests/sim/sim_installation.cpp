@@ -1,0 +1,157 @@
+#include "sim_installation.h"
+
+#include "common/clock.h"
+#include "common/number_text.h"
+#include "common/windows1252.h"
+
+#include <cmath>
+
+namespace kestal::sim {
+
+namespace {
+
+// Reads the number after a command word ("ro:12", "ro 12", "add: 34").
+int argumentOf(const QString& line, qsizetype wordLength) {
+    QStringView rest = QStringView(line).mid(wordLength);
+    if (rest.startsWith(u':'))
+        rest = rest.mid(1);
+    return static_cast<int>(std::floor(numericValue(rest)));
+}
+
+bool isWord(const QString& line, QLatin1StringView word) {
+    if (!line.startsWith(word, Qt::CaseInsensitive))
+        return false;
+    if (line.size() == word.size())
+        return true;
+    const QChar next = line[word.size()];
+    return next == u':' || next == u' ';
+}
+
+}  // namespace
+
+QByteArray framedReply(const QString& reply) {
+    return QByteArrayLiteral("\r\n") + toWindows1252(reply) + QByteArrayLiteral("\r\n>");
+}
+
+SimInstallation::SimInstallation(QObject* parent) : QObject(parent) {}
+
+void SimInstallation::receive(const QByteArray& bytes) {
+    received_ += bytes;
+    for (const char byte : bytes) {
+        if (byte == '\r') {
+            handleLine(fromWindows1252(std::exchange(lineBuffer_, QByteArray())));
+        } else if (byte != '\n') {
+            lineBuffer_ += byte;
+        }
+    }
+}
+
+QStringList SimInstallation::receivedLines() const {
+    QStringList lines = fromWindows1252(received_).split(QLatin1Char('\r'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void SimInstallation::emitLine(const QString& line) {
+    Q_EMIT transmit(framedReply(line));
+}
+
+void SimInstallation::emitStatus(int room, int channel, int value) {
+    emitLine(QStringLiteral("<%1:%2:%3").arg(room).arg(channel).arg(value));
+}
+
+void SimInstallation::emitPacket(quint32 address, const QByteArray& data) {
+    emitLine(QStringLiteral("*%1,%2,%3")
+                 .arg(address, 0, 16)
+                 .arg(data.size())
+                 .arg(QString::fromLatin1(data.toHex().toUpper())));
+}
+
+void SimInstallation::emitRaw(const QByteArray& bytes) {
+    Q_EMIT transmit(bytes);
+}
+
+void SimInstallation::setFault(Fault fault, int delayMs, int count, const QString& onlyFor) {
+    faults_.append({fault, delayMs, count, onlyFor});
+}
+
+int SimInstallation::moduleMemory(int room, int channel, int address) const {
+    const QByteArray memory = modules_.value(static_cast<quint32>(room) << 8 | static_cast<quint32>(channel));
+    return address >= 0 && address < memory.size() ? static_cast<uchar>(memory[address]) : 0;
+}
+
+SimInstallation::FaultRule* SimInstallation::faultFor(const QString& line) {
+    for (FaultRule& rule : faults_) {
+        if (rule.remaining == 0)
+            continue;
+        if (!rule.onlyFor.isEmpty() && !line.startsWith(rule.onlyFor, Qt::CaseInsensitive))
+            continue;
+        if (rule.remaining > 0)
+            --rule.remaining;
+        return &rule;
+    }
+    return nullptr;
+}
+
+void SimInstallation::handleLine(const QString& line) {
+    std::optional<QString> reply;
+    for (const CommandHandler& handler : std::as_const(handlers_)) {
+        reply = handler(line);
+        if (reply)
+            break;
+    }
+    if (!reply)
+        reply = builtInReply(line);
+    const FaultRule* fault = faultFor(line);
+    answer(reply.value_or(QString()), fault);
+}
+
+std::optional<QString> SimInstallation::builtInReply(const QString& line) {
+    if (isWord(line, QLatin1StringView("ro"))) {
+        room_ = argumentOf(line, 2);
+        return QString();
+    }
+    if (isWord(line, QLatin1StringView("ch"))) {
+        channel_ = argumentOf(line, 2);
+        return QString();
+    }
+    if (isWord(line, QLatin1StringView("add"))) {
+        address_ = argumentOf(line, 3);
+        return QString();
+    }
+    if (isWord(line, QLatin1StringView("dat"))) {
+        QByteArray& memory =
+            modules_[static_cast<quint32>(room_) << 8 | static_cast<quint32>(channel_ & 255)];
+        if (memory.size() < 256)
+            memory.resize(256, '\0');
+        if (address_ >= 0 && address_ < 256)
+            memory[address_] = static_cast<char>(argumentOf(line, 3));
+        return QString();
+    }
+    return std::nullopt;
+}
+
+void SimInstallation::answer(const QString& reply, const FaultRule* fault) {
+    const Fault kind = fault ? fault->fault : Fault::None;
+    switch (kind) {
+        case Fault::Silence:
+            return;
+        case Fault::DropConnection:
+            Q_EMIT dropRequested();
+            return;
+        case Fault::Garbage:
+            Q_EMIT transmit(QByteArrayLiteral("\x11#$%\x13\xff~~") + framedReply(reply));
+            return;
+        case Fault::LatePrompt: {
+            const QByteArray bytes = framedReply(reply);
+            clock().callAt(clock().nowMs() + fault->delayMs, this, [this, bytes] { Q_EMIT transmit(bytes); });
+            return;
+        }
+        case Fault::None:
+            break;
+    }
+    Q_EMIT transmit(framedReply(reply));
+}
+
+}  // namespace kestal::sim

@@ -1,0 +1,92 @@
+#pragma once
+// The simulated installation: an emulator of the interface and the devices behind it. It takes the
+// bytes the program sends, answers each command line as the interface does ("\r\n", the reply line,
+// "\r\n>"), keeps module memory, sends status and radio packet lines on request, records every byte
+// it receives, and can be told to misbehave.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace kestal::sim {
+
+enum class Fault {
+    None,
+    Silence,         // no answer at all
+    LatePrompt,      // the answer comes after a delay
+    Garbage,         // junk and flow-control characters before the answer
+    DropConnection,  // the link goes away instead of answering
+};
+
+class SimInstallation : public QObject {
+    Q_OBJECT
+  public:
+    // A command handler answers a line with its reply text (possibly empty), or nullopt to pass it on.
+    using CommandHandler = std::function<std::optional<QString>(const QString& line)>;
+
+    explicit SimInstallation(QObject* parent = nullptr);
+
+    // Bytes from the program.
+    void receive(const QByteArray& bytes);
+
+    // Everything received so far, and the same split into command lines (without carriage returns).
+    const QByteArray& received() const { return received_; }
+    QStringList receivedLines() const;
+    void clearReceived() { received_.clear(); }
+
+    // Unsolicited output: a line as the interface frames it, a status line, a radio packet line, or raw
+    // bytes exactly as given.
+    void emitLine(const QString& line);
+    void emitStatus(int room, int channel, int value);
+    void emitPacket(quint32 address, const QByteArray& data);
+    void emitRaw(const QByteArray& bytes);
+
+    // Applies a fault to the next `count` command lines (all of them when count is negative), or only to
+    // lines that start with `onlyFor` when that is given. `delayMs` is the delay of LatePrompt.
+    void setFault(Fault fault, int delayMs = 0, int count = -1, const QString& onlyFor = QString());
+    void clearFaults() { faults_.clear(); }
+
+    // Handlers consulted before the built-in commands, newest first.
+    void addCommandHandler(CommandHandler handler) { handlers_.prepend(std::move(handler)); }
+
+    // Module memory of the module at room and channel, written with "add:" and "dat:".
+    int moduleMemory(int room, int channel, int address) const;
+    int currentRoom() const { return room_; }
+    int currentChannel() const { return channel_; }
+
+  Q_SIGNALS:
+    // Bytes to the program.
+    void transmit(const QByteArray& bytes);
+    // The link to the program must go away (a cable pulled, a connection dropped).
+    void dropRequested();
+
+  private:
+    struct FaultRule {
+        Fault fault;
+        int delayMs;
+        int remaining;
+        QString onlyFor;
+    };
+    void handleLine(const QString& line);
+    std::optional<QString> builtInReply(const QString& line);
+    FaultRule* faultFor(const QString& line);
+    void answer(const QString& reply, const FaultRule* fault);
+
+    QByteArray received_;
+    QByteArray lineBuffer_;
+    QList<CommandHandler> handlers_;
+    QList<FaultRule> faults_;
+    QHash<quint32, QByteArray> modules_;
+    int room_ = 0;
+    int channel_ = 0;
+    int address_ = 0;
+};
+
+// The interface's framing of one answer: "\r\n" + reply + "\r\n>".
+QByteArray framedReply(const QString& reply);
+
+}  // namespace kestal::sim

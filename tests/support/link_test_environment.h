@@ -1,0 +1,24 @@
+#pragma once
+// A fresh program state for each link test: link state and hooks cleared, a virtual clock, recorded
+// message boxes, and a temporary program folder.
+#include "recording_message_boxes.h"
+#include "virtual_clock.h"
+
+#include <QTemporaryDir>
+
+namespace kestal::test {
+
+class LinkTestEnvironment {
+  public:
+    LinkTestEnvironment();
+    ~LinkTestEnvironment();
+
+    VirtualClock clock;
+    RecordingMessageBoxes messages;
+    QTemporaryDir programFolder;
+
+    // Maps COM<port> to a device path in the program folder's settings.
+    void mapCommPort(int port, const QString& devicePath);
+};
+
+}  // namespace kestal::test

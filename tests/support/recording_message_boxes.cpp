@@ -1,0 +1,39 @@
+#include "recording_message_boxes.h"
+
+namespace kestal::test {
+
+RecordingMessageBoxes::RecordingMessageBoxes() {
+    setMessageBoxService(this);
+}
+
+RecordingMessageBoxes::~RecordingMessageBoxes() {
+    setMessageBoxService(nullptr);
+}
+
+MessageAnswer RecordingMessageBoxes::show(const MessageRequest& request) {
+    shown_.append(request);
+    if (onShow)
+        onShow(request);
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    switch (request.buttons) {
+        case MessageButtons::AbortRetryIgnore:
+            return MessageAnswer::Abort;
+        case MessageButtons::YesNoCancel:
+        case MessageButtons::YesNo:
+            return MessageAnswer::Yes;
+        case MessageButtons::RetryCancel:
+            return MessageAnswer::Retry;
+        default:
+            return MessageAnswer::Ok;
+    }
+}
+
+QStringList RecordingMessageBoxes::texts() const {
+    QStringList result;
+    for (const MessageRequest& r : shown_)
+        result.append(r.text);
+    return result;
+}
+
+}  // namespace kestal::test

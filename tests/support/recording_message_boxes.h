@@ -1,0 +1,32 @@
+#pragma once
+// Answers the program's message boxes in tests and records what was shown.
+#include "common/message_box.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace kestal::test {
+
+class RecordingMessageBoxes final : public MessageBoxService {
+  public:
+    // Installs itself; the destructor restores the default service.
+    RecordingMessageBoxes();
+    ~RecordingMessageBoxes() override;
+
+    MessageAnswer show(const MessageRequest& request) override;
+
+    // Answers given in order; when they run out, each box gets its first button.
+    QList<MessageAnswer> answers;
+    // Runs while a box is "up", as a user would act then (other events may run meanwhile too).
+    std::function<void(const MessageRequest&)> onShow;
+
+    const QList<MessageRequest>& shown() const { return shown_; }
+    QStringList texts() const;
+    void clear() { shown_.clear(); }
+
+  private:
+    QList<MessageRequest> shown_;
+};
+
+}  // namespace kestal::test

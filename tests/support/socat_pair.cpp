@@ -1,0 +1,29 @@
+#include "socat_pair.h"
+
+namespace kestal::test {
+
+SocatPair::SocatPair() {
+    const QString options = QStringLiteral("pty,rawer,echo=0,link=");
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
+                                             options + programSide(), options + deviceSide()});
+    if (!process_.waitForStarted(5000))
+        return;
+    // socat reports when both terminals exist and it relays between them.
+    QByteArray log;
+    while (!log.contains("starting data transfer loop")) {
+        if (!process_.waitForReadyRead(5000))
+            return;
+        log += process_.readAll();
+    }
+    ready_ = true;
+}
+
+SocatPair::~SocatPair() {
+    process_.terminate();
+    if (!process_.waitForFinished(2000))
+        process_.kill();
+    process_.waitForFinished(2000);
+}
+
+}  // namespace kestal::test

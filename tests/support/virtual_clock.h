@@ -1,0 +1,41 @@
+#pragma once
+// A clock for tests: time stands still while the program is busy and jumps ahead to the next deadline
+// or scheduled event once nothing has happened for a short real grace period. Deadlines of seconds
+// pass in milliseconds, and a reply that really arrives is never taken for a time-out.
+#include "common/clock.h"
+
+#include <QPointer>
+#include <vector>
+
+namespace kestal::test {
+
+class VirtualClock final : public Clock {
+  public:
+    // Installs itself as the program's clock; the destructor restores the steady clock.
+    explicit VirtualClock(int graceMs = 40);
+    ~VirtualClock() override;
+
+    qint64 nowMs() const override { return now_; }
+    void processEventsUntil(qint64 deadlineMs, const std::function<bool()>& done) override;
+    void callAt(qint64 atMs, QObject* context, std::function<void()> action) override;
+
+    // Moves time on by `ms`, running what falls due.
+    void advance(qint64 ms);
+
+  private:
+    struct Scheduled {
+        qint64 at;
+        quint64 order;
+        QPointer<QObject> context;
+        bool hasContext;
+        std::function<void()> action;
+    };
+    void advanceTo(qint64 ms);
+
+    qint64 now_ = 1000000;
+    int graceMs_;
+    quint64 nextOrder_ = 0;
+    std::vector<Scheduled> scheduled_;
+};
+
+}  // namespace kestal::test
