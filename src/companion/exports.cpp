@@ -1,0 +1,70 @@
+// The library's exports and its load and unload. Only the names in exports.map leave the library.
+#include <pthread.h>
+
+#include "companion.h"
+#include "sonaux.h"
+
+namespace {
+
+sonaux::Companion& companion() {
+    // Never destroyed: unloading runs from the library's destructor, whatever order the runtime picks.
+    static sonaux::Companion* instance = new sonaux::Companion(sonaux::CompanionSettings::fromEnvironment());
+    return *instance;
+}
+
+constexpr uint32_t kProcessDetach = 0;
+constexpr uint32_t kProcessAttach = 1;
+
+void prepareFork() {
+    companion().prepareFork();
+}
+void afterForkInParent() {
+    companion().afterForkInParent();
+}
+void afterForkInChild() {
+    companion().afterForkInChild();
+}
+
+__attribute__((constructor)) void loadLibrary() {
+    pthread_atfork(&prepareFork, &afterForkInParent, &afterForkInChild);
+    DllMain(nullptr, kProcessAttach, nullptr);
+}
+
+__attribute__((destructor)) void unloadLibrary() {
+    DllMain(nullptr, kProcessDetach, nullptr);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t DllMain(void*, uint32_t reason, void*) {
+    if (reason == kProcessAttach) {
+        companion().libraryLoad();
+    } else if (reason == kProcessDetach) {
+        companion().libraryUnload();
+    }
+    return 1;
+}
+
+int32_t GetCommArStatus(void* status) {
+    return companion().getCommArStatus(static_cast<unsigned char*>(status));
+}
+
+int32_t GetMixChanges(int32_t, void*) {
+    return 0;
+}
+
+int32_t MapMessage(void* status, void*, const void*, const void*) {
+    return companion().getCommArStatus(static_cast<unsigned char*>(status)) == sonaux::kResultDone
+               ? sonaux::kResultDone
+               : sonaux::kResultNotRegistered;
+}
+
+int32_t ReadRegValues(void* status, uint32_t) {
+    return companion().getCommArStatus(static_cast<unsigned char*>(status));
+}
+
+void SetMixChange(int32_t, int32_t, int32_t) {}
+
+}  // extern "C"

@@ -1,0 +1,167 @@
+// A process that loads libsonaux.so with dlopen and runs commands from its standard input, one reply line
+// per command, so tests can drive several real processes.
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "companion.h"
+#include "exchange_area_layout.h"
+#include "platform/named_objects.h"
+#include "platform/ofd_lock.h"
+
+namespace {
+
+using namespace sonaux;
+
+using GetCommArStatusFn = int32_t (*)(void*);
+using GetMixChangesFn = int32_t (*)(int32_t, void*);
+using MapMessageFn = int32_t (*)(void*, void*, const void*, const void*);
+using ReadRegValuesFn = int32_t (*)(void*, uint32_t);
+using SetMixChangeFn = void (*)(int32_t, int32_t, int32_t);
+
+struct Library {
+    void* handle = nullptr;
+    GetCommArStatusFn getCommArStatus = nullptr;
+    GetMixChangesFn getMixChanges = nullptr;
+    MapMessageFn mapMessage = nullptr;
+    ReadRegValuesFn readRegValues = nullptr;
+    SetMixChangeFn setMixChange = nullptr;
+
+    bool load(const char* path) {
+        handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            return false;
+        }
+        getCommArStatus = reinterpret_cast<GetCommArStatusFn>(dlsym(handle, "GetCommArStatus"));
+        getMixChanges = reinterpret_cast<GetMixChangesFn>(dlsym(handle, "GetMixChanges"));
+        mapMessage = reinterpret_cast<MapMessageFn>(dlsym(handle, "MapMessage"));
+        readRegValues = reinterpret_cast<ReadRegValuesFn>(dlsym(handle, "ReadRegValues"));
+        setMixChange = reinterpret_cast<SetMixChangeFn>(dlsym(handle, "SetMixChange"));
+        return true;
+    }
+    void unload() {
+        if (handle != nullptr) {
+            dlclose(handle);
+        }
+        *this = Library{};
+    }
+};
+
+std::string escaped(const char* text, std::size_t limit) {
+    std::string out;
+    for (std::size_t i = 0; i < limit && text[i] != '\0'; ++i) {
+        if (text[i] == '\n') {
+            out += "\\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// "<result> <layout count> <activity> text:<status text>"; unwritten fields keep their fill pattern.
+std::string describeStatus(int32_t result, const unsigned char* status) {
+    const ByteView record(const_cast<unsigned char*>(status), layout::statusRecord::kSize);
+    std::ostringstream reply;
+    reply << result << ' ' << record.i32(layout::statusRecord::kLayoutCount) << ' '
+          << record.i32(layout::statusRecord::kActivity) << " text:"
+          << escaped(reinterpret_cast<const char*>(status + layout::statusRecord::kText),
+                     layout::statusRecord::kTextSize);
+    return reply.str();
+}
+
+[[maybe_unused]] std::string devicesText(const unsigned char* status, std::size_t offset) {
+    std::string out;
+    for (std::size_t i = 0; i < layout::statusRecord::kDeviceSize; i += 2) {
+        const unsigned value = status[offset + i] | (status[offset + i + 1] << 8);
+        if (value == 0) {
+            break;
+        }
+        if (value < 0x80 && value != ' ' && value != '\\') {
+            out += static_cast<char>(value);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04X", value);
+            out += code;
+        }
+    }
+    return out;
+}
+
+// Holds a lock of the library's object folder directly, as another process of the recorder would.
+struct LockHolder {
+    std::unique_ptr<Companion> companion;
+    uint32_t handle = 0;
+    int fd = -1;
+
+    std::string hold(const std::string& name) {
+        companion = std::make_unique<Companion>(CompanionSettings::fromEnvironment());
+        if (companion->openNamedObject(name, handle) != 0) {
+            return "failed";
+        }
+        fd = companion->objects().handle(handle)->fd;
+        ofd::lockExclusive(fd, ofd::kLockByte, true);
+        return "held";
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sonaux_probe <library> [--defer-load]\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const char* libraryPath = argv[1];
+    const bool deferLoad = argc > 2 && std::strcmp(argv[2], "--defer-load") == 0;
+    Library library;
+    if (!deferLoad && !library.load(libraryPath)) {
+        std::printf("load failed: %s\n", dlerror());
+        return 1;
+    }
+    std::printf("ready\n");
+    LockHolder lockHolder;
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        unsigned char status[256];
+        std::memset(status, 0xAB, sizeof status);
+        if (command == "load") {
+            std::printf("%s\n", library.load(libraryPath) ? "loaded" : "load failed");
+        } else if (command == "unload") {
+            library.unload();
+            std::printf("unloaded\n");
+        } else if (command == "pid") {
+            std::printf("%d\n", static_cast<int>(getpid()));
+        } else if (command == "status") {
+            const int32_t result = library.getCommArStatus(status);
+            std::printf("%s\n", describeStatus(result, status).c_str());
+        } else if (command == "hold-main-lock") {
+            std::printf(
+                "%s\n",
+                lockHolder.hold(Companion(CompanionSettings::fromEnvironment()).names().mainLock()).c_str());
+        } else if (command == "hold-registry-lock") {
+            std::printf(
+                "%s\n",
+                lockHolder.hold(Companion(CompanionSettings::fromEnvironment()).names().registryLock())
+                    .c_str());
+        } else if (command == "quit") {
+            break;
+        } else {
+            std::printf("unknown command\n");
+        }
+    }
+    return 0;
+}
