@@ -13,6 +13,7 @@ Companion::Companion(CompanionSettings settings, TickSource tick)
     : settings_(std::move(settings)), names_(settings_.nameSuffix), tick_(tick) {}
 
 Companion::~Companion() {
+    libraryUnload();
     closeNamedMapping(context_.area);
     closeNamedObject(context_.mainLock);
 }
@@ -155,6 +156,9 @@ void Companion::afterForkInChild() {
     folder_.forgetInChild();
     folder_.unlockAfterFork();
     mainLock_.detach();
+    registryLock_.detach();
+    registryLockHandle_ = 0;
+    heldSegments_.clear();
     area_ = ExchangeArea();
     context_ = ProcessContext{};
 }

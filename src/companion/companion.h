@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "companion_settings.h"
 #include "error_record.h"
@@ -81,7 +82,19 @@ class Companion {
     void endCall();
     int32_t activityStatus() const;
 
+    // The exports.
     int32_t getCommArStatus(unsigned char* status);
+    int32_t readRegValues(unsigned char* status);
+    void setMixChange(int32_t firstKey, int32_t secondKey, int32_t thirdKey);
+    int32_t getMixChanges(int32_t lastSeen, unsigned char* records);
+
+    // The slot tables; call with the main lock held.
+    int32_t allocSlot(int table);
+    void freeSlot(int table, int32_t index);
+    void reclaimDeadEntries();
+    bool isInstanceAlive(uint32_t instanceId);
+    void linkListener(int32_t listenerIndex);
+    void unlinkListener(int32_t listenerIndex, int32_t streamSlot);
 
     // Counted named objects other than mappings (the locks); 0 or an errno value.
     int openNamedObject(const std::string& name, uint32_t& handle);
@@ -97,6 +110,21 @@ class Companion {
 
   private:
     bool createLivenessMarker();
+    void fillProcessRecord(ByteView record);
+    void noteRecentLoader();
+    void removeBlockMappingName(ByteView record);
+    // Closes this process's views of listener segments that no link of its streams names any more
+    // (`all`: every one of them).
+    void releaseHeldSegments(bool all);
+    struct HeldSegment {
+        int32_t listenerIndex;
+        int direction;
+        uint32_t listenerId;
+        int32_t streamSlot;
+        MappingPair pair;
+    };
+    void holdSegment(int32_t listenerIndex, int direction, int32_t streamSlot, MappingPair pair);
+    bool segmentStillLinked(const HeldSegment& held) const;
     void closeLivenessMarker();
 
     CompanionSettings settings_;
@@ -108,6 +136,10 @@ class Companion {
     ErrorRecord error_;
     ProcessContext context_;
     ExchangeArea area_;
+    uint32_t registryLockHandle_ = 0;
+    RegistryLock registryLock_;
+    std::atomic<int> reclaimGuard_{0};
+    std::vector<HeldSegment> heldSegments_;
 };
 
 }  // namespace sonaux

@@ -51,8 +51,8 @@ int32_t GetCommArStatus(void* status) {
     return companion().getCommArStatus(static_cast<unsigned char*>(status));
 }
 
-int32_t GetMixChanges(int32_t, void*) {
-    return 0;
+int32_t GetMixChanges(int32_t lastSeen, void* records) {
+    return companion().getMixChanges(lastSeen, static_cast<unsigned char*>(records));
 }
 
 int32_t MapMessage(void* status, void*, const void*, const void*) {
@@ -62,9 +62,11 @@ int32_t MapMessage(void* status, void*, const void*, const void*) {
 }
 
 int32_t ReadRegValues(void* status, uint32_t) {
-    return companion().getCommArStatus(static_cast<unsigned char*>(status));
+    return companion().readRegValues(static_cast<unsigned char*>(status));
 }
 
-void SetMixChange(int32_t, int32_t, int32_t) {}
+void SetMixChange(int32_t firstKey, int32_t secondKey, int32_t thirdKey) {
+    companion().setMixChange(firstKey, secondKey, thirdKey);
+}
 
 }  // extern "C"

@@ -31,8 +31,9 @@ TEST_F(SonauxExchangeArea, FirstAttachLaysTheHeaderOutZeroFilled) {
     EXPECT_EQ(area.size(), 174464u);
     EXPECT_EQ(area.i32(area::kLayoutCount), 1);
     EXPECT_EQ(area.u32(area::kInstanceCounter), 1u);  // the process's own id was the first
+    // Table 0 holds the process's own record.
     const int32_t expected[4][5] = {
-        {2288, 276, 256, 0, -1}, {72944, 332, 256, 0, -1}, {157936, 64, 256, 0, -1}, {174320, 36, 4, 0, -1}};
+        {2288, 276, 256, 1, 0}, {72944, 332, 256, 0, -1}, {157936, 64, 256, 0, -1}, {174320, 36, 4, 0, -1}};
     for (int table = 0; table < 4; ++table) {
         for (int field = 0; field < 5; ++field) {
             EXPECT_EQ(area.descriptor(table).i32(field * 4), expected[table][field]) << table << "/" << field;
@@ -42,7 +43,9 @@ TEST_F(SonauxExchangeArea, FirstAttachLaysTheHeaderOutZeroFilled) {
     for (std::size_t offset = 0; offset < area.size(); ++offset) {
         const bool header = offset < 8;
         const bool descriptors = offset >= area::kDescriptors && offset < kTables[0].offset;
-        if (!header && !descriptors) {
+        const bool ownRecord =
+            offset >= kTables[0].offset && offset < kTables[0].offset + kTables[0].entrySize;
+        if (!header && !descriptors && !ownRecord) {
             ASSERT_EQ(area.data()[offset], 0) << offset;
         }
     }

@@ -78,7 +78,7 @@ std::string describeStatus(int32_t result, const unsigned char* status) {
     return reply.str();
 }
 
-[[maybe_unused]] std::string devicesText(const unsigned char* status, std::size_t offset) {
+std::string devicesText(const unsigned char* status, std::size_t offset) {
     std::string out;
     for (std::size_t i = 0; i < layout::statusRecord::kDeviceSize; i += 2) {
         const unsigned value = status[offset + i] | (status[offset + i + 1] << 8);
@@ -148,6 +148,63 @@ int main(int argc, char** argv) {
         } else if (command == "status") {
             const int32_t result = library.getCommArStatus(status);
             std::printf("%s\n", describeStatus(result, status).c_str());
+        } else if (command == "regvalues") {
+            const int32_t result = library.readRegValues(status, 0);
+            std::printf("%s in:%s dev:%s\n", describeStatus(result, status).c_str(),
+                        devicesText(status, layout::statusRecord::kRealDevIn).c_str(),
+                        devicesText(status, layout::statusRecord::kRealDevice).c_str());
+        } else if (command == "setmix") {
+            int32_t first = 0, second = 0, third = 0;
+            words >> first >> second >> third;
+            library.setMixChange(first, second, third);
+            std::printf("posted\n");
+        } else if (command == "getmix") {
+            int32_t last = 0;
+            words >> last;
+            unsigned char records[80];
+            std::memset(records, 0xAB, sizeof records);
+            const int32_t newest = library.getMixChanges(last, records);
+            const ByteView view(records, sizeof records);
+            std::printf("%d", newest);
+            for (std::size_t i = 0; i < 4; ++i) {
+                std::printf(" [%d %d %d %d %d]", view.i32(i * 20), view.i32(i * 20 + 4), view.i32(i * 20 + 8),
+                            view.i32(i * 20 + 12), view.i32(i * 20 + 16));
+            }
+            std::printf("\n");
+        } else if (command == "forkcheck") {
+            // A child made by fork without exec: its calls must see no registration, and its exit must
+            // leave the parent's registration alone.
+            int channel[2];
+            if (pipe(channel) != 0) {
+                std::printf("pipe failed\n");
+                continue;
+            }
+            const pid_t child = fork();
+            if (child == 0) {
+                close(channel[0]);
+                const int32_t result = library.getCommArStatus(status);
+                library.setMixChange(7, 7, 7);
+                unsigned char records[80];
+                const std::string reply = describeStatus(result, status) +
+                                          " mix:" + std::to_string(library.getMixChanges(-5, records));
+                if (write(channel[1], reply.data(), reply.size()) < 0) {
+                    _exit(3);
+                }
+                close(channel[1]);
+                std::exit(0);
+            }
+            close(channel[1]);
+            char buffer[512];
+            std::string reply;
+            ssize_t got = 0;
+            while ((got = read(channel[0], buffer, sizeof buffer)) > 0) {
+                reply.append(buffer, static_cast<std::size_t>(got));
+            }
+            close(channel[0]);
+            int childStatus = 0;
+            waitpid(child, &childStatus, 0);
+            std::printf("%s exit:%d\n", reply.c_str(),
+                        WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : -1);
         } else if (command == "hold-main-lock") {
             std::printf(
                 "%s\n",
