@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ class Companion {
     ErrorRecord& errorRecord() { return error_; }
     MainLock& mainLock() { return mainLock_; }
     ProcessContext& context() { return context_; }
+    const ProcessContext& context() const { return context_; }
     uint32_t tick() const { return tick_(); }
 
     // Opens (creating when `how` allows) and maps a named mapping of `size` bytes whose name ends in
@@ -87,6 +89,8 @@ class Companion {
     int32_t readRegValues(unsigned char* status);
     void setMixChange(int32_t firstKey, int32_t secondKey, int32_t thirdKey);
     int32_t getMixChanges(int32_t lastSeen, unsigned char* records);
+    int32_t mapMessage(unsigned char* status, unsigned char* streamResult, const unsigned char* message,
+                       const unsigned char* data);
 
     // The slot tables; call with the main lock held.
     int32_t allocSlot(int table);
@@ -109,6 +113,17 @@ class Companion {
     void afterForkInChild();
 
   private:
+    struct Block {
+        unsigned char* header;
+        unsigned char* data;
+        bool ownMapping;
+    };
+    int32_t handleMessage(ByteView result, ByteView message, const unsigned char* data);
+    bool acceptedStreamSlot(int32_t slot) const;
+    ByteView openSegment(int32_t listenerIndex, int direction, int32_t slot, ByteView link);
+    void foldListener(ByteView result, ByteView listener, ByteView segment);
+    std::optional<Block> allocBlock(ByteView segment, uint32_t dataLength, uint32_t listenerId);
+    void releaseOwnMappingSide(int32_t index);
     bool createLivenessMarker();
     void fillProcessRecord(ByteView record);
     void noteRecentLoader();

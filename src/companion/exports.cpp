@@ -55,10 +55,10 @@ int32_t GetMixChanges(int32_t lastSeen, void* records) {
     return companion().getMixChanges(lastSeen, static_cast<unsigned char*>(records));
 }
 
-int32_t MapMessage(void* status, void*, const void*, const void*) {
-    return companion().getCommArStatus(static_cast<unsigned char*>(status)) == sonaux::kResultDone
-               ? sonaux::kResultDone
-               : sonaux::kResultNotRegistered;
+int32_t MapMessage(void* status, void* streamResult, const void* message, const void* data) {
+    return companion().mapMessage(
+        static_cast<unsigned char*>(status), static_cast<unsigned char*>(streamResult),
+        static_cast<const unsigned char*>(message), static_cast<const unsigned char*>(data));
 }
 
 int32_t ReadRegValues(void* status, uint32_t) {

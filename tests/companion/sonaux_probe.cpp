@@ -16,6 +16,7 @@
 #include "exchange_area_layout.h"
 #include "platform/named_objects.h"
 #include "platform/ofd_lock.h"
+#include "wave_message.h"
 
 namespace {
 
@@ -205,6 +206,40 @@ int main(int argc, char** argv) {
             waitpid(child, &childStatus, 0);
             std::printf("%s exit:%d\n", reply.c_str(),
                         WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : -1);
+        } else if (command == "open" || command == "data" || command == "close") {
+            // open <direction> | data <slot> <length> [rate align] | close <slot>
+            int32_t slot = layout::kEmptySlot;
+            int direction = 1;
+            uint32_t length = 0;
+            uint32_t rate = 44100;
+            uint32_t align = 4;
+            if (command == "open") {
+                words >> direction;
+            } else {
+                words >> slot;
+            }
+            if (command == "data") {
+                words >> length >> rate >> align;
+            }
+            const uint32_t kind = command == "open"    ? layout::waveMessage::kOpen
+                                  : command == "close" ? layout::waveMessage::kClose
+                                                       : 0;
+            const auto message =
+                test::waveMessage(kind, direction == 0, length, rate, static_cast<uint16_t>(align));
+            const auto data = test::waveData(length);
+            unsigned char result[12] = {};
+            const ByteView view(result, sizeof result);
+            view.setI32(layout::streamResult::kStreamSlot, slot);
+            view.setU16(layout::streamResult::kCallerValue, 0x1234);
+            const int32_t outcome =
+                library.mapMessage(status, result, message.data(), length ? data.data() : nullptr);
+            std::printf("%d slot:%d flags:%u first:%u second:%u text:%s\n", outcome,
+                        view.i32(layout::streamResult::kStreamSlot), view.u16(layout::streamResult::kFlags),
+                        view.u16(layout::streamResult::kFirstLimit),
+                        view.u16(layout::streamResult::kSecondLimit),
+                        escaped(reinterpret_cast<const char*>(status + layout::statusRecord::kText),
+                                layout::statusRecord::kTextSize)
+                            .c_str());
         } else if (command == "hold-main-lock") {
             std::printf(
                 "%s\n",
