@@ -1,0 +1,166 @@
+#include "companion.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/named_objects.h"
+
+namespace sonaux {
+
+Companion::Companion(CompanionSettings settings, TickSource tick)
+    : settings_(std::move(settings)), names_(settings_.nameSuffix), tick_(tick) {}
+
+Companion::~Companion() {
+    libraryUnload();
+    closeNamedMapping(context_.area);
+    closeNamedObject(context_.mainLock);
+}
+
+int Companion::ensureFolder() {
+    if (folder_.isOpen()) {
+        return 0;
+    }
+    if (!names_.valid() || !settings_.groupKnown) {
+        return EINVAL;
+    }
+    return folder_.open(settings_.objectFolder, settings_.group, names_.guard());
+}
+
+void Companion::openNamedMapping(MappingPair& mapping, uint32_t size, uint32_t id, MappingOpen how) {
+    clearErrorRecord(&error_);
+    const std::string name = names_.mapping(size, id);
+    if (mapping.handle == 0) {
+        int fd = -1;
+        int error = ensureFolder();
+        if (error == 0) {
+            error = named::openCounted(
+                folder_, name, size,
+                how == MappingOpen::createOrOpen ? named::Open::createOrOpen : named::Open::existingOnly, fd);
+        }
+        if (error != 0) {
+            recordError(&error_, kSystemError, static_cast<uint32_t>(error), "CreateFileMapping",
+                        name.c_str());
+            return;
+        }
+        mapping.handle = objects_.addHandle({fd, name, size});
+    }
+    if (mapping.view == 0) {
+        const auto handle = objects_.handle(mapping.handle);
+        void* address = MAP_FAILED;
+        int error = EBADF;
+        if (handle && handle->size > 0) {
+            address = ::mmap(nullptr, handle->size, PROT_READ | PROT_WRITE, MAP_SHARED, handle->fd, 0);
+            error = errno;
+        } else if (handle) {
+            error = EINVAL;
+        }
+        if (address == MAP_FAILED) {
+            recordError(&error_, kSystemError, static_cast<uint32_t>(error), "MapViewOfFile", name.c_str());
+            closeNamedMapping(mapping);
+            return;
+        }
+        mapping.view = objects_.addView({address, handle->size});
+    }
+}
+
+void Companion::closeNamedMapping(MappingPair& mapping) {
+    if (mapping.view != 0) {
+        if (const auto view = objects_.takeView(mapping.view)) {
+            if (view->address == area_.data()) {
+                area_ = ExchangeArea();
+            }
+            ::munmap(view->address, view->size);
+        }
+    }
+    if (mapping.handle != 0) {
+        if (const auto handle = objects_.takeHandle(mapping.handle)) {
+            named::closeCounted(folder_, handle->name, handle->fd);
+        }
+    }
+    mapping = MappingPair{};
+}
+
+ByteView Companion::view(uint32_t token) const {
+    if (token == 0) {
+        return {};
+    }
+    const auto view = objects_.view(token);
+    return view ? ByteView(view->address, view->size) : ByteView();
+}
+
+uint32_t Companion::newInstanceId() {
+    for (;;) {
+        // The counter skips 0, which would make the next registration lay the header out again.
+        const uint32_t counter = area_.atomicIncrement(layout::area::kInstanceCounter);
+        if (counter == 0) {
+            continue;
+        }
+        const uint32_t id = ((tick_() & 0x7FF0u) << 16) | (counter & 0xFFFFFu);
+        if (id != 0) {  // 0 marks a free entry
+            return id;
+        }
+    }
+}
+
+void Companion::layOutHeader() {
+    if (area_.u32(layout::area::kInstanceCounter) != 0) {
+        return;
+    }
+    area_.atomicIncrement(layout::area::kLayoutCount);
+    for (int table = 0; table < static_cast<int>(layout::area::kTableCount); ++table) {
+        const ByteView descriptor = area_.descriptor(table);
+        const auto& shape = layout::kTables[table];
+        descriptor.setI32(layout::descriptor::kTableOffset, static_cast<int32_t>(shape.offset));
+        descriptor.setI32(layout::descriptor::kEntrySize, static_cast<int32_t>(shape.entrySize));
+        descriptor.setI32(layout::descriptor::kCapacity, shape.capacity);
+        descriptor.setI32(layout::descriptor::kHighest, -1);
+    }
+}
+
+int Companion::openNamedObject(const std::string& name, uint32_t& handle) {
+    int error = ensureFolder();
+    int fd = -1;
+    if (error == 0) {
+        error = named::openCounted(folder_, name, 0, named::Open::createOrOpen, fd);
+    }
+    if (error == 0) {
+        handle = objects_.addHandle({fd, name, 0});
+    }
+    return error;
+}
+
+void Companion::closeNamedObject(uint32_t& handle) {
+    if (handle != 0) {
+        if (const auto object = objects_.takeHandle(handle)) {
+            named::closeCounted(folder_, object->name, object->fd);
+        }
+    }
+    handle = 0;
+}
+
+void Companion::prepareFork() {
+    folder_.lockForFork();
+    objects_.lockForFork();
+}
+
+void Companion::afterForkInParent() {
+    objects_.unlockAfterFork();
+    folder_.unlockAfterFork();
+}
+
+void Companion::afterForkInChild() {
+    objects_.forgetInChild();
+    objects_.unlockAfterFork();
+    folder_.forgetInChild();
+    folder_.unlockAfterFork();
+    mainLock_.detach();
+    registryLock_.detach();
+    registryLockHandle_ = 0;
+    heldSegments_.clear();
+    area_ = ExchangeArea();
+    context_ = ProcessContext{};
+}
+
+}  // namespace sonaux

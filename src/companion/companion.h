@@ -1,0 +1,160 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "companion_settings.h"
+#include "error_record.h"
+#include "exchange_area.h"
+#include "object_names.h"
+#include "platform/local_objects.h"
+#include "platform/object_folder.h"
+#include "platform/process_locks.h"
+#include "platform/system_info.h"
+
+namespace sonaux {
+
+// A mapping as the shared records keep it: two process-local tokens, 0 when absent.
+struct MappingPair {
+    uint32_t view = 0;
+    uint32_t handle = 0;
+};
+
+inline constexpr int32_t kResultDone = 5;
+inline constexpr int32_t kResultNotRegistered = 4;
+inline constexpr int32_t kResultRefused = 4;
+
+enum class MappingOpen { createOrOpen, existingOnly };
+
+struct ProcessContext {
+    int32_t initialised = 0;
+    SystemVersion osVersion;
+    MappingPair area;
+    uint32_t mainLock = 0;        // handle token
+    uint32_t livenessMarker = 0;  // handle token
+    uint32_t instanceId = 0;
+    int32_t ownSlot = layout::kEmptySlot;
+    pid_t processId = 0;  // the process that registered; a child made by fork is not it
+};
+
+// Everything the library keeps for one process: its registration, its named objects and its error record.
+class Companion {
+  public:
+    explicit Companion(CompanionSettings settings, TickSource tick = &systemTick);
+    ~Companion();
+    Companion(const Companion&) = delete;
+    Companion& operator=(const Companion&) = delete;
+
+    const ObjectNames& names() const { return names_; }
+    const CompanionSettings& settings() const { return settings_; }
+    ObjectFolder& folder() { return folder_; }
+    LocalObjects& objects() { return objects_; }
+    ErrorRecord& errorRecord() { return error_; }
+    MainLock& mainLock() { return mainLock_; }
+    ProcessContext& context() { return context_; }
+    const ProcessContext& context() const { return context_; }
+    uint32_t tick() const { return tick_(); }
+
+    // Opens (creating when `how` allows) and maps a named mapping of `size` bytes whose name ends in
+    // `size` and `id`. On failure the pair is left empty and the error record tells why.
+    void openNamedMapping(MappingPair& mapping, uint32_t size, uint32_t id,
+                          MappingOpen how = MappingOpen::createOrOpen);
+    void closeNamedMapping(MappingPair& mapping);
+    ByteView view(uint32_t token) const;
+    ExchangeArea area() const { return area_; }
+
+    uint32_t newInstanceId();
+    void layOutHeader();
+
+    // Registration of this process (library load and unload).
+    void libraryLoad();
+    void libraryUnload();
+    void attachProcess();
+    void detachProcess();
+    bool registered() const;
+
+    // Calls that report through a status record: start makes its text the target of error lines and
+    // fills the layout count and activity status; false when this process is not registered.
+    bool startCall(unsigned char* status);
+    void endCall();
+    int32_t activityStatus() const;
+
+    // The exports.
+    int32_t getCommArStatus(unsigned char* status);
+    int32_t readRegValues(unsigned char* status);
+    void setMixChange(int32_t firstKey, int32_t secondKey, int32_t thirdKey);
+    int32_t getMixChanges(int32_t lastSeen, unsigned char* records);
+    int32_t mapMessage(unsigned char* status, unsigned char* streamResult, const unsigned char* message,
+                       const unsigned char* data);
+
+    // The slot tables; call with the main lock held.
+    int32_t allocSlot(int table);
+    void freeSlot(int table, int32_t index);
+    void reclaimDeadEntries();
+    bool isInstanceAlive(uint32_t instanceId);
+    void linkListener(int32_t listenerIndex);
+    void unlinkListener(int32_t listenerIndex, int32_t streamSlot);
+
+    // Counted named objects other than mappings (the locks); 0 or an errno value.
+    int openNamedObject(const std::string& name, uint32_t& handle);
+    void closeNamedObject(uint32_t& handle);
+
+    // Opens the object folder on first use; 0 or an errno value.
+    int ensureFolder();
+
+    // Around fork: a child made without exec inherits nothing of the registration.
+    void prepareFork();
+    void afterForkInParent();
+    void afterForkInChild();
+
+  private:
+    struct Block {
+        unsigned char* header;
+        unsigned char* data;
+        bool ownMapping;
+    };
+    int32_t handleMessage(ByteView result, ByteView message, const unsigned char* data);
+    bool acceptedStreamSlot(int32_t slot) const;
+    ByteView openSegment(int32_t listenerIndex, int direction, int32_t slot, ByteView link);
+    void foldListener(ByteView result, ByteView listener, ByteView segment);
+    std::optional<Block> allocBlock(ByteView segment, uint32_t dataLength, uint32_t listenerId);
+    void releaseOwnMappingSide(int32_t index);
+    bool createLivenessMarker();
+    void fillProcessRecord(ByteView record);
+    void noteRecentLoader();
+    void removeBlockMappingName(ByteView record);
+    // Closes this process's views of listener segments that no link of its streams names any more
+    // (`all`: every one of them).
+    void releaseHeldSegments(bool all);
+    struct HeldSegment {
+        int32_t listenerIndex;
+        int direction;
+        uint32_t listenerId;
+        int32_t streamSlot;
+        MappingPair pair;
+    };
+    void holdSegment(int32_t listenerIndex, int direction, int32_t streamSlot, MappingPair pair);
+    bool segmentStillLinked(const HeldSegment& held) const;
+    void closeLivenessMarker();
+
+    CompanionSettings settings_;
+    ObjectNames names_;
+    TickSource tick_;
+    ObjectFolder folder_;
+    LocalObjects objects_;
+    MainLock mainLock_;
+    ErrorRecord error_;
+    ProcessContext context_;
+    ExchangeArea area_;
+    uint32_t registryLockHandle_ = 0;
+    RegistryLock registryLock_;
+    std::atomic<int> reclaimGuard_{0};
+    std::vector<HeldSegment> heldSegments_;
+};
+
+}  // namespace sonaux

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sonaux {
+
+// Names of the shared objects: an 18-character base, the common tail (maker, product and the agreed
+// suffix), then, for some objects, numbers in unsigned decimal.
+class ObjectNames {
+  public:
+    static constexpr std::string_view kMappingBase = "exchng common area";
+    static constexpr std::string_view kMainLockBase = "main area mutex   ";
+    static constexpr std::string_view kMarkerBase = "instance mutex    ";
+    static constexpr std::string_view kRegistryLockBase = "sem.for registry  ";
+    static constexpr std::string_view kGuardBase = "object name guard ";
+    static constexpr std::string_view kMakerAndProduct = "Orvanta Wavory ";
+    static constexpr std::size_t kBaseLength = 18;
+    static constexpr std::size_t kSuffixLength = 20;
+    // Names are formatted into a buffer of this many characters, its NUL included.
+    static constexpr std::size_t kNameBuffer = 92;
+
+    explicit ObjectNames(std::string suffix);
+
+    // A suffix is 1 to 20 letters, digits, '-', '_' or '.': it becomes part of file names.
+    static bool isValidSuffix(std::string_view suffix);
+    bool valid() const { return valid_; }
+
+    std::string tail() const;
+    std::string mapping(uint32_t size, uint32_t id) const;
+    std::string mainLock() const;
+    std::string livenessMarker(uint32_t instanceId) const;
+    std::string registryLock() const;
+    std::string guard() const;
+
+  private:
+    std::string suffix_;
+    bool valid_;
+};
+
+}  // namespace sonaux

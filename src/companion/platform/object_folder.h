@@ -1,0 +1,65 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace sonaux {
+
+// The folder that holds every named object of one user (or of one group, when the listener runs under
+// another account). Other accounts can neither read the objects nor take their names first; objects are
+// owner-only (0600, or 0660 for the group) and never inherited by child programs.
+class ObjectFolder {
+  public:
+    ObjectFolder() = default;
+    ~ObjectFolder();
+    ObjectFolder(const ObjectFolder&) = delete;
+    ObjectFolder& operator=(const ObjectFolder&) = delete;
+
+    // Creates the folder when missing, checks its owner and access, and opens the guard file `guardName`.
+    int open(const std::string& path, std::optional<gid_t> group, const std::string& guardName);
+    bool isOpen() const { return dirFd_ >= 0; }
+    void close();
+    // In a child made by fork: drops the inherited descriptors and touches no name.
+    void forgetInChild();
+
+    // Creates `name`; EEXIST when it exists already. The file has the folder's owner and access mode.
+    int createExclusive(const std::string& name, int& fd);
+    // Opens an existing regular file and checks that it belongs to this user (or the group).
+    int openExisting(const std::string& name, int flags, int& fd);
+    // Removes `name` only while it still names the file open as `fd`.
+    void removeIfSame(const std::string& name, int fd);
+    void remove(const std::string& name);
+    int link(const std::string& from, const std::string& to);
+
+    // One creation, opening, closing or removal of a name at a time, across all processes.
+    void lockGuard();
+    void unlockGuard();
+    // Around fork no thread of this process may be inside the guard.
+    void lockForFork() { guardMutex_.lock(); }
+    void unlockAfterFork() { guardMutex_.unlock(); }
+
+  private:
+    int checkOwner(int fd, bool folder) const;
+
+    int dirFd_ = -1;
+    int guardFd_ = -1;
+    std::optional<gid_t> group_;
+    std::mutex guardMutex_;
+};
+
+class FolderGuard {
+  public:
+    explicit FolderGuard(ObjectFolder& folder) : folder_(folder) { folder_.lockGuard(); }
+    ~FolderGuard() { folder_.unlockGuard(); }
+    FolderGuard(const FolderGuard&) = delete;
+    FolderGuard& operator=(const FolderGuard&) = delete;
+
+  private:
+    ObjectFolder& folder_;
+};
+
+}  // namespace sonaux

@@ -1,0 +1,144 @@
+#include <cstring>
+
+#include "companion.h"
+#include "platform/named_objects.h"
+
+namespace sonaux {
+
+using namespace layout;
+
+int32_t Companion::allocSlot(int table) {
+    const int32_t capacity = kTables[table].capacity;
+    if (area_.inUse(table) == capacity) {
+        reclaimDeadEntries();
+        if (area_.inUse(table) == capacity) {
+            return kEmptySlot;
+        }
+    }
+    for (int32_t index = 0; index < capacity; ++index) {
+        const ByteView entry = area_.entry(table, index);
+        if (entry.i32(0) != 0) {
+            continue;
+        }
+        area_.setInUse(table, area_.inUse(table) + 1);
+        if (area_.highest(table) < index) {
+            area_.setHighest(table, index);
+        }
+        entry.fill(0, entry.size(), 0);
+        return index;
+    }
+    return kEmptySlot;
+}
+
+void Companion::freeSlot(int table, int32_t index) {
+    if (!ExchangeArea::validIndex(table, index)) {
+        return;
+    }
+    const ByteView entry = area_.entry(table, index);
+    if (entry.i32(0) == 0) {
+        return;  // already free: releasing it again would spoil the in-use count
+    }
+    switch (table) {
+        case kProcessTable:
+            for (int32_t stream = area_.highest(kStreamTable); stream >= 0; --stream) {
+                const ByteView record = area_.entry(kStreamTable, stream);
+                if (record.i32(streamRecord::kId) != 0 && record.i32(streamRecord::kOwnerSlot) == index) {
+                    freeSlot(kStreamTable, stream);
+                }
+            }
+            break;
+        case kListenerTable:
+            for (int direction = 0; direction < 2; ++direction) {
+                const std::size_t link = listenerRecord::kLinks + direction * listenerRecord::kLinkSize;
+                unlinkListener(index, entry.i32(link + listenerLink::kStreamSlot));
+            }
+            for (std::size_t k = 0; k < area::kDemandCounterCount; ++k) {
+                const std::size_t counter = area::kDemandCounters + 4 * k;
+                area_.setU32(counter, area_.u32(counter) - entry.u32(listenerRecord::kContributions + 4 * k));
+            }
+            break;
+        case kStreamTable:
+            entry.setI32(streamRecord::kFlags, entry.i32(streamRecord::kFlags) | streamRecord::kClosed);
+            for (int32_t listener = area_.highest(kListenerTable); listener >= 0; --listener) {
+                unlinkListener(listener, index);
+                linkListener(listener);
+            }
+            break;
+        case kMappingTable:
+            removeBlockMappingName(entry);
+            break;
+        default:
+            break;
+    }
+    entry.setI32(0, 0);
+    area_.setInUse(table, area_.inUse(table) - 1);
+}
+
+void Companion::removeBlockMappingName(ByteView record) {
+    // Names outlive their holders here; a block mapping's name goes with its record. A hand-over record
+    // names a listener's segment, which is not ours to remove.
+    const int32_t id = record.i32(mappingRecord::kId);
+    if (id > 0 && ensureFolder() == 0) {
+        FolderGuard guard(folder_);
+        folder_.remove(names_.mapping(record.u32(mappingRecord::kSize), static_cast<uint32_t>(id)));
+    }
+}
+
+void Companion::reclaimDeadEntries() {
+    if (reclaimGuard_.fetch_add(1) + 1 > 1) {
+        reclaimGuard_.fetch_sub(1);
+        return;
+    }
+    for (int table = 0; table < static_cast<int>(area::kTableCount); ++table) {
+        for (int32_t index = 0; index <= area_.highest(table); ++index) {
+            const ByteView entry = area_.entry(table, index);
+            if (entry.i32(0) == 0) {
+                continue;
+            }
+            switch (table) {
+                case kProcessTable:
+                case kListenerTable:
+                    if (!isInstanceAlive(entry.u32(0))) {
+                        freeSlot(table, index);
+                    }
+                    break;
+                case kStreamTable: {
+                    const int32_t owner = entry.i32(streamRecord::kOwnerSlot);
+                    if (!ExchangeArea::validIndex(kProcessTable, owner) ||
+                        area_.entry(kProcessTable, owner).i32(processRecord::kInstanceId) == 0) {
+                        freeSlot(table, index);
+                    }
+                    break;
+                }
+                case kMappingTable:
+                    for (int holder = 0; holder < 2; ++holder) {
+                        if (entry.u32(mappingRecord::kHolderView[holder]) != 0 &&
+                            !isInstanceAlive(entry.u32(mappingRecord::kHolderId[holder]))) {
+                            entry.setU32(mappingRecord::kHolderView[holder], 0);
+                            entry.setU32(mappingRecord::kHolderHandle[holder], 0);
+                        }
+                    }
+                    if (entry.u32(mappingRecord::kHolderView[0]) == 0 &&
+                        entry.u32(mappingRecord::kHolderView[1]) == 0) {
+                        freeSlot(table, index);
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    reclaimGuard_.fetch_sub(1);
+}
+
+bool Companion::isInstanceAlive(uint32_t instanceId) {
+    if (instanceId == context_.instanceId && context_.livenessMarker != 0) {
+        return true;
+    }
+    if (ensureFolder() != 0) {
+        return true;  // cannot tell: never judge a process dead on a guess
+    }
+    return named::markerHeld(folder_, names_.livenessMarker(instanceId));
+}
+
+}  // namespace sonaux

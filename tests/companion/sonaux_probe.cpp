@@ -1,0 +1,259 @@
+// A process that loads libsonaux.so with dlopen and runs commands from its standard input, one reply line
+// per command, so tests can drive several real processes.
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "companion.h"
+#include "exchange_area_layout.h"
+#include "platform/named_objects.h"
+#include "platform/ofd_lock.h"
+#include "wave_message.h"
+
+namespace {
+
+using namespace sonaux;
+
+using GetCommArStatusFn = int32_t (*)(void*);
+using GetMixChangesFn = int32_t (*)(int32_t, void*);
+using MapMessageFn = int32_t (*)(void*, void*, const void*, const void*);
+using ReadRegValuesFn = int32_t (*)(void*, uint32_t);
+using SetMixChangeFn = void (*)(int32_t, int32_t, int32_t);
+
+struct Library {
+    void* handle = nullptr;
+    GetCommArStatusFn getCommArStatus = nullptr;
+    GetMixChangesFn getMixChanges = nullptr;
+    MapMessageFn mapMessage = nullptr;
+    ReadRegValuesFn readRegValues = nullptr;
+    SetMixChangeFn setMixChange = nullptr;
+
+    bool load(const char* path) {
+        handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            return false;
+        }
+        getCommArStatus = reinterpret_cast<GetCommArStatusFn>(dlsym(handle, "GetCommArStatus"));
+        getMixChanges = reinterpret_cast<GetMixChangesFn>(dlsym(handle, "GetMixChanges"));
+        mapMessage = reinterpret_cast<MapMessageFn>(dlsym(handle, "MapMessage"));
+        readRegValues = reinterpret_cast<ReadRegValuesFn>(dlsym(handle, "ReadRegValues"));
+        setMixChange = reinterpret_cast<SetMixChangeFn>(dlsym(handle, "SetMixChange"));
+        return true;
+    }
+    void unload() {
+        if (handle != nullptr) {
+            dlclose(handle);
+        }
+        *this = Library{};
+    }
+};
+
+std::string escaped(const char* text, std::size_t limit) {
+    std::string out;
+    for (std::size_t i = 0; i < limit && text[i] != '\0'; ++i) {
+        if (text[i] == '\n') {
+            out += "\\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// "<result> <layout count> <activity> text:<status text>"; unwritten fields keep their fill pattern.
+std::string describeStatus(int32_t result, const unsigned char* status) {
+    const ByteView record(const_cast<unsigned char*>(status), layout::statusRecord::kSize);
+    std::ostringstream reply;
+    reply << result << ' ' << record.i32(layout::statusRecord::kLayoutCount) << ' '
+          << record.i32(layout::statusRecord::kActivity) << " text:"
+          << escaped(reinterpret_cast<const char*>(status + layout::statusRecord::kText),
+                     layout::statusRecord::kTextSize);
+    return reply.str();
+}
+
+std::string devicesText(const unsigned char* status, std::size_t offset) {
+    std::string out;
+    for (std::size_t i = 0; i < layout::statusRecord::kDeviceSize; i += 2) {
+        const unsigned value = status[offset + i] | (status[offset + i + 1] << 8);
+        if (value == 0) {
+            break;
+        }
+        if (value < 0x80 && value != ' ' && value != '\\') {
+            out += static_cast<char>(value);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04X", value);
+            out += code;
+        }
+    }
+    return out;
+}
+
+// Holds a lock of the library's object folder directly, as another process of the recorder would.
+struct LockHolder {
+    std::unique_ptr<Companion> companion;
+    uint32_t handle = 0;
+    int fd = -1;
+
+    std::string hold(const std::string& name) {
+        companion = std::make_unique<Companion>(CompanionSettings::fromEnvironment());
+        if (companion->openNamedObject(name, handle) != 0) {
+            return "failed";
+        }
+        fd = companion->objects().handle(handle)->fd;
+        ofd::lockExclusive(fd, ofd::kLockByte, true);
+        return "held";
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sonaux_probe <library> [--defer-load]\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const char* libraryPath = argv[1];
+    const bool deferLoad = argc > 2 && std::strcmp(argv[2], "--defer-load") == 0;
+    Library library;
+    if (!deferLoad && !library.load(libraryPath)) {
+        std::printf("load failed: %s\n", dlerror());
+        return 1;
+    }
+    std::printf("ready\n");
+    LockHolder lockHolder;
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        unsigned char status[256];
+        std::memset(status, 0xAB, sizeof status);
+        if (command == "load") {
+            std::printf("%s\n", library.load(libraryPath) ? "loaded" : "load failed");
+        } else if (command == "unload") {
+            library.unload();
+            std::printf("unloaded\n");
+        } else if (command == "pid") {
+            std::printf("%d\n", static_cast<int>(getpid()));
+        } else if (command == "status") {
+            const int32_t result = library.getCommArStatus(status);
+            std::printf("%s\n", describeStatus(result, status).c_str());
+        } else if (command == "regvalues") {
+            const int32_t result = library.readRegValues(status, 0);
+            std::printf("%s in:%s dev:%s\n", describeStatus(result, status).c_str(),
+                        devicesText(status, layout::statusRecord::kRealDevIn).c_str(),
+                        devicesText(status, layout::statusRecord::kRealDevice).c_str());
+        } else if (command == "setmix") {
+            int32_t first = 0, second = 0, third = 0;
+            words >> first >> second >> third;
+            library.setMixChange(first, second, third);
+            std::printf("posted\n");
+        } else if (command == "getmix") {
+            int32_t last = 0;
+            words >> last;
+            unsigned char records[80];
+            std::memset(records, 0xAB, sizeof records);
+            const int32_t newest = library.getMixChanges(last, records);
+            const ByteView view(records, sizeof records);
+            std::printf("%d", newest);
+            for (std::size_t i = 0; i < 4; ++i) {
+                std::printf(" [%d %d %d %d %d]", view.i32(i * 20), view.i32(i * 20 + 4), view.i32(i * 20 + 8),
+                            view.i32(i * 20 + 12), view.i32(i * 20 + 16));
+            }
+            std::printf("\n");
+        } else if (command == "forkcheck") {
+            // A child made by fork without exec: its calls must see no registration, and its exit must
+            // leave the parent's registration alone.
+            int channel[2];
+            if (pipe(channel) != 0) {
+                std::printf("pipe failed\n");
+                continue;
+            }
+            const pid_t child = fork();
+            if (child == 0) {
+                close(channel[0]);
+                const int32_t result = library.getCommArStatus(status);
+                library.setMixChange(7, 7, 7);
+                unsigned char records[80];
+                const std::string reply = describeStatus(result, status) +
+                                          " mix:" + std::to_string(library.getMixChanges(-5, records));
+                if (write(channel[1], reply.data(), reply.size()) < 0) {
+                    _exit(3);
+                }
+                close(channel[1]);
+                std::exit(0);
+            }
+            close(channel[1]);
+            char buffer[512];
+            std::string reply;
+            ssize_t got = 0;
+            while ((got = read(channel[0], buffer, sizeof buffer)) > 0) {
+                reply.append(buffer, static_cast<std::size_t>(got));
+            }
+            close(channel[0]);
+            int childStatus = 0;
+            waitpid(child, &childStatus, 0);
+            std::printf("%s exit:%d\n", reply.c_str(),
+                        WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : -1);
+        } else if (command == "open" || command == "data" || command == "close") {
+            // open <direction> | data <slot> <length> [rate align] | close <slot>
+            int32_t slot = layout::kEmptySlot;
+            int direction = 1;
+            uint32_t length = 0;
+            uint32_t rate = 44100;
+            uint32_t align = 4;
+            if (command == "open") {
+                words >> direction;
+            } else {
+                words >> slot;
+            }
+            if (command == "data") {
+                words >> length >> rate >> align;
+            }
+            const uint32_t kind = command == "open"    ? layout::waveMessage::kOpen
+                                  : command == "close" ? layout::waveMessage::kClose
+                                                       : 0;
+            const auto message =
+                test::waveMessage(kind, direction == 0, length, rate, static_cast<uint16_t>(align));
+            const auto data = test::waveData(length);
+            unsigned char result[12] = {};
+            const ByteView view(result, sizeof result);
+            view.setI32(layout::streamResult::kStreamSlot, slot);
+            view.setU16(layout::streamResult::kCallerValue, 0x1234);
+            const int32_t outcome =
+                library.mapMessage(status, result, message.data(), length ? data.data() : nullptr);
+            std::printf("%d slot:%d flags:%u first:%u second:%u text:%s\n", outcome,
+                        view.i32(layout::streamResult::kStreamSlot), view.u16(layout::streamResult::kFlags),
+                        view.u16(layout::streamResult::kFirstLimit),
+                        view.u16(layout::streamResult::kSecondLimit),
+                        escaped(reinterpret_cast<const char*>(status + layout::statusRecord::kText),
+                                layout::statusRecord::kTextSize)
+                            .c_str());
+        } else if (command == "hold-main-lock") {
+            std::printf(
+                "%s\n",
+                lockHolder.hold(Companion(CompanionSettings::fromEnvironment()).names().mainLock()).c_str());
+        } else if (command == "hold-registry-lock") {
+            std::printf(
+                "%s\n",
+                lockHolder.hold(Companion(CompanionSettings::fromEnvironment()).names().registryLock())
+                    .c_str());
+        } else if (command == "quit") {
+            break;
+        } else {
+            std::printf("unknown command\n");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "listener_fixture.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace sonaux::test {
+
+using namespace layout;
+
+ListenerFixture::ListenerFixture(const CompanionSettings& settings, const Options& options)
+    : companion_(settings) {
+    companion_.attachProcess();
+    if (!companion_.registered()) {
+        throw std::runtime_error("listener could not register");
+    }
+    HeldLock held(companion_.mainLock());
+    if (options.createSegment) {
+        companion_.openNamedMapping(segmentPair_, segment::kSize, id());
+        segment_ = companion_.view(segmentPair_.view);
+        segment_.setU32(segment::kUsed, segment::kHeaderEnd);
+        segment_.setU32(segment::kFirstBlock, segment::kAnchor);
+        segment_.setU32(segment::kLastBlock, segment::kAnchor);
+    }
+    index_ = companion_.allocSlot(kListenerTable);
+    const ByteView record = companion_.area().entry(kListenerTable, index_);
+    record.setU32(listenerRecord::kInstanceId, id());
+    record.setI32(listenerRecord::kProcessId, currentProcessId());
+    record.setU16(listenerRecord::kFlags, options.flags);
+    record.setU16(listenerRecord::kFirstLimit, options.firstLimit);
+    record.setU16(listenerRecord::kSecondLimit, options.secondLimit);
+    record.setU32(listenerRecord::kStartTick, options.startTick);
+    for (int direction = 0; direction < 2; ++direction) {
+        record.setI32(listenerRecord::kLinks + direction * listenerRecord::kLinkSize, kEmptySlot);
+    }
+    std::memcpy(record.at(listenerRecord::kProgramName), options.programName.data(),
+                std::min<std::size_t>(options.programName.size(), listenerRecord::kProgramNameSize - 1));
+}
+
+ListenerFixture::~ListenerFixture() {
+    withdraw();
+}
+
+int32_t ListenerFixture::linkedStream(int direction) {
+    HeldLock held(companion_.mainLock());
+    return companion_.area()
+        .entry(kListenerTable, index_)
+        .i32(listenerRecord::kLinks + direction * listenerRecord::kLinkSize);
+}
+
+int32_t ListenerFixture::linkFlags(int direction) {
+    HeldLock held(companion_.mainLock());
+    return companion_.area()
+        .entry(kListenerTable, index_)
+        .i32(listenerRecord::kLinks + direction * listenerRecord::kLinkSize + listenerLink::kFlags);
+}
+
+std::vector<ListenerFixture::Block> ListenerFixture::takeBlocks() {
+    HeldLock held(companion_.mainLock());
+    std::vector<Block> blocks;
+    for (uint32_t offset = segment_.u32(segment::kFirstBlock); offset != segment::kAnchor;
+         offset = segment_.u32(offset + blockHeader::kNext)) {
+        Block block;
+        block.offset = offset;
+        block.header.assign(segment_.at(offset), segment_.at(offset + blockHeader::kSize));
+        const uint32_t length = segment_.u32(offset + blockHeader::kDataLength);
+        const unsigned char* data = segment_.at(offset + blockHeader::kSize);
+        if ((segment_.u32(offset + blockHeader::kFlags) & blockHeader::kInOwnMapping) != 0) {
+            const int32_t mappingId = segment_.i32(offset + blockHeader::kSize);
+            const uint32_t size = segment_.u32(offset + blockHeader::kSize + 4);
+            MappingPair pair;
+            companion_.openNamedMapping(pair, size, static_cast<uint32_t>(mappingId),
+                                        MappingOpen::existingOnly);
+            const ByteView mapping = companion_.view(pair.view);
+            block.data.assign(mapping.data(), mapping.data() + mapping.size());
+            companion_.closeNamedMapping(pair);
+            for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
+                const ByteView record = companion_.area().entry(kMappingTable, index);
+                if (record.i32(mappingRecord::kId) == mappingId) {
+                    record.setI32(mappingRecord::kReleaseRequest, 1);
+                }
+            }
+        } else {
+            block.data.assign(data, data + length);
+        }
+        blocks.push_back(std::move(block));
+    }
+    segment_.setU32(segment::kUsed, segment::kHeaderEnd);
+    segment_.setU32(segment::kFirstBlock, segment::kAnchor);
+    segment_.setU32(segment::kLastBlock, segment::kAnchor);
+    segment_.setI32(segment::kPendingBlocks, 0);
+    return blocks;
+}
+
+void ListenerFixture::setExcludedPrograms(const std::vector<std::string>& names) {
+    HeldLock held(companion_.mainLock());
+    const ByteView list = companion_.area().excludedPrograms();
+    list.fill(0, list.size(), 0);
+    std::size_t offset = 0;
+    for (const std::string& name : names) {
+        std::memcpy(list.at(offset), name.data(), name.size());
+        offset += name.size() + 1;
+    }
+}
+
+void ListenerFixture::withdraw() {
+    if (index_ != kEmptySlot && companion_.registered()) {
+        HeldLock held(companion_.mainLock());
+        companion_.freeSlot(kListenerTable, index_);
+    }
+    index_ = kEmptySlot;
+    companion_.closeNamedMapping(segmentPair_);
+    segment_ = ByteView();
+}
+
+}  // namespace sonaux::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "companion.h"
+
+namespace sonaux::test {
+
+// The listener side, which lives outside the library: a process with one listener record and its segment.
+// It reads blocks back, empties the segment and asks producers to release block mappings.
+class ListenerFixture {
+  public:
+    struct Options {
+        uint16_t flags = layout::listenerRecord::kWantsDirection0 << 1;
+        uint16_t firstLimit = 0;
+        uint16_t secondLimit = 0;
+        uint32_t startTick = 0;
+        std::string programName{};
+        bool createSegment = true;
+    };
+    struct Block {
+        uint32_t offset = 0;
+        std::vector<unsigned char> header;  // the 84 header bytes as written
+        std::vector<unsigned char> data;    // the data, read from the block mapping for such blocks
+    };
+
+    ListenerFixture(const CompanionSettings& settings, const Options& options);
+    ~ListenerFixture();
+
+    Companion& companion() { return companion_; }
+    int32_t index() const { return index_; }
+    uint32_t id() const { return companion_.context().instanceId; }
+    ByteView segment() const { return segment_; }
+    int32_t linkedStream(int direction);
+    int32_t linkFlags(int direction);
+
+    // Reads every block in list order, asks for the release of block mappings and empties the segment.
+    std::vector<Block> takeBlocks();
+    void setExcludedPrograms(const std::vector<std::string>& names);
+    // Ends the listener record as a reclaim would, then closes the segment.
+    void withdraw();
+
+  private:
+    Companion companion_;
+    MappingPair segmentPair_;
+    ByteView segment_;
+    int32_t index_ = layout::kEmptySlot;
+};
+
+}  // namespace sonaux::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sonaux::test {
+
+// A probe program started with posix_spawn: commands go to its standard input, one reply line comes back
+// for each. Waiting is done by reading the reply, never by sleeping.
+class ProbeProcess {
+  public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // Starts the probe; with `deferLoad` it loads the library only on the command "load".
+    ProbeProcess(const Environment& environment, bool deferLoad = false);
+    ~ProbeProcess();
+    ProbeProcess(const ProbeProcess&) = delete;
+    ProbeProcess& operator=(const ProbeProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void send(const std::string& command);
+    std::string readLine();
+    std::string ask(const std::string& command) {
+        send(command);
+        return readLine();
+    }
+    // Ends the probe with SIGKILL and reaps it.
+    void kill();
+    // Asks the probe to end normally (the library unloads) and reaps it; returns its exit status.
+    int quit();
+
+  private:
+    void reap();
+
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string pending_;
+};
+
+}  // namespace sonaux::test

@@ -1,0 +1,62 @@
+#include "test_namespace.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace sonaux::test {
+
+TestNamespace::TestNamespace() {
+    static std::atomic<int> counter{0};
+    suffix_ = "t" + std::to_string(::getpid()) + "n" + std::to_string(counter++);
+    std::string pattern = (std::filesystem::temp_directory_path() / "sonaux-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    root_ = pattern;
+    objectFolder_ = root_ + "/objects";
+    storeRoot_ = root_ + "/store";
+}
+
+TestNamespace::~TestNamespace() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+CompanionSettings TestNamespace::settings() const {
+    CompanionSettings settings;
+    settings.nameSuffix = suffix_;
+    settings.objectFolder = objectFolder_;
+    settings.storeRoot = storeRoot_;
+    return settings;
+}
+
+std::vector<std::pair<std::string, std::string>> TestNamespace::environment() const {
+    return {{"SONAUX_NAME_SUFFIX", suffix_},
+            {"SONAUX_OBJECT_DIR", objectFolder_},
+            {"SONAUX_STORE_DIR", storeRoot_}};
+}
+
+std::vector<std::string> TestNamespace::objectNames() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(objectFolder_, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void TestNamespace::writeStoredValues(const std::string& text) const {
+    const auto folder = std::filesystem::path(storeRoot_) / "Software" / "Orvanta";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Wavory.values") << text;
+}
+
+}  // namespace sonaux::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "companion_settings.h"
+
+namespace sonaux::test {
+
+// A fresh set of names for one test: its own suffix, object folder and value store, removed afterwards.
+class TestNamespace {
+  public:
+    TestNamespace();
+    ~TestNamespace();
+    TestNamespace(const TestNamespace&) = delete;
+    TestNamespace& operator=(const TestNamespace&) = delete;
+
+    const std::string& suffix() const { return suffix_; }
+    const std::string& objectFolder() const { return objectFolder_; }
+    const std::string& storeRoot() const { return storeRoot_; }
+    CompanionSettings settings() const;
+    // The variables a probe process needs to join this namespace.
+    std::vector<std::pair<std::string, std::string>> environment() const;
+    // Names now in the object folder, sorted.
+    std::vector<std::string> objectNames() const;
+    // Writes the value store file of the recorder's key.
+    void writeStoredValues(const std::string& text) const;
+
+  private:
+    std::string root_;
+    std::string suffix_;
+    std::string objectFolder_;
+    std::string storeRoot_;
+};
+
+}  // namespace sonaux::test
