@@ -15,6 +15,12 @@ struct LinkHooks {
     std::function<void()> activateMainWindow;
     // Main window: enables or disables it around transfers.
     std::function<void(bool enabled)> setMainWindowEnabled;
+    // Main window: unloads it without its quit question and loads it afresh, so it opens the configured
+    // link again and repeats its start-up exchange with the interface.
+    std::function<void()> reloadMainWindow;
+    // Application: ends the program the orderly way without asking (the open link already closed):
+    // the project database is closed and the event loop left.
+    std::function<void()> quitProgram;
     // Communication window: shows it with a fresh link list, tells whether it is visible, and whether
     // its bridge option "Enable" is ticked.
     std::function<void()> showCommunicationWindow;

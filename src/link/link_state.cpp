@@ -6,6 +6,7 @@ namespace kestal {
 
 void resetLinkState() {
     gUsbHidConnected = gUsbHidConnectPending = gFtdiConnected = gBridgeConnected = gCommPortOpen = false;
+    gFtdiIsTimeClock = false;
     std::fill(std::begin(gCommPortAvailable), std::end(gCommPortAvailable), false);
     gCommPortFound = false;
     gCommPortNumber = 0;

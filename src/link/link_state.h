@@ -13,6 +13,8 @@ inline bool gUsbHidConnectPending = false;
 inline bool gFtdiConnected = false;
 inline bool gBridgeConnected = false;
 inline bool gCommPortOpen = false;
+// The open cable is the time clock's (not the hand-held remote's).
+inline bool gFtdiIsTimeClock = false;
 
 // COM ports: present ports found by the start-up scan (elements 1 to 14), the port in use (0 = none).
 inline constexpr int kMaxCommPort = 14;

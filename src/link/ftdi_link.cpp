@@ -1,0 +1,150 @@
+#include "ftdi_link.h"
+
+#include "common/message_box.h"
+#include "common/windows1252.h"
+#include "link_hooks.h"
+#include "link_state.h"
+#include "platform/ftdi_driver.h"
+
+namespace kestal {
+
+namespace {
+
+const QByteArray kRemotePrefix = QByteArrayLiteral("KIVO KVH");
+const QByteArray kTimeClockPrefix = QByteArrayLiteral("KIVO TZ4");
+constexpr qsizetype kShownDescriptionLength = 21;
+
+std::unique_ptr<FtdiCable> gCable;
+bool gFtdiRemovedWarned = false;
+// Set while a cable that came back is being re-addressed: a write failing then must not re-open again.
+bool gFtdiReopening = false;
+
+bool isKivoCable(const QByteArray& description) {
+    return description.startsWith(kRemotePrefix) || description.startsWith(kTimeClockPrefix);
+}
+
+void warnRemoved() {
+    if (gFtdiRemovedWarned)
+        return;
+    gFtdiRemovedWarned = true;
+    showMessage(gFtdiIsTimeClock ? QStringLiteral("Warning: The TZ4 USB Interface has been removed.")
+                                 : QStringLiteral("Warning: The KVH Smart Remote has been removed."),
+                MessageButtons::Ok, MessageIcon::Information);
+}
+
+bool configure(FtdiCable& cable) {
+    return cable.setBaudRate(kFtdiBaudRate) && cable.setDataCharacteristics(8, 1, FtdiParity::None) &&
+           cable.setFlowControlNone() && cable.setTimeouts(kFtdiReadTimeoutMs, kFtdiWriteTimeoutMs) &&
+           cable.setChars(static_cast<uint8_t>(kFtdiEventCharacter), true, 0, false);
+}
+
+}  // namespace
+
+bool FtdiLink::isConnected() const {
+    return gFtdiConnected;
+}
+
+void FtdiLink::sendText(const QByteArray& bytes) {
+    ftdiWrite(bytes);
+}
+
+bool FtdiLink::collectReceived(QByteArray& received) {
+    received += ftdiRead();
+    return true;
+}
+
+FtdiLink& ftdiLink() {
+    static FtdiLink link;
+    installLink(LinkKind::Ftdi, &link);
+    return link;
+}
+
+bool ftdiOpen() {
+    ftdiLink();
+    if (!FtdiDriver::isAvailable()) {
+        gFtdiConnected = false;
+        return false;
+    }
+    const auto devices = FtdiDriver::listDevices();
+    if (!devices)
+        return false;
+    int matches = 0;
+    const FtdiDeviceInfo* chosen = nullptr;
+    for (auto it = devices->rbegin(); it != devices->rend(); ++it) {
+        if (!it->description)
+            return false;
+        if (isKivoCable(*it->description)) {
+            ++matches;
+            chosen = &*it;
+        }
+        if (!it->serialNumber)
+            return false;
+    }
+    if (matches > 1) {
+        showMessage(QStringLiteral("Warning:  Several KIVO USB devices detected!  Using '") +
+                        fromWindows1252(chosen->description->left(kShownDescriptionLength)) +
+                        QStringLiteral("'"),
+                    MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Multiple Devices"));
+    }
+    if (!chosen)
+        return false;
+    // A handle still held is let go before the device is opened again.
+    gCable.reset();
+    auto cable = FtdiDriver::open(*chosen);
+    if (!cable)
+        return false;
+    if (!configure(*cable)) {
+        gFtdiConnected = false;
+        return false;
+    }
+    gCable = std::move(cable);
+    gFtdiConnected = true;
+    if (chosen->description->startsWith(kTimeClockPrefix))
+        gFtdiIsTimeClock = true;
+    return true;
+}
+
+void ftdiWrite(const QByteArray& text) {
+    if (gCable && gCable->write(text)) {
+        gFtdiRemovedWarned = false;
+        return;
+    }
+    // The handle of a cable that went away is of no further use.
+    gCable.reset();
+    warnRemoved();
+    if (gFtdiReopening || !ftdiOpen())
+        return;
+    gFtdiReopening = true;
+    showMessage(QStringLiteral("The KVH Smart has been re initialized."), MessageButtons::Ok,
+                MessageIcon::Information, QStringLiteral("Disconnection"));
+    ftdiWrite(QByteArrayLiteral("\r"));
+    callHook(linkHooks().activateMainWindow);
+    gFtdiReopening = false;
+    gFtdiRemovedWarned = false;
+}
+
+QByteArray ftdiRead() {
+    if (!gFtdiConnected)
+        return {};
+    const auto waiting = gCable ? gCable->queueStatus() : std::nullopt;
+    if (!waiting) {
+        warnRemoved();
+        return {};
+    }
+    if (*waiting < 1)
+        return {};
+    return gCable->read(*waiting).value_or(QByteArray());
+}
+
+void ftdiClose() {
+    gCable.reset();
+    if (!FtdiDriver::isAvailable())
+        gFtdiConnected = false;
+}
+
+void resetFtdiCable() {
+    gCable.reset();
+    gFtdiRemovedWarned = gFtdiReopening = false;
+}
+
+}  // namespace kestal

@@ -1,0 +1,91 @@
+#include "usb_hid_link.h"
+
+#include "common/message_box.h"
+#include "common/wait.h"
+#include "hid_framing.h"
+#include "link_state.h"
+#include "platform/hid_control.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr uint8_t kStartValue = 32;
+constexpr uint8_t kStopValue = 0;
+constexpr uint8_t kAnalogueReport = 8;
+constexpr uint8_t kLastTextReport = 7;
+
+HidMatch interfaceMatch() {
+    return {0x04D8, 0x1110, QStringLiteral("KIVO"), QStringLiteral("KVCOM USB Interface.")};
+}
+
+void warnDisconnected() {
+    showMessage(QStringLiteral("WARNING : The KIVO USB interface has been disconnected.\r\n"
+                               "Please check connections and restart application."),
+                MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("USB Trouble"));
+}
+
+}  // namespace
+
+UsbHidLink::UsbHidLink() : control_(std::make_unique<HidControl>(interfaceMatch())) {
+    control_->onDisconnected = warnDisconnected;
+}
+
+UsbHidLink::~UsbHidLink() = default;
+
+bool UsbHidLink::isConnected() const {
+    return gUsbHidConnected;
+}
+
+void UsbHidLink::sendText(const QByteArray& bytes) {
+    for (const HidReport& report : hidTextReports(bytes))
+        control_->writeTo(report);
+}
+
+bool UsbHidLink::collectReceived(QByteArray& received) {
+    HidControl::Report report = {};
+    if (control_->readFrom(report) < HidControl::kReportSize)
+        return false;
+    decodeHidInputReport(report, received);
+    return true;
+}
+
+void decodeHidInputReport(const std::array<uint8_t, 8>& report, QByteArray& received) {
+    const uint8_t kind = report[0];
+    if (kind <= kLastTextReport)
+        received.append(reinterpret_cast<const char*>(report.data() + 1), kind);
+    else if (kind == kAnalogueReport)
+        gAnalogVolts = report[1] / 256.0 * 5;
+}
+
+UsbHidLink& usbHidLink() {
+    static UsbHidLink link;
+    // Installed at every use: a fresh link table (a test's) gets it back.
+    installLink(LinkKind::UsbHid, &link);
+    return link;
+}
+
+bool connectUsbHid() {
+    UsbHidLink& link = usbHidLink();
+    gUsbHidConnected = false;
+    gUsbHidConnectPending = true;
+    // The connection is made here and now, so its outcome can never arrive after the start-up has
+    // moved on to the other links.
+    if (link.control().connect())
+        gUsbHidConnected = true;
+    gUsbHidConnectPending = false;
+    return gUsbHidConnected;
+}
+
+void sendUsbHidStartReport() {
+    usbHidLink().control().writeTo(hidControlReport(kStartValue));
+}
+
+void closeKVUSB() {
+    HidControl& control = usbHidLink().control();
+    control.writeTo(hidControlReport(kStopValue));
+    pauseFor(kUsbHidStopPauseMs);
+    control.disconnect();
+}
+
+}  // namespace kestal

@@ -1,0 +1,40 @@
+#pragma once
+// A HID transport for tests, beneath the real HID control: devices to find, input reports to hand out
+// one per read, every output report recorded with the clock time it was written, and removal.
+#include "platform/hid_transport.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace kestal::test {
+
+class FakeHidTransport final : public HidTransport {
+  public:
+    // Installs itself as the transport; the destructor restores the real one.
+    FakeHidTransport();
+    ~FakeHidTransport() override;
+
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
+    std::unique_ptr<HidDevice> open(const HidDeviceInfo& device) override;
+
+    // The KIVO interface as it presents itself.
+    static HidDeviceInfo kivoInterface(const std::string& path = "/dev/hidraw-kivo");
+
+    struct Written {
+        QByteArray report;
+        qint64 atMs;
+    };
+
+    std::vector<HidDeviceInfo> devices;
+    // Input reports, one taken per read (a shorter one is returned as it is).
+    QList<QByteArray> inputReports;
+    QList<Written> written;
+    // Paths opened, and when the last open device was closed.
+    QList<std::string> opened;
+    int openDevices = 0;
+    qint64 closedAtMs = -1;
+    // The open device fails every read and write from now on (pulled out).
+    bool removed = false;
+};
+
+}  // namespace kestal::test
