@@ -19,10 +19,6 @@ bool gFtdiRemovedWarned = false;
 // Set while a cable that came back is being re-addressed: a write failing then must not re-open again.
 bool gFtdiReopening = false;
 
-bool isKivoCable(const QByteArray& description) {
-    return description.startsWith(kRemotePrefix) || description.startsWith(kTimeClockPrefix);
-}
-
 void warnRemoved() {
     if (gFtdiRemovedWarned)
         return;
@@ -39,6 +35,10 @@ bool configure(FtdiCable& cable) {
 }
 
 }  // namespace
+
+bool isKivoCableDescription(const QByteArray& description) {
+    return description.startsWith(kRemotePrefix) || description.startsWith(kTimeClockPrefix);
+}
 
 bool FtdiLink::isConnected() const {
     return gFtdiConnected;
@@ -73,7 +73,7 @@ bool ftdiOpen() {
     for (auto it = devices->rbegin(); it != devices->rend(); ++it) {
         if (!it->description)
             return false;
-        if (isKivoCable(*it->description)) {
+        if (isKivoCableDescription(*it->description)) {
             ++matches;
             chosen = &*it;
         }

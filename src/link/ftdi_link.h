@@ -24,6 +24,10 @@ class FtdiLink final : public Link {
     bool decodesPartialText() const override { return true; }
 };
 
+// The cables the program uses: descriptions beginning "KIVO KVH" (the remote's) or "KIVO TZ4" (the
+// time clock's), compared case-sensitively.
+bool isKivoCableDescription(const QByteArray& description);
+
 // The link object of the program, installed as the cable link.
 FtdiLink& ftdiLink();
 

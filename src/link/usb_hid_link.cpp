@@ -15,10 +15,6 @@ constexpr uint8_t kStopValue = 0;
 constexpr uint8_t kAnalogueReport = 8;
 constexpr uint8_t kLastTextReport = 7;
 
-HidMatch interfaceMatch() {
-    return {0x04D8, 0x1110, QStringLiteral("KIVO"), QStringLiteral("KVCOM USB Interface.")};
-}
-
 void warnDisconnected() {
     showMessage(QStringLiteral("WARNING : The KIVO USB interface has been disconnected.\r\n"
                                "Please check connections and restart application."),
@@ -27,7 +23,11 @@ void warnDisconnected() {
 
 }  // namespace
 
-UsbHidLink::UsbHidLink() : control_(std::make_unique<HidControl>(interfaceMatch())) {
+HidMatch usbHidInterfaceMatch() {
+    return {0x04D8, 0x1110, QStringLiteral("KIVO"), QStringLiteral("KVCOM USB Interface.")};
+}
+
+UsbHidLink::UsbHidLink() : control_(std::make_unique<HidControl>(usbHidInterfaceMatch())) {
     control_->onDisconnected = warnDisconnected;
 }
 

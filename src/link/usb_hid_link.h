@@ -11,6 +11,7 @@
 namespace kestal {
 
 class HidControl;
+struct HidMatch;
 
 // The start-up's wait for the interface to connect.
 inline constexpr qint64 kUsbHidConnectWaitMs = 5000;
@@ -34,6 +35,9 @@ class UsbHidLink final : public Link {
   private:
     std::unique_ptr<HidControl> control_;
 };
+
+// How the KVUSB interface is recognised: vendor and product ID, manufacturer and product strings.
+HidMatch usbHidInterfaceMatch();
 
 // The link object of the program, installed as the USB-HID link.
 UsbHidLink& usbHidLink();
