@@ -1,5 +1,6 @@
 #include "ftdi_driver.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kestal {
