@@ -18,9 +18,10 @@ class CommandChannelTest : public ::testing::Test {
         installLink(LinkKind::Bridge, &bridge);
         linkHooks().writeTrafficLog = [this](const QByteArray& bytes) { log += bytes; };
     }
-    ~CommandChannelTest() override { installLink(LinkKind::ComPort, nullptr); }
+    ~CommandChannelTest() override { installLink(LinkKind::ComPort, previousComPort); }
 
     test::LinkTestEnvironment env;
+    Link* previousComPort = installedLink(LinkKind::ComPort);
     FakeLink usb{&gUsbHidConnected, false};
     FakeLink ftdi{&gFtdiConnected};
     FakeLink bridge{&gBridgeConnected, false};
