@@ -8,6 +8,12 @@
 
 namespace kestal {
 
+// The bridge settings of the Communication window (the project's Config row).
+struct BridgeSettings {
+    bool autoDetect = false;  // "AutoDetect" ticked (bit 1 of Config.config3): find the bridge by discovery
+    QString address;          // the bridge address box (Config.config4): an IPv4 address or a name
+};
+
 struct LinkHooks {
     // Main window: writes a status-bar panel (numbered from 1).
     std::function<void(int panel, const QString& text)> setStatusPanel;
@@ -32,6 +38,22 @@ struct LinkHooks {
     std::function<void()> updateKeyCaps;
     // Wired bus: sends the message in gWiredTxBytes/gWiredTxCount.
     std::function<void()> sendCan;
+    // Communication window: its bridge settings (reading them loads the window hidden when needed).
+    std::function<BridgeSettings()> bridgeSettings;
+    // Communication window: writes the chosen bridge's name into the bridge address box (and so into
+    // the project), as auto-detection found it.
+    std::function<void(const QString& address)> storeBridgeAddress;
+    // Communication window: the bridge result label (the address of the bridge found, or "Auto find
+    // failed."). The text is shown as plain text.
+    std::function<void(const QString& text)> setBridgeResultLabel;
+    // Main window: asks the interface for its version and identity through the command channel and
+    // waits for the replies (sets the bridge globals, gBridgeClockCapable among them).
+    std::function<void()> updateVersionInfo;
+    // Maintenance: the native handle of the download socket, 0 while it has none.
+    std::function<qintptr()> downloadSocketHandle;
+    // Ends the program at once, without clean-up (the user chose to exit after the bridge was lost).
+    // Unset, the program's event loop is asked to end.
+    std::function<void()> endProgram;
 };
 
 LinkHooks& linkHooks();

@@ -1,5 +1,7 @@
 #include "link_shutdown.h"
 
+#include "bridge_link.h"
+#include "bridge_state.h"
 #include "ftdi_link.h"
 #include "link_state.h"
 #include "usb_hid_link.h"
@@ -11,6 +13,11 @@ void closeOpenLink() {
         closeKVUSB();
     else if (gFtdiConnected)
         ftdiClose();
+    else if (gBridgeConnected) {
+        // Quitting: the socket's close must not be taken for a bridge that went away.
+        gExiting = true;
+        bridgeLink().close();
+    }
 }
 
 }  // namespace kestal

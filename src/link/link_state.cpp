@@ -1,5 +1,7 @@
 #include "link_state.h"
 
+#include "bridge_state.h"
+
 #include <algorithm>
 
 namespace kestal {
@@ -27,6 +29,7 @@ void resetLinkState() {
     std::fill(std::begin(gWiredTxBytes), std::end(gWiredTxBytes), 0);
     gWiredTxCount = 0;
     std::fill(std::begin(gRawTxBytes), std::end(gRawTxBytes), 0);
+    resetBridgeState();
 }
 
 }  // namespace kestal

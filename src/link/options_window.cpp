@@ -67,6 +67,8 @@ void OptionsWindow::buildControls() {
     label2_ = named(new QLabel(QStringLiteral("IP/NetBIOS Name"), frame1_), QStringLiteral("Label2"));
     text2_ = named(new QLineEdit(frame1_), QStringLiteral("Text2"));
     lblBridgeIp_ = named(new QLabel(frame1_), QStringLiteral("lblBridgeIp"));
+    // It may show what a discovery reply said: never read as rich text.
+    lblBridgeIp_->setTextFormat(Qt::PlainText);
     label3_ = named(new QLabel(QStringLiteral("Please wait while the application initialises."), this),
                     QStringLiteral("Label3"));
     command2_ = named(new QPushButton(QStringLiteral("Quit"), this), QStringLiteral("Command2"));
@@ -304,6 +306,16 @@ void registerCommunicationWindow() {
         return window && window->isVisible();
     };
     hooks.isBridgeEnabled = [] { return WindowRegistry::instance<OptionsWindow>()->isBridgeEnabled(); };
+    hooks.bridgeSettings = [] {
+        auto* window = WindowRegistry::instance<OptionsWindow>();
+        return BridgeSettings{window->isAutoDetect(), window->bridgeAddress()};
+    };
+    hooks.storeBridgeAddress = [](const QString& address) {
+        WindowRegistry::instance<OptionsWindow>()->setBridgeAddress(address);
+    };
+    hooks.setBridgeResultLabel = [](const QString& text) {
+        WindowRegistry::instance<OptionsWindow>()->setBridgeStatus(text);
+    };
 }
 
 }  // namespace kestal

@@ -72,7 +72,7 @@ class OptionsWindow : public QWidget {
     QLineEdit* text3_;
 };
 
-// Lets the link show the window, see whether it is visible and read its bridge option "Enable".
+// Lets the link show the window, see whether it is visible, and read and write its bridge options.
 void registerCommunicationWindow();
 
 }  // namespace kestal

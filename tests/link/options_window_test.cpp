@@ -281,6 +281,21 @@ TEST_F(OptionsWindowTest, TheBridgeAddressIsWrittenAsItIsTyped) {
     EXPECT_EQ(stored("config4").toString(), "10.1.1.9");
 }
 
+TEST_F(OptionsWindowTest, TheBridgeConnectionReadsAndWritesItsSettingsHere) {
+    showWindow();
+    control<QCheckBox>("Check1_1")->setChecked(true);
+    window()->setBridgeAddress(QStringLiteral("kivo-bridge"));
+    const BridgeSettings settings = linkHooks().bridgeSettings();
+    EXPECT_TRUE(settings.autoDetect);
+    EXPECT_EQ(settings.address, "kivo-bridge");
+    linkHooks().storeBridgeAddress(QStringLiteral("Kivo Bridge 2"));
+    EXPECT_EQ(stored("config4").toString(), "Kivo Bridge 2");
+    linkHooks().setBridgeResultLabel(QStringLiteral("<b>Auto find failed.</b>"));
+    auto* label = control<QLabel>("lblBridgeIp");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), "<b>Auto find failed.</b>");
+}
+
 TEST_F(OptionsWindowTest, DisableComPortStoresPortZero) {
     run("UPDATE Config SET commport = 3");
     ASSERT_TRUE(openPort(kFreePort));

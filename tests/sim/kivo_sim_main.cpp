@@ -1,8 +1,9 @@
 // kivo-sim: the simulated installation as a program, for driving the real Kestal without hardware.
-//   kivo-sim --pty <device side of a pty pair>   or   kivo-sim --tcp <port>
+//   kivo-sim --pty <device side of a pty pair>   or   kivo-sim --tcp <port> (a network bridge)
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
 //   fault none|silence|garbage|drop   fault late <ms>   received   quit
+#include "sim_bridge_commands.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         }
         endpoint = std::move(serial);
     } else if (args.size() == 3 && args[1] == QLatin1String("--tcp")) {
+        addBridgeCommands(sim);
         auto tcp = std::make_unique<SimTcpEndpoint>(sim, static_cast<quint16>(args[2].toUInt()));
         out << "listening on 127.0.0.1:" << tcp->port() << Qt::endl;
         endpoint = std::move(tcp);

@@ -39,6 +39,7 @@ SimTcpEndpoint::SimTcpEndpoint(SimInstallation& installation, quint16 port, QObj
             if (client_)
                 client_->abort();
             client_ = socket;
+            ++accepted_;
             connect(socket, &QTcpSocket::readyRead, this,
                     [this, socket] { installation_.receive(socket->readAll()); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -56,6 +57,11 @@ SimTcpEndpoint::SimTcpEndpoint(SimInstallation& installation, quint16 port, QObj
 
 quint16 SimTcpEndpoint::port() const {
     return port_;
+}
+
+void SimTcpEndpoint::dropClient() {
+    if (client_)
+        client_->abort();
 }
 
 void SimTcpEndpoint::setRefusing(bool refusing) {

@@ -33,12 +33,17 @@ class SimTcpEndpoint : public QObject {
     bool hasClient() const { return client_ != nullptr; }
     // Stops accepting connections (new ones are refused) or accepts them again.
     void setRefusing(bool refusing);
+    // Drops the connection to the program, as a bridge that goes away does.
+    void dropClient();
+    // Connections accepted so far.
+    int connectionsAccepted() const { return accepted_; }
 
   private:
     SimInstallation& installation_;
     QTcpServer* server_;
     QPointer<QTcpSocket> client_;
     quint16 port_ = 0;
+    int accepted_ = 0;
 };
 
 }  // namespace kestal::sim

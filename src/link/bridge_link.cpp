@@ -1,0 +1,175 @@
+#include "bridge_link.h"
+
+#include "bridge_connection.h"
+#include "bridge_socket_state.h"
+#include "bridge_state.h"
+#include "common/clock.h"
+#include "common/message_box.h"
+#include "common/wait.h"
+#include "link_hooks.h"
+#include "link_state.h"
+#include "receive_decoder.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace kestal {
+
+namespace {
+
+// Texts sent while a reconnection runs wait for it; beyond this many the oldest are dropped.
+constexpr int kMaxHeldTexts = 64;
+
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag_(flag), previous_(std::exchange(flag, true)) {}
+    ~FlagScope() { flag_ = previous_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+    bool previous_;
+};
+
+}  // namespace
+
+BridgeLink::BridgeLink() : socket_(new QTcpSocket(this)) {
+    connect(socket_, &QTcpSocket::readyRead, this, [] { receiveEvent(); });
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+        if (socket_->bytesToWrite() == 0)
+            sendPending_ = false;
+    });
+    connect(socket_, &QTcpSocket::connected, this, [this] { wasConnected_ = true; });
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        failed_ = true;
+        hostNotFound_ = error == QAbstractSocket::HostNotFoundError;
+    });
+    connect(socket_, &QTcpSocket::disconnected, this, [this] {
+        const bool lost = std::exchange(wasConnected_, false) && !closing_;
+        if (lost)
+            connectionClosedByBridge();
+    });
+}
+
+BridgeLink::~BridgeLink() = default;
+
+bool BridgeLink::isConnected() const {
+    return gBridgeConnected;
+}
+
+int BridgeLink::socketState() const {
+    switch (socket_->state()) {
+        case QAbstractSocket::UnconnectedState:
+            return failed_ ? kSocketError : kSocketClosed;
+        case QAbstractSocket::HostLookupState:
+            return kSocketResolvingHost;
+        case QAbstractSocket::ConnectingState:
+            return kSocketConnecting;
+        case QAbstractSocket::ConnectedState:
+            return kSocketConnected;
+        case QAbstractSocket::BoundState:
+            return kSocketOpen;
+        case QAbstractSocket::ListeningState:
+            return kSocketListening;
+        case QAbstractSocket::ClosingState:
+            return kSocketPeerClosing;
+    }
+    return kSocketError;
+}
+
+void BridgeLink::startConnecting(const QString& host, quint16 port) {
+    close();
+    failed_ = hostNotFound_ = false;
+    ++attempts_;
+    socket_->connectToHost(host, port);
+}
+
+void BridgeLink::close() {
+    FlagScope closing(closing_);
+    socket_->abort();
+    wasConnected_ = false;
+    failed_ = hostNotFound_ = false;
+}
+
+QString BridgeLink::peerAddress() const {
+    bool isIpv4 = false;
+    const quint32 ipv4 = socket_->peerAddress().toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4).toString() : socket_->peerAddress().toString();
+}
+
+bool BridgeLink::collectReceived(QByteArray& received) {
+    if (socket_->isOpen())
+        received += socket_->readAll();
+    return true;
+}
+
+void BridgeLink::sendText(const QByteArray& bytes) {
+    if (socket_->state() == QAbstractSocket::ConnectedState) {
+        writeAndWait(bytes);
+        return;
+    }
+    if (reconnecting_) {
+        // One reconnection at a time: this text goes out once it has succeeded, or is dropped with it.
+        if (heldTexts_.size() >= kMaxHeldTexts)
+            heldTexts_.removeFirst();
+        heldTexts_.append(bytes);
+        return;
+    }
+    reconnectAndSend(bytes);
+}
+
+void BridgeLink::writeAndWait(const QByteArray& bytes) {
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    sendPending_ = true;
+    socket_->write(bytes);
+    const qint64 deadline = clock().nowMs() + kBridgeSendTimeoutMs;
+    waitUntil([this] { return !sendPending_ || socket_->state() != QAbstractSocket::ConnectedState; },
+              deadline);
+}
+
+void BridgeLink::reconnectAndSend(const QByteArray& kept) {
+    FlagScope reconnecting(reconnecting_);
+    heldTexts_.clear();
+    callHook(linkHooks().setStatusPanel, 1, QStringLiteral("Disconnected"));
+    showMessage(
+        QStringLiteral("Warning: The connection to the Kivo Bridge has been lost.  Attempting to reconnect."),
+        MessageButtons::Ok, MessageIcon::Information);
+    tcpBridgeInit();
+    processPendingEvents();
+    if (socket_->state() == QAbstractSocket::ConnectedState) {
+        writeAndWait(QByteArrayLiteral("\r"));
+        callHook(linkHooks().activateMainWindow);
+        writeAndWait(kept);
+        while (!heldTexts_.isEmpty())
+            writeAndWait(heldTexts_.takeFirst());
+    }
+    heldTexts_.clear();
+}
+
+void BridgeLink::connectionClosedByBridge() {
+    if (gExiting)
+        return;
+    callHook(linkHooks().setStatusPanel, 1, QStringLiteral("Disconnected"));
+    const MessageAnswer answer =
+        showMessage(QStringLiteral("warning: The connection to the Kivo Bridge has been lost."),
+                    MessageButtons::OkCancel, MessageIcon::Information);
+    if (answer != MessageAnswer::Cancel)
+        return;
+    if (showMessage(QStringLiteral("Exit program?"), MessageButtons::YesNo, MessageIcon::Question,
+                    QStringLiteral("Exit warn")) == MessageAnswer::Yes) {
+        if (linkHooks().endProgram)
+            linkHooks().endProgram();
+        else
+            QCoreApplication::exit(0);
+    }
+}
+
+BridgeLink& bridgeLink() {
+    static BridgeLink* link = new BridgeLink();
+    return *link;
+}
+
+}  // namespace kestal

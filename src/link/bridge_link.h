@@ -1,0 +1,62 @@
+#pragma once
+// The bridge link: the command channel over one TCP connection to a network bridge. A text sent while
+// the bridge has dropped the connection starts one reconnection and is sent after it.
+#include "link.h"
+
+#include <QList>
+#include <QObject>
+
+class QTcpSocket;
+
+namespace kestal {
+
+// A text handed to the bridge is written within this time, or the send stops waiting for it.
+inline constexpr qint64 kBridgeSendTimeoutMs = 10000;
+
+class BridgeLink : public QObject, public Link {
+    Q_OBJECT
+  public:
+    BridgeLink();
+    ~BridgeLink() override;
+
+    bool isConnected() const override;
+    // Writes the text and waits until the socket has written it. When the connection is lost: the
+    // "Disconnected" panel, the warning, one reconnection, then a lone carriage return, the main
+    // window's address lines and the text. Texts sent while that reconnection runs follow it.
+    void sendText(const QByteArray& bytes) override;
+    bool collectReceived(QByteArray& received) override;
+    bool decodesPartialText() const override { return false; }
+
+    // The socket's state by the program's numbering (BridgeSocketState).
+    int socketState() const;
+    // The last attempt ended because the host name could not be resolved.
+    bool hostNotFound() const { return hostNotFound_; }
+    // Starts a connection attempt (an earlier one is dropped first).
+    void startConnecting(const QString& host, quint16 port);
+    // Closes the connection or drops a pending attempt; this is not reported as a loss.
+    void close();
+    // The bridge's IPv4 address while connected.
+    QString peerAddress() const;
+    // Connection attempts started so far.
+    int attempts() const { return attempts_; }
+
+  private:
+    void writeAndWait(const QByteArray& bytes);
+    void reconnectAndSend(const QByteArray& kept);
+    void connectionClosedByBridge();
+
+    QTcpSocket* socket_;
+    bool sendPending_ = false;
+    bool closing_ = false;
+    bool wasConnected_ = false;
+    bool failed_ = false;
+    bool hostNotFound_ = false;
+    bool reconnecting_ = false;
+    int attempts_ = 0;
+    QList<QByteArray> heldTexts_;
+};
+
+// The program's bridge link (created on first use).
+BridgeLink& bridgeLink();
+
+}  // namespace kestal

@@ -1,0 +1,261 @@
+#include "bridge_fixture.h"
+#include "common/wait.h"
+#include "link/bridge_link.h"
+#include "link/bridge_socket_state.h"
+#include "link/bridge_state.h"
+#include "link/link_state.h"
+
+#include <QListWidget>
+#include <QTest>
+
+using namespace kestal;
+
+namespace {
+
+bool sameBox(const MessageRequest& box, const QString& text, const QString& title, MessageIcon icon,
+             MessageButtons buttons) {
+    const QString expectedTitle = title.isEmpty() ? programTitle() : title;
+    return box.text == text && box.title == expectedTitle && box.icon == icon && box.buttons == buttons;
+}
+
+const QString kReconnectWarning =
+    QStringLiteral("Warning: The connection to the Kivo Bridge has been lost.  Attempting to reconnect.");
+const QString kLostWarning = QStringLiteral("warning: The connection to the Kivo Bridge has been lost.");
+
+}  // namespace
+
+class BridgeConnectionTest : public test::BridgeFixture {
+  protected:
+    // Connects to the simulated bridge at the configured address.
+    void connectBridge() {
+        tcpBridgeInit();
+        ASSERT_TRUE(gBridgeConnected);
+        ASSERT_EQ(bridgeLink().socketState(), kSocketConnected);
+        sim.clearReceived();
+        env.messages.clear();
+    }
+    // The bridge drops the connection; the program notices it.
+    void dropConnection() {
+        endpoint.dropClient();
+        ASSERT_TRUE(waitFor([] { return bridgeLink().socketState() != kSocketConnected; }, 5000));
+    }
+    // Runs `action` once the chooser is up.
+    void whenChooserShows(std::function<void(ChooseBridgeWindow*)> action) {
+        env.clock.callAt(env.clock.nowMs() + 60000, nullptr, [action] {
+            auto* chooser = WindowRegistry::loaded<ChooseBridgeWindow>();
+            ASSERT_TRUE(chooser && chooser->isVisible());
+            action(chooser);
+        });
+    }
+};
+
+TEST_F(BridgeConnectionTest, ConfiguredAddressConnectsProbesAndAsksTheVersion) {
+    gBridgeAddress = QStringLiteral("kept");
+    tcpBridgeInit();
+    EXPECT_TRUE(gBridgeConnected);
+    EXPECT_TRUE(gBridgeConnectTried);
+    EXPECT_EQ(bridgeReceived("X\rVER\rST\rST 1\r"), QByteArray("X\rVER\rST\rST 1\r"));
+    EXPECT_EQ(panels[1], QStringLiteral("Connected"));
+    EXPECT_EQ(panels[2], QStringLiteral("127.0.0.1 (127.0.0.1)"));
+    EXPECT_EQ(gBridgeAddress, QStringLiteral("kept"));
+    EXPECT_TRUE(responder.received().isEmpty());
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    // Replies reach the decoder: the last one was the bridge's own address.
+    EXPECT_EQ(gLastLine, QString::fromLatin1(sim::kBridgeAddressReply));
+}
+
+TEST_F(BridgeConnectionTest, OneBridgeAnsweringTwiceIsTakenDirectly) {
+    settings = {true, QStringLiteral("configured")};
+    responder.setReplies({"Bridge-1     \r\nNOV-BRIDGE\r\n", "Bridge-1     \r\nNOV-BRIDGE\r\n"});
+    tcpBridgeInit();
+    EXPECT_EQ(responder.received(), QList<QByteArray>{"DX"});
+    EXPECT_TRUE(gBridgeConnected);
+    EXPECT_EQ(settings.address, QStringLiteral("Bridge-1"));
+    EXPECT_EQ(gBridgeAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(resultLabel, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(panels[2], QStringLiteral("Bridge-1 (127.0.0.1)"));
+    EXPECT_EQ(WindowRegistry::loaded<ChooseBridgeWindow>(), nullptr);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    // Auto-detection runs once per run: a reconnection uses the name it stored.
+    tcpBridgeInit();
+    EXPECT_EQ(responder.received().size(), 1);
+}
+
+TEST_F(BridgeConnectionTest, SeveralBridgesOpenTheChooserWithTheFirstSelected) {
+    settings.autoDetect = true;
+    resolver.names.insert(QStringLiteral("127.0.0.1"), QStringLiteral("desk"));
+    responder.setReplies(
+        {"Hall\r\nNOV-BRIDGE\r\n", "Bar\r\nKV-BRIDGE\r\nBUSY@127.0.0.1", "Pool\r\nPLT-BRIDGE\r\n"});
+    QStringList lines;
+    int selectedRow = -1;
+    whenChooserShows([&](ChooseBridgeWindow* chooser) {
+        EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Choose Bridge"));
+        for (int row = 0; row < chooser->list()->count(); ++row)
+            lines.append(chooser->list()->item(row)->text());
+        selectedRow = chooser->list()->currentRow();
+        QListWidget* list = chooser->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    });
+    tcpBridgeInit();
+    EXPECT_EQ(lines, (QStringList{"Hall  127.0.0.1  NOV-BRIDGE",
+                                  "Bar  127.0.0.1  KV-BRIDGE ***IN USE BY : 127.0.0.1 (desk) ***",
+                                  "Pool  127.0.0.1  PLT-BRIDGE"}));
+    EXPECT_EQ(selectedRow, 0);
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_TRUE(
+        sameBox(env.messages.shown()[0],
+                QStringLiteral("The chosen bridge is in use by a device at '127.0.0.1 (desk)'. This device "
+                               "must be disconnected befor Kestal can connect!"),
+                QStringLiteral("Trouble"), MessageIcon::Critical, MessageButtons::Ok));
+    EXPECT_EQ(settings.address, QStringLiteral("Bar"));
+    EXPECT_TRUE(gBridgeConnected);
+}
+
+TEST_F(BridgeConnectionTest, ClosingTheChooserTakesTheFirstBridge) {
+    settings.autoDetect = true;
+    responder.setReplies({"Hall\r\nNOV-BRIDGE\r\n", "Bar\r\nKV-BRIDGE\r\n", "Pool\r\nPLT-BRIDGE\r\n"});
+    whenChooserShows([](ChooseBridgeWindow* chooser) { chooser->close(); });
+    tcpBridgeInit();
+    EXPECT_EQ(settings.address, QStringLiteral("Hall"));
+    EXPECT_TRUE(gBridgeConnected);
+}
+
+TEST_F(BridgeConnectionTest, NoBridgeFoundUsesTheConfiguredAddress) {
+    settings.autoDetect = true;
+    responder.setReplies({"Lonely"});
+    tcpBridgeInit();
+    EXPECT_EQ(resultLabel, QStringLiteral("Auto find failed."));
+    EXPECT_EQ(settings.address, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(gBridgeConnected);
+}
+
+TEST_F(BridgeConnectionTest, RefusedConnectionFailsAfterTenSecondsWithPausedRetries) {
+    endpoint.setRefusing(true);
+    // A bridge that comes back just after the failure must not be connected by a late attempt.
+    env.messages.onShow = [this](const MessageRequest&) { endpoint.setRefusing(false); };
+    const qint64 start = env.clock.nowMs();
+    const int attemptsBefore = bridgeLink().attempts();
+    tcpBridgeInit();
+    const qint64 elapsed = env.clock.nowMs() - start;
+    EXPECT_GE(elapsed, kBridgeConnectTimeoutMs);
+    EXPECT_LT(elapsed, kBridgeConnectTimeoutMs + kBridgeConnectRetryPauseMs);
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_TRUE(sameBox(env.messages.shown()[0], QStringLiteral("Problem connecting to the KIVO Bridge"),
+                        QStringLiteral("Timeout"), MessageIcon::Critical, MessageButtons::Ok));
+    EXPECT_EQ(panels[1], QStringLiteral("Disconnected"));
+    EXPECT_FALSE(gBridgeConnected);
+    const int attempts = bridgeLink().attempts() - attemptsBefore;
+    EXPECT_GE(attempts, 2);
+    EXPECT_LE(attempts, kBridgeConnectTimeoutMs / kBridgeConnectRetryPauseMs + 1);
+    pauseFor(1000);
+    EXPECT_EQ(endpoint.connectionsAccepted(), 0);
+    EXPECT_EQ(bridgeLink().socketState(), kSocketClosed);
+}
+
+TEST_F(BridgeConnectionTest, EmptyAddressFailsAtOnce) {
+    settings.address = QStringLiteral(" \r\n ");
+    tcpBridgeInit();
+    EXPECT_EQ(env.messages.texts(), QStringList{"Problem connecting to the KIVO Bridge"});
+    EXPECT_FALSE(gBridgeConnected);
+}
+
+TEST_F(BridgeConnectionTest, AfterADropTheNextSendReconnectsOnceAndFollowsTheAddressLines) {
+    connectBridge();
+    dropConnection();
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_TRUE(sameBox(env.messages.shown()[0], kLostWarning, QString(), MessageIcon::Information,
+                        MessageButtons::OkCancel));
+    EXPECT_EQ(panels[1], QStringLiteral("Disconnected"));
+    env.messages.clear();
+    send(QStringLiteral("sc 1\r"));
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_TRUE(sameBox(env.messages.shown()[0], kReconnectWarning, QString(), MessageIcon::Information,
+                        MessageButtons::Ok));
+    EXPECT_EQ(bridgeReceived("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\r"),
+              QByteArray("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\r"));
+    EXPECT_EQ(endpoint.connectionsAccepted(), 2);
+    EXPECT_EQ(panels[1], QStringLiteral("Connected"));
+    EXPECT_FALSE(isSendInProgress());
+}
+
+TEST_F(BridgeConnectionTest, ASendDuringTheReconnectionWaitsForIt) {
+    connectBridge();
+    dropConnection();
+    env.messages.clear();
+    env.messages.onShow = [](const MessageRequest& box) {
+        if (box.text == kReconnectWarning)
+            send(QStringLiteral("ro:9\r"));
+    };
+    send(QStringLiteral("sc 1\r"));
+    EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning});
+    EXPECT_EQ(bridgeReceived("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\rro:9\r"),
+              QByteArray("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\rro:9\r"));
+}
+
+TEST_F(BridgeConnectionTest, FailedReconnectionDropsTheTextAndWarnsAgainForTheNext) {
+    connectBridge();
+    endpoint.setRefusing(true);
+    dropConnection();
+    env.messages.clear();
+    send(QStringLiteral("sc 1\r"));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kReconnectWarning, "Problem connecting to the KIVO Bridge"}));
+    EXPECT_TRUE(sim.received().isEmpty());
+    EXPECT_TRUE(gBridgeConnected);
+    endpoint.setRefusing(false);
+    env.messages.clear();
+    send(QStringLiteral("sc 2\r"));
+    EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning});
+    EXPECT_EQ(bridgeReceived("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 2\r"),
+              QByteArray("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 2\r"));
+}
+
+TEST_F(BridgeConnectionTest, LossOfTheConnectionAsksWhetherToExit) {
+    struct Case {
+        bool exiting;
+        QList<MessageAnswer> answers;
+        QStringList boxes;
+        bool ended;
+    };
+    const Case cases[] = {
+        {false, {MessageAnswer::Ok}, {kLostWarning}, false},
+        {false, {MessageAnswer::Cancel, MessageAnswer::No}, {kLostWarning, "Exit program?"}, false},
+        {false, {MessageAnswer::Cancel, MessageAnswer::Yes}, {kLostWarning, "Exit program?"}, true},
+        {true, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        bool ended = false;
+        linkHooks().endProgram = [&ended] { ended = true; };
+        connectBridge();
+        gExiting = c.exiting;
+        env.messages.answers = c.answers;
+        dropConnection();
+        EXPECT_EQ(env.messages.texts(), c.boxes);
+        EXPECT_EQ(ended, c.ended);
+        if (c.boxes.size() == 2) {
+            EXPECT_TRUE(sameBox(env.messages.shown()[1], QStringLiteral("Exit program?"),
+                                QStringLiteral("Exit warn"), MessageIcon::Question, MessageButtons::YesNo));
+        }
+        gExiting = false;
+    }
+}
+
+TEST_F(BridgeConnectionTest, ClosingTheLinkOurselvesIsNoLoss) {
+    connectBridge();
+    bridgeLink().close();
+    pauseFor(200);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(BridgeConnectionTest, CapabilityCheck) {
+    gBridgeClockCapable = true;
+    EXPECT_TRUE(checkBridgeCapable(true));
+    gBridgeClockCapable = false;
+    EXPECT_FALSE(checkBridgeCapable(false));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_FALSE(checkBridgeCapable(true));
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_TRUE(sameBox(env.messages.shown()[0],
+                        QStringLiteral("The connected Bridge does not support this feature."),
+                        QStringLiteral("Not capable"), MessageIcon::Information, MessageButtons::Ok));
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What a network bridge answers besides the interface's own commands: the probe "X", its version
+// ("VER"), the house number ("ST") and its own address ("ST 1").
+#include <QString>
+
+namespace kestal::sim {
+
+class SimInstallation;
+
+// A clock-capable bridge, firmware 2.10.05.
+inline constexpr char kBridgeVersionReply[] = "Kivo V2.10.05 KVNET PLT-BRIDGE";
+inline constexpr char kBridgeHouseReply[] = "HO:012";
+inline constexpr char kBridgeAddressReply[] = "ID: 1000 CH: 002";
+
+// Adds the bridge's answers to the installation; `versionReply` replaces the version line.
+void addBridgeCommands(SimInstallation& installation,
+                       const QString& versionReply = QString::fromLatin1(kBridgeVersionReply));
+
+}  // namespace kestal::sim
