@@ -8,6 +8,9 @@
 
 namespace kestal {
 
+// The wired-bus sender (wired_bus.h): the default of the sendCan hook below.
+bool sendCan();
+
 struct LinkHooks {
     // Main window: writes a status-bar panel (numbered from 1).
     std::function<void(int panel, const QString& text)> setStatusPanel;
@@ -25,7 +28,9 @@ struct LinkHooks {
     // Reception desk: refreshes the highlight of its scene buttons.
     std::function<void()> updateKeyCaps;
     // Wired bus: sends the message in gWiredTxBytes/gWiredTxCount.
-    std::function<void()> sendCan;
+    std::function<void()> sendCan = [] { ::kestal::sendCan(); };
+    // Wired PIR window: unticks its AutoUpdate box, which stops its periodic status reads.
+    std::function<void()> untickWiredPirAutoUpdate;
 };
 
 LinkHooks& linkHooks();

@@ -5,6 +5,7 @@
 #include "common/wait.h"
 #include "link/link.h"
 #include "link/receive_decoder.h"
+#include "link/wired_bus.h"
 #include "sim_device_memory.h"
 #include "sim_over_pty.h"
 #include "support/fake_link.h"
@@ -253,6 +254,8 @@ TEST_F(BlockTransferTest, ASecondTransferIsRefusedWhileOneRuns) {
         EXPECT_FALSE(getBlock64(9, 0, 64));
         EXPECT_FALSE(putBlock(9, 0, 64));
         EXPECT_FALSE(getBlock(9));
+        gRawTxBytes[0] = 0xFB;
+        EXPECT_FALSE(canSendRaw(1));
     });
     EXPECT_TRUE(putBlock(6, 0, 64));
     EXPECT_TRUE(nestedRan);

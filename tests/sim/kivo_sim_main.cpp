@@ -7,6 +7,7 @@
 #include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
+#include "sim_wired_bus.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     SimInstallation sim;
     // Device memory takes the write guard the program is set to (KESTAL_HOME's kestal.ini).
     SimDeviceMemory deviceMemory(sim, kestal::blockWriteGuard());
+    SimWiredBus wiredBus(sim);
     std::unique_ptr<QObject> endpoint;
     QTextStream out(stdout);
     if (args.size() == 3 && args[1] == QLatin1String("--pty")) {
