@@ -3,12 +3,10 @@
 #include "common/number_text.h"
 #include "common/settings.h"
 #include "common/wait.h"
-#include "link/link.h"
-#include "link/receive_decoder.h"
 #include "link/wired_bus.h"
 #include "sim_device_memory.h"
+#include "sim_in_process.h"
 #include "sim_over_pty.h"
-#include "support/fake_link.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -36,11 +34,21 @@ QString hexOf(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
+int countLinesStartingWith(const sim::SimInstallation& sim, const QString& prefix) {
+    const QStringList lines = sim.receivedLines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const QString& line) { return line.startsWith(prefix); }));
+}
+
+// Over a pty, a reply is real input: allow a busy machine time before a wait counts as timed out.
+constexpr int kPtyGraceMs = 200;
+
 }  // namespace
 
 class BlockTransferTest : public test::SimOverPty {
   protected:
     void SetUp() override {
+        env.clock.setGraceMs(kPtyGraceMs);
         SimOverPty::SetUp();
         ASSERT_TRUE(openLink(9600));
         // The interface's prompt: reply lines open only after one has been seen.
@@ -50,11 +58,22 @@ class BlockTransferTest : public test::SimOverPty {
         std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0xEE);
     }
     qint64 elapsedSince(qint64 start) const { return env.clock.nowMs() - start; }
-    int linesStartingWith(const QString& prefix) const {
-        const QStringList lines = sim.receivedLines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const QString& line) { return line.startsWith(prefix); }));
+    int linesStartingWith(const QString& prefix) const { return countLinesStartingWith(sim, prefix); }
+
+    sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
+};
+
+// The same device memory in this process: time-outs and re-entry, where only the program's own timing
+// matters.
+class BlockTransferInProcessTest : public test::SimInProcess {
+  protected:
+    BlockTransferInProcessTest() {
+        std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0xEE);
+        waitFor([] { return gReplyReceived; }, 1000);
+        sim.clearReceived();
     }
+    qint64 elapsedSince(qint64 start) const { return env.clock.nowMs() - start; }
+    int linesStartingWith(const QString& prefix) const { return countLinesStartingWith(sim, prefix); }
 
     sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
 };
@@ -160,7 +179,17 @@ TEST_F(BlockTransferTest, WrongEchoesAreRetriedUpToFiveAttempts) {
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 
-TEST_F(BlockTransferTest, OnlyAReplyToThisStepCounts) {
+TEST_F(BlockTransferTest, ShortReadReplyFailsCleanly) {
+    memory.setBytes(0, 64 * 1024, pattern(2, 64));
+    memory.shortenReads(kBlockAttempts);
+    EXPECT_FALSE(getBlock64(1024, 0, 64));
+    EXPECT_EQ(linesStartingWith("bre"), kBlockAttempts);
+    EXPECT_EQ(bufferBytes(kBlockBufferSize), QByteArray(kBlockBufferSize, '\xEE'));
+    EXPECT_TRUE(getBlock64(1024, 0, 64)) << "the next read is not disturbed";
+    EXPECT_EQ(bufferBytes(64), pattern(2, 64));
+}
+
+TEST_F(BlockTransferInProcessTest, OnlyAReplyToThisStepCounts) {
     // A ready "OK" left from before must not pass for the answer of a silent device.
     gLastLine = QStringLiteral("OK");
     gLineReady = true;
@@ -172,7 +201,7 @@ TEST_F(BlockTransferTest, OnlyAReplyToThisStepCounts) {
     EXPECT_EQ(sim.receivedLines(), QStringList{"eadd  0"});
 }
 
-TEST_F(BlockTransferTest, SilentEchoEndsEachAttemptAtItsDeadline) {
+TEST_F(BlockTransferInProcessTest, SilentEchoEndsEachAttemptAtItsDeadline) {
     fillBuffer(pattern(1, 4));
     sim.setFault(sim::Fault::Silence, 0, -1, hexOf(pattern(1, 4)));
     const qint64 start = env.clock.nowMs();
@@ -190,7 +219,8 @@ void PrintTo(const BadReadCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class BadReadReplyTest : public BlockTransferTest, public ::testing::WithParamInterface<BadReadCase> {};
+class BadReadReplyTest : public BlockTransferInProcessTest,
+                         public ::testing::WithParamInterface<BadReadCase> {};
 
 TEST_P(BadReadReplyTest, IsRetriedAndAfterFiveFailsWithTheBufferUntouched) {
     const auto fault = GetParam().fault;
@@ -214,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, BadReadReplyTest,
                                            BadReadCase{"NotHex", &sim::SimDeviceMemory::garbleReads}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BlockTransferTest, SilentDeviceNeverHangsAReadOrAWrite) {
+TEST_F(BlockTransferInProcessTest, SilentDeviceNeverHangsAReadOrAWrite) {
     sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("bre"));
     qint64 start = env.clock.nowMs();
     EXPECT_FALSE(getBlock64(8, 0, 64));
@@ -245,7 +275,7 @@ TEST_F(BlockTransferTest, PageReadTakesAWholePageOrOneBlock) {
     EXPECT_EQ(bufferBytes(kBlockBufferSize).mid(64), QByteArray(kBlockBufferSize - 64, '\xEE'));
 }
 
-TEST_F(BlockTransferTest, ASecondTransferIsRefusedWhileOneRuns) {
+TEST_F(BlockTransferInProcessTest, ASecondTransferIsRefusedWhileOneRuns) {
     fillBuffer(pattern(6, 64));
     bool nestedRan = false;
     // A handler that runs inside the transfer's first wait, as a timer or window event would.
@@ -266,27 +296,10 @@ TEST_F(BlockTransferTest, ASecondTransferIsRefusedWhileOneRuns) {
 
 // The USB-HID interface delivers at most 7 characters per report; the decoder sees the echo and the
 // "OK" after it in separate runs. The echo must still be compared with the whole line.
-class HidSplitEchoTest : public ::testing::TestWithParam<int> {
+class HidSplitEchoTest : public test::SimInProcess, public ::testing::WithParamInterface<int> {
   protected:
-    static constexpr int kReportCharacters = 7;
+    HidSplitEchoTest() : SimInProcess(LinkKind::UsbHid, kHidReportCharacters) {}
 
-    HidSplitEchoTest() {
-        installLink(LinkKind::UsbHid, &usb);
-        gUsbHidConnected = true;
-        usb.onSend = [this](const QByteArray& bytes) { sim.receive(bytes); };
-        QObject::connect(&sim, &sim::SimInstallation::transmit, [this](const QByteArray& bytes) {
-            for (qsizetype at = 0; at < bytes.size(); at += kReportCharacters) {
-                usb.incoming.append(bytes.mid(at, kReportCharacters));
-                QTimer::singleShot(0, [] { receiveEvent(); });
-            }
-        });
-        sim.emitRaw(">");
-    }
-    ~HidSplitEchoTest() override { installLink(LinkKind::UsbHid, nullptr); }
-
-    test::LinkTestEnvironment env;
-    test::FakeLink usb{&gUsbHidConnected, false};
-    sim::SimInstallation sim;
     sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
 };
 

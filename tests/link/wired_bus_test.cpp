@@ -7,6 +7,7 @@
 #include "link/link_hooks.h"
 #include "link/reply_wait.h"
 #include "link/uploading_dialog.h"
+#include "sim_in_process.h"
 #include "sim_over_pty.h"
 #include "sim_wired_bus.h"
 
@@ -35,19 +36,23 @@ QByteArray imageBytes(int from, int count) {
 
 const QString kTrouble = QStringLiteral("Trouble");
 
+// Over a pty, a reply is real input: allow a busy machine time before a wait counts as timed out.
+constexpr int kPtyGraceMs = 200;
+
 }  // namespace
 
-class WiredBusTest : public test::SimOverPty {
+// Selects the wired device as the wired windows do before their messages.
+void selectDevice() {
+    gTransferOk = true;
+    sendLineAndWait(u"ro:12");
+    sendLineAndWait(u"ch:3");
+}
+
+class WiredBusTest : public test::SimInProcess {
   protected:
     void SetUp() override {
-        SimOverPty::SetUp();
-        ASSERT_TRUE(openLink(9600));
-        sim.emitRaw(">");
         ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 1000));
-        // The caller selects the device, as the wired windows do.
-        gTransferOk = true;
-        sendLineAndWait(u"ro:12");
-        sendLineAndWait(u"ch:3");
+        selectDevice();
         ASSERT_TRUE(gTransferOk);
         ASSERT_EQ(sim.currentChannel(), kDevice);
         sim.clearReceived();
@@ -301,4 +306,34 @@ TEST_F(WiredBusTest, AnExchangeIsRefusedWhileAnotherRuns) {
     EXPECT_TRUE(canReadMemory(0, 0, 7, false, false));
     EXPECT_EQ(nested, QList<bool>(8, false));
     EXPECT_EQ(sim.receivedLines(), (QStringList{"tcan", "240000000007"}));
+}
+
+class WiredBusOverPtyTest : public test::SimOverPty {
+  protected:
+    void SetUp() override {
+        env.clock.setGraceMs(kPtyGraceMs);
+        SimOverPty::SetUp();
+        ASSERT_TRUE(openLink(9600));
+        sim.emitRaw(">");
+        ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 1000));
+        selectDevice();
+        ASSERT_TRUE(gTransferOk);
+        sim.clearReceived();
+    }
+    sim::SimWiredBus bus{sim};
+};
+
+TEST_F(WiredBusOverPtyTest, UploadAndReadBackThroughTheSerialLink) {
+    const QByteArray data = pattern(10, 12);
+    std::copy(data.begin(), data.end(), gWiredMemoryImage);
+    EXPECT_TRUE(canUploadBlock(0x1F0, 12));
+    EXPECT_EQ(bus.memory(kRoom, kDevice, 0, 0x1F0, 12), data);
+    std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0);
+    EXPECT_TRUE(canReadMemory(0, 0x1F0, 12, false, false));
+    EXPECT_EQ(imageBytes(0, 12), data);
+    EXPECT_EQ(sim.receivedLines(), (QStringList{"tcan", "22F001" + data.mid(0, 5).toHex().toUpper(), "tcan",
+                                                "22F501" + data.mid(5, 5).toHex().toUpper(), "tcan",
+                                                "22FA01" + data.mid(10, 2).toHex().toUpper(), "tcan",
+                                                "24F001000007", "tcan", "24F701000005"}));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
 }
