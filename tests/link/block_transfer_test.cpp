@@ -40,15 +40,11 @@ int countLinesStartingWith(const sim::SimInstallation& sim, const QString& prefi
                                           [&](const QString& line) { return line.startsWith(prefix); }));
 }
 
-// Over a pty, a reply is real input: allow a busy machine time before a wait counts as timed out.
-constexpr int kPtyGraceMs = 200;
-
 }  // namespace
 
 class BlockTransferTest : public test::SimOverPty {
   protected:
     void SetUp() override {
-        env.clock.setGraceMs(kPtyGraceMs);
         SimOverPty::SetUp();
         ASSERT_TRUE(openLink(9600));
         // The interface's prompt: reply lines open only after one has been seen.

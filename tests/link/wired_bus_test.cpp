@@ -36,9 +36,6 @@ QByteArray imageBytes(int from, int count) {
 
 const QString kTrouble = QStringLiteral("Trouble");
 
-// Over a pty, a reply is real input: allow a busy machine time before a wait counts as timed out.
-constexpr int kPtyGraceMs = 200;
-
 }  // namespace
 
 // Selects the wired device as the wired windows do before their messages.
@@ -311,7 +308,6 @@ TEST_F(WiredBusTest, AnExchangeIsRefusedWhileAnotherRuns) {
 class WiredBusOverPtyTest : public test::SimOverPty {
   protected:
     void SetUp() override {
-        env.clock.setGraceMs(kPtyGraceMs);
         SimOverPty::SetUp();
         ASSERT_TRUE(openLink(9600));
         sim.emitRaw(">");
