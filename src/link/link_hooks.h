@@ -14,6 +14,9 @@ struct BridgeSettings {
     QString address;          // the bridge address box (Config.config4): an IPv4 address or a name
 };
 
+// The wired-bus sender (wired_bus.h): the default of the sendCan hook below.
+bool sendCan();
+
 struct LinkHooks {
     // Main window: writes a status-bar panel (numbered from 1).
     std::function<void(int panel, const QString& text)> setStatusPanel;
@@ -37,7 +40,9 @@ struct LinkHooks {
     // Reception desk: refreshes the highlight of its scene buttons.
     std::function<void()> updateKeyCaps;
     // Wired bus: sends the message in gWiredTxBytes/gWiredTxCount.
-    std::function<void()> sendCan;
+    std::function<void()> sendCan = [] { ::kestal::sendCan(); };
+    // Wired PIR window: unticks its AutoUpdate box, which stops its periodic status reads.
+    std::function<void()> untickWiredPirAutoUpdate;
     // Communication window: its bridge settings (reading them loads the window hidden when needed).
     std::function<BridgeSettings()> bridgeSettings;
     // Communication window: writes the chosen bridge's name into the bridge address box (and so into

@@ -14,8 +14,12 @@ namespace kestal::test {
 class SimOverPty : public ::testing::Test {
   protected:
     static constexpr int kPort = 3;
+    // Replies are real input through socat: a busy machine may hold one back well beyond the virtual
+    // clock's usual idle grace, and it must not be taken for a time-out.
+    static constexpr int kGraceMs = 200;
 
     SimOverPty() {
+        env.clock.setGraceMs(kGraceMs);
         for (int port = 1; port <= kMaxCommPort; ++port)
             env.mapCommPort(port, env.programFolder.filePath(QStringLiteral("no-such-port")));
         env.mapCommPort(kPort, pty.programSide());

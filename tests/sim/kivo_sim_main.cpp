@@ -3,9 +3,12 @@
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
 //   fault none|silence|garbage|drop   fault late <ms>   received   quit
+#include "link/block_transfer.h"
 #include "sim_bridge_commands.h"
+#include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
+#include "sim_wired_bus.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -54,6 +57,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     SimInstallation sim;
+    // Device memory takes the write guard the program is set to (KESTAL_HOME's kestal.ini).
+    SimDeviceMemory deviceMemory(sim, kestal::blockWriteGuard());
+    SimWiredBus wiredBus(sim);
     std::unique_ptr<QObject> endpoint;
     QTextStream out(stdout);
     if (args.size() == 3 && args[1] == QLatin1String("--pty")) {

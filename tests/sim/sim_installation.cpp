@@ -96,6 +96,7 @@ SimInstallation::FaultRule* SimInstallation::faultFor(const QString& line) {
 
 void SimInstallation::handleLine(const QString& line) {
     std::optional<QString> reply;
+    rawReply_.reset();
     for (const CommandHandler& handler : std::as_const(handlers_)) {
         reply = handler(line);
         if (reply)
@@ -104,7 +105,7 @@ void SimInstallation::handleLine(const QString& line) {
     if (!reply)
         reply = builtInReply(line);
     const FaultRule* fault = faultFor(line);
-    answer(reply.value_or(QString()), fault);
+    answer(rawReply_ ? *rawReply_ : framedReply(reply.value_or(QString())), fault);
 }
 
 std::optional<QString> SimInstallation::builtInReply(const QString& line) {
@@ -132,7 +133,7 @@ std::optional<QString> SimInstallation::builtInReply(const QString& line) {
     return std::nullopt;
 }
 
-void SimInstallation::answer(const QString& reply, const FaultRule* fault) {
+void SimInstallation::answer(const QByteArray& bytes, const FaultRule* fault) {
     const Fault kind = fault ? fault->fault : Fault::None;
     switch (kind) {
         case Fault::Silence:
@@ -141,17 +142,16 @@ void SimInstallation::answer(const QString& reply, const FaultRule* fault) {
             Q_EMIT dropRequested();
             return;
         case Fault::Garbage:
-            Q_EMIT transmit(QByteArrayLiteral("\x11#$%\x13\xff~~") + framedReply(reply));
+            Q_EMIT transmit(QByteArrayLiteral("\x11#$%\x13\xff~~") + bytes);
             return;
         case Fault::LatePrompt: {
-            const QByteArray bytes = framedReply(reply);
             clock().callAt(clock().nowMs() + fault->delayMs, this, [this, bytes] { Q_EMIT transmit(bytes); });
             return;
         }
         case Fault::None:
             break;
     }
-    Q_EMIT transmit(framedReply(reply));
+    Q_EMIT transmit(bytes);
 }
 
 }  // namespace kestal::sim

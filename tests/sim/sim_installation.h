@@ -52,6 +52,9 @@ class SimInstallation : public QObject {
 
     // Handlers consulted before the built-in commands, newest first.
     void addCommandHandler(CommandHandler handler) { handlers_.prepend(std::move(handler)); }
+    // Called by a handler: the line it handles is answered with exactly these bytes instead of the
+    // framed reply (a device that leaves its reply line open, or adds lines of its own).
+    void replyRaw(const QByteArray& bytes) { rawReply_ = bytes; }
 
     // Module memory of the module at room and channel, written with "add:" and "dat:".
     int moduleMemory(int room, int channel, int address) const;
@@ -74,12 +77,13 @@ class SimInstallation : public QObject {
     void handleLine(const QString& line);
     std::optional<QString> builtInReply(const QString& line);
     FaultRule* faultFor(const QString& line);
-    void answer(const QString& reply, const FaultRule* fault);
+    void answer(const QByteArray& bytes, const FaultRule* fault);
 
     QByteArray received_;
     QByteArray lineBuffer_;
     QList<CommandHandler> handlers_;
     QList<FaultRule> faults_;
+    std::optional<QByteArray> rawReply_;
     QHash<quint32, QByteArray> modules_;
     int room_ = 0;
     int channel_ = 0;

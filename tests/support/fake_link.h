@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 
 namespace kestal::test {
 
@@ -14,7 +15,11 @@ class FakeLink final : public Link {
         : flag_(connectedFlag), partial_(decodesPartial) {}
 
     bool isConnected() const override { return *flag_; }
-    void sendText(const QByteArray& bytes) override { sent.append(bytes); }
+    void sendText(const QByteArray& bytes) override {
+        sent.append(bytes);
+        if (onSend)
+            onSend(bytes);
+    }
     bool collectReceived(QByteArray& received) override {
         if (!incoming.isEmpty())
             received += incoming.takeFirst();
@@ -24,6 +29,8 @@ class FakeLink final : public Link {
 
     QList<QByteArray> sent;
     QList<QByteArray> incoming;
+    // Called with every text sent, e.g. to hand it to a simulated installation.
+    std::function<void(const QByteArray&)> onSend;
 
   private:
     bool* flag_;

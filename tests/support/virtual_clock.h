@@ -21,6 +21,8 @@ class VirtualClock final : public Clock {
 
     // Moves time on by `ms`, running what falls due.
     void advance(qint64 ms);
+    // The real idle time after which time jumps (longer for a busy machine and a slow peer).
+    void setGraceMs(int ms) { graceMs_ = ms; }
 
   private:
     struct Scheduled {

@@ -1,0 +1,206 @@
+#include "block_transfer.h"
+
+#include "block_reply.h"
+#include "command_channel.h"
+#include "common/clock.h"
+#include "common/message_box.h"
+#include "common/number_text.h"
+#include "common/settings.h"
+#include "common/wait.h"
+#include "device_exchange.h"
+#include "link_state.h"
+
+#include <algorithm>
+
+namespace kestal {
+
+namespace {
+
+constexpr int kLastShortFormPage = 255;
+constexpr int kShortPrefixLength = 5;
+constexpr int kLongPrefixLength = 7;
+constexpr int kFullPageReplyLength = kShortPrefixLength + 2 * kPageBytes;
+constexpr int kOneBlockReplyLength = kShortPrefixLength + 2 * kBlockBytes;
+
+const QString kOk = QStringLiteral("OK");
+
+struct BlockPlace {
+    qint32 block;
+    qint32 page() const { return block / 4; }
+    int offset() const { return (block % 4) * kBlockBytes; }
+    bool longForm() const { return page() > kLastShortFormPage; }
+    int prefixLength() const { return longForm() ? kLongPrefixLength : kShortPrefixLength; }
+
+    QString pageSelectLine() const {
+        if (!longForm())
+            return QStringLiteral("eadd ") + spacedNumber(qint64(page()));
+        return QStringLiteral("eadd ") + spacedNumber(qint64(page() % 256)) + QLatin1Char(',') +
+               spacedNumber(qint64(block / 1024));
+    }
+    QString offsetSelectLine() const { return QStringLiteral("add ") + spacedNumber(qint64(offset())); }
+    // The write reply: the block's byte address, its last 4 hex digits (6 in the long form), then '>'.
+    QString writeReply() const {
+        const int digits = longForm() ? 6 : 4;
+        const qint64 address = qint64(block) * kBlockBytes;
+        const qint64 mask = (qint64(1) << (4 * digits)) - 1;
+        return QStringLiteral("%1>").arg(address & mask, digits, 16, QLatin1Char('0')).toUpper();
+    }
+};
+
+// Starts one step: no reply line and no ready flag from before, and the count of completed lines, so
+// that only a line completed after this step's send is taken as its answer.
+quint64 beginStep() {
+    gLastLine.clear();
+    gLineReady = false;
+    return gLinesCompleted;
+}
+
+bool completedSince(quint64 before) {
+    return gLinesCompleted > before && gLineReady;
+}
+
+// Sends the line and waits for a reply line completed after it; true when that line is "OK".
+bool sendExpectingOk(const QString& line, qint64 timeoutMs) {
+    const quint64 before = beginStep();
+    const qint64 start = clock().nowMs();
+    sendCommandLine(line);
+    waitUntil([before] { return completedSince(before); }, start + timeoutMs);
+    return completedSince(before) && gLastLine == kOk;
+}
+
+// The command channel has taken every line (a bridge send may still be under way in an outer handler).
+bool channelFree() {
+    return waitUntil([] { return !isSendInProgress(); }, clock().nowMs() + kBlockStepTimeoutMs);
+}
+
+// One write attempt after the page and offset are selected: the write command, its address reply, the
+// data line, its echo and the "OK" after it. The echo is compared only once the line after it is in,
+// however the reply was split across reads.
+enum class WriteResult { Written, EchoFailed, Refused };
+
+WriteResult writeBlockData(const BlockPlace& place, int length, qint16 memoryBank) {
+    QString command = QStringLiteral("BWRI ") + plainNumber(qint64(blockWriteGuard()));
+    if (memoryBank != 0)
+        command += QLatin1Char(',') + plainNumber(qint64(memoryBank));
+    const QString expectedReply = place.writeReply();
+    const quint64 before = beginStep();
+    qint64 start = clock().nowMs();
+    sendCommandLine(command);
+    waitUntil([&] { return gLastLine.size() >= expectedReply.size() || gLinesCompleted > before; },
+              start + kBlockStepTimeoutMs);
+    if (gLinesCompleted > before || gLastLine != expectedReply)
+        return WriteResult::Refused;
+
+    const QString data = hexText(gBlockBuffer, length);
+    const quint64 beforeData = gLinesCompleted;
+    gLineReady = false;
+    start = clock().nowMs();
+    sendCommandLine(data);
+    // The echo completes the open address line; the line after it is the acknowledgement.
+    const auto answered = [beforeData] { return gLinesCompleted >= beforeData + 2 && gLineReady; };
+    waitUntil(answered, start + kBlockEchoTimeoutMs);
+    if (answered() && gLastLine == kOk && gPreviousLine.endsWith(data))
+        return WriteResult::Written;
+    return WriteResult::EchoFailed;
+}
+
+}  // namespace
+
+int blockWriteGuard() {
+    bool ok = false;
+    const int value = setting(QStringLiteral("Devices/WriteGuard"), kDefaultWriteGuard).toInt(&ok);
+    return ok && value >= 10 && value <= 99 ? value : kDefaultWriteGuard;
+}
+
+bool putBlock(qint32 block, qint16 memoryBank, qint16 length) {
+    if (length < 1 || length > kBlockBytes) {
+        showMessage(QStringLiteral("Warning: Data not written to device."), MessageButtons::Ok,
+                    MessageIcon::Critical, QStringLiteral("Wrong Length"));
+        return false;
+    }
+    if (block < 0)
+        return false;
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    const BlockPlace place{block};
+    bool written = false;
+    for (int attempt = 0; attempt < kBlockAttempts && !written; ++attempt) {
+        if (!sendExpectingOk(place.pageSelectLine(), kBlockStepTimeoutMs))
+            return false;
+        if (!sendExpectingOk(place.offsetSelectLine(), kBlockStepTimeoutMs))
+            return false;
+        const WriteResult result = writeBlockData(place, length, memoryBank);
+        if (result == WriteResult::Refused)
+            return false;
+        written = result == WriteResult::Written;
+    }
+    processPendingEvents();
+    return written;
+}
+
+bool getBlock64(qint32 block, qint16 memoryBank, qint16 length) {
+    if (length < 1 || length > kBlockBytes || block < 0)
+        return false;
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    const BlockPlace place{block};
+    const int expectedLength = place.prefixLength() + 2 * length;
+    QString readLine = QStringLiteral("bre ") + spacedNumber(qint64(length));
+    if (memoryBank == 1)
+        readLine += QStringLiteral(",1");
+    uint8_t bytes[kBlockBytes];
+    for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
+        if (!channelFree())
+            continue;
+        if (!sendExpectingOk(place.pageSelectLine(), kBlockStepTimeoutMs))
+            return false;
+        // A refused offset still lets the read go out, but its data cannot be trusted.
+        const bool offsetSelected = sendExpectingOk(place.offsetSelectLine(), kBlockStepTimeoutMs);
+        const quint64 before = beginStep();
+        const qint64 start = clock().nowMs();
+        sendCommandLine(readLine);
+        const auto replied = [&] { return completedSince(before) && gLastLine.size() == expectedLength; };
+        waitUntil(replied, start + kBlockReadTimeoutMs);
+        if (offsetSelected && replied() && readReplyBytes(gLastLine, place.prefixLength(), length, bytes)) {
+            std::copy(bytes, bytes + length, gBlockBuffer);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool getBlock(qint16 page) {
+    if (page < 0)
+        return false;
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    const QString pageLine = QStringLiteral("eadd ") + spacedNumber(qint64(page));
+    uint8_t bytes[kPageBytes];
+    for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
+        if (!channelFree())
+            continue;
+        const bool pageSelected = sendExpectingOk(pageLine, kBlockStepTimeoutMs);
+        const bool offsetSelected = sendExpectingOk(QStringLiteral("add 0"), kBlockStepTimeoutMs);
+        const quint64 before = beginStep();
+        const qint64 start = clock().nowMs();
+        sendCommandLine(u"bre");
+        const auto replied = [before] {
+            return completedSince(before) &&
+                   (gLastLine.size() == kFullPageReplyLength || gLastLine.size() == kOneBlockReplyLength);
+        };
+        waitUntil(replied, start + kPageReadTimeoutMs);
+        if (!pageSelected || !offsetSelected || !replied())
+            continue;
+        const int count = gLastLine.size() == kFullPageReplyLength ? kPageBytes : kBlockBytes;
+        if (readReplyBytes(gLastLine, kShortPrefixLength, count, bytes)) {
+            std::copy(bytes, bytes + count, gBlockBuffer);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace kestal

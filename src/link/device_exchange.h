@@ -1,0 +1,24 @@
+#pragma once
+// Block transfers and wired-bus exchanges share one block buffer, the wired send buffers and the reply
+// state, and their waits let other handlers run. Only one of them may run at a time: a second one asked
+// for meanwhile is refused before it sends anything.
+
+namespace kestal {
+
+class DeviceExchangeScope {
+  public:
+    DeviceExchangeScope();
+    ~DeviceExchangeScope();
+    DeviceExchangeScope(const DeviceExchangeScope&) = delete;
+    DeviceExchangeScope& operator=(const DeviceExchangeScope&) = delete;
+
+    // False when another exchange was already running; the caller must then return without sending.
+    bool acquired() const { return acquired_; }
+
+  private:
+    bool acquired_;
+};
+
+bool isDeviceExchangeRunning();
+
+}  // namespace kestal

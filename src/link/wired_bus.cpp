@@ -1,0 +1,243 @@
+#include "wired_bus.h"
+
+#include "command_channel.h"
+#include "common/clock.h"
+#include "common/message_box.h"
+#include "common/number_text.h"
+#include "common/wait.h"
+#include "device_exchange.h"
+#include "link_hooks.h"
+#include "link_state.h"
+#include "wired_read_display.h"
+
+#include <algorithm>
+
+namespace kestal {
+
+namespace {
+
+constexpr uint8_t kWriteMemory = 0x22;
+constexpr uint8_t kReadMemory = 0x24;
+constexpr uint8_t kAreYouThere = 0xFB;
+constexpr int kMaxMessageBytes = 8;
+constexpr int kLastReadSource = 2;
+
+const QString kDataPrompt = QStringLiteral("Data?");
+const QString kOk = QStringLiteral("OK");
+
+void showTrouble(const QString& text) {
+    showMessage(text, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
+}
+
+void showCommunicationError(int number) {
+    showTrouble(QStringLiteral("Error communicating with the device (%1).").arg(number));
+}
+
+bool waitForChannel(qint64 deadlineMs) {
+    return waitUntil([] { return !isSendInProgress(); }, deadlineMs);
+}
+
+// Starts a step with no reply line and no ready flag from before; the count it returns lets a wait
+// accept only a line completed after the step's send.
+quint64 beginStep() {
+    gLastLine.clear();
+    gLineReady = false;
+    return gLinesCompleted;
+}
+
+bool lineSince(quint64 before, const QString& text) {
+    return gLinesCompleted > before && gLineReady && gLastLine == text;
+}
+
+// "tcan", then waits from `startMs` until the interface's "Data?" (or the deadline). The message line
+// follows whether or not it came.
+bool announceMessage(qint64 timeoutMs) {
+    const quint64 before = beginStep();
+    const qint64 start = clock().nowMs();
+    sendCommandLine(u"tcan");
+    return waitUntil([before] { return lineSince(before, kDataPrompt); }, start + timeoutMs);
+}
+
+// Sends a message line and waits for its "OK", the prompt and the channel free again.
+bool sendAcknowledged(const uint8_t* bytes, int count, qint64 timeoutMs) {
+    const quint64 before = beginStep();
+    gReplyReceived = false;
+    const qint64 start = clock().nowMs();
+    sendCommandLine(hexText(bytes, count));
+    return waitUntil([before] { return lineSince(before, kOk) && gReplyReceived && !isSendInProgress(); },
+                     start + timeoutMs);
+}
+
+bool sendRaw(int n) {
+    n = std::clamp(n, 0, kMaxMessageBytes);
+    const qint64 start = clock().nowMs();
+    if (!waitForChannel(start + kRawTimeoutMs)) {
+        showCommunicationError(1);
+        return false;
+    }
+    const quint64 before = beginStep();
+    const qint64 sent = clock().nowMs();
+    sendCommandLine(u"tcan");
+    waitUntil([] { return false; }, sent + kRawDataPromptMinimumMs);
+    waitUntil([before] { return lineSince(before, kDataPrompt); }, sent + kRawTimeoutMs);
+    gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = gPacketSeen = false;
+    const qint64 dataSent = clock().nowMs();
+    sendCommandLine(hexText(gRawTxBytes, n));
+    if (!waitForChannel(dataSent + kRawTimeoutMs)) {
+        showCommunicationError(1);
+        return false;
+    }
+    return true;
+}
+
+class ReadWindowsScope {
+  public:
+    explicit ReadWindowsScope(bool showProgress, int maximum) {
+        if (showProgress) {
+            callHook(linkHooks().setMainWindowEnabled, false);
+            showReadProgress(maximum);
+            gTransferOk = true;
+        }
+    }
+    // Whether or not progress was shown, the read ends with the dialog hidden and the main window on.
+    ~ReadWindowsScope() {
+        hideReadProgress();
+        callHook(linkHooks().setMainWindowEnabled, true);
+    }
+    ReadWindowsScope(const ReadWindowsScope&) = delete;
+    ReadWindowsScope& operator=(const ReadWindowsScope&) = delete;
+};
+
+void failDataReply() {
+    showCommunicationError(2);
+    callHook(linkHooks().untickWiredPirAutoUpdate);
+}
+
+}  // namespace
+
+bool sendCan() {
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    const int count = std::clamp(gWiredTxCount, 0, kMaxMessageBytes);
+    qint64 start = clock().nowMs();
+    sendCommandLine(u"tcan");
+    if (!waitForChannel(start + kSendCanLineTimeoutMs))
+        return false;
+    start = clock().nowMs();
+    sendCommandLine(hexText(gWiredTxBytes + 1, count));
+    return waitForChannel(start + kSendCanLineTimeoutMs);
+}
+
+bool canSendRaw(int n) {
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    return sendRaw(n);
+}
+
+bool canWriteMemory(int address, qint32 value, int size) {
+    if (address < 0 || address > kMaxWiredWriteAddress)
+        return false;
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    announceMessage(kWriteDataPromptTimeoutMs);
+    const uint8_t message[] = {kWriteMemory, uint8_t(address & 0xFF), uint8_t((address >> 8) & 0xFF),
+                               uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
+    return sendAcknowledged(message, size == 2 ? 5 : 4, kAcknowledgeTimeoutMs);
+}
+
+bool canUploadBlock(int start, int count) {
+    if (count < 1 || count > kWiredImageSize || start < 0 ||
+        qint64(start) + count - 1 > kMaxWiredWriteAddress)
+        return false;
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    for (int done = 0; done < count;) {
+        const int chunk = std::min(kWiredUploadChunk, count - done);
+        const int address = start + done;
+        uint8_t message[3 + kWiredUploadChunk] = {kWriteMemory, uint8_t(address & 0xFF),
+                                                  uint8_t((address >> 8) & 0xFF)};
+        std::copy(gWiredMemoryImage + done, gWiredMemoryImage + done + chunk, message + 3);
+        bool sent = false;
+        for (int attempt = 0; attempt < kWiredUploadAttempts && !sent; ++attempt) {
+            const bool prompted = announceMessage(kUploadDataPromptTimeoutMs);
+            const bool acknowledged = sendAcknowledged(message, 3 + chunk, kAcknowledgeTimeoutMs);
+            sent = prompted && acknowledged;
+        }
+        if (!sent) {
+            showTrouble(QStringLiteral("Error uploading."));
+            return false;
+        }
+        done += chunk;
+    }
+    return true;
+}
+
+bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool showProgress) {
+    if (source < 0 || source > kLastReadSource) {
+        showTrouble(QStringLiteral("Error trying to read from invalid source '%1'").arg(source));
+        return false;
+    }
+    if (count < 1 || count > kWiredImageSize || start < 0 || qint64(start) + count - 1 > kMaxWiredReadAddress)
+        return false;
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    ReadWindowsScope windows(showProgress, count + 1);
+    HexDumpText dump;
+    dump.restart(start);
+    setHexDumpText(QString());
+    for (int done = 0; done < count;) {
+        const qint32 address = start + done;
+        if (showProgress)
+            setReadProgress(done + 1);
+        const int chunk = std::min(kWiredReadChunk, count - done);
+        announceMessage(kReadDataPromptTimeoutMs);
+        gDataReplyReceived = false;
+        const uint8_t request[] = {kReadMemory,
+                                   uint8_t(address & 0xFF),
+                                   uint8_t((address >> 8) & 0xFF),
+                                   uint8_t((address >> 16) & 0xFF),
+                                   uint8_t(source),
+                                   uint8_t(chunk)};
+        const qint64 sent = clock().nowMs();
+        sendCommandLine(hexText(request, sizeof request));
+        if (!waitForChannel(sent + kReadChannelTimeoutMs)) {
+            showCommunicationError(1);
+            return false;
+        }
+        const qint64 channelFree = clock().nowMs();
+        if (!waitUntil([] { return gDataReplyReceived; }, channelFree + kWiredDataReplyTimeoutMs) ||
+            gDataReplyCount != chunk) {
+            failDataReply();
+            return false;
+        }
+        for (int i = 0; i < chunk; ++i) {
+            gWiredMemoryImage[done + i] = gDataReplyBytes[i];
+            dump.append(gDataReplyBytes[i]);
+        }
+        gDataReplyReceived = false;
+        if (showDump) {
+            setHexDumpText(dump.text());
+            showHexDump();
+        }
+        done += chunk;
+    }
+    return true;
+}
+
+bool canAreYouThere() {
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    gRawTxBytes[0] = kAreYouThere;
+    if (!sendRaw(1))
+        return false;
+    waitUntil([] { return gVersionReplyReceived; }, clock().nowMs() + kAreYouThereWaitMs);
+    return gVersionReplyReceived && gDataReplyCount >= 1;
+}
+
+}  // namespace kestal

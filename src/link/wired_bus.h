@@ -1,0 +1,62 @@
+#pragma once
+// Messages to wired-bus devices through the interface: "tcan", the interface's "Data?", then the
+// message bytes as one line of hex digits, acknowledged with "OK" and a prompt. The caller selects the
+// device beforehand ("ro:" and "ch:"); device answers come back as packet lines that the receive
+// decoder turns into the data-reply state. Every operation is refused (false at once, nothing sent)
+// while another block transfer or wired exchange runs.
+#include <QtGlobal>
+#include <cstdint>
+
+namespace kestal {
+
+// Staging area of wired-device memory: element 0 stands for the first address of the current read or
+// upload.
+inline constexpr int kWiredImageSize = 1025;
+inline uint8_t gWiredMemoryImage[kWiredImageSize] = {};
+
+// Wired memory addresses: a write message carries 16 bits, a read request 24.
+inline constexpr qint64 kMaxWiredWriteAddress = 0xFFFF;
+inline constexpr qint64 kMaxWiredReadAddress = 0xFFFFFF;
+inline constexpr int kWiredUploadChunk = 5;
+inline constexpr int kWiredReadChunk = 7;
+inline constexpr int kWiredUploadAttempts = 5;
+
+inline constexpr qint64 kSendCanLineTimeoutMs = 2000;
+inline constexpr qint64 kRawDataPromptMinimumMs = 50;
+inline constexpr qint64 kRawTimeoutMs = 4000;
+inline constexpr qint64 kWriteDataPromptTimeoutMs = 2000;
+inline constexpr qint64 kAcknowledgeTimeoutMs = 5000;
+inline constexpr qint64 kUploadDataPromptTimeoutMs = 5000;
+inline constexpr qint64 kReadDataPromptTimeoutMs = 4000;
+inline constexpr qint64 kReadChannelTimeoutMs = 4000;
+inline constexpr qint64 kWiredDataReplyTimeoutMs = 8000;
+inline constexpr qint64 kAreYouThereWaitMs = 1000;
+
+// Sends gWiredTxBytes elements 1 to gWiredTxCount (at most 8) after "tcan", waiting only until the
+// command channel has taken each line. False when refused or a line was not taken within 2 s.
+bool sendCan();
+
+// Sends gRawTxBytes elements 0 to n - 1 (n limited to 0 to 8) after "tcan" and the interface's "Data?".
+// Shows "Error communicating with the device (1)." when the channel does not take the line in 4 s.
+bool canSendRaw(int n);
+
+// Writes a 1- or 2-byte value (size 2 sends two bytes, any other size one) at a 16-bit address of the
+// selected device. True when "OK" and the prompt came within 5 s.
+bool canWriteMemory(int address, qint32 value, int size);
+
+// Writes gWiredMemoryImage elements 0 to count - 1 to addresses start to start + count - 1, five bytes
+// per message and up to 5 attempts per message; "Error uploading." after a fifth failure. The range
+// must fit the image and 16-bit addresses, or nothing is sent.
+bool canUploadBlock(int start, int count);
+
+// Reads count bytes from address start of memory `source` (0 EEPROM, 1 external EEPROM, 2 live status)
+// into gWiredMemoryImage, seven bytes per request, with the progress dialog and the hex dump window on
+// request. Each reply's bytes go to their own place; a reply of another count fails the read. True when
+// every byte was read. The range must fit the image and 24-bit addresses, or nothing is sent.
+bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool showProgress);
+
+// Asks the selected device for its version and waits about a second for the version reply, which is
+// left in gDataReplyBytes. True when one with at least one byte came.
+bool canAreYouThere();
+
+}  // namespace kestal

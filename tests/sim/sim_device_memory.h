@@ -1,0 +1,56 @@
+#pragma once
+// Device memory behind the simulated interface, moved in 64-byte blocks: page select ("eadd", short and
+// long form), offset select ("add "), block writes ("BWRI" with the write guard, then the data line,
+// echoed onto the open address line and acknowledged "OK") and reads ("bre <length>[,1]", "bre").
+// Faults: wrong echoes, read replies one character short or long or with a non-hex digit.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace kestal::sim {
+
+class SimInstallation;
+
+class SimDeviceMemory {
+  public:
+    SimDeviceMemory(SimInstallation& installation, int writeGuard);
+
+    QByteArray bytes(int bank, qint64 address, int count) const;
+    void setBytes(int bank, qint64 address, const QByteArray& bytes);
+    int blockWrites() const { return blockWrites_; }
+
+    // The next `count` echoes differ from the data line in one digit (the data itself is written).
+    void corruptEchoes(int count) { corruptEchoes_ = count; }
+    // The next `count` read replies lose their last character, gain one, or carry a non-hex digit.
+    void shortenReads(int count) { shortReads_ = count; }
+    void lengthenReads(int count) { longReads_ = count; }
+    void garbleReads(int count) { garbledReads_ = count; }
+    // "bre" answers with one block instead of the whole page.
+    void setOneBlockPages(bool oneBlock) { oneBlockPages_ = oneBlock; }
+
+  private:
+    static constexpr qint64 kMemoryLimit = 16 * 1024 * 1024;
+
+    std::optional<QString> handle(const QString& line);
+    std::optional<QString> handleData(const QString& line);
+    QString readReply(int bank, int count);
+    qint64 address() const { return page_ * 256 + offset_; }
+    QString addressText(int digits) const;
+
+    SimInstallation& installation_;
+    int writeGuard_;
+    QHash<int, QByteArray> banks_;
+    qint64 page_ = 0;
+    int offset_ = 0;
+    bool longForm_ = false;
+    std::optional<int> pendingWriteBank_;
+    int blockWrites_ = 0;
+    int corruptEchoes_ = 0;
+    int shortReads_ = 0;
+    int longReads_ = 0;
+    int garbledReads_ = 0;
+    bool oneBlockPages_ = false;
+};
+
+}  // namespace kestal::sim
