@@ -1,0 +1,70 @@
+#include "sql_session.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kestal::schema {
+
+namespace {
+
+bool prepareAndRun(QSqlQuery& query, const QString& sql, const QVariantList& values) {
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+}  // namespace
+
+bool SqlSession::exec(const QString& sql, const QVariantList& values) {
+    QSqlQuery query(database_);
+    if (prepareAndRun(query, sql, values))
+        return true;
+    lastError_ = query.lastError().text();
+    return false;
+}
+
+std::optional<QList<QVariantList>> SqlSession::select(const QString& sql, const QVariantList& values) {
+    QSqlQuery query(database_);
+    if (!prepareAndRun(query, sql, values)) {
+        lastError_ = query.lastError().text();
+        return std::nullopt;
+    }
+    QList<QVariantList> rows;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(query.value(i));
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid()) {
+        lastError_ = query.lastError().text();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+bool SqlSession::inSavepoint(const std::function<bool()>& step) {
+    if (!exec(QStringLiteral("SAVEPOINT step")))
+        return false;
+    if (step())
+        return exec(QStringLiteral("RELEASE step"));
+    const QString error = lastError_;
+    exec(QStringLiteral("ROLLBACK TO step"));
+    exec(QStringLiteral("RELEASE step"));
+    lastError_ = error;
+    return false;
+}
+
+QString SqlSession::quoted(const QString& identifier) {
+    QString escaped = identifier;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+}  // namespace kestal::schema
