@@ -56,10 +56,8 @@ TableSchema profilesTable() {
 }
 
 TableSchema voltFreePirTable() {
-    TableSchema table{.name = QStringLiteral("voltFreePIR"),
-                      .creation = Creation::WithAllColumns,
-                      .dropsPrimaryKeyIndex = true,
-                      .seedingFailureEndsCheck = true};
+    TableSchema table{
+        .name = QStringLiteral("voltFreePIR"), .dropsPrimaryKeyIndex = true, .seedingFailureEndsCheck = true};
     table.columns = {textColumn(QStringLiteral("RoomNumber"), 16),
                      textColumn(QStringLiteral("ChannelNumber"), 16), textColumn(QStringLiteral("data"), 32),
                      textColumn(QStringLiteral("type"), 16), textColumn(QStringLiteral("notes"), 255)};

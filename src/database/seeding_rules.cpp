@@ -12,46 +12,52 @@ bool OneRowIfEmpty::run(TableAccess& table) const {
     return *rows > 0 || table.insertRow(makeRow_());
 }
 
-QList<int> NumberedRows::missingNumbers(TableAccess& table, bool& ok) const {
+namespace {
+
+// The whole numbers in a column, read as one text rather than a row each: this runs at every start.
+std::optional<QSet<qint64>> numbersIn(TableAccess& table, const QString& column) {
+    const auto rows = table.sql().select(QStringLiteral("SELECT group_concat(%1, char(10)) FROM %2")
+                                             .arg(SqlSession::quoted(column), table.quotedTable()));
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    QSet<qint64> numbers;
+    const QString text = rows->first().first().toString();
+    for (QStringView value : QStringView(text).split(QLatin1Char('\n'))) {
+        bool isNumber = false;
+        const qint64 number = value.trimmed().toLongLong(&isNumber);
+        if (isNumber)
+            numbers.insert(number);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+std::optional<QList<int>> NumberedRows::missingNumbers(TableAccess& table) const {
     QList<int> missing;
-    ok = true;
     if (!numberColumn_.isEmpty() && table.hasColumn(numberColumn_)) {
-        const auto rows =
-            table.sql().select(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
-                                   .arg(SqlSession::quoted(numberColumn_), table.quotedTable()));
-        if (!rows) {
-            ok = false;
-            return missing;
-        }
-        QSet<qint64> present;
-        for (const QVariantList& row : *rows) {
-            bool isNumber = false;
-            const qint64 number = row.first().toString().trimmed().toLongLong(&isNumber);
-            if (isNumber)
-                present.insert(number);
-        }
+        const auto present = numbersIn(table, numberColumn_);
+        if (!present)
+            return std::nullopt;
         for (int n = 1; n <= count_; ++n) {
-            if (!present.contains(n))
+            if (!present->contains(n))
                 missing.append(n);
         }
         return missing;
     }
     const std::optional<int> rows = table.rowCount();
-    if (!rows) {
-        ok = false;
-        return missing;
-    }
+    if (!rows)
+        return std::nullopt;
     for (int n = *rows + 1; n <= count_; ++n)
         missing.append(n);
     return missing;
 }
 
 bool NumberedRows::run(TableAccess& table) const {
-    bool ok = false;
-    const QList<int> missing = missingNumbers(table, ok);
-    if (!ok)
+    const std::optional<QList<int>> missing = missingNumbers(table);
+    if (!missing)
         return false;
-    for (int n : missing) {
+    for (int n : *missing) {
         if (!table.insertRow(makeRow_(n)))
             return false;
     }

@@ -26,7 +26,7 @@ class NumberedRows final : public TableStep {
     bool run(TableAccess& table) const override;
 
   private:
-    QList<int> missingNumbers(TableAccess& table, bool& ok) const;
+    std::optional<QList<int>> missingNumbers(TableAccess& table) const;
 
     QString numberColumn_;  // empty: the table has none
     int count_;

@@ -20,6 +20,15 @@ bool prepareAndRun(QSqlQuery& query, const QString& sql, const QVariantList& val
 }  // namespace
 
 bool SqlSession::exec(const QString& sql, const QVariantList& values) {
+    if (inStep_ && !savepointOpen_) {
+        if (!run(QStringLiteral("SAVEPOINT step"), {}))
+            return false;
+        savepointOpen_ = true;
+    }
+    return run(sql, values);
+}
+
+bool SqlSession::run(const QString& sql, const QVariantList& values) {
     QSqlQuery query(database_);
     if (prepareAndRun(query, sql, values))
         return true;
@@ -50,13 +59,19 @@ std::optional<QList<QVariantList>> SqlSession::select(const QString& sql, const 
 }
 
 bool SqlSession::inSavepoint(const std::function<bool()>& step) {
-    if (!exec(QStringLiteral("SAVEPOINT step")))
-        return false;
-    if (step())
-        return exec(QStringLiteral("RELEASE step"));
+    if (inStep_)
+        return step();  // already inside a step's savepoint
+    inStep_ = true;
+    savepointOpen_ = false;
+    bool ok = step();
+    inStep_ = false;
+    if (!savepointOpen_)
+        return ok;
+    if (ok)
+        return run(QStringLiteral("RELEASE step"), {});
     const QString error = lastError_;
-    exec(QStringLiteral("ROLLBACK TO step"));
-    exec(QStringLiteral("RELEASE step"));
+    run(QStringLiteral("ROLLBACK TO step"), {});
+    run(QStringLiteral("RELEASE step"), {});
     lastError_ = error;
     return false;
 }

@@ -2,17 +2,33 @@
 
 namespace kestal::schema {
 
+namespace {
+
+// Columns come as one text per table ("name<US>type<RS>name<US>type..."): a Qt row per column would
+// cost more than the rest of a check of a current file.
+constexpr QChar kFieldSeparator(0x1F);
+constexpr QChar kColumnSeparator(0x1E);
+
+}  // namespace
+
 bool StoredSchema::load(SqlSession& sql) {
     tables_.clear();
     indexTables_.clear();
     indexStoredNames_.clear();
-    const auto columns = sql.select(QStringLiteral(
-        "SELECT m.name, p.name, p.type FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
-        "WHERE m.type = 'table' ORDER BY m.name, p.cid"));
-    if (!columns)
+    const auto tables = sql.select(QStringLiteral(
+        "SELECT m.name, group_concat(p.name || char(31) || p.type, char(30)) "
+        "FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table' GROUP BY m.name"));
+    if (!tables)
         return false;
-    for (const QVariantList& row : *columns)
-        tables_[row[0].toString().toLower()].columns.append({row[1].toString(), row[2].toString()});
+    for (const QVariantList& row : *tables) {
+        Table& table = tables_[row[0].toString().toLower()];
+        const QString columns = row[1].toString();
+        for (QStringView column : QStringView(columns).split(kColumnSeparator)) {
+            const qsizetype split = column.indexOf(kFieldSeparator);
+            const QString name = column.left(split).toString();
+            table.columns.insert(name.toLower(), {name, column.mid(split + 1).toString()});
+        }
+    }
 
     const auto indexes =
         sql.select(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"));
@@ -27,8 +43,7 @@ bool StoredSchema::load(SqlSession& sql) {
 }
 
 void StoredSchema::refreshTable(SqlSession& sql, const QString& table) {
-    const auto columns =
-        sql.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
+    const auto columns = sql.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
     const QString key = table.toLower();
     if (!columns || columns->isEmpty()) {
         tables_.remove(key);
@@ -36,8 +51,10 @@ void StoredSchema::refreshTable(SqlSession& sql, const QString& table) {
     }
     Table& entry = tables_[key];
     entry.columns.clear();
-    for (const QVariantList& row : *columns)
-        entry.columns.append({row[0].toString(), row[1].toString()});
+    for (const QVariantList& row : *columns) {
+        const QString name = row[0].toString();
+        entry.columns.insert(name.toLower(), {name, row[1].toString()});
+    }
 }
 
 const StoredSchema::Table* StoredSchema::find(const QString& table) const {
@@ -57,11 +74,10 @@ std::optional<StoredColumn> StoredSchema::column(const QString& table, const QSt
     const Table* entry = find(table);
     if (!entry)
         return std::nullopt;
-    for (const StoredColumn& stored : entry->columns) {
-        if (stored.name.compare(column, Qt::CaseInsensitive) == 0)
-            return stored;
-    }
-    return std::nullopt;
+    const auto it = entry->columns.constFind(column.toLower());
+    if (it == entry->columns.cend())
+        return std::nullopt;
+    return it.value();
 }
 
 QString StoredSchema::indexOf(const QString& table, const QString& index) const {

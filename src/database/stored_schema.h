@@ -32,7 +32,7 @@ class StoredSchema {
 
   private:
     struct Table {
-        QList<StoredColumn> columns;
+        QHash<QString, StoredColumn> columns;  // by lower-case name
     };
     const Table* find(const QString& table) const;
 

@@ -36,7 +36,7 @@ class TableAccess {
 };
 
 // A table-specific step (default rows, a repair). Returns false when it failed; the schema check then
-// undoes the step.
+// undoes the step. A step that changes the table's columns reads them again (refreshColumns).
 class TableStep {
   public:
     virtual ~TableStep() = default;
@@ -45,16 +45,16 @@ class TableStep {
 using TableStepPtr = std::shared_ptr<const TableStep>;
 
 enum class Creation {
-    Never,            // supplied by the factory database; never created
-    WithFirstColumn,  // created with its first column when missing
-    WithAllColumns,   // created with every column when missing
+    Never,        // supplied by the factory database; never created
+    WhenMissing,  // created when missing, with all its columns at once
 };
 
 struct TableSchema {
     QString name;
-    Creation creation = Creation::WithFirstColumn;
+    Creation creation = Creation::WhenMissing;
     // The first column is appended again, so an older table without it gains it. Otherwise it exists
-    // only when the table was created by the check. Tables that are never created append every column.
+    // only when the table was created by the check (an older table that lacks it stays so). Tables that
+    // are never created append every column.
     bool appendsFirstColumn = true;
     bool dropsPrimaryKeyIndex = false;
     QList<ColumnSpec> columns = {};

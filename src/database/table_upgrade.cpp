@@ -27,13 +27,11 @@ bool TableUpgrade::run(const TableSchema& table) {
 void TableUpgrade::create(const TableSchema& table) {
     if (table.creation == Creation::Never || table.columns.isEmpty() || stored_.hasTable(table.name))
         return;
+    // The same table as one made with its first column and given the others one by one, without
+    // reading the whole schema again for every column.
     QStringList definitions;
-    if (table.creation == Creation::WithAllColumns) {
-        for (const ColumnSpec& column : table.columns)
-            definitions.append(columnDefinition(column));
-    } else {
-        definitions.append(columnDefinition(table.columns.first()));
-    }
+    for (const ColumnSpec& column : table.columns)
+        definitions.append(columnDefinition(column));
     const QString sql = QStringLiteral("CREATE TABLE %1 (%2)")
                             .arg(SqlSession::quoted(table.name), definitions.join(QStringLiteral(", ")));
     if (sql_.inSavepoint([&] { return sql_.exec(sql); }))
@@ -58,8 +56,8 @@ void TableUpgrade::appendColumns(const TableSchema& table) {
 void TableUpgrade::convert(const TableSchema& table) {
     for (const TableStepPtr& step : table.conversions) {
         TableAccess access(sql_, stored_, table.name);
-        if (sql_.inSavepoint([&] { return step->run(access); }))
-            access.refreshColumns();
+        if (!sql_.inSavepoint([&] { return step->run(access); }))
+            stored_.refreshTable(sql_, table.name);  // undone: read the columns as they are again
     }
 }
 
