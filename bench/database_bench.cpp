@@ -14,8 +14,16 @@ using namespace kestal;
 
 namespace {
 
+// The database driver is a plugin, loaded only with an application object; the program folder (for
+// settings) is a temporary one.
 QTemporaryDir& workFolder() {
+    static int argc = 1;
+    static char name[] = "database_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
     static QTemporaryDir folder;
+    static const bool home = qputenv(kProgramFolderVariable, folder.path().toLocal8Bit());
+    (void)home;
     return folder;
 }
 
@@ -57,11 +65,4 @@ BENCHMARK(checkFactoryOnlyFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    qputenv(kProgramFolderVariable, workFolder().path().toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -1,10 +1,10 @@
 #include "factory_database.h"
 
-#include "column_spec.h"
 #include "common/project_database.h"
 #include "common/settings.h"
 #include "schema_check.h"
 #include "sql_session.h"
+#include "table_column.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,13 +16,13 @@ namespace kestal {
 
 namespace {
 
-using schema::ColumnSpec;
 using schema::integerColumn;
+using schema::TableColumn;
 using schema::textColumn;
 
 struct FactoryTable {
     QString name;
-    QList<ColumnSpec> columns;
+    QList<TableColumn> columns;
 };
 
 // The columns the editors bind to and the schema check does not add. Rooms' `Options` is still
@@ -77,7 +77,7 @@ bool createFactoryTables(const QString& path, QString* error) {
     schema::SqlSession sql(connection.database());
     for (const FactoryTable& table : factoryTables()) {
         QStringList definitions;
-        for (const ColumnSpec& column : table.columns)
+        for (const TableColumn& column : table.columns)
             definitions.append(schema::SqlSession::quoted(column.name) + QLatin1Char(' ') +
                                schema::declaredType(column));
         if (!sql.exec(

@@ -105,7 +105,7 @@ TableSchema canDmxTable() {
 
 // The wired devices that carry a map of 24 entries; `inputs` are the extra columns of the sensors.
 TableSchema wiredDeviceTable(const QString& name, const QString& deviceNumber,
-                             const QList<ColumnSpec>& inputs, const RowValues& inputDefaults) {
+                             const QList<TableColumn>& inputs, const RowValues& inputDefaults) {
     TableSchema table{.name = name, .appendsFirstColumn = false, .dropsPrimaryKeyIndex = true};
     table.columns = {
         textColumn(QStringLiteral("UniqudId"), 16),     textColumn(QStringLiteral("RoomNumber"), 16),
@@ -137,10 +137,10 @@ QString linearProfileCurve() {
 
 QList<TableSchema> radioModuleTables() {
     // The sensors' input defaults are written as numbers; their text columns keep the decimal text.
-    const QList<ColumnSpec> inputs{textColumn(QStringLiteral("InputEnable"), 32),
-                                   textColumn(QStringLiteral("InputInvert"), 32)};
-    const QList<ColumnSpec> pirTimes{textColumn(QStringLiteral("autoOffTime"), 32),
-                                     textColumn(QStringLiteral("exitDelayTime"), 32)};
+    const QList<TableColumn> inputs{textColumn(QStringLiteral("InputEnable"), 32),
+                                    textColumn(QStringLiteral("InputInvert"), 32)};
+    const QList<TableColumn> pirTimes{textColumn(QStringLiteral("autoOffTime"), 32),
+                                      textColumn(QStringLiteral("exitDelayTime"), 32)};
     const QString one = QStringLiteral("1");
     const QString hundred = QStringLiteral("100");
     return {mapDataTable(),

@@ -22,8 +22,8 @@ namespace schema {
 
 namespace {
 
-QList<ColumnSpec> receptionColumns() {
-    QList<ColumnSpec> columns{
+QList<TableColumn> receptionColumns() {
+    QList<TableColumn> columns{
         integerColumn(QStringLiteral("Enable")),    integerColumn(QStringLiteral("PassEn")),
         textColumn(QStringLiteral("password"), 32), integerColumn(QStringLiteral("Type")),
         integerColumn(QStringLiteral("spare1")),    textColumn(QStringLiteral("spare2"), 32),

@@ -1,8 +1,8 @@
 #pragma once
 // One table of the project database as data: how it is created, the columns it must have, the index it
 // loses, and the steps that fill in its default rows. The schema check drives these definitions.
-#include "column_spec.h"
 #include "stored_schema.h"
+#include "table_column.h"
 
 #include <QList>
 #include <QString>
@@ -35,8 +35,8 @@ class TableAccess {
     QString table_;
 };
 
-// A table-specific step (default rows, a repair). Returns false when it failed; the schema check then
-// undoes the step. A step that changes the table's columns reads them again (refreshColumns).
+// A step of one table of its own (default rows, a repair). Returns false when it failed; the schema check
+// then undoes the step. A step that changes the table's columns reads them again (refreshColumns).
 class TableStep {
   public:
     virtual ~TableStep() = default;
@@ -57,7 +57,7 @@ struct TableSchema {
     // are never created append every column.
     bool appendsFirstColumn = true;
     bool dropsPrimaryKeyIndex = false;
-    QList<ColumnSpec> columns = {};
+    QList<TableColumn> columns = {};
     // Run after the columns are in place and before the index step (a column conversion).
     QList<TableStepPtr> conversions = {};
     QList<TableStepPtr> seeding = {};

@@ -8,7 +8,7 @@ namespace {
 
 const QString kPrimaryKeyIndex = QStringLiteral("PrimaryKey");
 
-QString columnDefinition(const ColumnSpec& column) {
+QString columnDefinition(const TableColumn& column) {
     return SqlSession::quoted(column.name) + QLatin1Char(' ') + declaredType(column);
 }
 
@@ -30,7 +30,7 @@ void TableUpgrade::create(const TableSchema& table) {
     // The same table as one made with its first column and given the others one by one, without
     // reading the whole schema again for every column.
     QStringList definitions;
-    for (const ColumnSpec& column : table.columns)
+    for (const TableColumn& column : table.columns)
         definitions.append(columnDefinition(column));
     const QString sql = QStringLiteral("CREATE TABLE %1 (%2)")
                             .arg(SqlSession::quoted(table.name), definitions.join(QStringLiteral(", ")));
@@ -42,7 +42,7 @@ void TableUpgrade::appendColumns(const TableSchema& table) {
     const bool skipFirst = table.creation != Creation::Never && !table.appendsFirstColumn;
     bool changed = false;
     for (qsizetype i = skipFirst ? 1 : 0; i < table.columns.size(); ++i) {
-        const ColumnSpec& column = table.columns[i];
+        const TableColumn& column = table.columns[i];
         if (stored_.hasColumn(table.name, column.name))
             continue;
         const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")

@@ -1,8 +1,8 @@
-#include "column_spec.h"
+#include "table_column.h"
 
 namespace kestal::schema {
 
-QString declaredType(const ColumnSpec& column) {
+QString declaredType(const TableColumn& column) {
     switch (column.type) {
         case ColumnType::Integer:
             return QStringLiteral("INTEGER");

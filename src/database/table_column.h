@@ -10,29 +10,29 @@ namespace kestal::schema {
 
 enum class ColumnType { Integer, Boolean, Text, Memo };
 
-struct ColumnSpec {
+struct TableColumn {
     QString name;
     ColumnType type = ColumnType::Text;
     int size = 0;  // at most this many characters, Text only
 };
 
-inline ColumnSpec integerColumn(const QString& name) {
+inline TableColumn integerColumn(const QString& name) {
     return {name, ColumnType::Integer, 0};
 }
-inline ColumnSpec booleanColumn(const QString& name) {
+inline TableColumn booleanColumn(const QString& name) {
     return {name, ColumnType::Boolean, 0};
 }
-inline ColumnSpec textColumn(const QString& name, int size) {
+inline TableColumn textColumn(const QString& name, int size) {
     return {name, ColumnType::Text, size};
 }
-inline ColumnSpec memoColumn(const QString& name) {
+inline TableColumn memoColumn(const QString& name) {
     return {name, ColumnType::Memo, 0};
 }
 
 // INTEGER, BOOLEAN (numeric affinity, holds 0/1), VARCHAR(n), or LONGTEXT for long text: text affinity,
 // and told apart from VARCHAR(n) by its name. (A name such as MEMO would get numeric affinity and turn a
 // map of "0" characters into the number 0.)
-QString declaredType(const ColumnSpec& column);
+QString declaredType(const TableColumn& column);
 bool isMemoType(const QString& declaredType);
 
 // One value of a row to write: the column's name and the value as it is written (text or number); the
