@@ -1,0 +1,18 @@
+#pragma once
+// The test that a project database file is a database file at all, made before the file is opened.
+#include <QString>
+
+namespace kestal {
+
+enum class DatabaseFileCheck {
+    Passed,
+    // The user has been told why the file cannot be used; the caller ends the program (with a
+    // non-zero exit status).
+    EndProgram,
+};
+
+// Tests that `path` names a readable SQLite database file (its 16-byte header "SQLite format 3" and a
+// NUL). Otherwise shows the matching message boxes and returns EndProgram.
+[[nodiscard]] DatabaseFileCheck checkDatabaseFile(const QString& path);
+
+}  // namespace kestal

@@ -1,0 +1,137 @@
+#include "factory_database.h"
+
+#include "common/project_database.h"
+#include "common/settings.h"
+#include "schema_check.h"
+#include "sql_session.h"
+#include "table_column.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace kestal {
+
+namespace {
+
+using schema::integerColumn;
+using schema::TableColumn;
+using schema::textColumn;
+
+struct FactoryTable {
+    QString name;
+    QList<TableColumn> columns;
+};
+
+// The columns the editors bind to and the schema check does not add. Rooms' `Options` is still
+// ordinary text here; the check turns it into long text.
+QList<FactoryTable> factoryTables() {
+    FactoryTable config{QStringLiteral("Config"),
+                        {integerColumn(QStringLiteral("commport")), integerColumn(QStringLiteral("config2")),
+                         integerColumn(QStringLiteral("config3")), textColumn(QStringLiteral("config4"), 64),
+                         integerColumn(QStringLiteral("HouseId")), integerColumn(QStringLiteral("Room"))}};
+    FactoryTable profiles{
+        QStringLiteral("Profiles"),
+        {textColumn(QStringLiteral("Profile Name"), 50), textColumn(QStringLiteral("data"), 64)}};
+    FactoryTable rooms{
+        QStringLiteral("Rooms"),
+        {integerColumn(QStringLiteral("RoomNumber")), textColumn(QStringLiteral("RoomName"), 50),
+         textColumn(QStringLiteral("PowerUp"), 16), textColumn(QStringLiteral("comment"), 64),
+         textColumn(QStringLiteral("Options"), 255)}};
+    for (int scene = 1; scene <= 4; ++scene)
+        rooms.columns.append(textColumn(QStringLiteral("scene%1Name").arg(scene), 50));
+    for (int scene = 1; scene <= 4; ++scene)
+        rooms.columns.append(textColumn(QStringLiteral("dimvals%1").arg(scene), 16));
+    for (int channel = 1; channel <= 15; ++channel)
+        rooms.columns.append(textColumn(QStringLiteral("Channel%1Description").arg(channel), 50));
+    return {config, profiles, rooms};
+}
+
+bool fail(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+}  // namespace
+
+QString factoryDatabasePath() {
+    return programPath(QStringLiteral("Data/Backup/lights.mdb"));
+}
+
+QString workingDatabasePath() {
+    return programPath(QStringLiteral("Data/lights.mdb"));
+}
+
+bool createFactoryTables(const QString& path, QString* error) {
+    QFile file(path);
+    // An empty file is an empty database; the connection opens only files that exist.
+    if (!file.open(QIODevice::NewOnly))
+        return fail(error, file.errorString());
+    file.close();
+    DatabaseConnection connection(path);
+    if (!connection.isOpen())
+        return fail(error, connection.errorText());
+    schema::SqlSession sql(connection.database());
+    for (const FactoryTable& table : factoryTables()) {
+        QStringList definitions;
+        for (const TableColumn& column : table.columns)
+            definitions.append(schema::SqlSession::quoted(column.name) + QLatin1Char(' ') +
+                               schema::declaredType(column));
+        if (!sql.exec(
+                QStringLiteral("CREATE TABLE %1 (%2)")
+                    .arg(schema::SqlSession::quoted(table.name), definitions.join(QStringLiteral(", ")))))
+            return fail(error, sql.lastError());
+    }
+    if (!sql.exec(
+            QStringLiteral("INSERT INTO \"Config\" (commport, config2, config3, config4, HouseId, Room) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {kFactoryCommPort, kFactoryOptionFlags, kFactoryBridgeOptions, schema::emptyText(), kFactoryHouse,
+             kFactoryRoom}))
+        return fail(error, sql.lastError());
+    return true;
+}
+
+bool buildFactoryDatabase(const QString& path, QString* error) {
+    const QFileInfo target(path);
+    if (!QDir().mkpath(target.absolutePath()))
+        return fail(error, QStringLiteral("Cannot create folder '%1'.").arg(target.absolutePath()));
+    const QString partial = path + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!createFactoryTables(partial, error))
+        return false;
+    const SchemaCheckResult check = ensureDatabaseSchema(partial);
+    if (!check.completed)
+        return fail(error, check.errorText);
+    QFile::remove(path);
+    if (!QFile::rename(partial, path))
+        return fail(error, QStringLiteral("Cannot rename '%1' to '%2'.").arg(partial, path));
+    return true;
+}
+
+bool ensureWorkingDatabase(QString* error) {
+    const QString working = workingDatabasePath();
+    if (QFileInfo::exists(working))
+        return true;
+    QFile factory(factoryDatabasePath());
+    if (!factory.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), factory.errorString()));
+    QDir().mkpath(QFileInfo(working).absolutePath());
+    QSaveFile copy(working);
+    if (!copy.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
+    while (!factory.atEnd()) {
+        const QByteArray block = factory.read(1 << 16);
+        if (block.isEmpty() || copy.write(block) != block.size()) {
+            copy.cancelWriting();
+            return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
+        }
+    }
+    if (!copy.commit())
+        return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
+    return true;
+}
+
+}  // namespace kestal

@@ -1,0 +1,30 @@
+#pragma once
+// The factory database, the copy a new project starts from (Data/Backup/lights.mdb, produced by the
+// build), and the working database under the program folder (Data/lights.mdb).
+#include <QString>
+
+namespace kestal {
+
+// The settings row of a new project.
+inline constexpr int kFactoryCommPort = 1;       // COM1
+inline constexpr int kFactoryOptionFlags = 0;    // time-clock menus and Ignore Options button hidden
+inline constexpr int kFactoryBridgeOptions = 0;  // bridge link neither enabled nor auto-detected
+inline constexpr int kFactoryHouse = 1;
+inline constexpr int kFactoryRoom = 4;  // the room of the default Rooms row
+
+QString factoryDatabasePath();  // Data/Backup/lights.mdb under the program folder
+QString workingDatabasePath();  // Data/lights.mdb under the program folder
+
+// Writes a new database file holding only the tables the schema check never creates: Config with its
+// settings row, and empty Profiles and Rooms. `path` must not exist yet.
+bool createFactoryTables(const QString& path, QString* error = nullptr);
+// The factory database: those tables brought up to the full schema by the schema check. Built beside
+// `path` and renamed into place.
+bool buildFactoryDatabase(const QString& path, QString* error = nullptr);
+
+// On first start the working database is missing: it becomes a copy of the factory database (written
+// to a temporary file and renamed into place). An existing working database is left alone. False
+// when no working database could be provided.
+bool ensureWorkingDatabase(QString* error = nullptr);
+
+}  // namespace kestal

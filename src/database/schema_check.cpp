@@ -1,0 +1,54 @@
+#include "schema_check.h"
+
+#include "common/project_database.h"
+#include "project_tables.h"
+#include "table_upgrade.h"
+
+#include <QSqlError>
+
+namespace kestal {
+
+namespace {
+
+SchemaCheckResult failed(const QString& error) {
+    return {false, error};
+}
+
+}  // namespace
+
+SchemaCheckResult ensureDatabaseSchema() {
+    return ensureDatabaseSchema(gDatabasePath);
+}
+
+SchemaCheckResult ensureDatabaseSchema(const QString& path) {
+    DatabaseConnection connection(path);
+    if (!connection.isOpen())
+        return failed(connection.errorText());
+    QSqlDatabase& database = connection.database();
+    schema::SqlSession sql(database);
+    schema::StoredSchema stored;
+    if (!stored.load(sql))
+        return failed(sql.lastError());
+    // A project stays one self-contained file: no write-ahead log beside it. (Fails harmlessly on a
+    // file that cannot be written.)
+    sql.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+
+    if (!database.transaction())
+        return failed(database.lastError().text());
+    schema::TableUpgrade upgrade(sql, stored);
+    for (const schema::TableSchema& table : schema::projectTables()) {
+        if (!upgrade.run(table)) {
+            const QString error = sql.lastError();
+            database.rollback();
+            return failed(error);
+        }
+    }
+    if (!database.commit()) {
+        const QString error = database.lastError().text();
+        database.rollback();
+        return failed(error);
+    }
+    return {};
+}
+
+}  // namespace kestal

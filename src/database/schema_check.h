@@ -1,0 +1,24 @@
+#pragma once
+// The schema check: brings a project database up to the tables, columns and default rows the program
+// expects. It runs at every start and every project open. The file carries no schema version, so
+// every run probes: it creates what is missing and leaves what is there; a file of any older release
+// is upgraded in place, and a second run writes nothing.
+#include <QString>
+
+namespace kestal {
+
+struct SchemaCheckResult {
+    // False when the check ended early: the file could not be opened or read, or the default row of
+    // the wireless input-module table could not be written (a file that cannot be written).
+    bool completed = true;
+    // The database engine's error when it ended early.
+    QString errorText;
+};
+
+// Checks the database at gDatabasePath.
+[[nodiscard]] SchemaCheckResult ensureDatabaseSchema();
+// Checks the database at `path`. It never creates a missing file. The whole check is one transaction:
+// it is either written completely or, when it ends early, not at all.
+[[nodiscard]] SchemaCheckResult ensureDatabaseSchema(const QString& path);
+
+}  // namespace kestal

@@ -1,0 +1,108 @@
+#include "seeding_rules.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace kestal::schema {
+
+bool OneRowIfEmpty::run(TableAccess& table) const {
+    const std::optional<int> rows = table.rowCount();
+    if (!rows)
+        return false;
+    return *rows > 0 || table.insertRow(makeRow_());
+}
+
+namespace {
+
+// The whole numbers in a column, read as one text rather than a row each: this runs at every start.
+std::optional<QSet<qint64>> numbersIn(TableAccess& table, const QString& column) {
+    const auto rows = table.sql().select(QStringLiteral("SELECT group_concat(%1, char(10)) FROM %2")
+                                             .arg(SqlSession::quoted(column), table.quotedTable()));
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    QSet<qint64> numbers;
+    const QString text = rows->first().first().toString();
+    for (QStringView value : QStringView(text).split(QLatin1Char('\n'))) {
+        bool isNumber = false;
+        const qint64 number = value.trimmed().toLongLong(&isNumber);
+        if (isNumber)
+            numbers.insert(number);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+std::optional<QList<int>> NumberedRows::missingNumbers(TableAccess& table) const {
+    QList<int> missing;
+    if (!numberColumn_.isEmpty() && table.hasColumn(numberColumn_)) {
+        const auto present = numbersIn(table, numberColumn_);
+        if (!present)
+            return std::nullopt;
+        for (int n = 1; n <= count_; ++n) {
+            if (!present->contains(n))
+                missing.append(n);
+        }
+        return missing;
+    }
+    const std::optional<int> rows = table.rowCount();
+    if (!rows)
+        return std::nullopt;
+    for (int n = *rows + 1; n <= count_; ++n)
+        missing.append(n);
+    return missing;
+}
+
+bool NumberedRows::run(TableAccess& table) const {
+    const std::optional<QList<int>> missing = missingNumbers(table);
+    if (!missing)
+        return false;
+    for (int n : *missing) {
+        if (!table.insertRow(makeRow_(n)))
+            return false;
+    }
+    return true;
+}
+
+bool NamedRow::run(TableAccess& table) const {
+    if (!table.hasColumn(nameColumn_))
+        return table.insertRow(makeRow_());
+    const auto rows = table.sql().select(
+        QStringLiteral("SELECT %1 FROM %2").arg(SqlSession::quoted(nameColumn_), table.quotedTable()));
+    if (!rows)
+        return false;
+    for (const QVariantList& row : *rows) {
+        if (!row.first().isNull() && row.first().toString() == name_)
+            return true;
+    }
+    return table.insertRow(makeRow_());
+}
+
+bool FirstRowFill::run(TableAccess& table) const {
+    RowValues fillable;
+    QStringList columns{QStringLiteral("rowid")};
+    for (const FieldValue& field : values_) {
+        if (table.hasColumn(field.column)) {
+            fillable.append(field);
+            columns.append(SqlSession::quoted(field.column));
+        }
+    }
+    const auto first = table.sql().select(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
+                                              .arg(columns.join(QLatin1Char(',')), table.quotedTable()));
+    if (!first)
+        return false;
+    if (first->isEmpty())
+        return true;
+    const QVariantList& row = first->first();
+    for (int i = 0; i < fillable.size(); ++i) {
+        if (!row[i + 1].isNull())
+            continue;
+        if (!table.sql().exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                                  .arg(table.quotedTable(), SqlSession::quoted(fillable[i].column)),
+                              {fillable[i].value, row[0]}))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace kestal::schema

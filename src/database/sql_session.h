@@ -1,0 +1,39 @@
+#pragma once
+// Statements on one open database: prepared, with bound values, and with the engine's error kept. Table
+// and column names come only from the fixed schema lists and are quoted here.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace kestal::schema {
+
+class SqlSession {
+  public:
+    explicit SqlSession(QSqlDatabase& database) : database_(database) {}
+
+    // A statement that may write (or change the schema).
+    bool exec(const QString& sql, const QVariantList& values = {});
+    // Every row of a query, or nothing when it fails. Queries only read.
+    std::optional<QList<QVariantList>> select(const QString& sql, const QVariantList& values = {});
+    QString lastError() const { return lastError_; }
+
+    // Runs `step` inside a savepoint: its changes stay when it returns true and are undone when it
+    // returns false, so a failing step leaves nothing half done. The savepoint is opened by the step's
+    // first write: a step that only reads (the usual case on a current file) costs no statement.
+    bool inSavepoint(const std::function<bool()>& step);
+
+    static QString quoted(const QString& identifier);
+
+  private:
+    bool run(const QString& sql, const QVariantList& values);
+
+    QSqlDatabase& database_;
+    QString lastError_;
+    bool inStep_ = false;
+    bool savepointOpen_ = false;
+};
+
+}  // namespace kestal::schema

@@ -1,0 +1,68 @@
+#pragma once
+// One table of the project database as data: how it is created, the columns it must have, the index it
+// loses, and the steps that fill in its default rows. The schema check drives these definitions.
+#include "stored_schema.h"
+#include "table_column.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace kestal::schema {
+
+// One table of the open database, as a step works on it.
+class TableAccess {
+  public:
+    TableAccess(SqlSession& sql, StoredSchema& stored, const QString& table)
+        : sql_(sql), stored_(stored), table_(table) {}
+
+    const QString& table() const { return table_; }
+    QString quotedTable() const { return SqlSession::quoted(table_); }
+    SqlSession& sql() { return sql_; }
+    bool hasColumn(const QString& column) const { return stored_.hasColumn(table_, column); }
+    std::optional<StoredColumn> column(const QString& column) const { return stored_.column(table_, column); }
+    void refreshColumns() { stored_.refreshTable(sql_, table_); }
+
+    std::optional<int> rowCount();
+    // Adds one row. Only the columns the table has are written, so a missing column costs its value
+    // and not the row.
+    bool insertRow(const RowValues& values);
+
+  private:
+    SqlSession& sql_;
+    StoredSchema& stored_;
+    QString table_;
+};
+
+// A step of one table of its own (default rows, a repair). Returns false when it failed; the schema check
+// then undoes the step. A step that changes the table's columns reads them again (refreshColumns).
+class TableStep {
+  public:
+    virtual ~TableStep() = default;
+    virtual bool run(TableAccess& table) const = 0;
+};
+using TableStepPtr = std::shared_ptr<const TableStep>;
+
+enum class Creation {
+    Never,        // supplied by the factory database; never created
+    WhenMissing,  // created when missing, with all its columns at once
+};
+
+struct TableSchema {
+    QString name;
+    Creation creation = Creation::WhenMissing;
+    // The first column is appended again, so an older table without it gains it. Otherwise it exists
+    // only when the table was created by the check (an older table that lacks it stays so). Tables that
+    // are never created append every column.
+    bool appendsFirstColumn = true;
+    bool dropsPrimaryKeyIndex = false;
+    QList<TableColumn> columns = {};
+    // Run after the columns are in place and before the index step (a column conversion).
+    QList<TableStepPtr> conversions = {};
+    QList<TableStepPtr> seeding = {};
+    // A failing seeding step ends the whole check with the engine's error, instead of being skipped.
+    bool seedingFailureEndsCheck = false;
+};
+
+}  // namespace kestal::schema

@@ -1,0 +1,84 @@
+#include "table_upgrade.h"
+
+#include <QStringList>
+
+namespace kestal::schema {
+
+namespace {
+
+const QString kPrimaryKeyIndex = QStringLiteral("PrimaryKey");
+
+QString columnDefinition(const TableColumn& column) {
+    return SqlSession::quoted(column.name) + QLatin1Char(' ') + declaredType(column);
+}
+
+}  // namespace
+
+bool TableUpgrade::run(const TableSchema& table) {
+    create(table);
+    if (!stored_.hasTable(table.name))
+        return true;
+    appendColumns(table);
+    convert(table);
+    dropPrimaryKeyIndex(table);
+    return seed(table);
+}
+
+void TableUpgrade::create(const TableSchema& table) {
+    if (table.creation == Creation::Never || table.columns.isEmpty() || stored_.hasTable(table.name))
+        return;
+    // The same table as one made with its first column and given the others one by one, without
+    // reading the whole schema again for every column.
+    QStringList definitions;
+    for (const TableColumn& column : table.columns)
+        definitions.append(columnDefinition(column));
+    const QString sql = QStringLiteral("CREATE TABLE %1 (%2)")
+                            .arg(SqlSession::quoted(table.name), definitions.join(QStringLiteral(", ")));
+    if (sql_.inSavepoint([&] { return sql_.exec(sql); }))
+        stored_.refreshTable(sql_, table.name);
+}
+
+void TableUpgrade::appendColumns(const TableSchema& table) {
+    const bool skipFirst = table.creation != Creation::Never && !table.appendsFirstColumn;
+    bool changed = false;
+    for (qsizetype i = skipFirst ? 1 : 0; i < table.columns.size(); ++i) {
+        const TableColumn& column = table.columns[i];
+        if (stored_.hasColumn(table.name, column.name))
+            continue;
+        const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                .arg(SqlSession::quoted(table.name), columnDefinition(column));
+        changed |= sql_.inSavepoint([&] { return sql_.exec(sql); });
+    }
+    if (changed)
+        stored_.refreshTable(sql_, table.name);
+}
+
+void TableUpgrade::convert(const TableSchema& table) {
+    for (const TableStepPtr& step : table.conversions) {
+        TableAccess access(sql_, stored_, table.name);
+        if (!sql_.inSavepoint([&] { return step->run(access); }))
+            stored_.refreshTable(sql_, table.name);  // undone: read the columns as they are again
+    }
+}
+
+void TableUpgrade::dropPrimaryKeyIndex(const TableSchema& table) {
+    if (!table.dropsPrimaryKeyIndex)
+        return;
+    const QString index = stored_.indexOf(table.name, kPrimaryKeyIndex);
+    if (index.isEmpty())
+        return;
+    const QString sql = QStringLiteral("DROP INDEX %1").arg(SqlSession::quoted(index));
+    if (sql_.inSavepoint([&] { return sql_.exec(sql); }))
+        stored_.forgetIndex(index);
+}
+
+bool TableUpgrade::seed(const TableSchema& table) {
+    for (const TableStepPtr& step : table.seeding) {
+        TableAccess access(sql_, stored_, table.name);
+        if (!sql_.inSavepoint([&] { return step->run(access); }) && table.seedingFailureEndsCheck)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace kestal::schema

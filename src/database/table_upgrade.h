@@ -1,0 +1,28 @@
+#pragma once
+// Brings one table of the open database up to its definition: create it when missing, append the
+// missing columns, run its conversions, drop its "PrimaryKey" index and give it its default rows. Each
+// step runs in a savepoint of its own: a step that fails is undone and skipped, and the next one runs.
+#include "table_schema.h"
+
+namespace kestal::schema {
+
+class TableUpgrade {
+  public:
+    TableUpgrade(SqlSession& sql, StoredSchema& stored) : sql_(sql), stored_(stored) {}
+
+    // False only when a seeding step failed that must end the whole check; the engine's error is then
+    // in the session's lastError().
+    bool run(const TableSchema& table);
+
+  private:
+    void create(const TableSchema& table);
+    void appendColumns(const TableSchema& table);
+    void convert(const TableSchema& table);
+    void dropPrimaryKeyIndex(const TableSchema& table);
+    bool seed(const TableSchema& table);
+
+    SqlSession& sql_;
+    StoredSchema& stored_;
+};
+
+}  // namespace kestal::schema

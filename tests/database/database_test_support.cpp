@@ -1,0 +1,99 @@
+#include "database_test_support.h"
+
+#include "common/project_database.h"
+#include "common/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kestal::test {
+
+namespace {
+
+constexpr int kSqliteProgramTimeoutMs = 60000;
+constexpr qint64 kWriteVersionOffset = 18;
+
+QString runSqlite(const QStringList& arguments, const QString& input) {
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), arguments);
+    if (!sqlite.waitForStarted()) {
+        ADD_FAILURE() << "sqlite3 cannot be started";
+        return {};
+    }
+    sqlite.write(input.toUtf8());
+    sqlite.closeWriteChannel();
+    sqlite.waitForFinished(kSqliteProgramTimeoutMs);
+    const QString errors = QString::fromUtf8(sqlite.readAllStandardError());
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    EXPECT_EQ(sqlite.exitCode(), 0);
+    return QString::fromUtf8(sqlite.readAllStandardOutput());
+}
+
+}  // namespace
+
+void runSqliteScript(const QString& path, const QString& script) {
+    runSqlite({QStringLiteral("-bail"), path}, script);
+}
+
+void loadFixture(const QString& path, const QString& name) {
+    QFile fixture(QStringLiteral(KESTAL_DATABASE_FIXTURES "/") + name);
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << name.toStdString();
+    runSqliteScript(path, QString::fromUtf8(fixture.readAll()));
+}
+
+QString sqliteDump(const QString& path) {
+    return runSqlite({path, QStringLiteral(".dump")}, QString());
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList queryRows(const QString& path, const QString& sql) {
+    DatabaseConnection connection(path);
+    EXPECT_TRUE(connection.isOpen()) << connection.errorText().toStdString();
+    QStringList rows;
+    QSqlQuery query(connection.database());
+    EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values.append(query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
+        rows.append(values.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+void makeUnwritable(const QString& path) {
+    // A write version above 2 in the header makes SQLite open the file read-only.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(kWriteVersionOffset));
+    ASSERT_EQ(file.write(QByteArray(1, char(3))), 1);
+    file.close();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+void DatabaseTest::SetUp() {
+    ASSERT_TRUE(folder.isValid());
+    hadHome_ = qEnvironmentVariableIsSet(kProgramFolderVariable);
+    savedHome_ = qgetenv(kProgramFolderVariable);
+    qputenv(kProgramFolderVariable, folder.path().toLocal8Bit());
+}
+
+void DatabaseTest::TearDown() {
+    if (hadHome_)
+        qputenv(kProgramFolderVariable, savedHome_);
+    else
+        qunsetenv(kProgramFolderVariable);
+}
+
+QString DatabaseTest::path(const QString& name) const {
+    return QDir(folder.path()).filePath(name);
+}
+
+}  // namespace kestal::test

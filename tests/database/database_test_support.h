@@ -1,0 +1,40 @@
+#pragma once
+// Helpers of the database tests: a temporary program folder, fixture scripts loaded with the sqlite3
+// program, dumps, and queries whose rows read as "a|b|c" (Null as "NULL").
+#include "support/recording_message_boxes.h"
+
+#include <gtest/gtest.h>
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace kestal::test {
+
+// Runs an SQL script on the file with the sqlite3 program (the file is created when missing).
+void runSqliteScript(const QString& path, const QString& script);
+// Loads tests/database/fixtures/<name>.
+void loadFixture(const QString& path, const QString& name);
+// The sqlite3 program's ".dump" of the file.
+QString sqliteDump(const QString& path);
+QByteArray fileBytes(const QString& path);
+// The rows of a query, each as its values joined by "|".
+QStringList queryRows(const QString& path, const QString& sql);
+// The file can still be read, but the engine refuses every write (as root, file modes do not stop it).
+void makeUnwritable(const QString& path);
+
+class DatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A path in the temporary program folder.
+    QString path(const QString& name) const;
+
+    QTemporaryDir folder;
+    RecordingMessageBoxes messages;
+
+  private:
+    QByteArray savedHome_;
+    bool hadHome_ = false;
+};
+
+}  // namespace kestal::test

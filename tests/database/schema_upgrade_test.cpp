@@ -1,0 +1,239 @@
+#include "common/project_database.h"
+#include "database/factory_database.h"
+#include "database/schema_check.h"
+#include "database_test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kestal::test {
+namespace {
+
+struct ExpectedRows {
+    const char* sql;
+    QStringList rows;
+};
+
+void expectRows(const QString& file, const QList<ExpectedRows>& cases) {
+    for (const ExpectedRows& c : cases)
+        EXPECT_EQ(queryRows(file, QString::fromUtf8(c.sql)), c.rows) << c.sql;
+}
+
+QStringList numberedRows(int from, int to, const QString& pattern) {
+    QStringList rows;
+    for (int n = from; n <= to; ++n)
+        rows.append(pattern.arg(n));
+    return rows;
+}
+
+class OlderRelease : public DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        file = path(QStringLiteral("older.kvd"));
+        loadFixture(file, QStringLiteral("older_release.sql"));
+        const SchemaCheckResult result = ensureDatabaseSchema(file);
+        ASSERT_TRUE(result.completed) << result.errorText.toStdString();
+    }
+    QString file;
+};
+
+TEST_F(OlderRelease, GainsTheMissingTablesAndColumnsAndKeepsItsRows) {
+    expectRows(file,
+               {{"SELECT count(*) FROM sqlite_master WHERE type = 'table'", {"25"}},
+                {"SELECT * FROM Config", {"3|1|1|192.168.1.20|12|7|NULL|NULL"}},
+                {"SELECT * FROM voltFreePIR", {"9|3|010203040506|VFR|NULL"}},
+                {"SELECT * FROM canPlate", {" 17|4|00FF| 2|NULL|NULL"}},
+                {"SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData'", {"VARCHAR(255)"}},
+                {"SELECT * FROM canPIR", {"33|8|Porch|0A0B|101|0|3|1|NULL|NULL"}},
+                {"SELECT * FROM Events", {"1|12|3|1|2|50|0|0|18|30|31|NULL|NULL|NULL|NULL"}},
+                {"SELECT count(*) FROM TZ4Map", {"130"}},
+                {"SELECT quote(EventData), Comment FROM BridgeEvents", {"''|Empty"}},
+                {"SELECT name FROM sqlite_master WHERE type = 'index'", {}}});
+}
+
+TEST_F(OlderRelease, FirstColumnOfACreatedTableIsNotAddedAgain) {
+    expectRows(file, {{"SELECT group_concat(name, ',') FROM pragma_table_info('canDmx')",
+                       {"RoomNumber,Name,DeviceNumber,channelOffset,DMXStart,Options,SceneLimit,Comment"}},
+                      {"SELECT * FROM canDmx", {"4|Default DMX|100|1|1|0|0|Default Device"}}});
+}
+
+TEST_F(OlderRelease, ProfileNamedInOtherCapitalsGetsTheLinearRowBesideIt) {
+    expectRows(file, {{"SELECT \"Profile Name\", length(data) FROM Profiles ORDER BY rowid",
+                       {"linear (read only)|3", "Linear (Read Only)|64"}}});
+}
+
+TEST_F(OlderRelease, RoomCommentsBecomeLongTextAndTheOldColumnIsKept) {
+    expectRows(file,
+               {{"SELECT RoomNumber, RoomName, quote(Options), quote(Options64), PowerUp, dimvals1, "
+                 "Channel1Description FROM Rooms ORDER BY rowid",
+                 {"4|Lounge|'by the window'|'by the window'|A555555555555555| DDDDDDDDDDDDDD|Lamp",
+                  "5|Hall|NULL|NULL|5555555555555555|NULL|NULL",
+                  "6|Kitchen|' 12'|' 12'|9999999999999999|NULL|Spots"}},
+                {"SELECT name, type, dflt_value FROM pragma_table_info('Rooms') WHERE name LIKE 'Options%'",
+                 {"Options64|VARCHAR(255)|NULL", "Options|LONGTEXT|''"}},
+                {"SELECT count(*) FROM pragma_table_info('Rooms')", {"53"}}});
+    runSqliteScript(file, QStringLiteral("INSERT INTO Rooms (RoomNumber) VALUES (9);"));
+    expectRows(file, {{"SELECT quote(Options) FROM Rooms WHERE RoomNumber = 9", {"''"}}});
+}
+
+TEST_F(OlderRelease, NumberedTablesGetTheirMissingNumbers) {
+    QStringList groups{"1|0|'Ground'|NULL|NULL", "2|0|'First'|NULL|NULL", "3|0|NULL|NULL|NULL",
+                       "4|0|NULL|NULL|NULL", "5|1|'Garden'|NULL|NULL"};
+    groups += numberedRows(6, 16, QStringLiteral("%1|128|''|255|''"));
+    QStringList infraRed{"1|Mine 1|2", "2|Mine 2|2", "3|Mine 3|2", "4|Profile  4|0", "5|Mine 5|2"};
+    infraRed += numberedRows(6, 10, QStringLiteral("%1|Profile  %1|0"));
+    expectRows(
+        file, {{"SELECT groupNumber, groupFlags, quote(groupName), groupMember16, quote(Comment) FROM Groups "
+                "ORDER BY rowid",
+                groups},
+               {"SELECT \"Index\", Comment, Mode FROM InfraRed ORDER BY \"Index\"", infraRed},
+               {"SELECT ZoneName, ZoneStatus, Source8Name FROM KVHH_Audio ORDER BY rowid",
+                {"Lounge|1|NULL", "Kitchen|0|NULL", "Zone 3|NULL|Source 8", "Zone 4|NULL|Source 8",
+                 "Zone 5|NULL|Source 8", "Zone 6|NULL|Source 8"}},
+               {"SELECT macroNum, macroData1, Comment FROM Macro WHERE macroNum IN (1, 10)",
+                {"1|AB|Mine 1", "10|AB|Mine 10"}},
+               {"SELECT count(*), min(macroNum), max(macroNum), sum(length(macroData2) = 128) FROM Macro "
+                "WHERE macroNum > 10",
+                {"54|11|64|54"}}});
+}
+
+TEST_F(OlderRelease, MapTemplatesAreTidiedAndCompleted) {
+    expectRows(
+        file, {{"SELECT ifnull(mapName, 'NULL'), MapType FROM canPlateMaps ORDER BY rowid",
+                {"my qpm070 copy|WALLPLATE", "Standard 3 button|ZICUB", "Standard 7 Button Extra|WALLPLATE",
+                 "NULL|WALLPLATE", "Hall sensor|PIR", "QPM020 - Standard 2 Button|WALLPLATE",
+                 "QPM030 - Standard 3 Button|WALLPLATE", "QPM060 - Standard 6 Button|WALLPLATE",
+                 "QPM071 - 7 Button Audio Plate|WALLPLATE", "QPM100 - Standard 10 Button|WALLPLATE",
+                 "QPM101 - Custom 10 Button|WALLPLATE", "Standard 3 Button|ZICUB", "Reverse 3 Button|ZICUB"}},
+               {"SELECT mapDescription, MapData FROM canPlateMaps WHERE rowid <= 7 ORDER BY rowid",
+                {"mine|11", "other case|33", "kept|44", "no name|55", "pir|66"}}});
+}
+
+TEST_F(OlderRelease, ReceptionFillsOnlyTheEmptyLayoutFieldsOfItsFirstRow) {
+    expectRows(
+        file,
+        {{"SELECT password, comment, quote(AllChannelText), quote(ChannelX), GridWidth, SliMastX, FontName, "
+          "FontSize, FontBold, S4SeparateTxtY, quote(FormTitle), quote(sc1txt) FROM reception ORDER BY rowid",
+          {"secret|Front desk|'All Channels'|''|6000|9060|MS Sans Serif|8|FALSE|840|NULL|NULL",
+           "other|Second|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}}});
+}
+
+TEST_F(OlderRelease, SecondRunWritesNothing) {
+    const QString dumpBefore = sqliteDump(file);
+    const QByteArray bytesBefore = fileBytes(file);
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    EXPECT_EQ(sqliteDump(file), dumpBefore);
+    EXPECT_EQ(fileBytes(file), bytesBefore);
+}
+
+TEST_F(DatabaseTest, GroupsKeepTheirPrimaryKeyIndex) {
+    const QString file = path(QStringLiteral("groups.kvd"));
+    loadFixture(file, QStringLiteral("groups_primary_key.sql"));
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    expectRows(file,
+               {{"SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'", {"PrimaryKey|Groups"}},
+                {"SELECT count(*), count(DISTINCT groupNumber) FROM Groups", {"16|16"}}});
+}
+
+TEST_F(DatabaseTest, ExistingOptions64IsNeverOverwritten) {
+    const QString file = path(QStringLiteral("rooms.kvd"));
+    runSqliteScript(file,
+                    QStringLiteral("CREATE TABLE Rooms (RoomNumber INTEGER, Options VARCHAR(255), "
+                                   "Options64 VARCHAR(255)); INSERT INTO Rooms VALUES (4, 'new', 'old');"));
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    expectRows(file, {{"SELECT Options, Options64 FROM Rooms", {"new|old"}},
+                      {"SELECT type FROM pragma_table_info('Rooms') WHERE name LIKE 'Options%'",
+                       {"VARCHAR(255)", "VARCHAR(255)"}}});
+}
+
+TEST_F(DatabaseTest, FailingStepIsUndoneAloneAndTheCheckGoesOn) {
+    const QString file = path(QStringLiteral("refusing.kvd"));
+    runSqliteScript(file,
+                    QStringLiteral("CREATE TABLE Groups (groupNumber INTEGER, groupFlags INTEGER);"
+                                   "CREATE TRIGGER refuse_group_10 BEFORE INSERT ON Groups "
+                                   "WHEN NEW.groupNumber = 10 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const SchemaCheckResult result = ensureDatabaseSchema(file);
+    EXPECT_TRUE(result.completed) << result.errorText.toStdString();
+    expectRows(file, {{"SELECT count(*) FROM Groups", {"0"}},
+                      {"SELECT count(*) FROM pragma_table_info('Groups')", {"20"}},
+                      {"SELECT count(*) FROM Macro", {"64"}}});
+}
+
+TEST_F(DatabaseTest, RefusedInputModuleRowEndsTheCheckAndWritesNothing) {
+    const QString file = path(QStringLiteral("refusing.kvd"));
+    runSqliteScript(file, QStringLiteral("CREATE TABLE voltFreePIR (RoomNumber VARCHAR(16));"
+                                         "CREATE TRIGGER refuse_inputs BEFORE INSERT ON voltFreePIR "
+                                         "BEGIN SELECT RAISE(ABORT, 'input module refused'); END;"));
+    const QString dumpBefore = sqliteDump(file);
+    const SchemaCheckResult result = ensureDatabaseSchema(file);
+    EXPECT_FALSE(result.completed);
+    EXPECT_TRUE(result.errorText.contains(QStringLiteral("input module refused")))
+        << result.errorText.toStdString();
+    EXPECT_EQ(sqliteDump(file), dumpBefore);
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+struct UnwritableCase {
+    const char* name;
+    const char* inputModuleRows;
+    bool completes;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnwritableFile : public DatabaseTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableFile, AddsNothingAndEndsOnlyForAnEmptyInputModuleTable) {
+    const QString file = path(QStringLiteral("lights.mdb"));
+    ASSERT_TRUE(createFactoryTables(file));
+    runSqliteScript(file, QStringLiteral("CREATE TABLE voltFreePIR (RoomNumber VARCHAR(16));") +
+                              QString::fromUtf8(GetParam().inputModuleRows));
+    makeUnwritable(file);
+    const QByteArray before = fileBytes(file);
+    const SchemaCheckResult result = ensureDatabaseSchema(file);
+    EXPECT_EQ(result.completed, GetParam().completes);
+    EXPECT_EQ(result.errorText.isEmpty(), GetParam().completes) << result.errorText.toStdString();
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, UnwritableFile,
+                         ::testing::Values(UnwritableCase{"EmptyInputModules", "", false},
+                                           UnwritableCase{"FilledInputModules",
+                                                          "INSERT INTO voltFreePIR VALUES ('4');", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseTest, FilesThatCannotBeOpenedAreLeftAlone) {
+    const QString missing = path(QStringLiteral("missing.mdb"));
+    const SchemaCheckResult noFile = ensureDatabaseSchema(missing);
+    EXPECT_FALSE(noFile.completed);
+    EXPECT_FALSE(noFile.errorText.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    const QString text = path(QStringLiteral("notes.kvd"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Standard Jet DB? No, a text file.\n").repeated(200));
+    }
+    const QByteArray before = fileBytes(text);
+    const SchemaCheckResult notDatabase = ensureDatabaseSchema(text);
+    EXPECT_FALSE(notDatabase.completed);
+    EXPECT_FALSE(notDatabase.errorText.isEmpty());
+    EXPECT_EQ(fileBytes(text), before);
+}
+
+TEST_F(DatabaseTest, ChecksTheFileAtTheProjectPath) {
+    const QString file = path(QStringLiteral("project.kvd"));
+    ASSERT_TRUE(createFactoryTables(file));
+    gDatabasePath = file;
+    ASSERT_TRUE(ensureDatabaseSchema().completed);
+    gDatabasePath.clear();
+    expectRows(file, {{"SELECT count(*) FROM sqlite_master WHERE type = 'table'", {"25"}}});
+}
+
+}  // namespace
+}  // namespace kestal::test
