@@ -6,26 +6,28 @@ namespace {
 
 class FirstButtonAnswers final : public MessageBoxService {
   public:
-    MessageAnswer show(const MessageRequest& request) override {
-        switch (request.buttons) {
-            case MessageButtons::Ok:
-            case MessageButtons::OkCancel:
-                return MessageAnswer::Ok;
-            case MessageButtons::AbortRetryIgnore:
-                return MessageAnswer::Abort;
-            case MessageButtons::YesNoCancel:
-            case MessageButtons::YesNo:
-                return MessageAnswer::Yes;
-            case MessageButtons::RetryCancel:
-                return MessageAnswer::Retry;
-        }
-        return MessageAnswer::Ok;
-    }
+    MessageAnswer show(const MessageRequest& request) override { return firstButtonOf(request.buttons); }
 };
 
 MessageBoxService* gService = nullptr;
 
 }  // namespace
+
+MessageAnswer firstButtonOf(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok:
+        case MessageButtons::OkCancel:
+            return MessageAnswer::Ok;
+        case MessageButtons::AbortRetryIgnore:
+            return MessageAnswer::Abort;
+        case MessageButtons::YesNoCancel:
+        case MessageButtons::YesNo:
+            return MessageAnswer::Yes;
+        case MessageButtons::RetryCancel:
+            return MessageAnswer::Retry;
+    }
+    return MessageAnswer::Ok;
+}
 
 QString programTitle() {
     return QStringLiteral("Kivo Zodazivu");

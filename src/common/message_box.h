@@ -22,6 +22,9 @@ class MessageBoxService {
     virtual MessageAnswer show(const MessageRequest& request) = 0;
 };
 
+// The answer of a box closed with its first button (OK, Abort, Yes or Retry).
+MessageAnswer firstButtonOf(MessageButtons buttons);
+
 // The title a message box carries when it names none of its own.
 QString programTitle();
 

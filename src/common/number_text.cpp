@@ -40,6 +40,10 @@ double readDigits(QStringView text, qsizetype& pos, int base) {
 
 }  // namespace
 
+int hexDigitValue(QChar c) {
+    return digitValue(c, 16);
+}
+
 QString spacedNumber(qint64 value) {
     return value < 0 ? plainNumber(value) : QLatin1Char(' ') + plainNumber(value);
 }
@@ -118,6 +122,20 @@ qint64 roundHalfEven(double value) {
     if (rounded <= -9.2e18)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(rounded);
+}
+
+QList<QStringView> splitFields(QStringView text, QChar separator, int limit) {
+    QList<QStringView> fields;
+    qsizetype start = 0;
+    while (fields.size() < limit - 1) {
+        const qsizetype at = text.indexOf(separator, start);
+        if (at < 0)
+            break;
+        fields.append(text.mid(start, at - start));
+        start = at + 1;
+    }
+    fields.append(text.mid(start));
+    return fields;
 }
 
 QString hexText(const uint8_t* bytes, int count) {

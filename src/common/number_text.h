@@ -1,5 +1,6 @@
 #pragma once
 // Numbers as the devices and the stored texts write them, and the lenient reading of numbers from text.
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -21,8 +22,15 @@ double numericValue(QStringView text);
 // The numeric value of a text of hexadecimal digits (an optional sign, then digits), 0 when there are none.
 double hexValue(QStringView text);
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+int hexDigitValue(QChar c);
+
 // Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 qint64 roundHalfEven(double value);
+
+// Splits at `separator` into at most `limit` fields, the last one keeping the rest of the text (an
+// empty text is one empty field).
+QList<QStringView> splitFields(QStringView text, QChar separator, int limit);
 
 // Two upper-case hexadecimal digits per byte, nothing between them.
 QString hexText(const uint8_t* bytes, int count);

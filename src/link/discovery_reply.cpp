@@ -1,5 +1,7 @@
 #include "discovery_reply.h"
 
+#include "common/number_text.h"
+
 #include "common/windows1252.h"
 
 namespace kestal {
@@ -35,15 +37,8 @@ QString cleaned(QString text) {
 
 QStringList replyParts(const QString& entry) {
     QStringList parts;
-    qsizetype from = 0;
-    while (parts.size() < kMaxReplyParts - 1) {
-        const qsizetype lineFeed = entry.indexOf(u'\n', from);
-        if (lineFeed < 0)
-            break;
-        parts.append(entry.mid(from, lineFeed - from));
-        from = lineFeed + 1;
-    }
-    parts.append(entry.mid(from));
+    for (const QStringView part : splitFields(entry, u'\n', kMaxReplyParts))
+        parts.append(part.toString());
     return parts;
 }
 

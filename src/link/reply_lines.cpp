@@ -9,37 +9,12 @@ namespace kestal {
 
 namespace {
 
-// Splits at `separator` into at most `limit` fields, the last one keeping the rest of the text.
-QList<QStringView> splitFields(QStringView text, QChar separator, int limit) {
-    QList<QStringView> fields;
-    qsizetype start = 0;
-    while (fields.size() < limit - 1) {
-        const qsizetype at = text.indexOf(separator, start);
-        if (at < 0)
-            break;
-        fields.append(text.mid(start, at - start));
-        start = at + 1;
-    }
-    fields.append(text.mid(start));
-    return fields;
-}
-
-int hexDigit(QChar c) {
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    return -1;
-}
-
 // The byte whose two hex digits start at `pos`; missing or invalid digits give 0.
 uint8_t byteAt(QStringView text, qsizetype pos) {
     if (pos + 1 >= text.size())
         return 0;
-    const int high = hexDigit(text[pos]);
-    const int low = hexDigit(text[pos + 1]);
+    const int high = hexDigitValue(text[pos]);
+    const int low = hexDigitValue(text[pos + 1]);
     if (high < 0 || low < 0)
         return 0;
     return static_cast<uint8_t>(high * 16 + low);

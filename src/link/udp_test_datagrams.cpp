@@ -7,17 +7,6 @@ namespace kestal {
 
 namespace {
 
-int hexDigitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 // The hexadecimal digits at the start of a pair, up to the first character that is not one.
 uint8_t pairValue(QStringView pair) {
     int value = 0;

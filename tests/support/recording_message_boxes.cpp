@@ -16,17 +16,7 @@ MessageAnswer RecordingMessageBoxes::show(const MessageRequest& request) {
         onShow(request);
     if (!answers.isEmpty())
         return answers.takeFirst();
-    switch (request.buttons) {
-        case MessageButtons::AbortRetryIgnore:
-            return MessageAnswer::Abort;
-        case MessageButtons::YesNoCancel:
-        case MessageButtons::YesNo:
-            return MessageAnswer::Yes;
-        case MessageButtons::RetryCancel:
-            return MessageAnswer::Retry;
-        default:
-            return MessageAnswer::Ok;
-    }
+    return firstButtonOf(request.buttons);
 }
 
 QStringList RecordingMessageBoxes::texts() const {
