@@ -9,6 +9,7 @@
 #include "link/reply_wait.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
+#include "support/fake_link.h"
 #include "support/link_test_environment.h"
 #include "support/socat_pair.h"
 
@@ -19,18 +20,6 @@
 using namespace kestal;
 
 namespace {
-
-class StreamLink final : public Link {
-  public:
-    bool isConnected() const override { return true; }
-    void sendText(const QByteArray&) override {}
-    bool collectReceived(QByteArray& received) override {
-        received += std::exchange(next, QByteArray());
-        return true;
-    }
-    bool decodesPartialText() const override { return true; }
-    QByteArray next;
-};
 
 QByteArray mixedStream() {
     QByteArray stream;
@@ -46,12 +35,12 @@ QByteArray mixedStream() {
 
 void BM_DecodeMixedStream(benchmark::State& state) {
     resetLinkState();
-    StreamLink link;
+    test::FakeLink link(&gFtdiConnected);
     installLink(LinkKind::Ftdi, &link);
     gFtdiConnected = true;
     const QByteArray stream = mixedStream();
     for (auto _ : state) {
-        link.next = stream;
+        link.incoming = {stream};
         receiveEvent();
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
