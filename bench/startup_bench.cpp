@@ -22,6 +22,16 @@ namespace {
 
 constexpr int kProcessTimeoutMs = 60000;
 
+// The windows of the start-up need an application object, on the offscreen platform.
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "startup_bench";
+    static char* argv[] = {name, nullptr};
+    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    (void)offscreen;
+}
+
 // A program folder holding the factory project as its default database, every COM port pointing at
 // nothing; a runtime folder of its own for the instance lock.
 struct ProgramFolder {
@@ -46,6 +56,7 @@ struct ProgramFolder {
 };
 
 void BM_ProgramStartToMainWindow(benchmark::State& state) {
+    ensureApplication();
     ProgramFolder folder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -69,6 +80,7 @@ void BM_ProgramStartToMainWindow(benchmark::State& state) {
 BENCHMARK(BM_ProgramStartToMainWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_StartupSequenceToMainWindow(benchmark::State& state) {
+    ensureApplication();
     ProgramFolder folder;
     qputenv(kProgramFolderVariable, folder.home.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", folder.runtime.path().toLocal8Bit());
@@ -103,11 +115,4 @@ BENCHMARK(BM_StartupSequenceToMainWindow)->UseManualTime()->Iterations(20)->Unit
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

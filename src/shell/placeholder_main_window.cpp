@@ -89,6 +89,10 @@ void registerPlaceholderMainWindowHooks() {
         WindowRegistry::instance<PlaceholderMainWindow>()->setStatusPanel(panel, text);
     };
     hooks.reloadMainWindow = [] { WindowRegistry::instance<PlaceholderMainWindow>()->load(); };
+    hooks.setMainWindowEnabled = [](bool enabled) {
+        if (auto* window = WindowRegistry::loaded<PlaceholderMainWindow>())
+            window->setEnabled(enabled);
+    };
 }
 
 void showPlaceholderMainWindow() {

@@ -29,7 +29,8 @@ class PlaceholderMainWindow : public QMainWindow {
     QLabel* panels_[2];
 };
 
-// The main-window hooks of the link: status panels, and the reload after the COM port was changed.
+// The main-window hooks of the link: status panels, enabling around transfers, and the reload after
+// the COM port was changed.
 void registerPlaceholderMainWindowHooks();
 // Loads and shows the window; hides it.
 void showPlaceholderMainWindow();

@@ -20,7 +20,7 @@ SingleInstanceLock::SingleInstanceLock(const QString& path) : lock_(path) {
 SingleInstanceLock::~SingleInstanceLock() = default;
 
 bool SingleInstanceLock::tryLock() {
-    return lock_.isLocked() || lock_.tryLock(0);
+    return lock_.isLocked() || lock_.tryLock(0) || lock_.error() != QLockFile::LockFailedError;
 }
 
 }  // namespace kestal

@@ -16,7 +16,8 @@ class SingleInstanceLock {
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // Takes the lock; false when another running program holds it.
+    // Takes the lock; false when another running program holds it. A lock that cannot be made at all
+    // (no runtime folder to write in) tells nothing about other programs: it counts as taken.
     bool tryLock();
     bool isLocked() const { return lock_.isLocked(); }
 

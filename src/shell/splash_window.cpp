@@ -126,6 +126,11 @@ void SplashWindow::timerTick(quint64 generation) {
 }
 
 void SplashWindow::keyPressEvent(QKeyEvent* event) {
+    // Only keys that type something count, not a modifier held alone.
+    if (event->text().isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     // During the start-up a key only closes the splash: the main window is shown by the start-up
     // itself, once the link has been chosen. As the About box the main window is already there.
     event->accept();
