@@ -14,6 +14,11 @@ struct Case {
     QString projectPath;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
 
 const QString kProgram = QStringLiteral("Kivo Zodazivu");
