@@ -1,0 +1,48 @@
+#include "command_line.h"
+
+#include "program_files.h"
+
+namespace kestal {
+
+namespace {
+
+const QString kUpgradeSwitch = QStringLiteral("/UPGRADE");
+const QString kMakeHexSwitch = QStringLiteral("/MKHEX");
+
+bool runsAsDownloadedUpgrade(const QString& programFileName) {
+    return programFileName == kUpgradeFileName || programFileName == kUpdateFileName;
+}
+
+}  // namespace
+
+QString withoutEnclosingQuotes(const QString& text) {
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+CommandLine parseCommandLine(const QStringList& arguments, const QString& programFileName) {
+    CommandLine line;
+    const bool upgradeAsked = std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+        return argument.compare(kUpgradeSwitch, Qt::CaseInsensitive) == 0;
+    });
+    if (upgradeAsked || runsAsDownloadedUpgrade(programFileName)) {
+        line.mode = StartMode::Upgrade;
+        return line;
+    }
+    // "/MKHEX" alone names no file: it is taken as a project path like any other first argument.
+    if (arguments.size() >= 2 && arguments.first() == kMakeHexSwitch) {
+        line.mode = StartMode::MakeHex;
+        line.words = arguments;
+        return line;
+    }
+    if (!arguments.isEmpty())
+        line.projectPath = withoutEnclosingQuotes(arguments.first());
+    return line;
+}
+
+QString upgradeFileName(const QString& programFileName) {
+    return programFileName == kUpdateFileName ? kUpdateFileName : kUpgradeFileName;
+}
+
+}  // namespace kestal

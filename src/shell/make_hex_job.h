@@ -1,0 +1,63 @@
+#pragma once
+// The developer mode "/MKHEX <hex file> [/B1K|/B2K] [/BR|/DMX]": gives a firmware hex file the version
+// its definitions file declares, then has the firmware window check it and write its scrambled copy.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace kestal {
+
+// Settings naming the definitions files the version is read from.
+inline constexpr char kBridgeDefinitionsKey[] = "Firmware/BridgeDefinitions";
+inline constexpr char kDmxDefinitionsKey[] = "Firmware/DmxDefinitions";
+QString bridgeDefinitionsPath();
+QString dmxDefinitionsPath();
+
+// A checked file is scrambled only when it has more record lines than this.
+inline constexpr int kMinRecordLinesScrambled = 800;
+
+struct MakeHexOptions {
+    bool bootBlock1K = true;
+    bool bootBlock2K = false;
+    QString hexFile;  // empty: no file named
+    QString versionText;
+    // A definitions file that could not be read (the scan stops there).
+    QString unreadableDefinitions;
+};
+
+// Scans the words in order: "/B1K" and "/B2K" choose the boot block, "/BR" and "/DMX" read the version
+// from their definitions file, and a word of at least 6 characters that is none of the switches is
+// the hex file (its double quotes removed). Switches are compared in exact case.
+MakeHexOptions scanMakeHexWords(const QStringList& words);
+
+// "<name without .hex><version>.hex" for a file ending in ".hex" when there is a version text;
+// otherwise empty (the file keeps its name).
+QString versionedHexFileName(const QString& hexFile, const QString& versionText);
+
+// What the developer mode needs of the firmware window.
+class FirmwareBatchWindow {
+  public:
+    virtual ~FirmwareBatchWindow() = default;
+    // Shows the window set up for scrambling: "1K Boot Block" (chkBBsize) and "2K Boot Block"
+    // (chkBlk2K) ticked as asked; those two boxes, "Encrypt" (Command4) and "Upgrade Bridge"
+    // (cmdUpgradeBridge) shown; "Upgrade All Similar Devices" (chkUpgradeAll), "Upgrade" (Command2) and
+    // "Start Upgrade" (cmdUpgradeCan) hidden; the file box (Text1) holding `hexFile`.
+    virtual void prepare(const QString& hexFile, bool bootBlock1K, bool bootBlock2K) = 0;
+    // Reads and checks the file named in the file box.
+    virtual void checkFile() = 0;
+    // The status box (Text3) and the record lines the check counted (Text2 element 1).
+    virtual QString statusText() const = 0;
+    virtual int recordLineCount() const = 0;
+    // Writes the scrambled copy of the file.
+    virtual void encryptFile() = 0;
+};
+
+using FirmwareBatchWindowFactory = std::function<std::unique_ptr<FirmwareBatchWindow>()>;
+
+// Runs the developer mode on the words of the command line. Returns the program's exit status: 0 when
+// the file was handed to the firmware window, otherwise non-zero (nothing named, a file missing, a
+// name taken, or no firmware window in this program), after telling the user why.
+int runMakeHex(const QStringList& words, const FirmwareBatchWindowFactory& firmwareWindow);
+
+}  // namespace kestal

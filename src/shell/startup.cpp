@@ -1,0 +1,161 @@
+#include "startup.h"
+
+#include "command_line.h"
+#include "common/message_box.h"
+#include "common/program_flags.h"
+#include "common/project_database.h"
+#include "common/settings.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "database/database_file_check.h"
+#include "database/factory_database.h"
+#include "database/schema_check.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/options_window.h"
+#include "link/wired_usage.h"
+#include "link_choice.h"
+#include "make_hex_job.h"
+#include "program_exit.h"
+#include "program_files.h"
+#include "single_instance.h"
+#include "splash_window.h"
+#include "upgrade_swap.h"
+
+namespace kestal {
+
+namespace {
+
+// The wired identifiers the start-up frees; the last entry of the table is left as it is.
+constexpr int kStartupClearedUids = 2048;
+
+void reportUnusableDatabase(const QString& engineError) {
+    showMessage(QStringLiteral("Data File Error: ") + engineError, MessageButtons::Ok, MessageIcon::Critical,
+                QStringLiteral("Data file error."));
+    showMessage(QStringLiteral(
+                    "The application encountered a problem with the Kivo Data File and cannot continue.\r\n"
+                    "If the problem persists then reinstall the application."),
+                MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Data File Error"));
+}
+
+template <class Seam, class... Args>
+void callSeam(const Seam& seam, Args&&... args) {
+    if (seam)
+        seam(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+StartUp::StartUp(QStringList arguments, QString programFileName, StartupSeams seams)
+    : arguments_(std::move(arguments)),
+      programFileName_(std::move(programFileName)),
+      seams_(std::move(seams)) {}
+
+StartUp::~StartUp() = default;
+
+StartupResult StartUp::run() {
+    setProgramFlags();
+    const CommandLine commandLine = parseCommandLine(arguments_, programFileName_);
+    if (commandLine.mode == StartMode::Upgrade) {
+        UpgradeSwap swap(programFolder());
+        swap.accessCheck = seams_.upgradeAccessCheck;
+        const bool updated = swap.run(upgradeFileName(programFileName_)) == SwapOutcome::Updated;
+        return {false, updated ? 0 : kExitFailure};
+    }
+    if (commandLine.mode == StartMode::MakeHex)
+        return {false, runMakeHex(commandLine.words, seams_.firmwareWindow)};
+    if (!takeInstanceLock()) {
+        showMessage(QStringLiteral("Application Already Running"));
+        return {false, kExitFailure};
+    }
+    showSplash();
+    std::fill(std::begin(gUidInUse), std::begin(gUidInUse) + kStartupClearedUids, false);
+    processPendingEvents();
+    if (!openProjectDatabase(commandLine.projectPath))
+        return {false, kExitFailure};
+    loadCanUsage();
+    chooseLink();
+    if (programExit().isRequested())
+        return endedByQuit();
+    gAudioControlEnabled = true;
+    processPendingEvents();
+    callSeam(seams_.showMainWindow);
+    if (programExit().isRequested())
+        return endedByQuit();
+    callSeam(seams_.makeRoomMap);
+    showReceptionDeskWhenConfigured();
+    processPendingEvents();
+    if (programExit().isRequested())
+        return endedByQuit();
+    return {true, 0};
+}
+
+void StartUp::setProgramFlags() {
+    gLoggingOn = false;
+    gShowEncodedFields = false;
+    gProfileWarningShown = false;
+    callSeam(seams_.setConfirmExit, true);
+    gLinnSupportEnabled = true;
+    gMapTogglesEnabled = false;
+    gDecodeCanEnabled = false;
+    registerProgramExitHooks();
+    registerCommunicationWindow();
+    callSeam(seams_.registerMainWindowHooks);
+}
+
+bool StartUp::takeInstanceLock() {
+    instanceLock_ = std::make_unique<SingleInstanceLock>();
+    return instanceLock_->tryLock();
+}
+
+bool StartUp::openProjectDatabase(const QString& projectPath) {
+    if (projectPath.isEmpty()) {
+        gDatabasePath = programPath(kDefaultDatabase);
+        // First start: the default project is made from the factory copy. When that fails, the file
+        // test below tells the user.
+        ensureWorkingDatabase();
+    } else {
+        gDatabasePath = projectPath;
+    }
+    gHelpFilePath = programPath(kHelpFile);
+    if (checkDatabaseFile(gDatabasePath) == DatabaseFileCheck::EndProgram)
+        return false;
+    const SchemaCheckResult schema = ensureDatabaseSchema(gDatabasePath);
+    if (!schema.completed) {
+        reportUnusableDatabase(schema.errorText);
+        return false;
+    }
+    return true;
+}
+
+void StartUp::chooseLink() {
+    // Reading the bridge option loads the Communication window, bound to the project's settings row.
+    BridgeOption bridge{
+        [] { return WindowRegistry::instance<OptionsWindow>()->isBridgeEnabled(); },
+        [] {
+            auto* options = WindowRegistry::instance<OptionsWindow>();
+            options->setBridgeEnabled(false);
+            options->updateCheck();
+        },
+    };
+    LinkChoice(std::move(bridge)).run();
+}
+
+void StartUp::showReceptionDeskWhenConfigured() {
+    const ReceptionDeskSeam& desk = seams_.receptionDesk;
+    if (!desk.startsInReceptionDesk || !desk.startsInReceptionDesk())
+        return;
+    // The main window stays loaded behind the desk: its link and polling keep working.
+    callSeam(seams_.hideMainWindow);
+    callSeam(desk.show);
+    processPendingEvents();
+    callSeam(desk.refreshOptions);
+    processPendingEvents();
+    callSeam(desk.refreshOptions);
+}
+
+StartupResult StartUp::endedByQuit() const {
+    return {false, programExit().status()};
+}
+
+}  // namespace kestal

@@ -1,0 +1,172 @@
+#include "make_hex_job.h"
+
+#include "common/settings.h"
+#include "support/link_test_environment.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+
+using namespace kestal;
+
+namespace {
+
+// Records what the developer mode asks of the firmware window, and reports a prepared check result.
+class FakeFirmwareWindow final : public FirmwareBatchWindow {
+  public:
+    struct Record {
+        QString hexFile;
+        bool bootBlock1K = false;
+        bool bootBlock2K = false;
+        QStringList calls;
+    };
+    FakeFirmwareWindow(Record& record, QString status, int lines)
+        : record_(record), status_(std::move(status)), lines_(lines) {}
+
+    void prepare(const QString& hexFile, bool bootBlock1K, bool bootBlock2K) override {
+        record_.hexFile = hexFile;
+        record_.bootBlock1K = bootBlock1K;
+        record_.bootBlock2K = bootBlock2K;
+        record_.calls.append(QStringLiteral("prepare"));
+    }
+    void checkFile() override { record_.calls.append(QStringLiteral("check")); }
+    QString statusText() const override { return status_; }
+    int recordLineCount() const override { return lines_; }
+    void encryptFile() override { record_.calls.append(QStringLiteral("encrypt")); }
+
+  private:
+    Record& record_;
+    QString status_;
+    int lines_;
+};
+
+class MakeHexTest : public ::testing::Test {
+  protected:
+    MakeHexTest() {
+        setSetting(QString::fromLatin1(kBridgeDefinitionsKey), path(QStringLiteral("versions.def")));
+        setSetting(QString::fromLatin1(kDmxDefinitionsKey), path(QStringLiteral("canDMX.def")));
+    }
+    QString path(const QString& name) const { return QDir(env.programFolder.path()).filePath(name); }
+    void write(const QString& name, const QByteArray& text) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    FirmwareBatchWindowFactory window(const QString& status = QStringLiteral("Data Loaded"),
+                                      int lines = 801) {
+        return [this, status, lines] {
+            ++windowsMade;
+            return std::make_unique<FakeFirmwareWindow>(record, status, lines);
+        };
+    }
+    int run(const QStringList& words, const FirmwareBatchWindowFactory& factory) {
+        return runMakeHex(QStringList{QStringLiteral("/MKHEX")} + words, factory);
+    }
+
+    test::LinkTestEnvironment env;
+    FakeFirmwareWindow::Record record;
+    int windowsMade = 0;
+};
+
+TEST_F(MakeHexTest, BridgeVersionRenamesTheFileBeforeTheCheck) {
+    write(QStringLiteral("fw.hex"), ":00000001FF\n");
+    write(QStringLiteral("versions.def"), "#define versionStr \"1.02.03\"\n");
+    EXPECT_EQ(run({path(QStringLiteral("fw.hex")), QStringLiteral("/BR")}, window()), 0);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("fw.hex"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("fw10203.hex"))));
+    EXPECT_EQ(record.hexFile, path(QStringLiteral("fw10203.hex")));
+    EXPECT_TRUE(record.bootBlock1K);
+    EXPECT_FALSE(record.bootBlock2K);
+    EXPECT_EQ(record.calls, (QStringList{"prepare", "check", "encrypt"}));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(MakeHexTest, BootBlockSwitchesAndQuotedNames) {
+    write(QStringLiteral("fw.hex"), ":00000001FF\n");
+    EXPECT_EQ(
+        run({QStringLiteral("/B2K"), QLatin1Char('"') + path(QStringLiteral("fw.hex")) + QLatin1Char('"')},
+            window()),
+        0);
+    EXPECT_EQ(record.hexFile, path(QStringLiteral("fw.hex")));
+    EXPECT_FALSE(record.bootBlock1K);
+    EXPECT_TRUE(record.bootBlock2K);
+}
+
+TEST_F(MakeHexTest, IncompleteDmxVersionKeepsTheName) {
+    write(QStringLiteral("fw.hex"), ":00000001FF\n");
+    write(QStringLiteral("canDMX.def"), "#define VERSIONMAJ 1\n#define VERSIONMIN 2\n");
+    EXPECT_EQ(run({path(QStringLiteral("fw.hex")), QStringLiteral("/DMX")}, window()), 0);
+    EXPECT_EQ(record.hexFile, path(QStringLiteral("fw.hex")));
+}
+
+TEST_F(MakeHexTest, ScramblesOnlyALoadedFileOfMoreThan800Lines) {
+    write(QStringLiteral("fw.hex"), ":00000001FF\n");
+    struct Case {
+        QString status;
+        int lines;
+        bool scrambled;
+    };
+    for (const Case& c :
+         {Case{QStringLiteral("Data Loaded"), 801, true}, Case{QStringLiteral("Data Loaded"), 800, false},
+          Case{QStringLiteral("Data Loaded (Checksum OK)"), 5000, false}}) {
+        record = {};
+        EXPECT_EQ(run({path(QStringLiteral("fw.hex"))}, window(c.status, c.lines)), 0);
+        EXPECT_EQ(record.calls.contains(QStringLiteral("encrypt")), c.scrambled) << c.status.toStdString();
+    }
+}
+
+TEST_F(MakeHexTest, NoFileNamedEndsAtOnce) {
+    EXPECT_NE(run({QStringLiteral("/B2K"), QStringLiteral("a.hex")}, window()), 0);
+    EXPECT_EQ(windowsMade, 0);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(MakeHexTest, NeverOverwritesAFileOfTheVersionedName) {
+    write(QStringLiteral("fw.hex"), "new");
+    write(QStringLiteral("fw10203.hex"), "kept");
+    write(QStringLiteral("versions.def"), "#define versionStr \"1.02.03\"\n");
+    EXPECT_NE(run({path(QStringLiteral("fw.hex")), QStringLiteral("/BR")}, window()), 0);
+    QFile kept(path(QStringLiteral("fw10203.hex")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("fw.hex"))));
+    EXPECT_EQ(windowsMade, 0);
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{QStringLiteral("The file '%1' already exists; it is not overwritten.")
+                              .arg(path(QStringLiteral("fw10203.hex")))});
+}
+
+TEST_F(MakeHexTest, MissingFilesAreReported) {
+    write(QStringLiteral("fw.hex"), ":00000001FF\n");
+    struct Case {
+        QStringList words;
+        QString message;
+    };
+    const Case cases[] = {
+        {{path(QStringLiteral("gone.hex"))},
+         QStringLiteral("The hex file '%1' cannot be found.").arg(path(QStringLiteral("gone.hex")))},
+        {{path(QStringLiteral("fw.hex")), QStringLiteral("/BR")},
+         QStringLiteral("The definitions file '%1' cannot be read.")
+             .arg(path(QStringLiteral("versions.def")))},
+        {{path(QStringLiteral("fw.hex")), QStringLiteral("/DMX")},
+         QStringLiteral("The definitions file '%1' cannot be read.").arg(path(QStringLiteral("canDMX.def")))},
+    };
+    for (const Case& c : cases) {
+        env.messages.clear();
+        EXPECT_NE(run(c.words, window()), 0);
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown().first().text, c.message);
+        EXPECT_EQ(env.messages.shown().first().icon, MessageIcon::Critical);
+    }
+    EXPECT_EQ(windowsMade, 0);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("fw.hex"))));
+}
+
+TEST_F(MakeHexTest, WithoutAFirmwareWindowSaysSo) {
+    write(QStringLiteral("fw.hex"), ":00000001FF\n");
+    EXPECT_NE(run({path(QStringLiteral("fw.hex"))}, {}), 0);
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_TRUE(env.messages.shown().first().text.contains(QStringLiteral("not scrambled")));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "startup_fixture.h"
+
+#include "common/project_database.h"
+#include "common/window_registry.h"
+#include "link/bridge_connection.h"
+#include "link/bridge_state.h"
+#include "link/ftdi_link.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/usb_hid_link.h"
+#include "placeholder_main_window.h"
+#include "platform/hid_control.h"
+#include "program_exit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+namespace kestal::test {
+
+namespace {
+
+void resetProgramFlags() {
+    gShowEncodedFields = false;
+    gProfileWarningShown = false;
+    gLinnSupportEnabled = true;
+    gMapTogglesEnabled = false;
+    gDecodeCanEnabled = false;
+    gAudioControlEnabled = false;
+    gHelpFilePath.clear();
+    gDatabasePath.clear();
+}
+
+void unloadAllWindows() {
+    for (QWidget* window : WindowRegistry::loadedWindows())
+        WindowRegistry::unload(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+StartupFixture::StartupFixture() {
+    savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toLocal8Bit());
+    resetBridgeConnection();
+    resetFtdiCable();
+    programExit().reset();
+    resetProgramFlags();
+    for (int port = 1; port <= kMaxCommPort; ++port)
+        env.mapCommPort(port, programFile(QStringLiteral("no-such-port")));
+    QDir(env.programFolder.path()).mkpath(QStringLiteral("Data"));
+    QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), defaultDatabase());
+    QFile::setPermissions(defaultDatabase(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    seams = defaultStartupSeams();
+    seams.registerMainWindowHooks = [this] {
+        registerPlaceholderMainWindowHooks();
+        const auto panel = linkHooks().setStatusPanel;
+        linkHooks().setStatusPanel = [this, panel](int number, const QString& text) {
+            events.append(QStringLiteral("panel %1: %2").arg(number).arg(text));
+            panel(number, text);
+        };
+    };
+    seams.showMainWindow = [this] {
+        events.append(QStringLiteral("main window"));
+        showPlaceholderMainWindow();
+    };
+    seams.makeRoomMap = [this] { events.append(QStringLiteral("room map")); };
+    seams.setConfirmExit = [this](bool on) { confirmExitSet += on ? 1 : -1; };
+    env.messages.onShow = [this](const MessageRequest& box) {
+        events.append(QStringLiteral("box: ") + box.text);
+    };
+}
+
+StartupFixture::~StartupFixture() {
+    startUp.reset();
+    usbHidLink().control().disconnect();
+    ftdiClose();
+    resetFtdiCable();
+    resetBridgeConnection();
+    unloadAllWindows();
+    programExit().reset();
+    resetProgramFlags();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime_);
+}
+
+QString StartupFixture::defaultDatabase() const {
+    return programFile(QStringLiteral("Data/lights.mdb"));
+}
+
+QString StartupFixture::programFile(const QString& name) const {
+    return QDir(env.programFolder.path()).filePath(name);
+}
+
+void StartupFixture::setConfig(const QString& column, const QVariant& value, const QString& database) {
+    DatabaseConnection connection(database.isEmpty() ? defaultDatabase() : database);
+    ASSERT_TRUE(connection.isOpen());
+    QSqlQuery query(connection.database());
+    // Column names come from the tests' own fixed texts.
+    ASSERT_TRUE(query.prepare(QStringLiteral("UPDATE Config SET \"%1\" = ?").arg(column)));
+    query.addBindValue(value);
+    ASSERT_TRUE(query.exec());
+}
+
+QVariant StartupFixture::config(const QString& column, const QString& database) const {
+    DatabaseConnection connection(database.isEmpty() ? defaultDatabase() : database);
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("SELECT \"%1\" FROM Config").arg(column)) || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+StartupResult StartupFixture::start(const QStringList& arguments, const QString& programFileName) {
+    startUp = std::make_unique<StartUp>(arguments, programFileName, seams);
+    return startUp->run();
+}
+
+QString StartupFixture::statusPanel(int panel) const {
+    auto* window = WindowRegistry::loaded<PlaceholderMainWindow>();
+    return window ? window->statusPanel(panel) : QString();
+}
+
+bool StartupFixture::mainWindowVisible() const {
+    auto* window = WindowRegistry::loaded<PlaceholderMainWindow>();
+    return window && window->isVisible();
+}
+
+}  // namespace kestal::test

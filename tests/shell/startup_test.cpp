@@ -1,0 +1,459 @@
+#include "common/message_box.h"
+#include "common/project_database.h"
+#include "common/settings.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "link/bridge_settings.h"
+#include "link/command_channel.h"
+#include "link/ftdi_link.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/receive_decoder.h"
+#include "link/usb_hid_link.h"
+#include "link/wired_usage.h"
+#include "platform/hid_control.h"
+#include "sim_bridge_commands.h"
+#include "sim_endpoints.h"
+#include "sim_installation.h"
+#include "single_instance.h"
+#include "splash_window.h"
+#include "startup_fixture.h"
+#include "support/socat_pair.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace kestal;
+
+namespace {
+
+QByteArray report(std::initializer_list<int> values) {
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(static_cast<char>(v));
+    return bytes;
+}
+
+const QByteArray kStartReport = report({5, 32, 0, 0, 0, 0, 0, 0});
+const QByteArray kStopReport = report({5, 0, 0, 0, 0, 0, 0, 0});
+
+const QString kKvusbQuestion =
+    QStringLiteral("box: Multiple devices detected/selected. Do you want to connect to the KVUSB?");
+const QString kRemoteQuestion = QStringLiteral(
+    "box: Multiple devices detected/selected. Do you want to connect to the Smart Remote/TZ4?");
+const QString kDisableBridgeQuestion = QStringLiteral(
+    "box: Do you want to continue checking for the Kivo Bridge? (It can be re-enabled in "
+    "Controls>Communications.)");
+const QString kNoComPort = QStringLiteral("Unable to find an available COM port.");
+const QString kNoBridge = QStringLiteral("Unable to connect to Bridge.");
+const QString kCannotContinue = QStringLiteral(
+    "The application encountered a problem with the Kivo Data File and cannot continue.\r\n"
+    "If the problem persists then reinstall the application.");
+
+class StartupTest : public test::StartupFixture {
+  protected:
+    QList<QByteArray> hidReports() const {
+        QList<QByteArray> reports;
+        for (const auto& written : hid.written)
+            reports.append(written.report);
+        return reports;
+    }
+    // Events that are message boxes or the main window, in order (bridge connection panels left out).
+    QStringList boxesAndWindow() const {
+        QStringList kept;
+        for (const QString& event : events) {
+            if (!event.startsWith(QStringLiteral("panel ")) || event.endsWith(QStringLiteral("KVUSB")) ||
+                event.endsWith(QStringLiteral("KVH/TZ4")))
+                kept.append(event);
+        }
+        return kept;
+    }
+    void enableBridge() {
+        setConfig(QStringLiteral("config3"), 1);
+        setConfig(QStringLiteral("config4"), QStringLiteral("127.0.0.1"));
+        setSetting(QString::fromLatin1(kBridgeTcpPortKey), bridge.port());
+        sim::addBridgeCommands(sim);
+    }
+    bool bridgeHeardProbe() {
+        waitFor([this] { return sim.received().startsWith("X\r"); }, 2000);
+        return sim.received().startsWith("X\r");
+    }
+
+    sim::SimInstallation sim;
+    sim::SimTcpEndpoint bridge{sim};
+};
+
+TEST_F(StartupTest, WithoutAnyInterfaceSaysSoAndShowsTheMainWindow) {
+    const StartupResult result = start();
+    EXPECT_TRUE(result.runEventLoop);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("box: ") + kNoComPort, QStringLiteral("main window"),
+                                   QStringLiteral("room map")}));
+    const MessageRequest& box = env.messages.shown().first();
+    EXPECT_EQ(box.title, QStringLiteral("Communications Error"));
+    EXPECT_EQ(box.icon, MessageIcon::Critical);
+    EXPECT_EQ(box.buttons, MessageButtons::Ok);
+    EXPECT_TRUE(mainWindowVisible());
+    EXPECT_FALSE(gCommPortFound);
+    EXPECT_FALSE(isReceiveTimerRunning());
+}
+
+TEST_F(StartupTest, SetsTheProgramWideStateAndOpensTheDefaultProject) {
+    gLoggingOn = true;
+    gLinnSupportEnabled = false;
+    gMapTogglesEnabled = true;
+    gDecodeCanEnabled = true;
+    gShowEncodedFields = true;
+    gProfileWarningShown = true;
+    gUidInUse[7] = true;
+    ASSERT_TRUE(start().runEventLoop);
+    EXPECT_FALSE(gLoggingOn);
+    EXPECT_TRUE(gLinnSupportEnabled);
+    EXPECT_FALSE(gMapTogglesEnabled);
+    EXPECT_FALSE(gDecodeCanEnabled);
+    EXPECT_FALSE(gShowEncodedFields);
+    EXPECT_FALSE(gProfileWarningShown);
+    EXPECT_TRUE(gAudioControlEnabled);
+    EXPECT_FALSE(gUidInUse[7]);
+    EXPECT_EQ(confirmExitSet, 1);
+    EXPECT_EQ(gDatabasePath, defaultDatabase());
+    EXPECT_EQ(gHelpFilePath, programFile(QStringLiteral("help/Tunewise.chm")));
+    EXPECT_TRUE(linkHooks().quitProgram);
+    EXPECT_TRUE(linkHooks().endProgram);
+    EXPECT_TRUE(linkHooks().isBridgeEnabled);
+}
+
+TEST_F(StartupTest, FirstStartMakesTheDefaultProjectFromTheFactoryCopy) {
+    QDir(env.programFolder.path()).mkpath(QStringLiteral("Data/Backup"));
+    ASSERT_TRUE(QFile::rename(defaultDatabase(), programFile(QStringLiteral("Data/Backup/lights.mdb"))));
+    EXPECT_TRUE(start().runEventLoop);
+    EXPECT_TRUE(QFile::exists(defaultDatabase()));
+}
+
+TEST_F(StartupTest, ComPortOnAPtyIsOpenedByTheMainWindowAndAnswers) {
+    test::SocatPair pty;
+    ASSERT_TRUE(pty.isReady());
+    sim::SimSerialEndpoint endpoint(sim, pty.deviceSide());
+    ASSERT_TRUE(endpoint.isOpen());
+    env.clock.setGraceMs(200);
+    env.mapCommPort(3, pty.programSide());
+    setConfig(QStringLiteral("commport"), 3);
+
+    ASSERT_TRUE(start().runEventLoop);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("main window"), QStringLiteral("panel 1: COM:3"),
+                                   QStringLiteral("room map")}));
+    EXPECT_TRUE(gCommPortFound);
+    EXPECT_TRUE(gCommPortOpen);
+    EXPECT_EQ(gCommPortNumber, 3);
+    EXPECT_TRUE(isReceiveTimerRunning());
+    gReplyReceived = false;
+    sendCommandLine(QStringLiteral("VER"));
+    EXPECT_TRUE(waitFor([] { return gReplyReceived; }, 5000));
+    EXPECT_TRUE(sim.receivedLines().contains(QStringLiteral("VER")));
+}
+
+TEST_F(StartupTest, UsbHidInterfaceAloneGetsItsStartReport) {
+    hid.devices.push_back(test::FakeHidTransport::kivoInterface());
+    ASSERT_TRUE(start().runEventLoop);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("main window"), QStringLiteral("room map")}));
+    EXPECT_TRUE(gUsbHidConnected);
+    EXPECT_EQ(hidReports(), QList<QByteArray>{kStartReport});
+    EXPECT_TRUE(isReceiveTimerRunning());
+    EXPECT_FALSE(gCommPortOpen);
+}
+
+TEST_F(StartupTest, UsbHidInterfaceAndCableAskWhichToKeep) {
+    struct Case {
+        MessageAnswer answer;
+        bool usbKept;
+        QStringList expected;
+        QList<QByteArray> reports;
+    };
+    const Case cases[] = {
+        {MessageAnswer::Yes,
+         true,
+         {kKvusbQuestion, QStringLiteral("panel 1: KVUSB"), QStringLiteral("main window"),
+          QStringLiteral("room map")},
+         {kStartReport}},
+        {MessageAnswer::No,
+         false,
+         {kKvusbQuestion, QStringLiteral("main window"), QStringLiteral("room map")},
+         {kStopReport}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usbKept);
+        events.clear();
+        hid.devices = {test::FakeHidTransport::kivoInterface()};
+        hid.written.clear();
+        ftdi.cables.clear();
+        ftdi.addCable("KIVO KVH Smart Remote", "KV0001");
+        env.messages.answers = {c.answer};
+        ASSERT_TRUE(start().runEventLoop);
+        EXPECT_EQ(events, c.expected);
+        const MessageRequest& box = env.messages.shown().last();
+        EXPECT_EQ(box.title, QStringLiteral("Multiple devices"));
+        EXPECT_EQ(box.icon, MessageIcon::Question);
+        EXPECT_EQ(box.buttons, MessageButtons::YesNo);
+        EXPECT_EQ(gUsbHidConnected, c.usbKept);
+        EXPECT_EQ(gFtdiConnected, !c.usbKept);
+        EXPECT_EQ(ftdi.openPorts, c.usbKept ? 0 : 1);
+        EXPECT_EQ(hidReports(), c.reports);
+        EXPECT_EQ(statusPanel(1), c.usbKept ? QStringLiteral("KVUSB") : QString());
+        ftdiClose();
+        startUp.reset();
+        WindowRegistry::unload(WindowRegistry::byName(QStringLiteral("KIVO")));
+    }
+}
+
+TEST_F(StartupTest, UsbHidInterfaceWithTheBridgeEnabledOffersToDisableTheBridge) {
+    enableBridge();
+    struct Case {
+        MessageAnswer disableAnswer;
+        int bridgeBits;
+    };
+    for (const Case& c : {Case{MessageAnswer::No, 0}, Case{MessageAnswer::Yes, 1}}) {
+        events.clear();
+        setConfig(QStringLiteral("config3"), 1);
+        hid.devices = {test::FakeHidTransport::kivoInterface()};
+        env.messages.answers = {MessageAnswer::Yes, c.disableAnswer};
+        ASSERT_TRUE(start().runEventLoop);
+        EXPECT_EQ(events,
+                  (QStringList{kKvusbQuestion, QStringLiteral("panel 1: KVUSB"), kDisableBridgeQuestion,
+                               QStringLiteral("main window"), QStringLiteral("room map")}));
+        const MessageRequest& box = env.messages.shown().last();
+        EXPECT_EQ(box.title, QStringLiteral("Disable Bridge?"));
+        EXPECT_EQ(box.icon, MessageIcon::None);
+        EXPECT_EQ(box.buttons, MessageButtons::YesNo);
+        // No keeps the bridge off in later runs; either way it is not connected in this one.
+        EXPECT_EQ(config(QStringLiteral("config3")).toInt(), c.bridgeBits);
+        EXPECT_FALSE(gBridgeConnected);
+        EXPECT_EQ(bridge.connectionsAccepted(), 0);
+        EXPECT_TRUE(gUsbHidConnected);
+        startUp.reset();
+        for (QWidget* window : WindowRegistry::loadedWindows())
+            WindowRegistry::unload(window);
+        usbHidLink().control().disconnect();
+    }
+}
+
+TEST_F(StartupTest, CableWithTheBridgeEnabledAsksAboutTheRemote) {
+    enableBridge();
+    ftdi.addCable("KIVO TZ4 Time Clock", "TZ0001");
+    env.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    ASSERT_TRUE(start().runEventLoop);
+    EXPECT_EQ(boxesAndWindow(),
+              (QStringList{kRemoteQuestion, QStringLiteral("panel 1: KVH/TZ4"), kDisableBridgeQuestion,
+                           QStringLiteral("main window"), QStringLiteral("room map")}));
+    EXPECT_TRUE(gFtdiConnected);
+    EXPECT_TRUE(gFtdiIsTimeClock);
+    EXPECT_FALSE(gBridgeConnected);
+}
+
+TEST_F(StartupTest, CableRefusedLeavesTheBridge) {
+    enableBridge();
+    ftdi.addCable("KIVO KVH Smart Remote", "KV0001");
+    env.messages.answers = {MessageAnswer::No};
+    ASSERT_TRUE(start().runEventLoop);
+    EXPECT_EQ(boxesAndWindow(),
+              (QStringList{kRemoteQuestion, QStringLiteral("main window"), QStringLiteral("room map")}));
+    EXPECT_FALSE(gFtdiConnected);
+    EXPECT_EQ(ftdi.openPorts, 0);
+    EXPECT_TRUE(gBridgeConnected);
+    EXPECT_TRUE(bridgeHeardProbe());
+}
+
+TEST_F(StartupTest, BridgeOnLoopbackIsConnected) {
+    enableBridge();
+    ASSERT_TRUE(start().runEventLoop);
+    EXPECT_TRUE(env.messages.shown().isEmpty()) << env.messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(gBridgeConnected);
+    EXPECT_TRUE(bridgeHeardProbe());
+    EXPECT_EQ(events.last(), QStringLiteral("room map"));
+    EXPECT_TRUE(events.contains(QStringLiteral("panel 1: Connected")));
+    EXPECT_TRUE(isReceiveTimerRunning() || gBridgeConnected);
+}
+
+TEST_F(StartupTest, BridgeNotFoundTriesNoComPort) {
+    test::SocatPair pty;
+    ASSERT_TRUE(pty.isReady());
+    env.mapCommPort(3, pty.programSide());
+    setConfig(QStringLiteral("commport"), 3);
+    enableBridge();
+    bridge.setRefusing(true);
+    ASSERT_TRUE(start().runEventLoop);
+    ASSERT_FALSE(env.messages.shown().isEmpty());
+    const MessageRequest& box = env.messages.shown().last();
+    EXPECT_EQ(box.text, kNoBridge);
+    EXPECT_EQ(box.title, QStringLiteral("Communications Error"));
+    EXPECT_EQ(box.icon, MessageIcon::Critical);
+    EXPECT_FALSE(env.messages.texts().contains(kNoComPort));
+    EXPECT_FALSE(gBridgeConnected);
+    EXPECT_FALSE(gCommPortFound);
+    EXPECT_FALSE(gCommPortOpen);
+}
+
+TEST_F(StartupTest, AProjectFileThatCannotBeUsedEndsTheProgram) {
+    const QString missing = programFile(QStringLiteral("Office.kvd"));
+    const QString notADatabase = programFile(QStringLiteral("notes.kvd"));
+    QFile text(notADatabase);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Standard text, no database\r\n");
+    text.close();
+    struct Case {
+        QString path;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {missing,
+         {QStringLiteral("Data file '") + missing + QStringLiteral("' cannot be found."), kCannotContinue}},
+        {notADatabase, {QStringLiteral("Database file corrupt.")}},
+    };
+    for (const Case& c : cases) {
+        env.messages.clear();
+        events.clear();
+        const StartupResult result = start({QLatin1Char('"') + c.path + QLatin1Char('"')});
+        EXPECT_FALSE(result.runEventLoop);
+        EXPECT_NE(result.exitStatus, 0);
+        EXPECT_EQ(env.messages.texts(), c.boxes);
+        EXPECT_EQ(gDatabasePath, c.path);
+        EXPECT_FALSE(events.contains(QStringLiteral("main window")));
+        EXPECT_TRUE(hid.opened.isEmpty());
+    }
+}
+
+TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgram) {
+    // A project whose engine refuses the input-module table's default row.
+    const QString project = programFile(QStringLiteral("Refusing.kvd"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), project));
+    {
+        DatabaseConnection connection(project);
+        QSqlQuery sql(connection.database());
+        ASSERT_TRUE(sql.exec(QStringLiteral("DELETE FROM voltFreePIR")));
+        ASSERT_TRUE(
+            sql.exec(QStringLiteral("CREATE TRIGGER refuse_inputs BEFORE INSERT ON voltFreePIR "
+                                    "BEGIN SELECT RAISE(ABORT, 'input module refused'); END")));
+    }
+    const StartupResult result = start({project});
+    EXPECT_FALSE(result.runEventLoop);
+    EXPECT_NE(result.exitStatus, 0);
+    ASSERT_EQ(env.messages.shown().size(), 2);
+    EXPECT_TRUE(env.messages.shown()[0].text.startsWith(QStringLiteral("Data File Error: ")));
+    EXPECT_TRUE(env.messages.shown()[0].text.contains(QStringLiteral("input module refused")));
+    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Data file error."));
+    EXPECT_EQ(env.messages.shown()[1].text, kCannotContinue);
+    EXPECT_FALSE(events.contains(QStringLiteral("main window")));
+}
+
+TEST_F(StartupTest, ASecondInstanceIsRefused) {
+    SingleInstanceLock running;
+    ASSERT_TRUE(running.tryLock());
+    const StartupResult result = start();
+    EXPECT_FALSE(result.runEventLoop);
+    EXPECT_NE(result.exitStatus, 0);
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    const MessageRequest& box = env.messages.shown().first();
+    EXPECT_EQ(box.text, QStringLiteral("Application Already Running"));
+    EXPECT_EQ(box.title, programTitle());
+    EXPECT_EQ(box.icon, MessageIcon::None);
+    EXPECT_EQ(WindowRegistry::loaded<SplashWindow>(), nullptr);
+    EXPECT_TRUE(gDatabasePath.isEmpty());
+}
+
+TEST_F(StartupTest, TheRunningProgramHoldsTheInstanceLock) {
+    ASSERT_TRUE(start().runEventLoop);
+    SingleInstanceLock second;
+    EXPECT_FALSE(second.tryLock());
+    startUp.reset();
+    EXPECT_TRUE(second.tryLock());
+}
+
+TEST_F(StartupTest, TheProjectPathKeepsAllItsCharacters) {
+    QDir(env.programFolder.path()).mkpath(QStringLiteral("upgrade/My Projects"));
+    const QString project = programFile(QStringLiteral("upgrade/My Projects/Office \"B\".kvd"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), project));
+    for (const QString& argument : {QLatin1Char('"') + project + QLatin1Char('"'), project}) {
+        ASSERT_TRUE(start({argument}).runEventLoop) << env.messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(gDatabasePath, project);
+        startUp.reset();
+    }
+}
+
+TEST_F(StartupTest, ReceptionDeskTakesThePlaceOfTheMainWindow) {
+    seams.receptionDesk.startsInReceptionDesk = [] { return true; };
+    seams.receptionDesk.show = [this] { events.append(QStringLiteral("reception desk")); };
+    seams.receptionDesk.refreshOptions = [this] { events.append(QStringLiteral("reception options")); };
+    ASSERT_TRUE(start().runEventLoop);
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("box: ") + kNoComPort, QStringLiteral("main window"),
+                           QStringLiteral("room map"), QStringLiteral("reception desk"),
+                           QStringLiteral("reception options"), QStringLiteral("reception options")}));
+    EXPECT_FALSE(mainWindowVisible());
+    EXPECT_NE(WindowRegistry::byName(QStringLiteral("KIVO")), nullptr);
+}
+
+TEST_F(StartupTest, TheSplashClosesItselfAfterItsTime) {
+    ASSERT_TRUE(start().runEventLoop);
+    QPointer<SplashWindow> splash = WindowRegistry::loaded<SplashWindow>();
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    env.clock.advance(kSplashTimeMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(splash);
+    EXPECT_TRUE(mainWindowVisible());
+}
+
+TEST_F(StartupTest, AKeyOnTheSplashOnlyClosesTheSplash) {
+    bool mainWindowShownEarly = true;
+    env.messages.onShow = [&](const MessageRequest& box) {
+        if (box.text != kNoComPort)
+            return;
+        auto* splash = WindowRegistry::loaded<SplashWindow>();
+        ASSERT_TRUE(splash && splash->isVisible());
+        QTest::keyClick(splash, Qt::Key_Space);
+        mainWindowShownEarly = WindowRegistry::byName(QStringLiteral("KIVO")) != nullptr;
+    };
+    ASSERT_TRUE(start().runEventLoop);
+    EXPECT_FALSE(mainWindowShownEarly);
+    EXPECT_EQ(WindowRegistry::loaded<SplashWindow>(), nullptr);
+    EXPECT_TRUE(mainWindowVisible());
+}
+
+TEST_F(StartupTest, AQuitDuringTheStartUpEndsTheProgramAfterIt) {
+    const auto show = seams.showMainWindow;
+    seams.showMainWindow = [show] {
+        show();
+        linkHooks().quitProgram();
+    };
+    const StartupResult result = start();
+    EXPECT_FALSE(result.runEventLoop);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_FALSE(events.contains(QStringLiteral("room map")));
+}
+
+TEST_F(StartupTest, UpgradeAndDeveloperModesEndWithoutOpeningAnything) {
+    struct Case {
+        QStringList arguments;
+        QString programName;
+        QStringList boxes;
+    };
+    const QString notFound = QStringLiteral("Error:  53 'File not found'");
+    const Case cases[] = {
+        {{QStringLiteral("/upgrade")}, QStringLiteral("Kivo Zodazivu"), {notFound}},
+        {{}, QStringLiteral("kivoUpdate"), {notFound}},
+        {{QStringLiteral("x"), QStringLiteral("/UpGrade")}, QStringLiteral("Kivo Zodazivu"), {notFound}},
+        {{QStringLiteral("/MKHEX"), QStringLiteral("a.hex")}, QStringLiteral("Kivo Zodazivu"), {}},
+    };
+    for (const Case& c : cases) {
+        env.messages.clear();
+        const StartupResult result = start(c.arguments, c.programName);
+        EXPECT_FALSE(result.runEventLoop);
+        EXPECT_NE(result.exitStatus, 0);
+        EXPECT_EQ(env.messages.texts(), c.boxes);
+        EXPECT_EQ(WindowRegistry::loaded<SplashWindow>(), nullptr);
+        EXPECT_TRUE(gDatabasePath.isEmpty());
+    }
+}
+
+}  // namespace
