@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -52,23 +53,23 @@ void clearRooms() {
     }
 }
 
-QString roomQuery() {
-    QString sql = QStringLiteral("SELECT RoomName, RoomNumber");
-    for (int channel = 1; channel <= kDescribedChannels; ++channel)
-        sql += QStringLiteral(", Channel%1Description").arg(channel);
-    return sql + QStringLiteral(" FROM Rooms");
+// A column of the row by name (names match without regard to case); Null when the table lacks it.
+QVariant field(const QSqlQuery& query, const QString& column) {
+    const int index = query.record().indexOf(column);
+    return index < 0 ? QVariant() : query.value(index);
 }
 
 std::optional<QList<RoomRow>> readRooms(QSqlDatabase& database) {
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    if (!query.prepare(roomQuery()) || !query.exec())
+    // Every column, so a project made before some channel descriptions existed still lists its rooms.
+    if (!query.prepare(QStringLiteral("SELECT * FROM Rooms")) || !query.exec())
         return std::nullopt;
     QList<RoomRow> rows;
     while (query.next()) {
-        RoomRow row{query.value(0), query.value(1), {}};
+        RoomRow row{field(query, QStringLiteral("RoomName")), field(query, QStringLiteral("RoomNumber")), {}};
         for (int channel = 1; channel <= kDescribedChannels; ++channel)
-            row.descriptions[channel] = query.value(1 + channel);
+            row.descriptions[channel] = field(query, QStringLiteral("Channel%1Description").arg(channel));
         rows.append(row);
     }
     // By name without regard to case (an empty name first); rows of equal names keep the table's order,
