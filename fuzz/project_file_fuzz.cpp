@@ -1,7 +1,9 @@
-// A project file comes from anywhere: whatever its bytes, the file test and the schema check must end
-// cleanly, and a file that passes must come out of the check readable by it again.
+// A project file comes from anywhere: whatever its bytes, the file test, the schema check and the room
+// lookup tables must end cleanly, and a file that passes must come out of the check readable by it again.
+#include "common/project_database.h"
 #include "common/settings.h"
 #include "database/database_file_check.h"
+#include "database/room_map.h"
 #include "database/schema_check.h"
 
 #include <QDir>
@@ -26,5 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     if (kestal::ensureDatabaseSchema(path).completed && !kestal::ensureDatabaseSchema(path).completed)
         std::abort();
+    kestal::gDatabasePath = path;
+    kestal::makeRoomMap();
     return 0;
 }

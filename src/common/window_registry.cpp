@@ -1,6 +1,7 @@
 #include "window_registry.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace kestal {
 
@@ -50,6 +51,15 @@ bool WindowRegistry::unload(QWidget* window) {
     windows().remove(windows().key(window));
     window->deleteLater();
     return true;
+}
+
+void unloadSecondaryForms() {
+    static const QStringList kKept = {QStringLiteral("LoadData"), QStringLiteral("SaveData"),
+                                      QStringLiteral("KIVO"), QStringLiteral("Tools")};
+    for (QWidget* window : WindowRegistry::loadedWindows()) {
+        if (!kKept.contains(window->objectName(), Qt::CaseSensitive))
+            WindowRegistry::unload(window);
+    }
 }
 
 }  // namespace kestal

@@ -38,4 +38,9 @@ class WindowRegistry {
     static void add(const QString& key, QWidget* window);
 };
 
+// Unloads every loaded window but the two project-file windows, the main window and the link window
+// ("LoadData", "SaveData", "KIVO", "Tools"), so that windows bind afresh to the project once it has
+// changed. A window that refuses to close stays loaded.
+void unloadSecondaryForms();
+
 }  // namespace kestal

@@ -25,7 +25,32 @@ constexpr FileError kPermissionDenied{70, "Permission denied"};
 constexpr FileError kPathFileAccessError{75, "Path/File access error"};
 constexpr FileError kPathNotFound{76, "Path not found"};
 
-DatabaseFileCheck reportFileError(const QString& path, const FileError& error) {
+enum class FileTest { Passed, FileError, NotADatabase };
+
+struct FileTestResult {
+    FileTest outcome = FileTest::Passed;
+    FileError error{};
+};
+
+FileTestResult testFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {FileTest::FileError, info.absoluteDir().exists() ? kFileNotFound : kPathNotFound};
+    if (info.isDir())
+        return {FileTest::FileError, kPathFileAccessError};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {FileTest::FileError,
+                file.error() == QFileDevice::PermissionsError ? kPermissionDenied : kPathFileAccessError};
+    const QByteArray header = file.read(kHeaderLength);
+    if (file.error() != QFileDevice::NoError)
+        return {FileTest::FileError, kDeviceIoError};
+    if (header != QByteArray(kSqliteHeader, kHeaderLength))
+        return {FileTest::NotADatabase};
+    return {};
+}
+
+void reportFileError(const QString& path, const FileError& error) {
     const QString title = QStringLiteral("Data file error.");
     if (error.number == kFileNotFound.number) {
         showMessage(QStringLiteral("Data file '") + path + QStringLiteral("' cannot be found."),
@@ -36,34 +61,51 @@ DatabaseFileCheck reportFileError(const QString& path, const FileError& error) {
                         .arg(QLatin1String(error.description)),
                     MessageButtons::Ok, MessageIcon::Critical, title);
     }
+}
+
+void reportCannotContinue() {
     showMessage(QStringLiteral(
                     "The application encountered a problem with the Kivo Data File and cannot continue.\r\n"
                     "If the problem persists then reinstall the application."),
                 MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Data File Error"));
-    return DatabaseFileCheck::EndProgram;
 }
 
 }  // namespace
 
+void reportCorruptDatabaseFile() {
+    showMessage(QStringLiteral("Database file corrupt."), MessageButtons::Ok, MessageIcon::Critical,
+                QStringLiteral("File Problem"));
+}
+
 DatabaseFileCheck checkDatabaseFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return reportFileError(path, info.absoluteDir().exists() ? kFileNotFound : kPathNotFound);
-    if (info.isDir())
-        return reportFileError(path, kPathFileAccessError);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return reportFileError(
-            path, file.error() == QFileDevice::PermissionsError ? kPermissionDenied : kPathFileAccessError);
-    const QByteArray header = file.read(kHeaderLength);
-    if (file.error() != QFileDevice::NoError)
-        return reportFileError(path, kDeviceIoError);
-    if (header != QByteArray(kSqliteHeader, kHeaderLength)) {
-        showMessage(QStringLiteral("Database file corrupt."), MessageButtons::Ok, MessageIcon::Critical,
-                    QStringLiteral("File Problem"));
-        return DatabaseFileCheck::EndProgram;
+    const FileTestResult result = testFile(path);
+    switch (result.outcome) {
+        case FileTest::Passed:
+            return DatabaseFileCheck::Passed;
+        case FileTest::NotADatabase:
+            reportCorruptDatabaseFile();
+            return DatabaseFileCheck::EndProgram;
+        case FileTest::FileError:
+            reportFileError(path, result.error);
+            reportCannotContinue();
+            return DatabaseFileCheck::EndProgram;
     }
-    return DatabaseFileCheck::Passed;
+    return DatabaseFileCheck::EndProgram;
+}
+
+bool checkChosenDatabaseFile(const QString& path) {
+    const FileTestResult result = testFile(path);
+    switch (result.outcome) {
+        case FileTest::Passed:
+            return true;
+        case FileTest::NotADatabase:
+            reportCorruptDatabaseFile();
+            return false;
+        case FileTest::FileError:
+            reportFileError(path, result.error);
+            return false;
+    }
+    return false;
 }
 
 }  // namespace kestal

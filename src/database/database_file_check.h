@@ -15,4 +15,11 @@ enum class DatabaseFileCheck {
 // NUL). Otherwise shows the matching message boxes and returns EndProgram.
 [[nodiscard]] DatabaseFileCheck checkDatabaseFile(const QString& path);
 
+// The same test of a file the user chose while a project is open. The program goes on with the open
+// project, so a failure shows only why the file cannot be used. True when the file passed.
+[[nodiscard]] bool checkChosenDatabaseFile(const QString& path);
+
+// "Database file corrupt." (title "File Problem"): the file is no project database.
+void reportCorruptDatabaseFile();
+
 }  // namespace kestal

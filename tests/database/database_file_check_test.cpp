@@ -40,21 +40,33 @@ QList<Shown> corrupt(const QString&) {
 
 class DatabaseFile : public DatabaseTest, public ::testing::WithParamInterface<FileCase> {};
 
-TEST_P(DatabaseFile, FailingFileIsReportedAndEndsTheProgram) {
-    const QString file = GetParam().makeFile(*this, folder.path());
-    EXPECT_EQ(checkDatabaseFile(file), DatabaseFileCheck::EndProgram);
+void expectShown(const RecordingMessageBoxes& messages, const QList<Shown>& expected) {
     QList<Shown> shown;
     for (const MessageRequest& request : messages.shown()) {
         EXPECT_EQ(request.icon, MessageIcon::Critical);
         EXPECT_EQ(request.buttons, MessageButtons::Ok);
         shown.append({request.text, request.title});
     }
-    const QList<Shown> expected = GetParam().expected(file);
     ASSERT_EQ(shown.size(), expected.size());
     for (int i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].text, expected[i].text);
         EXPECT_EQ(shown[i].title, expected[i].title);
     }
+}
+
+TEST_P(DatabaseFile, FailingFileIsReportedAndEndsTheProgram) {
+    const QString file = GetParam().makeFile(*this, folder.path());
+    EXPECT_EQ(checkDatabaseFile(file), DatabaseFileCheck::EndProgram);
+    expectShown(messages, GetParam().expected(file));
+}
+
+// A file chosen while a project is open: the program goes on, so it does not say it cannot.
+TEST_P(DatabaseFile, FailingChosenFileIsReportedWithoutEndingTheProgram) {
+    const QString file = GetParam().makeFile(*this, folder.path());
+    EXPECT_FALSE(checkChosenDatabaseFile(file));
+    QList<Shown> expected = GetParam().expected(file);
+    expected.removeIf([](const Shown& s) { return s.text == kEndMessage; });
+    expectShown(messages, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,6 +118,7 @@ TEST_F(DatabaseTest, DatabaseFilePassesQuietly) {
     const QString file = path(QStringLiteral("lights.mdb"));
     ASSERT_TRUE(createFactoryTables(file));
     EXPECT_EQ(checkDatabaseFile(file), DatabaseFileCheck::Passed);
+    EXPECT_TRUE(checkChosenDatabaseFile(file));
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 

@@ -1,0 +1,115 @@
+#include "project_copy.h"
+
+#include <sqlite3.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace kestal {
+
+namespace {
+
+// How long the copy waits for a connection that is committing to the project.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kPartialNameAttempts = 16;
+
+ProjectCopyResult failed(const QString& text) {
+    return {false, text};
+}
+
+struct SqliteCloser {
+    void operator()(sqlite3* connection) const { sqlite3_close(connection); }
+};
+using SqliteConnection = std::unique_ptr<sqlite3, SqliteCloser>;
+
+SqliteConnection openSqlite(const QString& path, int flags, QString* error) {
+    sqlite3* connection = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, flags, nullptr);
+    SqliteConnection owned(connection);
+    if (rc != SQLITE_OK) {
+        *error = connection ? QString::fromUtf8(sqlite3_errmsg(connection))
+                            : QString::fromUtf8(sqlite3_errstr(rc));
+        return nullptr;
+    }
+    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    return owned;
+}
+
+// An empty file of a new name in the target's folder; its name is returned.
+QString createPartialFile(const QFileInfo& target, QString* error) {
+    for (int attempt = 0; attempt < kPartialNameAttempts; ++attempt) {
+        const QString name = QStringLiteral(".%1.%2.partial")
+                                 .arg(target.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        QFile file(target.absoluteDir().filePath(name));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+        if (file.exists())
+            continue;
+        *error = file.errorString();
+        return {};
+    }
+    *error = QStringLiteral("File already exists");
+    return {};
+}
+
+QString backup(const QString& source, const QString& partial) {
+    QString error;
+    const SqliteConnection from = openSqlite(source, SQLITE_OPEN_READONLY, &error);
+    if (!from)
+        return error;
+    const SqliteConnection to = openSqlite(partial, SQLITE_OPEN_READWRITE, &error);
+    if (!to)
+        return error;
+    sqlite3_backup* run = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+    if (!run)
+        return QString::fromUtf8(sqlite3_errmsg(to.get()));
+    const int step = sqlite3_backup_step(run, -1);
+    const int finish = sqlite3_backup_finish(run);
+    if (step != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errstr(step));
+    if (finish != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(to.get()));
+    return {};
+}
+
+}  // namespace
+
+ProjectCopyResult copyProjectDatabase(const QString& source, const QString& target) {
+    const QFileInfo from(source);
+    const QFileInfo to(target);
+    if (!from.isFile())
+        return failed(QStringLiteral("File not found"));
+    if (to.exists() && to.canonicalFilePath() == from.canonicalFilePath())
+        return {};
+    if (to.isDir())
+        return failed(QStringLiteral("Path/File access error"));
+    if (!to.absoluteDir().exists())
+        return failed(QStringLiteral("Path not found"));
+
+    QString error;
+    const QString partial = createPartialFile(to, &error);
+    if (partial.isEmpty())
+        return failed(error);
+    error = backup(source, partial);
+    if (error.isEmpty() && to.exists())
+        QFile::setPermissions(partial, to.permissions());
+    if (error.isEmpty()) {
+        std::error_code renameError;
+        std::filesystem::rename(QFile::encodeName(partial).toStdString(),
+                                QFile::encodeName(to.absoluteFilePath()).toStdString(), renameError);
+        if (renameError)
+            error = QString::fromStdString(renameError.message());
+    }
+    if (!error.isEmpty()) {
+        QFile::remove(partial);
+        return failed(error);
+    }
+    return {};
+}
+
+}  // namespace kestal

@@ -1,0 +1,22 @@
+#pragma once
+// The room lookup tables that windows read to show rooms and channels by name: which room numbers are
+// in use, each room's name and its channels' descriptions. The hand-held remote's active audio zones
+// are listed as rooms 248 to 253. Built from the open project on request; nothing rebuilds them when
+// the project changes by itself.
+#include <QString>
+
+namespace kestal {
+
+inline constexpr int kRoomMapRooms = 1024;
+inline constexpr int kRoomMapChannels = 256;
+
+inline bool gRoomPresent[kRoomMapRooms + 1] = {};
+inline QString gRoomNames[kRoomMapRooms + 1];
+inline QString gChannelNames[kRoomMapRooms + 1][kRoomMapChannels + 1];
+
+// Rebuilds the tables from the project at gDatabasePath: rooms 1 to 255 with channels 1 to 15, then
+// the active audio zones. Room numbers 256 and above keep what they hold (the room editor marks them).
+// Never shows a message; a project that cannot be read leaves rooms 1 to 255 empty.
+void makeRoomMap();
+
+}  // namespace kestal

@@ -1,0 +1,132 @@
+#include "save_data_window.h"
+
+#include "common/file_dialog.h"
+#include "common/message_box.h"
+#include "common/program_state.h"
+#include "common/project_database.h"
+#include "common/window_registry.h"
+#include "link/link_hooks.h"
+#include "project_copy.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <optional>
+
+namespace kestal {
+
+namespace {
+
+const QString kProjectExtension = QStringLiteral("kvd");
+
+FileDialogRequest saveDialogRequest() {
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.filter = QStringLiteral("KIVO Database Files (*.kvd)");
+    request.folder = QFileInfo(gDatabasePath).absolutePath();
+    request.defaultSuffix = kProjectExtension;
+    request.confirmOverwrite = true;
+    return request;
+}
+
+void reportCopyProblem(const QString& description) {
+    showMessage(QStringLiteral("Problem copying databases:\r") + description, MessageButtons::Ok,
+                MessageIcon::Critical, QStringLiteral("File Trouble"));
+}
+
+// The target of a name as typed: ".kvd" added when it has no extension; nothing when it has another.
+std::optional<QString> projectFileTarget(const QString& typed) {
+    const QString suffix = QFileInfo(typed).suffix();
+    if (suffix.isEmpty())
+        return typed + QLatin1Char('.') + kProjectExtension;
+    if (suffix.compare(kProjectExtension, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return typed;
+}
+
+}  // namespace
+
+SaveDataWindow::SaveDataWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SaveData"));
+    setWindowTitle(QStringLiteral("Save Database"));
+    command1_[kSaveCopy] = new QPushButton(QStringLiteral("Save a Copy"), this);
+    command1_[kSaveCopy]->setToolTip(
+        QStringLiteral("Save a copy of the current file and continue to edit the current file"));
+    command1_[kSaveAndEdit] = new QPushButton(QStringLiteral("Save and edit"), this);
+    command1_[kSaveAndEdit]->setToolTip(
+        QStringLiteral("save the current file to a new name and edit the new file"));
+    label1_ = new QLabel(
+        QStringLiteral("Save a copy of the current database and continue to edit the current database."),
+        this);
+    label2_ = new QLabel(
+        QStringLiteral("Save a copy of the current databse and open the new database for editing"), this);
+    label3_ = new QLabel(QStringLiteral("Please wait while the application initializes."), this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label2_->setObjectName(QStringLiteral("Label2"));
+    label3_->setObjectName(QStringLiteral("Label3"));
+    label1_->setWordWrap(true);
+    label2_->setWordWrap(true);
+    label3_->setAlignment(Qt::AlignCenter);
+    label3_->hide();
+
+    auto* layout = new QGridLayout(this);
+    for (int index : {kSaveCopy, kSaveAndEdit}) {
+        command1_[index]->setObjectName(QStringLiteral("Command1_%1").arg(index));
+        layout->addWidget(command1_[index], index, 0);
+        connect(command1_[index], &QPushButton::clicked, this, [this, index] { command1Click(index); });
+    }
+    layout->addWidget(label1_, kSaveCopy, 1);
+    layout->addWidget(label2_, kSaveAndEdit, 1);
+    layout->addWidget(label3_, 2, 0, 1, 2);
+}
+
+void SaveDataWindow::command1Click(int index) {
+    const FileDialogAnswer answer = showFileDialog(saveDialogRequest());
+    if (answer.outcome == FileDialogOutcome::Cancelled)
+        return;
+    if (answer.outcome == FileDialogOutcome::Failed) {
+        reportCopyProblem(answer.errorText);
+        return;
+    }
+    const std::optional<QString> target = projectFileTarget(answer.path);
+    if (!target) {
+        showMessage(QStringLiteral("Please don't specify the extension for the filename."),
+                    MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Wrong Extension"));
+        return;
+    }
+
+    gConfirmExit = false;
+    showWaitNotice();
+    unloadSecondaryForms();
+    WindowRegistry::unload(WindowRegistry::byName(QStringLiteral("Tools")));
+    const ProjectCopyResult copy = copyProjectDatabase(gDatabasePath, *target);
+    if (!copy.ok)
+        reportCopyProblem(copy.errorText);
+    else if (index == kSaveAndEdit)
+        gDatabasePath = *target;
+    QPointer<SaveDataWindow> self(this);
+    callHook(linkHooks().reloadMainWindow);
+    gConfirmExit = true;
+    if (self)
+        endWaitNotice();
+}
+
+void SaveDataWindow::showWaitNotice() {
+    show();
+    label3_->show();
+    for (QPushButton* button : command1_)
+        button->hide();
+    setEnabled(false);
+}
+
+void SaveDataWindow::endWaitNotice() {
+    hide();
+    for (QPushButton* button : command1_)
+        button->show();
+    label3_->hide();
+    setEnabled(true);
+}
+
+}  // namespace kestal

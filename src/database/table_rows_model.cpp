@@ -1,0 +1,263 @@
+#include "table_rows_model.h"
+
+#include "common/project_database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace kestal {
+
+namespace {
+
+QString quoted(const QString& identifier) {
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+bool isSafeName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('"')) && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+TableRowsModel::TableRowsModel(QString databasePath, QString table, QList<Column> columns, QObject* parent)
+    : QAbstractTableModel(parent),
+      databasePath_(std::move(databasePath)),
+      table_(std::move(table)),
+      columns_(std::move(columns)),
+      integerColumns_(columns_.size(), false) {}
+
+void TableRowsModel::setFilter(const QString& column, const QVariant& value) {
+    filterColumn_ = column;
+    filterValue_ = value;
+    filtered_ = true;
+}
+
+int TableRowsModel::columnOf(const QString& name) const {
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool TableRowsModel::fail(const QString& error) {
+    lastError_ = error;
+    return false;
+}
+
+bool TableRowsModel::loadColumnTypes() {
+    DatabaseConnection connection(databasePath_);
+    if (!connection.isOpen())
+        return fail(connection.errorText());
+    QSqlQuery query(connection.database());
+    query.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    query.addBindValue(table_);
+    if (!query.exec())
+        return fail(query.lastError().text());
+    while (query.next()) {
+        const int column = columnOf(query.value(0).toString());
+        if (column >= 0)
+            integerColumns_[column] =
+                query.value(1).toString().contains(QLatin1String("INT"), Qt::CaseInsensitive);
+    }
+    return true;
+}
+
+bool TableRowsModel::select() {
+    const bool namesSafe =
+        isSafeName(table_) && (!filtered_ || isSafeName(filterColumn_)) &&
+        std::all_of(columns_.begin(), columns_.end(), [](const Column& c) { return isSafeName(c.name); });
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+    if (!namesSafe)
+        return fail(QStringLiteral("Invalid table or column name."));
+    if (!loadColumnTypes())
+        return false;
+    QStringList selected{QStringLiteral("rowid")};
+    for (const Column& column : columns_)
+        selected.append(quoted(column.name));
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QLatin1Char(',')), quoted(table_));
+    if (filtered_)
+        sql += QStringLiteral(" WHERE %1 = ?").arg(quoted(filterColumn_));
+    sql += QStringLiteral(" ORDER BY rowid");
+
+    DatabaseConnection connection(databasePath_);
+    if (!connection.isOpen())
+        return fail(connection.errorText());
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return fail(query.lastError().text());
+    if (filtered_)
+        query.addBindValue(filterValue_);
+    if (!query.exec())
+        return fail(query.lastError().text());
+    QList<Row> rows;
+    while (query.next()) {
+        Row row{query.value(0).toLongLong(), {}, {}};
+        for (int i = 0; i < columns_.size(); ++i)
+            row.values.append(query.value(i + 1));
+        rows.append(row);
+    }
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    return true;
+}
+
+int TableRowsModel::appendRow() {
+    const int row = rows_.size();
+    beginInsertRows({}, row, row);
+    rows_.append({std::nullopt, QVariantList(columns_.size()), {}});
+    endInsertRows();
+    return row;
+}
+
+bool TableRowsModel::deleteRow(int row) {
+    if (row < 0 || row >= rows_.size())
+        return false;
+    if (const std::optional<qint64> rowId = rows_[row].rowId) {
+        DatabaseConnection connection(databasePath_);
+        if (!connection.isOpen())
+            return fail(connection.errorText());
+        QSqlQuery query(connection.database());
+        query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)));
+        query.addBindValue(*rowId);
+        if (!query.exec())
+            return fail(query.lastError().text());
+    }
+    beginRemoveRows({}, row, row);
+    rows_.removeAt(row);
+    endRemoveRows();
+    return true;
+}
+
+bool TableRowsModel::hasPendingChanges() const {
+    return std::any_of(rows_.begin(), rows_.end(), [](const Row& row) { return !row.changed.isEmpty(); });
+}
+
+bool TableRowsModel::submitAll() {
+    if (!hasPendingChanges())
+        return true;
+    DatabaseConnection connection(databasePath_);
+    if (!connection.isOpen())
+        return fail(connection.errorText());
+    QSqlDatabase& database = connection.database();
+    if (!database.transaction())
+        return fail(database.lastError().text());
+    QList<std::optional<qint64>> newIds;
+    for (const Row& row : std::as_const(rows_)) {
+        QList<int> changed(row.changed.begin(), row.changed.end());
+        std::sort(changed.begin(), changed.end());
+        QSqlQuery query(database);
+        if (changed.isEmpty()) {
+            newIds.append(row.rowId);
+            continue;
+        }
+        QStringList names;
+        for (int column : changed)
+            names.append(quoted(columns_[column].name));
+        if (row.rowId) {
+            query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                              .arg(quoted(table_), names.join(QStringLiteral(" = ?, "))));
+        } else {
+            query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoted(table_), names.join(QLatin1Char(',')),
+                                   QStringList(changed.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+        }
+        for (int column : changed)
+            query.addBindValue(row.values[column]);
+        if (row.rowId)
+            query.addBindValue(*row.rowId);
+        if (!query.exec()) {
+            const QString error = query.lastError().text();
+            database.rollback();
+            return fail(error);
+        }
+        newIds.append(row.rowId ? row.rowId : std::optional<qint64>(query.lastInsertId().toLongLong()));
+    }
+    if (!database.commit()) {
+        const QString error = database.lastError().text();
+        database.rollback();
+        return fail(error);
+    }
+    for (int i = 0; i < rows_.size(); ++i) {
+        rows_[i].rowId = newIds[i];
+        rows_[i].changed.clear();
+    }
+    return true;
+}
+
+int TableRowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TableRowsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant TableRowsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant& value = rows_[index.row()].values[index.column()];
+    return value.isNull() ? QVariant(QString()) : value;
+}
+
+std::optional<QVariant> TableRowsModel::storedValue(int column, const QVariant& value) const {
+    const QString text = value.toString();
+    // An emptied box clears the field.
+    if (text.isEmpty())
+        return QVariant();
+    if (!integerColumns_[column])
+        return QVariant(text);
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QVariant(number);
+}
+
+bool TableRowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || readOnly_)
+        return false;
+    // A bound box hands back what it showed: nothing changed.
+    if (value.toString() == data(index, Qt::EditRole).toString())
+        return true;
+    Row& row = rows_[index.row()];
+    const std::optional<QVariant> stored = storedValue(index.column(), value);
+    if (!stored) {
+        editRefused_ = true;
+        return fail(QStringLiteral("Data type conversion error."));
+    }
+    if (row.values[index.column()] == *stored && row.values[index.column()].isNull() == stored->isNull())
+        return true;
+    row.values[index.column()] = *stored;
+    row.changed.insert(index.column());
+    emit dataChanged(index, index);
+    return true;
+}
+
+bool TableRowsModel::submit() {
+    const bool accepted = !editRefused_;
+    editRefused_ = false;
+    return accepted;
+}
+
+Qt::ItemFlags TableRowsModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && !readOnly_)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+QVariant TableRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < columns_.size() ? QVariant(columns_[section].header) : QVariant();
+    return section + 1;
+}
+
+}  // namespace kestal

@@ -1,0 +1,78 @@
+#pragma once
+// The rows of one project table as an item model, for windows that browse and edit a table in a grid.
+// Rows are kept by their row id, so each edit reaches exactly its row even when rows are alike. Edits
+// and new rows wait in the model until they are submitted; a removal is written at once. Every
+// statement is prepared with bound values; table and column names come only from the window's fixed
+// list. Each read and write uses a short-lived connection to the project it was bound to.
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace kestal {
+
+class TableRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    struct Column {
+        QString name;    // the field
+        QString header;  // the grid's column caption
+    };
+
+    TableRowsModel(QString databasePath, QString table, QList<Column> columns, QObject* parent = nullptr);
+
+    // Only the rows whose `column` holds `value` (a Null value matches no row); takes effect on select.
+    void setFilter(const QString& column, const QVariant& value);
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    // Reads the rows again; changes not submitted are dropped.
+    bool select();
+    // Appends a new, empty row (written on submit once something is entered); returns its index.
+    int appendRow();
+    // Deletes the row from the table now.
+    bool deleteRow(int row);
+    // Writes every pending edit and new row, all or nothing.
+    bool submitAll();
+    bool hasPendingChanges() const;
+    QString lastError() const { return lastError_; }
+    QString databasePath() const { return databasePath_; }
+    int columnOf(const QString& name) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Called by bound boxes after they handed their values over: false when one of them was refused
+    // (lastError() says why). Writes nothing; submitAll does.
+    bool submit() override;
+
+  private:
+    struct Row {
+        std::optional<qint64> rowId;  // none until a new row is written
+        QVariantList values;
+        QSet<int> changed;
+    };
+
+    bool fail(const QString& error);
+    bool loadColumnTypes();
+    std::optional<QVariant> storedValue(int column, const QVariant& value) const;
+
+    QString databasePath_;
+    QString table_;
+    QList<Column> columns_;
+    QList<bool> integerColumns_;
+    QString filterColumn_;
+    QVariant filterValue_;
+    bool filtered_ = false;
+    bool readOnly_ = false;
+    bool editRefused_ = false;
+    QList<Row> rows_;
+    QString lastError_;
+};
+
+}  // namespace kestal

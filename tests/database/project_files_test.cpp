@@ -1,0 +1,385 @@
+#include "common/program_state.h"
+#include "common/project_database.h"
+#include "common/window_registry.h"
+#include "database/load_data_window.h"
+#include "database/room_map.h"
+#include "database/save_data_window.h"
+#include "database_test_support.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/options_window.h"
+#include "link/wired_usage.h"
+#include "support/link_test_environment.h"
+#include "support/recording_file_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace kestal::test {
+namespace {
+
+// Windows that a change of project closes, or keeps.
+class ChannelStub : public QWidget {
+    Q_OBJECT
+  public:
+    ChannelStub() { setObjectName(QStringLiteral("Channel")); }
+};
+class ToolsStub : public QWidget {
+    Q_OBJECT
+  public:
+    ToolsStub() { setObjectName(QStringLiteral("Tools")); }
+};
+
+struct Reload {
+    QString path;
+    bool confirmExit;
+    QStringList windows;
+    QString openedTables;
+    QString waitingMessage;  // of the open window, while it is shown disabled
+};
+
+QString waitingMessage() {
+    QWidget* window = WindowRegistry::byName(QStringLiteral("LoadData"));
+    if (!window || !window->isVisible() || window->isEnabled())
+        return {};
+    return window->windowTitle() + QLatin1Char('|') +
+           window->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+}
+
+QStringList loadedNames() {
+    QStringList names;
+    for (QWidget* window : WindowRegistry::loadedWindows())
+        names.append(window->objectName());
+    names.sort();
+    return names;
+}
+
+class ProjectFilesTest : public ::testing::Test {
+  protected:
+    static constexpr int kPortInUse = 5;
+
+    ProjectFilesTest() {
+        QDir(env.programFolder.path()).mkpath(QStringLiteral("Data"));
+        gDatabasePath = env.programFolder.filePath(QStringLiteral("Data/lights.mdb"));
+        QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), gDatabasePath);
+        runSqliteScript(gDatabasePath,
+                        QStringLiteral("UPDATE Config SET commport = %1;"
+                                       "INSERT INTO Rooms (RoomNumber, RoomName) VALUES (9, 'Old project');")
+                            .arg(kPortInUse));
+        gConfirmExit = true;
+        linkHooks().reloadMainWindow = [this] {
+            const QString tables =
+                queryRows(gDatabasePath,
+                          QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+                    .join(QString());
+            reloads.append({gDatabasePath, gConfirmExit, loadedNames(), tables, waitingMessage()});
+        };
+        WindowRegistry::instance<ChannelStub>();
+        WindowRegistry::instance<ToolsStub>();
+    }
+
+    ~ProjectFilesTest() override {
+        for (QWidget* window : WindowRegistry::loadedWindows())
+            WindowRegistry::unload(window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gDatabasePath.clear();
+        gConfirmExit = false;
+        clearCanUsage();
+    }
+
+    QString file(const QString& name) const { return env.programFolder.filePath(name); }
+    static QString stored(const QString& path, const char* sql) {
+        return queryRows(path, QString::fromUtf8(sql)).join(QLatin1Char(','));
+    }
+
+    LinkTestEnvironment env;
+    RecordingFileDialogs dialogs;
+    QList<Reload> reloads;
+};
+
+// Opening a project.
+
+TEST_F(ProjectFilesTest, OpenAsksForAnExistingProjectFileAndCancelChangesNothing) {
+    const QString before = sqliteDump(gDatabasePath);
+    dialogs.cancel();
+
+    runLoadData();
+
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    const FileDialogRequest& request = dialogs.shown().constFirst();
+    EXPECT_EQ(request.kind, FileDialogKind::Open);
+    EXPECT_EQ(request.filter, "Kivo Database Files (*.kvd)");
+    EXPECT_EQ(request.folder, file(QStringLiteral("Data")));
+    EXPECT_TRUE(request.fileMustExist);
+    EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
+    EXPECT_TRUE(reloads.isEmpty());
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_TRUE(gConfirmExit);
+    EXPECT_EQ(gCommPortNumber, kPortInUse);
+    EXPECT_NE(WindowRegistry::byName(QStringLiteral("Channel")), nullptr);
+    EXPECT_EQ(sqliteDump(gDatabasePath), before);
+}
+
+TEST_F(ProjectFilesTest, AnOlderProjectIsUpgradedBeforeTheOneReloadAndTakesTheComPortInUse) {
+    const QString older = file(QStringLiteral("older.kvd"));
+    loadFixture(older, QStringLiteral("older_release.sql"));
+    gUidInUse[100] = true;  // a mark of the project being left
+    dialogs.choose(older);
+
+    runLoadData();
+
+    ASSERT_EQ(reloads.size(), 1);
+    EXPECT_EQ(reloads[0].path, older);
+    EXPECT_EQ(reloads[0].openedTables, "25");
+    EXPECT_FALSE(reloads[0].confirmExit);
+    EXPECT_FALSE(reloads[0].windows.contains("Channel"));
+    EXPECT_TRUE(reloads[0].windows.contains("Tools"));
+    EXPECT_EQ(reloads[0].waitingMessage, "Load Datafile|Please wait while the application initialises.");
+    EXPECT_TRUE(gConfirmExit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WindowRegistry::byName(QStringLiteral("LoadData")), nullptr);
+    EXPECT_EQ(gDatabasePath, older);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    // The Communication window is bound to the opened project and holds the port in use.
+    EXPECT_EQ(stored(older, "SELECT commport FROM Config"), QString::number(kPortInUse));
+    EXPECT_EQ(WindowRegistry::instance<OptionsWindow>()->commPortNumber(), kPortInUse);
+    // The wired-bus usage and the room names are those of the opened project.
+    EXPECT_TRUE(gUidInUse[17]);
+    EXPECT_FALSE(gUidInUse[100]);
+    EXPECT_EQ(gRoomNames[4], "Lounge");
+    EXPECT_FALSE(gRoomPresent[9]);
+}
+
+TEST_F(ProjectFilesTest, OpeningTheOpenProjectChecksAndReloadsIt) {
+    dialogs.choose(gDatabasePath);
+    runLoadData();
+    ASSERT_EQ(reloads.size(), 1);
+    EXPECT_EQ(reloads[0].path, file(QStringLiteral("Data/lights.mdb")));
+    EXPECT_EQ(gRoomNames[9], "Old project");
+}
+
+TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
+    struct Case {
+        const char* name;
+        QByteArray content;  // written as is, or an SQL script when empty
+        const char* script;
+        const char* message;
+        const char* title;
+    };
+    const QList<Case> cases = {
+        {"text.kvd", "Rooms and channels\r\n", nullptr, "Database file corrupt.", "File Problem"},
+        {"garbage.kvd", QByteArray("SQLite format 3", 16) + QByteArray(4080, '\xff'), nullptr,
+         "Database file corrupt.", "File Problem"},
+        {"other.kvd",
+         {},
+         "CREATE TABLE Config (commport INTEGER); CREATE TABLE notes (text TEXT);",
+         "Database file corrupt.",
+         "File Problem"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chosen = file(QString::fromUtf8(c.name));
+        if (c.script) {
+            runSqliteScript(chosen, QString::fromUtf8(c.script));
+        } else {
+            QFile out(chosen);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.content);
+        }
+        const QByteArray chosenBefore = fileBytes(chosen);
+        env.messages.clear();
+        dialogs.choose(chosen);
+
+        runLoadData();
+
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown()[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(env.messages.shown()[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+        EXPECT_EQ(fileBytes(chosen), chosenBefore);
+        EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
+        EXPECT_TRUE(reloads.isEmpty());
+        EXPECT_TRUE(gConfirmExit);
+        EXPECT_NE(WindowRegistry::byName(QStringLiteral("Channel")), nullptr);
+    }
+}
+
+TEST_F(ProjectFilesTest, AnOlderProjectThatCannotBeUpgradedIsNotOpened) {
+    const QString older = file(QStringLiteral("older.kvd"));
+    loadFixture(older, QStringLiteral("older_release.sql"));
+    // Without input modules the check must write their default row, which this file refuses.
+    runSqliteScript(older, QStringLiteral("DELETE FROM voltFreePIR;"));
+    makeUnwritable(older);
+    dialogs.choose(older);
+
+    runLoadData();
+
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].title, "File Problem");
+    EXPECT_FALSE(env.messages.shown()[0].text.isEmpty());
+    EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
+    EXPECT_TRUE(reloads.isEmpty());
+}
+
+// Saving a project.
+
+class SaveDataTest : public ProjectFilesTest {
+  protected:
+    SaveDataTest() {
+        window = WindowRegistry::instance<SaveDataWindow>();
+        window->show();
+    }
+    QPushButton* button(int index) const {
+        return window->findChild<QPushButton*>(QStringLiteral("Command1_%1").arg(index));
+    }
+    QLabel* label(const char* name) const { return window->findChild<QLabel*>(QString::fromUtf8(name)); }
+    void expectWindowReadyForAnotherTry(bool visible) const {
+        EXPECT_EQ(window->isVisible(), visible);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(button(0)->isHidden());
+        EXPECT_FALSE(button(1)->isHidden());
+        EXPECT_TRUE(label("Label3")->isHidden());
+    }
+
+    SaveDataWindow* window = nullptr;
+};
+
+TEST_F(SaveDataTest, WindowOffersTheTwoWaysOfSaving) {
+    EXPECT_EQ(window->objectName(), "SaveData");
+    EXPECT_EQ(window->windowTitle(), "Save Database");
+    EXPECT_EQ(button(0)->text(), "Save a Copy");
+    EXPECT_EQ(button(0)->toolTip(), "Save a copy of the current file and continue to edit the current file");
+    EXPECT_EQ(button(1)->text(), "Save and edit");
+    EXPECT_EQ(button(1)->toolTip(), "save the current file to a new name and edit the new file");
+    EXPECT_EQ(label("Label1")->text(),
+              "Save a copy of the current database and continue to edit the current database.");
+    EXPECT_EQ(label("Label2")->text(),
+              "Save a copy of the current databse and open the new database for editing");
+    EXPECT_EQ(label("Label3")->text(), "Please wait while the application initializes.");
+    expectWindowReadyForAnotherTry(true);
+}
+
+TEST_F(SaveDataTest, SaveACopyWritesTheSameProjectAndGoesOnWithTheOpenOne) {
+    const QString open = gDatabasePath;
+    dialogs.choose(file(QStringLiteral("copy.kvd")));
+    bool waitNoticeShown = false;
+    linkHooks().reloadMainWindow = [&] {
+        waitNoticeShown = !label("Label3")->isHidden() && !window->isEnabled() && button(0)->isHidden();
+        reloads.append({gDatabasePath, gConfirmExit, loadedNames(), {}, {}});
+    };
+
+    QTest::mouseClick(button(0), Qt::LeftButton);
+
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    const FileDialogRequest& request = dialogs.shown().constFirst();
+    EXPECT_EQ(request.kind, FileDialogKind::Save);
+    EXPECT_EQ(request.filter, "KIVO Database Files (*.kvd)");
+    EXPECT_EQ(request.defaultSuffix, "kvd");
+    EXPECT_TRUE(request.confirmOverwrite);
+    EXPECT_EQ(sqliteDump(file(QStringLiteral("copy.kvd"))), sqliteDump(open));
+    EXPECT_EQ(gDatabasePath, open);
+    ASSERT_EQ(reloads.size(), 1);
+    EXPECT_TRUE(waitNoticeShown);
+    EXPECT_FALSE(reloads[0].confirmExit);
+    EXPECT_EQ(reloads[0].windows, (QStringList{"SaveData"}));
+    EXPECT_TRUE(gConfirmExit);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    expectWindowReadyForAnotherTry(false);
+}
+
+TEST_F(SaveDataTest, SaveAndEditSwitchesToTheCopy) {
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case& c :
+         {Case{"new", "new.kvd"}, Case{"edit.kvd", "edit.kvd"}, Case{"upper.KVD", "upper.KVD"}}) {
+        SCOPED_TRACE(c.typed);
+        const QString open = gDatabasePath;
+        reloads.clear();
+        window->show();
+        dialogs.choose(file(QString::fromUtf8(c.typed)));
+
+        window->command1Click(SaveDataWindow::kSaveAndEdit);
+
+        const QString saved = file(QString::fromUtf8(c.saved));
+        EXPECT_EQ(gDatabasePath, saved);
+        EXPECT_EQ(sqliteDump(saved), sqliteDump(open));
+        ASSERT_EQ(reloads.size(), 1);
+        EXPECT_EQ(reloads[0].path, saved);
+    }
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(SaveDataTest, AnotherExtensionIsRefusedAndNothingIsCopied) {
+    dialogs.choose(file(QStringLiteral("Data/lights.mdb")));
+    const QByteArray before = fileBytes(gDatabasePath);
+
+    window->command1Click(SaveDataWindow::kSaveCopy);
+
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text, "Please don't specify the extension for the filename.");
+    EXPECT_EQ(env.messages.shown()[0].title, "Wrong Extension");
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(fileBytes(gDatabasePath), before);
+    EXPECT_TRUE(reloads.isEmpty());
+    EXPECT_TRUE(gConfirmExit);
+    EXPECT_NE(WindowRegistry::byName(QStringLiteral("Channel")), nullptr);
+    expectWindowReadyForAnotherTry(true);
+}
+
+TEST_F(SaveDataTest, ADialogFailureIsReportedAndChangesNothing) {
+    dialogs.fail(QStringLiteral("The dialog could not be shown"));
+
+    window->command1Click(SaveDataWindow::kSaveAndEdit);
+
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text, "Problem copying databases:\rThe dialog could not be shown");
+    EXPECT_EQ(env.messages.shown()[0].title, "File Trouble");
+    EXPECT_TRUE(reloads.isEmpty());
+    expectWindowReadyForAnotherTry(true);
+}
+
+TEST_F(SaveDataTest, AFailedCopyIsReportedAndSaveAndEditStaysOnTheOpenProject) {
+    const QString open = gDatabasePath;
+    dialogs.choose(file(QStringLiteral("gone/copy.kvd")));
+
+    window->command1Click(SaveDataWindow::kSaveAndEdit);
+
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text, "Problem copying databases:\rPath not found");
+    EXPECT_EQ(env.messages.shown()[0].title, "File Trouble");
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(gDatabasePath, open);
+    ASSERT_EQ(reloads.size(), 1);
+    EXPECT_EQ(reloads[0].path, open);
+    EXPECT_TRUE(gConfirmExit);
+    expectWindowReadyForAnotherTry(false);
+}
+
+TEST_F(SaveDataTest, SavingOntoTheOpenProjectLeavesItWhole) {
+    const QString open = gDatabasePath;
+    const QString kvd = file(QStringLiteral("Data/project.kvd"));
+    QFile::copy(open, kvd);
+    gDatabasePath = kvd;
+    const QByteArray before = fileBytes(kvd);
+    dialogs.choose(kvd);
+
+    window->command1Click(SaveDataWindow::kSaveAndEdit);
+
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_EQ(gDatabasePath, kvd);
+    EXPECT_EQ(fileBytes(kvd), before);
+    EXPECT_EQ(reloads.size(), 1);
+}
+
+}  // namespace
+}  // namespace kestal::test
+
+#include "project_files_test.moc"
