@@ -1,5 +1,8 @@
 #pragma once
-// Program-wide flags of the application that more than one subsystem reads or writes.
+// Program-wide flags of the application that more than one subsystem reads or writes, the switches the
+// start-up sets for the subsystems that read them, and the help file it names. The program is
+// single-threaded; one instance each.
+#include <QString>
 
 namespace kestal {
 
@@ -7,5 +10,20 @@ namespace kestal {
 // unload and reload of the main window that is no quit (opening, saving or restoring a project,
 // changing the COM port).
 inline bool gConfirmExit = false;
+
+// The room editor hides its raw encoded fields.
+inline bool gShowEncodedFields = false;
+// The Profile Editor's expert warning has been shown in this run.
+inline bool gProfileWarningShown = false;
+// The audio-player finder offers Linn DS players besides Sonos players.
+inline bool gLinnSupportEnabled = true;
+// The bridge map editor offers its Toggle action.
+inline bool gMapTogglesEnabled = false;
+// The diagnostic console decodes wired packets.
+inline bool gDecodeCanEnabled = false;
+// The map and macro editors offer audio actions (switched on at the end of the start-up).
+inline bool gAudioControlEnabled = false;
+// The help file that F1 and the Help menu open.
+inline QString gHelpFilePath;
 
 }  // namespace kestal

@@ -1,6 +1,8 @@
 #include "placeholder_main_window.h"
 #include "startup_seams.h"
 
+#include "database/room_map.h"
+
 namespace kestal {
 
 StartupSeams defaultStartupSeams() {
@@ -8,6 +10,7 @@ StartupSeams defaultStartupSeams() {
     seams.registerMainWindowHooks = registerPlaceholderMainWindowHooks;
     seams.showMainWindow = showPlaceholderMainWindow;
     seams.hideMainWindow = hidePlaceholderMainWindow;
+    seams.makeRoomMap = [] { makeRoomMap(); };
     return seams;
 }
 

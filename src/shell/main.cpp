@@ -3,6 +3,7 @@
 // For tests that run the program as a process: KESTAL_MESSAGE_ANSWERS (scripted_message_boxes.h) and
 // KESTAL_EXIT_AFTER_STARTUP, which ends the program once the start-up is complete instead of running it.
 #include "common/message_box.h"
+#include "common/widget_file_dialogs.h"
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
 #include "program_exit.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
 
     const std::unique_ptr<MessageBoxService> boxes = programMessageBoxes();
     setMessageBoxService(boxes.get());
+    WidgetFileDialogs fileDialogs;
+    setFileDialogService(&fileDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
 
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
     if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
         status = app.exec();
     programExit().shutDown();
+    setFileDialogService(nullptr);
     setMessageBoxService(nullptr);
     return status;
 }

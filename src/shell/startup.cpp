@@ -2,7 +2,7 @@
 
 #include "command_line.h"
 #include "common/message_box.h"
-#include "common/program_flags.h"
+#include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/settings.h"
 #include "common/wait.h"
@@ -94,7 +94,7 @@ void StartUp::setProgramFlags() {
     gLoggingOn = false;
     gShowEncodedFields = false;
     gProfileWarningShown = false;
-    callSeam(seams_.setConfirmExit, true);
+    gConfirmExit = true;
     gLinnSupportEnabled = true;
     gMapTogglesEnabled = false;
     gDecodeCanEnabled = false;

@@ -1,7 +1,6 @@
 #pragma once
 // What the start-up needs of parts of the program that are built elsewhere or later: the main window,
-// the room name tables, the quit-question flag, the reception desk and the firmware window. An unset
-// seam is skipped.
+// the room name tables, the reception desk and the firmware window. An unset seam is skipped.
 #include "make_hex_job.h"
 #include "upgrade_swap.h"
 
@@ -26,8 +25,6 @@ struct StartupSeams {
     std::function<void()> hideMainWindow;
     // Project database: rebuilds the room and channel name tables from the open project.
     std::function<void()> makeRoomMap;
-    // Program state: whether closing the main window asks "Do you really want to quit?".
-    std::function<void(bool)> setConfirmExit;
     ReceptionDeskSeam receptionDesk;
     // Maintenance: the firmware window the developer mode hands the hex file to.
     FirmwareBatchWindowFactory firmwareWindow;
@@ -36,7 +33,8 @@ struct StartupSeams {
         canReplaceProgram;
 };
 
-// The seams of this program: the placeholder main window; the others are wired as their owners land.
+// The seams of this program: the placeholder main window and the room name tables; the others are wired
+// as their owners land.
 StartupSeams defaultStartupSeams();
 
 }  // namespace kestal

@@ -22,6 +22,7 @@ namespace kestal::test {
 namespace {
 
 void resetProgramFlags() {
+    gConfirmExit = false;
     gShowEncodedFields = false;
     gProfileWarningShown = false;
     gLinnSupportEnabled = true;
@@ -67,7 +68,6 @@ StartupFixture::StartupFixture() {
         showPlaceholderMainWindow();
     };
     seams.makeRoomMap = [this] { events.append(QStringLiteral("room map")); };
-    seams.setConfirmExit = [this](bool on) { confirmExitSet += on ? 1 : -1; };
     env.messages.onShow = [this](const MessageRequest& box) {
         events.append(QStringLiteral("box: ") + box.text);
     };

@@ -2,7 +2,7 @@
 // A fresh program for each start-up test: a temporary program folder holding the factory project as
 // its default database, every COM port pointing at nothing, fake USB-HID and cable transports, a
 // runtime folder of its own for the instance lock, and a record of what the user sees in order.
-#include "common/program_flags.h"
+#include "common/program_state.h"
 #include "startup.h"
 #include "support/fake_ftdi_transport.h"
 #include "support/fake_hid_transport.h"
@@ -45,7 +45,6 @@ class StartupFixture : public ::testing::Test {
     StartupSeams seams;
     // What the user saw, in order: "box: <text>", "panel <n>: <text>", "main window", "room map".
     QStringList events;
-    int confirmExitSet = 0;
 
   private:
     QByteArray savedRuntime_;

@@ -117,7 +117,7 @@ TEST_F(StartupTest, SetsTheProgramWideStateAndOpensTheDefaultProject) {
     EXPECT_FALSE(gProfileWarningShown);
     EXPECT_TRUE(gAudioControlEnabled);
     EXPECT_FALSE(gUidInUse[7]);
-    EXPECT_EQ(confirmExitSet, 1);
+    EXPECT_TRUE(gConfirmExit);
     EXPECT_EQ(gDatabasePath, defaultDatabase());
     EXPECT_EQ(gHelpFilePath, programFile(QStringLiteral("help/Tunewise.chm")));
     EXPECT_TRUE(linkHooks().quitProgram);
