@@ -12,6 +12,6 @@ inline const QString kUpdateFileName = QStringLiteral("kivoUpdate");
 
 // The project database the program opens when none is named, and the help file.
 inline const QString kDefaultDatabase = QStringLiteral("Data/lights.mdb");
-inline const QString kHelpFile = QStringLiteral("help/Tunewise.chm");
+inline const QString kHelpFile = QStringLiteral("help/index.html");
 
 }  // namespace kestal

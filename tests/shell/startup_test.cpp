@@ -119,7 +119,7 @@ TEST_F(StartupTest, SetsTheProgramWideStateAndOpensTheDefaultProject) {
     EXPECT_FALSE(gUidInUse[7]);
     EXPECT_TRUE(gConfirmExit);
     EXPECT_EQ(gDatabasePath, defaultDatabase());
-    EXPECT_EQ(gHelpFilePath, programFile(QStringLiteral("help/Tunewise.chm")));
+    EXPECT_EQ(gHelpFilePath, programFile(QStringLiteral("help/index.html")));
     EXPECT_TRUE(linkHooks().quitProgram);
     EXPECT_TRUE(linkHooks().endProgram);
     EXPECT_TRUE(linkHooks().isBridgeEnabled);
