@@ -19,6 +19,13 @@ qint64 leadingNumber(QStringView text) {
     return static_cast<qint64>(std::trunc(std::clamp(numericValue(text), -kBound, kBound)));
 }
 
+// Device numbers are 16-bit; a value beyond that range is no number the device could mean.
+int sixteenBitNumber(qint64 value) {
+    return value >= std::numeric_limits<qint16>::min() && value <= std::numeric_limits<qint16>::max()
+               ? static_cast<int>(value)
+               : 0;
+}
+
 QList<QStringView> blankSeparatedWords(QStringView line) {
     return line.split(u' ');
 }
@@ -103,13 +110,13 @@ int houseOfStatusReply(QStringView line) {
         return 0;
     const qsizetype length = line[3] == u'-' ? 4 : 3;
     const qint64 n = leadingNumber(line.mid(3, length));
-    return static_cast<int>(n < 0 ? 128 - n : n);
+    return sixteenBitNumber(n < 0 ? 128 - n : n);
 }
 
 BridgeAddress bridgeAddressOf(QStringView line, const QString& bridgeType) {
     if (line.startsWith(u"ID")) {
-        return {static_cast<int>(leadingNumber(line.mid(4, 4))),
-                static_cast<int>(leadingNumber(line.mid(13, 3)))};
+        return {sixteenBitNumber(leadingNumber(line.mid(4, 4))),
+                sixteenBitNumber(leadingNumber(line.mid(13, 3)))};
     }
     const bool serialOrKv =
         bridgeType == QLatin1String("SER-BRIDGE") || bridgeType == QLatin1String("KV-BRIDGE");

@@ -28,7 +28,8 @@ qint32 versionNumberOf(QStringView line);
 VersionReply parseVersionReply(QStringView line);
 
 // The house number in the answer to "ST": the number from its fourth character (four characters when
-// that is "-", else three); a negative n stands for house 128 - n. 0 when there is none.
+// that is "-", else three); a negative n stands for house 128 - n. 0 when there is none or it does not
+// fit 16 bits.
 int houseOfStatusReply(QStringView line);
 
 struct BridgeAddress {
@@ -36,8 +37,8 @@ struct BridgeAddress {
     int channel = 0;
 };
 
-// A bridge's own room and channel from its answer to "ST 1" ("ID" ...), or the default address of its
-// type when the answer is something else.
+// A bridge's own room and channel from its answer to "ST 1" ("ID" ...; a number that does not fit 16
+// bits reads as 0), or the default address of its type when the answer is something else.
 BridgeAddress bridgeAddressOf(QStringView line, const QString& bridgeType);
 
 // The interface's name in its answer to "VER" ("KIVO <a> <b> <name> ..."), or empty.

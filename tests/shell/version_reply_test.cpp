@@ -72,8 +72,8 @@ TEST(VersionReply, HouseFromTheFourthCharacterNegativeCountingFrom128) {
         int house;
     };
     const Case cases[] = {
-        {"HO:012", 12}, {"HO:255 more", 255}, {"HO:-1", 129}, {"HO:-005", 133}, {"HO:-127", 255},
-        {"HO:0", 0},    {"HO:abc", 0},        {"HO:", 0},     {"", 0},          {"HO:7", 7},
+        {"HO:012", 12}, {"HO:255 more", 255}, {"HO:-1", 129}, {"HO:-005", 133}, {"HO:-127", 255}, {"HO:0", 0},
+        {"HO:abc", 0},  {"HO:1e9", 0},        {"HO:", 0},     {"", 0},          {"HO:7", 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(houseOfStatusReply(QString::fromLatin1(c.line)), c.house) << c.line;
@@ -94,6 +94,7 @@ TEST(VersionReply, BridgeAddressFromItsIdAnswerElseTheTypesDefault) {
         {"OK", "KV-BRIDGE", 1000, 2},
         {"", "PLT-BRIDGE", 1000, 1},
         {"id: 0012 CH: 005", "", 1000, 1},
+        {"ID: 1e99 CH: 9e9", "", 0, 0},
     };
     for (const Case& c : cases) {
         const BridgeAddress address =
