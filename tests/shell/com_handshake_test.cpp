@@ -248,6 +248,21 @@ TEST_F(ComHandshakeTest, ASilentInterfaceRetriedAndIgnoredRunsWithoutALink) {
     EXPECT_EQ(sim.receivedLines().size(), 12);
 }
 
+TEST_F(ComHandshakeTest, RetryStartsAgainEvenWhenThePromptCameMeanwhile) {
+    sim.setFault(sim::Fault::Silence);
+    env.clock.setGraceMs(kSilentGraceMs);
+    env.messages.answers = {MessageAnswer::Retry, MessageAnswer::Abort};
+    env.messages.onShow = [&](const MessageRequest&) {
+        // A late prompt while the question is up.
+        if (env.messages.shown().size() == 1)
+            gReplyReceived = true;
+    };
+    loadMainWindow();
+    // Not left with the port closed as if the interface had answered: the exchange ran again.
+    EXPECT_EQ(env.messages.texts(), (QStringList{kSilenceQuestion, kSilenceQuestion}));
+    EXPECT_TRUE(programExit().isRequested());
+}
+
 TEST_F(ComHandshakeTest, APortThatCannotBeOpenedIsOfferedAgainOrGivenUp) {
     // Retry once the port is free again, then Cancel when it is taken again after a reload.
     gCommPortAvailable[kPort] = false;
