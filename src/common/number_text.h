@@ -19,6 +19,9 @@ QString plainNumber(double value);
 // optional fraction and exponent, or "&H"/"&O" followed by hexadecimal/octal digits. Reading stops at the
 // first character that does not fit; a text without a number reads as 0.
 double numericValue(QStringView text);
+// Whether the whole text is one number in the forms numericValue reads (blanks around it allowed): an
+// optional sign, digits with an optional fraction and exponent, or "&H"/"&O" and their digits.
+bool isNumericText(QStringView text);
 // The numeric value of a text of hexadecimal digits (an optional sign, then digits), 0 when there are none.
 double hexValue(QStringView text);
 

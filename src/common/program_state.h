@@ -26,4 +26,10 @@ inline bool gAudioControlEnabled = false;
 // The help file that F1 and the Help menu open.
 inline QString gHelpFilePath;
 
+// The open project file's name without its extension; empty while the default database is open.
+inline QString gProjectName;
+// The room the main window addresses, and the scene last recalled.
+inline int gCurrentRoom = 0;
+inline int gCurrentScene = 0;
+
 }  // namespace kestal

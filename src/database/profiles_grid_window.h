@@ -3,6 +3,8 @@
 // curves, the name of the current profile in a box, and Add, Delete, Refresh, Update and Close. Like a
 // bound form, it writes the current record's edits when another record becomes current, on Update
 // and when it closes.
+#include "common/pending_edits.h"
+
 #include <QWidget>
 
 class QDataWidgetMapper;
@@ -16,7 +18,7 @@ namespace kestal {
 class RecordNavigator;
 class TableRowsModel;
 
-class ProfilesGridWindow : public QWidget {
+class ProfilesGridWindow : public QWidget, public PendingEdits {
     Q_OBJECT
   public:
     explicit ProfilesGridWindow(QWidget* parent = nullptr);
@@ -30,6 +32,8 @@ class ProfilesGridWindow : public QWidget {
 
     // The current record, -1 when there is none.
     int currentRecord() const;
+
+    void submitPendingEdits() override { saveRecord(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -169,4 +169,9 @@ bool openCommPort(int& port, int baud) {
     return true;
 }
 
+void closeCommPort() {
+    closePort(comPortLink().port());
+    gCommPortOpen = false;
+}
+
 }  // namespace kestal

@@ -48,6 +48,9 @@ bool isCommPortFree(int port);
 // false at once.
 bool openCommPort(int& port, int baud);
 
+// Closes the port when it is open and clears gCommPortOpen; gCommPortNumber is kept.
+void closeCommPort();
+
 // "<baud>,N,8,1"
 QString commSettingsText(int baud);
 

@@ -191,4 +191,8 @@ bool isReceiveTimerRunning() {
     return receiveTimer().isActive();
 }
 
+int receiveTimerPeriodMs() {
+    return receiveTimer().interval();
+}
+
 }  // namespace kestal

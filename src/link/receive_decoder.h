@@ -41,5 +41,7 @@ void receiveEvent();
 void startReceiveTimer(int periodMs);
 void stopReceiveTimer();
 bool isReceiveTimerRunning();
+// The period last set.
+int receiveTimerPeriodMs();
 
 }  // namespace kestal

@@ -1,4 +1,4 @@
-#include "placeholder_main_window.h"
+#include "main_window.h"
 #include "startup_seams.h"
 
 #include "database/room_map.h"
@@ -7,9 +7,9 @@ namespace kestal {
 
 StartupSeams defaultStartupSeams() {
     StartupSeams seams;
-    seams.registerMainWindowHooks = registerPlaceholderMainWindowHooks;
-    seams.showMainWindow = showPlaceholderMainWindow;
-    seams.hideMainWindow = hidePlaceholderMainWindow;
+    seams.registerMainWindowHooks = registerMainWindowHooks;
+    seams.showMainWindow = showMainWindow;
+    seams.hideMainWindow = hideMainWindow;
     seams.makeRoomMap = [] { makeRoomMap(); };
     return seams;
 }

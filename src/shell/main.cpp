@@ -39,6 +39,9 @@ std::unique_ptr<MessageBoxService> programMessageBoxes() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program ends only the orderly way (the main window's quit), never because a reload of the
+    // main window closed the last visible window for a moment.
+    QApplication::setQuitOnLastWindowClosed(false);
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     if (arguments == QStringList{QStringLiteral("--list-devices")})

@@ -33,8 +33,8 @@ struct StartupSeams {
         canReplaceProgram;
 };
 
-// The seams of this program: the placeholder main window and the room name tables; the others are wired
-// as their owners land.
+// The seams of this program: the main window and the room name tables; the others are wired as their
+// owners land.
 StartupSeams defaultStartupSeams();
 
 }  // namespace kestal

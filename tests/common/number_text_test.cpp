@@ -35,6 +35,20 @@ TEST(NumberText, NumericValueReadsTheLeadingNumber) {
     }
 }
 
+TEST(NumberText, NumericTextIsOneWholeNumber) {
+    struct Case {
+        const char* text;
+        bool numeric;
+    };
+    for (const Case& c : {Case{"12", true},   Case{" 12 ", true}, Case{"-3.5", true}, Case{".5", true},
+                          Case{"12.", true},  Case{"1e3", true},  Case{"&H1F", true}, Case{"&o17", true},
+                          Case{"", false},    Case{"  ", false},  Case{"abc", false}, Case{"7abc", false},
+                          Case{"1 2", false}, Case{".", false},   Case{"-", false},   Case{"2e", false},
+                          Case{"&H", false},  Case{"&HG", false}, Case{"&O8", false}, Case{"1,5", false}}) {
+        EXPECT_EQ(isNumericText(QString::fromLatin1(c.text)), c.numeric) << c.text;
+    }
+}
+
 TEST(NumberText, HexValue) {
     EXPECT_DOUBLE_EQ(hexValue(u"3FF05"), 0x3FF05);
     EXPECT_DOUBLE_EQ(hexValue(u"fa"), 250);

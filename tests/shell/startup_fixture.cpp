@@ -2,13 +2,14 @@
 
 #include "common/project_database.h"
 #include "common/window_registry.h"
+#include "device_identity.h"
 #include "link/bridge_connection.h"
 #include "link/bridge_state.h"
 #include "link/ftdi_link.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/usb_hid_link.h"
-#include "placeholder_main_window.h"
+#include "main_window.h"
 #include "platform/hid_control.h"
 #include "program_exit.h"
 
@@ -31,9 +32,13 @@ void resetProgramFlags() {
     gAudioControlEnabled = false;
     gHelpFilePath.clear();
     gDatabasePath.clear();
+    gProjectName.clear();
+    gCurrentRoom = 0;
+    resetDeviceIdentity();
 }
 
 void unloadAllWindows() {
+    gConfirmExit = false;
     for (QWidget* window : WindowRegistry::loadedWindows())
         WindowRegistry::unload(window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -56,7 +61,7 @@ StartupFixture::StartupFixture() {
 
     seams = defaultStartupSeams();
     seams.registerMainWindowHooks = [this] {
-        registerPlaceholderMainWindowHooks();
+        registerMainWindowHooks();
         const auto panel = linkHooks().setStatusPanel;
         linkHooks().setStatusPanel = [this, panel](int number, const QString& text) {
             events.append(QStringLiteral("panel %1: %2").arg(number).arg(text));
@@ -65,7 +70,7 @@ StartupFixture::StartupFixture() {
     };
     seams.showMainWindow = [this] {
         events.append(QStringLiteral("main window"));
-        showPlaceholderMainWindow();
+        showMainWindow();
     };
     seams.makeRoomMap = [this] { events.append(QStringLiteral("room map")); };
     env.messages.onShow = [this](const MessageRequest& box) {
@@ -117,12 +122,12 @@ StartupResult StartupFixture::start(const QStringList& arguments, const QString&
 }
 
 QString StartupFixture::statusPanel(int panel) const {
-    auto* window = WindowRegistry::loaded<PlaceholderMainWindow>();
+    auto* window = WindowRegistry::loaded<MainWindow>();
     return window ? window->statusPanel(panel) : QString();
 }
 
 bool StartupFixture::mainWindowVisible() const {
-    auto* window = WindowRegistry::loaded<PlaceholderMainWindow>();
+    auto* window = WindowRegistry::loaded<MainWindow>();
     return window && window->isVisible();
 }
 

@@ -31,7 +31,7 @@ class StartupFixture : public ::testing::Test {
     // Runs the start-up with these arguments.
     StartupResult start(const QStringList& arguments = {},
                         const QString& programFileName = QStringLiteral("Kivo Zodazivu"));
-    // The placeholder main window's status panel.
+    // The main window's status panel.
     QString statusPanel(int panel) const;
     bool mainWindowVisible() const;
 

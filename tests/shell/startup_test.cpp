@@ -55,11 +55,17 @@ const QString kCannotContinue = QStringLiteral(
 
 class StartupTest : public test::StartupFixture {
   protected:
+    // The interface's control reports (the main window's address lines go in text reports).
     QList<QByteArray> hidReports() const {
         QList<QByteArray> reports;
-        for (const auto& written : hid.written)
-            reports.append(written.report);
+        for (const auto& written : hid.written) {
+            if (!isTextReport(written.report))
+                reports.append(written.report);
+        }
         return reports;
+    }
+    static bool isTextReport(const QByteArray& report) {
+        return !report.isEmpty() && (static_cast<uchar>(report[0]) & 15) == 4;
     }
     // Events that are message boxes or the main window, in order (bridge connection panels left out).
     QStringList boxesAndWindow() const {
@@ -72,6 +78,8 @@ class StartupTest : public test::StartupFixture {
         return kept;
     }
     void enableBridge() {
+        // The project's house is the bridge's, so the main window has nothing to ask about it.
+        setConfig(QStringLiteral("HouseId"), 12);
         setConfig(QStringLiteral("config3"), 1);
         setConfig(QStringLiteral("config4"), QStringLiteral("127.0.0.1"));
         setSetting(QString::fromLatin1(kBridgeTcpPortKey), bridge.port());
@@ -203,6 +211,7 @@ TEST_F(StartupTest, UsbHidInterfaceAndCableAskWhichToKeep) {
         EXPECT_EQ(statusPanel(1), c.usbKept ? QStringLiteral("KVUSB") : QString());
         ftdiClose();
         startUp.reset();
+        gConfirmExit = false;
         WindowRegistry::unload(WindowRegistry::byName(QStringLiteral("KIVO")));
     }
 }
@@ -232,6 +241,7 @@ TEST_F(StartupTest, UsbHidInterfaceWithTheBridgeEnabledOffersToDisableTheBridge)
         EXPECT_EQ(bridge.connectionsAccepted(), 0);
         EXPECT_TRUE(gUsbHidConnected);
         startUp.reset();
+        gConfirmExit = false;
         for (QWidget* window : WindowRegistry::loadedWindows())
             WindowRegistry::unload(window);
         usbHidLink().control().disconnect();

@@ -1,0 +1,83 @@
+#include "device_identity_query.h"
+
+#include "command_reply.h"
+#include "common/clock.h"
+#include "common/message_box.h"
+#include "common/number_text.h"
+#include "common/wait.h"
+#include "device_identity.h"
+#include "link/bridge_state.h"
+#include "link/command_channel.h"
+#include "version_reply.h"
+
+#include <QScopeGuard>
+
+namespace kestal {
+
+namespace {
+
+QString askVersion() {
+    const CommandReply reply(u"VER");
+    const qint64 sent = clock().nowMs();
+    waitUntil([] { return !isSendInProgress() || gReplyReceived; }, sent + kVersionPromptTimeoutMs);
+    // A prompt that came while the text was still being handed over counts as well.
+    const qint64 t0 = clock().nowMs();
+    waitUntil([] { return gReplyReceived; }, t0 + kVersionPromptTimeoutMs);
+    waitUntil([&reply] { return !reply.line().isEmpty(); }, t0 + kVersionLineTimeoutMs);
+    return reply.line();
+}
+
+QString askStatus(QStringView command) {
+    const CommandReply reply(command);
+    waitFor([] { return gReplyReceived; }, kStatusReplyTimeoutMs);
+    return reply.line();
+}
+
+void noteDevice(const VersionReply& reply) {
+    switch (reply.device) {
+        case IdentifiedDevice::Remote:
+            gRemoteVersion = reply.version;
+            gRemotePresent = true;
+            break;
+        case IdentifiedDevice::Bridge:
+            gBridgeVersion = reply.version;
+            gBridgePresent = true;
+            gBridgeType = reply.bridgeType;
+            gBridgeClockCapable = reply.clockCapable;
+            break;
+        case IdentifiedDevice::None:
+            break;
+    }
+}
+
+void offerInterfaceHouse(const HouseBox& house, int interfaceHouse) {
+    const QString boxText = house.text();
+    if (interfaceHouse == 0 || interfaceHouse == numericValue(boxText))
+        return;
+    const MessageAnswer answer =
+        showMessage(QStringLiteral("Warning: House number (") + spacedNumber(qint64(interfaceHouse)) +
+                        QStringLiteral(") does not match project file (") + boxText +
+                        QStringLiteral(").  update Project file?"),
+                    MessageButtons::YesNo, MessageIcon::Question, QStringLiteral("House Number"));
+    if (answer == MessageAnswer::Yes)
+        house.setText(spacedNumber(qint64(interfaceHouse)));
+}
+
+}  // namespace
+
+void queryDeviceIdentity(const HouseBox& house) {
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    const auto done = qScopeGuard([] { running = false; });
+
+    noteDevice(parseVersionReply(askVersion()));
+    house.disable();
+    offerInterfaceHouse(house, houseOfStatusReply(askStatus(u"ST")));
+    const BridgeAddress address = bridgeAddressOf(askStatus(u"ST 1"), gBridgeType);
+    gBridgeRoom = address.room;
+    gBridgeChannel = address.channel;
+}
+
+}  // namespace kestal

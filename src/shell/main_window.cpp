@@ -1,0 +1,295 @@
+#include "main_window.h"
+
+#include "com_startup_handshake.h"
+#include "command_reply.h"
+#include "common/message_box.h"
+#include "common/pending_edits.h"
+#include "common/program_state.h"
+#include "common/project_database.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "control_panel.h"
+#include "device_identity_query.h"
+#include "link/bridge_state.h"
+#include "link/link_hooks.h"
+#include "link/link_shutdown.h"
+#include "link/link_state.h"
+#include "link/options_window.h"
+#include "link/receive_decoder.h"
+#include "program_exit.h"
+#include "project_caption.h"
+#include "project_commands.h"
+#include "version_reply.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QWindow>
+#include <utility>
+
+namespace kestal {
+
+namespace {
+
+constexpr int kStatusPanels = 2;
+// The narrow layout, in pixels (4908 by 5844 twips above the status bar).
+constexpr int kNarrowWidth = 327;
+constexpr int kNarrowPanelHeight = 390;
+
+QAction* namedAction(QMenu* menu, const QString& name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+bool stillLoaded(const QPointer<MainWindow>& window) {
+    return window && !window->isUnloaded();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("KIVO"));
+    setWindowTitle(mainWindowCaption(QString()));
+    panel_ = new ControlPanel(data1_, this);
+    setCentralWidget(panel_);
+    buildMenus();
+    buildStatusBar();
+    resize(kNarrowWidth,
+           kNarrowPanelHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow* window) { focusWindowChanged(window); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    connect(namedAction(file, QStringLiteral("mnuNew"), QStringLiteral("New")), &QAction::triggered, this,
+            [] { fileNewClick(); });
+    connect(namedAction(file, QStringLiteral("save"), QStringLiteral("Save")), &QAction::triggered, this,
+            [] { fileSaveClick(); });
+    connect(namedAction(file, QStringLiteral("open"), QStringLiteral("Open")), &QAction::triggered, this,
+            [] { fileOpenClick(); });
+    connect(namedAction(file, QStringLiteral("end"), QStringLiteral("Exit")), &QAction::triggered, this,
+            [this] { endClick(); });
+
+    QMenu* controls = menuBar()->addMenu(QStringLiteral("&Controls"));
+    controls->setObjectName(QStringLiteral("mnuControls"));
+    connect(namedAction(controls, QStringLiteral("comm"), QStringLiteral("&Communication")),
+            &QAction::triggered, this, [] { WindowRegistry::instance<OptionsWindow>()->show(); });
+}
+
+void MainWindow::buildStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    for (int i = 0; i < kStatusPanels; ++i) {
+        statusPanels_[i] = new QLabel(this);
+        statusPanels_[i]->setObjectName(QStringLiteral("StatusBar_%1").arg(i + 1));
+        // Panels may show what a device or the network said.
+        statusPanels_[i]->setTextFormat(Qt::PlainText);
+        statusBar()->addWidget(statusPanels_[i], i == 0 ? 0 : 1);
+    }
+}
+
+void MainWindow::formLoad() {
+    loaded_ = true;
+    QPointer<MainWindow> self(this);
+    data1_.load(gDatabasePath);
+    gProjectName = projectNameOf(gDatabasePath);
+    setWindowTitle(mainWindowCaption(gProjectName));
+    panel_->resetForLoading();
+
+    const int lastBaud = startLinkPolling();
+    if (!stillLoaded(self) || programExit().isRequested())
+        return;
+    if (!gUsbHidConnected && lastBaud == kHandshakeSecondBaud) {
+        showInterfaceName();
+        if (!stillLoaded(self))
+            return;
+    }
+    panel_->fillChannelList();
+    if (!stillLoaded(self))
+        return;
+    panel_->showConfigRow(true);
+}
+
+int MainWindow::startLinkPolling() {
+    if (gUsbHidConnected) {
+        startReceiveTimer(kUsbHidPollMs);
+        return 0;
+    }
+    if (gFtdiConnected || gBridgeConnected) {
+        startReceiveTimer(kOtherLinkPollMs);
+        return 0;
+    }
+    if (WindowRegistry::instance<OptionsWindow>()->commPortNumber() == 0 || !gCommPortFound) {
+        stopReceiveTimer();
+        return 0;
+    }
+    QPointer<MainWindow> self(this);
+    HandshakeContext context;
+    context.configuredPort = [] { return WindowRegistry::instance<OptionsWindow>()->commPortNumber(); };
+    context.abandoned = [self] { return !stillLoaded(self); };
+    const HandshakeResult result = runComStartupHandshake(context);
+    switch (result.outcome) {
+        case HandshakeOutcome::Aborted:
+            programExit().request(0, false);
+            return 0;
+        case HandshakeOutcome::Answered:
+        case HandshakeOutcome::Ignored:
+            return result.lastBaud;
+        case HandshakeOutcome::PortRefused:
+        case HandshakeOutcome::Abandoned:
+            return 0;
+    }
+    return 0;
+}
+
+void MainWindow::showInterfaceName() {
+    gLineReady = false;
+    const CommandReply reply(u"VER");
+    waitFor([&reply] { return reply.answered(); }, kInterfaceNameWaitMs);
+    const QString line = reply.line();
+    if (line == QLatin1String("OK"))
+        return;
+    const QString name = interfaceNameOf(line);
+    if (!name.isEmpty())
+        setStatusPanel(2, QStringLiteral("Detected ") + name);
+}
+
+void MainWindow::formActivate() {
+    if (!loaded_ || unloaded_)
+        return;
+    QPointer<MainWindow> self(this);
+    panel_->list1Click();
+    if (stillLoaded(self))
+        panel_->text2Change();
+}
+
+void MainWindow::bindSilently() {
+    if (data1_.isLoaded())
+        return;
+    data1_.load(gDatabasePath);
+    panel_->showConfigRow(false);
+}
+
+void MainWindow::updateVersionInfo() {
+    // Before its loading the window still shows the project's house number.
+    bindSilently();
+    QPointer<MainWindow> self(this);
+    HouseBox house;
+    house.text = [self] { return stillLoaded(self) ? self->panel_->houseText() : QString(); };
+    house.setText = [self](const QString& text) {
+        if (stillLoaded(self))
+            self->panel_->setHouseText(text);
+    };
+    house.disable = [self] {
+        if (stillLoaded(self))
+            self->panel_->disableHouseBox();
+    };
+    queryDeviceIdentity(house);
+}
+
+bool MainWindow::quitSequence() {
+    if (!gConfirmExit)
+        return true;
+    if (showMessage(QStringLiteral("Do you really want to quit?"), MessageButtons::YesNo,
+                    MessageIcon::Question, QStringLiteral("Quit")) != MessageAnswer::Yes)
+        return false;
+    gExiting = true;
+    // What was typed reaches the project before anything is closed.
+    submitAllPendingEdits();
+    stopReceiveTimer();
+    closeOpenLink();
+    programExit().request(0, true);
+    return true;
+}
+
+void MainWindow::endClick() {
+    quitSequence();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!quitSequence()) {
+        event->ignore();
+        return;
+    }
+    unloaded_ = true;
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::setStatusPanel(int panel, const QString& text) {
+    if (panel >= 1 && panel <= kStatusPanels)
+        statusPanels_[panel - 1]->setText(text);
+}
+
+QString MainWindow::statusPanel(int panel) const {
+    return panel >= 1 && panel <= kStatusPanels ? statusPanels_[panel - 1]->text() : QString();
+}
+
+void MainWindow::focusWindowChanged(QWindow* window) {
+    // The activation of the window counts only when it comes from another of the program's windows, or
+    // from none: returning from a message box, a file dialog or another program is no activation.
+    if (!window)
+        return;
+    QWidget* form = nullptr;
+    for (QWidget* loaded : WindowRegistry::loadedWindows()) {
+        if (loaded->windowHandle() == window)
+            form = loaded;
+    }
+    if (!form)
+        return;
+    const bool activated = form == this && !activeForm_;
+    activeForm_ = form == this;
+    if (activated)
+        formActivate();
+}
+
+void registerMainWindowHooks() {
+    LinkHooks& hooks = linkHooks();
+    // Writing a panel creates the window without loading it.
+    hooks.setStatusPanel = [](int panel, const QString& text) {
+        WindowRegistry::instance<MainWindow>()->setStatusPanel(panel, text);
+    };
+    hooks.activateMainWindow = [] {
+        if (auto* window = WindowRegistry::loaded<MainWindow>())
+            window->formActivate();
+    };
+    hooks.setMainWindowEnabled = [](bool enabled) {
+        if (auto* window = WindowRegistry::loaded<MainWindow>())
+            window->setEnabled(enabled);
+    };
+    hooks.reloadMainWindow = reloadMainWindow;
+    hooks.updateVersionInfo = [] { WindowRegistry::instance<MainWindow>()->updateVersionInfo(); };
+}
+
+void showMainWindow() {
+    QPointer<MainWindow> window = WindowRegistry::instance<MainWindow>();
+    if (!window->isLoaded())
+        window->formLoad();
+    if (stillLoaded(window) && !programExit().isRequested())
+        window->show();
+}
+
+void hideMainWindow() {
+    if (auto* window = WindowRegistry::loaded<MainWindow>())
+        window->hide();
+}
+
+void unloadMainWindow() {
+    if (auto* window = WindowRegistry::loaded<MainWindow>())
+        WindowRegistry::unload(window);
+}
+
+void reloadMainWindow() {
+    const bool confirmExit = std::exchange(gConfirmExit, false);
+    unloadMainWindow();
+    showMainWindow();
+    gConfirmExit = confirmExit;
+}
+
+}  // namespace kestal

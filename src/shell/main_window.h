@@ -1,0 +1,82 @@
+#pragma once
+// The main window "KIVO": bound to the project's settings row, it carries the control panel (the
+// program's current address), the menus and the link's status panels. Its loading starts the polling
+// of the link the start-up chose, or runs the start-up exchange with an interface on the COM port; its
+// activation sends the current channel and room again; closing it asks before the program quits.
+#include "config_row.h"
+
+#include <QMainWindow>
+
+class QLabel;
+class QWindow;
+
+namespace kestal {
+
+class ControlPanel;
+
+// The decoder's polling period while the USB-HID interface is the link, and on the other links.
+inline constexpr int kUsbHidPollMs = 15;
+inline constexpr int kOtherLinkPollMs = 20;
+// The wait for the interface's answer to "VER" after an exchange at 9600 baud.
+inline constexpr qint64 kInterfaceNameWaitMs = 2000;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The loading: binds the settings row, sets the caption, starts the link's polling (or the COM
+    // start-up exchange), fills the channel list and shows the row in the panel.
+    void formLoad();
+    bool isLoaded() const { return loaded_; }
+    // True once the window has been closed for good (a reload or the program's end).
+    bool isUnloaded() const { return unloaded_; }
+    // Sends the current channel and room again.
+    void formActivate();
+    // Asks the device at the other end of the link what it is (device_identity_query.h).
+    void updateVersionInfo();
+    // The quit question and, on Yes, the program's end: false when the user keeps the program.
+    // Without gConfirmExit (a reload is under way) nothing is asked and true returned.
+    bool quitSequence();
+
+    // Status-bar panels, numbered from 1.
+    void setStatusPanel(int panel, const QString& text);
+    QString statusPanel(int panel) const;
+
+    ControlPanel* controlPanel() const { return panel_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenus();
+    void buildStatusBar();
+    // Starts the polling of the open link; the rate of the COM exchange's last attempt, or 0.
+    int startLinkPolling();
+    void showInterfaceName();
+    void bindSilently();
+    void focusWindowChanged(QWindow* window);
+    void endClick();
+
+    ConfigRow data1_;
+    ControlPanel* panel_;
+    QLabel* statusPanels_[2];
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    // This window is the program's active window (message boxes and dialogs do not count).
+    bool activeForm_ = false;
+};
+
+// The main window's link hooks: status panels, activation, enabling around transfers, the reload and
+// the device query.
+void registerMainWindowHooks();
+// Loads the main window when it is not loaded yet and shows it; hides it.
+void showMainWindow();
+void hideMainWindow();
+// Unloads the main window without the quit question and shows it again, loaded afresh.
+void reloadMainWindow();
+// Unloads it (without the quit question only while gConfirmExit is clear).
+void unloadMainWindow();
+
+}  // namespace kestal

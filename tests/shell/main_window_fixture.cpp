@@ -1,0 +1,144 @@
+#include "main_window_fixture.h"
+
+#include "common/program_state.h"
+#include "common/project_database.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "device_identity.h"
+#include "link/link.h"
+#include "link/options_window.h"
+#include "link/receive_decoder.h"
+#include "link/wired_usage.h"
+#include "program_exit.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace kestal::test {
+
+namespace {
+
+void resetProgram() {
+    gConfirmExit = false;
+    gDatabasePath.clear();
+    gProjectName.clear();
+    gCurrentRoom = 0;
+    resetDeviceIdentity();
+    programExit().reset();
+    clearCanUsage();
+}
+
+void unloadAllWindows() {
+    gConfirmExit = false;
+    for (QWidget* window : WindowRegistry::loadedWindows())
+        WindowRegistry::unload(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+SimulatedCable::SimulatedCable() {
+    installLink(LinkKind::Ftdi, &link);
+    gFtdiConnected = true;
+    link.onSend = [this](const QByteArray& bytes) { sim.receive(bytes); };
+    QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [this](const QByteArray& bytes) {
+        if (bytes.isEmpty())
+            return;
+        link.incoming.append(bytes);
+        QTimer::singleShot(0, &sim, [] { receiveEvent(); });
+    });
+    // The interface's prompt: reply lines open only after one has been seen.
+    sim.emitRaw(">");
+}
+
+SimulatedCable::~SimulatedCable() {
+    gFtdiConnected = false;
+    installLink(LinkKind::Ftdi, nullptr);
+}
+
+MainWindowFixture::MainWindowFixture() {
+    resetProgram();
+    for (int port = 1; port <= kMaxCommPort; ++port)
+        env.mapCommPort(port, programFile(QStringLiteral("no-such-port")));
+    QDir(env.programFolder.path()).mkpath(QStringLiteral("Data/Backup"));
+    QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), factoryDatabase());
+    QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), defaultDatabase());
+    for (const QString& file : {factoryDatabase(), defaultDatabase()})
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    gDatabasePath = defaultDatabase();
+    gConfirmExit = true;
+    registerProgramExitHooks();
+    registerCommunicationWindow();
+    registerMainWindowHooks();
+}
+
+MainWindowFixture::~MainWindowFixture() {
+    unloadAllWindows();
+    resetProgram();
+}
+
+QString MainWindowFixture::programFile(const QString& name) const {
+    return QDir(env.programFolder.path()).filePath(name);
+}
+
+QString MainWindowFixture::defaultDatabase() const {
+    return programFile(QStringLiteral("Data/lights.mdb"));
+}
+
+QString MainWindowFixture::factoryDatabase() const {
+    return programFile(QStringLiteral("Data/Backup/lights.mdb"));
+}
+
+QString MainWindowFixture::projectFile(const QString& name) const {
+    const QString path = programFile(name);
+    QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+void MainWindowFixture::setConfig(const QString& column, const QVariant& value, const QString& database) {
+    DatabaseConnection connection(database.isEmpty() ? defaultDatabase() : database);
+    ASSERT_TRUE(connection.isOpen());
+    QSqlQuery query(connection.database());
+    // Column names come from the tests' own fixed texts.
+    ASSERT_TRUE(query.prepare(QStringLiteral("UPDATE Config SET \"%1\" = ?").arg(column)));
+    query.addBindValue(value);
+    ASSERT_TRUE(query.exec());
+}
+
+QVariant MainWindowFixture::config(const QString& column, const QString& database) const {
+    DatabaseConnection connection(database.isEmpty() ? defaultDatabase() : database);
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("SELECT \"%1\" FROM Config").arg(column)) || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+MainWindow* MainWindowFixture::loadMainWindow() {
+    showMainWindow();
+    processPendingEvents();
+    return mainWindow();
+}
+
+MainWindow* MainWindowFixture::mainWindow() const {
+    return WindowRegistry::loaded<MainWindow>();
+}
+
+QAction* MainWindowFixture::menuItem(const QString& name) const {
+    MainWindow* window = mainWindow();
+    return window ? window->findChild<QAction*>(name) : nullptr;
+}
+
+QStringList MainWindowFixture::loadedWindowNames() {
+    QStringList names;
+    for (QWidget* window : WindowRegistry::loadedWindows())
+        names.append(window->objectName());
+    names.sort();
+    return names;
+}
+
+}  // namespace kestal::test

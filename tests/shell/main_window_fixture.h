@@ -1,0 +1,57 @@
+#pragma once
+// A fresh program around the main window: a temporary program folder whose default project and
+// factory copy are the factory database, every COM port pointing at nothing, the main window's,
+// Communication window's and program end's hooks registered, recorded message boxes and file dialogs.
+// A simulated installation can be put behind the hand-held remote's cable link.
+#include "link/link_state.h"
+#include "main_window.h"
+#include "sim_installation.h"
+#include "support/fake_link.h"
+#include "support/link_test_environment.h"
+#include "support/recording_file_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <QStringList>
+#include <QVariant>
+
+class QAction;
+
+namespace kestal::test {
+
+// The simulated installation behind a fake cable link: the real command channel and decoder.
+class SimulatedCable {
+  public:
+    SimulatedCable();
+    ~SimulatedCable();
+
+    FakeLink link{&gFtdiConnected};
+    sim::SimInstallation sim;
+};
+
+class MainWindowFixture : public ::testing::Test {
+  protected:
+    MainWindowFixture();
+    ~MainWindowFixture() override;
+
+    QString programFile(const QString& name) const;
+    QString defaultDatabase() const;
+    QString factoryDatabase() const;
+    // A project file in the program folder, copied from the factory database.
+    QString projectFile(const QString& name) const;
+    // The project's settings row (table Config) of `database` (the default one when empty).
+    void setConfig(const QString& column, const QVariant& value, const QString& database = QString());
+    QVariant config(const QString& column, const QString& database = QString()) const;
+
+    // The program's seam: loads the main window and shows it; then lets the activation events run.
+    MainWindow* loadMainWindow();
+    MainWindow* mainWindow() const;
+    // A menu item of the main window, by its name.
+    QAction* menuItem(const QString& name) const;
+    // The names of the loaded windows, sorted.
+    static QStringList loadedWindowNames();
+
+    LinkTestEnvironment env;
+    RecordingFileDialogs dialogs;
+};
+
+}  // namespace kestal::test

@@ -1,0 +1,212 @@
+#include "common/message_box.h"
+#include "common/program_state.h"
+#include "common/project_database.h"
+#include "common/window_registry.h"
+#include "database/database_test_support.h"
+#include "database/save_data_window.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/options_window.h"
+#include "main_window_fixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kestal;
+
+namespace {
+
+const QString kRevertQuestion =
+    QStringLiteral("Revert all values to defaults.  You will loose all the current settings.  Are you sure?");
+
+// A window that a change of project closes.
+class ChannelStub : public QWidget {
+    Q_OBJECT
+  public:
+    ChannelStub() { setObjectName(QStringLiteral("Channel")); }
+};
+// The link window, which every change of project but a save keeps.
+class ToolsStub : public QWidget {
+    Q_OBJECT
+  public:
+    ToolsStub() { setObjectName(QStringLiteral("Tools")); }
+};
+
+class ProjectCommandsTest : public test::MainWindowFixture {
+  protected:
+    static constexpr int kPortInUse = 3;
+
+    ProjectCommandsTest() {
+        test::runSqliteScript(defaultDatabase(),
+                              QStringLiteral("UPDATE Config SET commport = %1, HouseId = 7;"
+                                             "INSERT INTO Rooms (RoomNumber, RoomName) VALUES (9, 'Old');")
+                                  .arg(kPortInUse));
+        loadMainWindow();
+        channel = WindowRegistry::instance<ChannelStub>();
+        channel->show();
+        tools = WindowRegistry::instance<ToolsStub>();
+        options = WindowRegistry::instance<OptionsWindow>();
+    }
+
+    void trigger(const QString& item) {
+        QAction* action = menuItem(item);
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        action->trigger();
+    }
+    // The factory database with the COM port the program was using.
+    QString factoryWithPort(int port) {
+        const QString expected = programFile(QStringLiteral("expected.mdb"));
+        QFile::copy(factoryDatabase(), expected);
+        QFile::setPermissions(expected, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        setConfig(QStringLiteral("commport"), port, expected);
+        return test::sqliteDump(expected);
+    }
+    // Still one of the program's windows (an unloaded one may wait to be deleted).
+    static bool loaded(const QPointer<QWidget>& window) {
+        return window && WindowRegistry::loadedWindows().contains(window.data());
+    }
+    QString caption() const { return mainWindow() ? mainWindow()->windowTitle() : QString(); }
+
+    QPointer<QWidget> channel;
+    QPointer<QWidget> tools;
+    QPointer<QWidget> options;
+};
+
+TEST_F(ProjectCommandsTest, NewCancelledChangesNothing) {
+    const QString before = test::sqliteDump(defaultDatabase());
+    QPointer<MainWindow> window = mainWindow();
+    env.messages.answers = {MessageAnswer::Cancel};
+    trigger(QStringLiteral("mnuNew"));
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    const MessageRequest& box = env.messages.shown().constFirst();
+    EXPECT_EQ(box.text, kRevertQuestion);
+    EXPECT_EQ(box.title, QStringLiteral("Warning"));
+    EXPECT_EQ(box.buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(box.icon, MessageIcon::Exclamation);
+    EXPECT_EQ(test::sqliteDump(defaultDatabase()), before);
+    EXPECT_EQ(mainWindow(), window.data());
+    EXPECT_TRUE(loaded(channel));
+}
+
+TEST_F(ProjectCommandsTest, NewRestoresTheFactoryDatabaseKeepingTheComPort) {
+    QPointer<MainWindow> before = mainWindow();
+    env.messages.answers = {MessageAnswer::Ok};
+    trigger(QStringLiteral("mnuNew"));
+    EXPECT_EQ(env.messages.texts(), QStringList{kRevertQuestion});
+    EXPECT_EQ(test::sqliteDump(defaultDatabase()), factoryWithPort(kPortInUse));
+    EXPECT_EQ(gDatabasePath, defaultDatabase());
+
+    // Only the data-file windows, the main window and the link window are left of those before.
+    EXPECT_FALSE(loaded(channel));
+    EXPECT_FALSE(loaded(options));
+    EXPECT_TRUE(loaded(tools));
+    EXPECT_NE(mainWindow(), before.data());
+    EXPECT_EQ(loadedWindowNames(), (QStringList{"KIVO", "Options", "SaveData", "Tools"}));
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_TRUE(mainWindow()->isVisible());
+    EXPECT_EQ(caption(), QStringLiteral("Kivo"));
+    EXPECT_TRUE(gConfirmExit);
+
+    // The save window served as the notice to wait and is back to normal, hidden.
+    auto* save = WindowRegistry::loaded<SaveDataWindow>();
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isVisible());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(save->findChild<QLabel*>(QStringLiteral("Label3"))->isHidden());
+    EXPECT_FALSE(save->findChild<QPushButton*>(QStringLiteral("Command1_0"))->isHidden());
+    EXPECT_FALSE(save->findChild<QPushButton*>(QStringLiteral("Command1_1"))->isHidden());
+}
+
+TEST_F(ProjectCommandsTest, NewWithAProjectFileOpenOpensTheRestoredDefaultAndLeavesTheFile) {
+    const QString office = projectFile(QStringLiteral("Office.kvd"));
+    setConfig(QStringLiteral("commport"), kPortInUse, office);
+    gDatabasePath = office;
+    gConfirmExit = false;
+    reloadMainWindow();
+    gConfirmExit = true;
+    ASSERT_EQ(caption(), QStringLiteral("KIVO (Office)"));
+    const QByteArray officeBytes = test::fileBytes(office);
+
+    env.messages.answers = {MessageAnswer::Ok};
+    trigger(QStringLiteral("mnuNew"));
+    EXPECT_EQ(gDatabasePath, defaultDatabase());
+    EXPECT_EQ(caption(), QStringLiteral("Kivo"));
+    EXPECT_TRUE(gProjectName.isEmpty());
+    EXPECT_EQ(test::sqliteDump(defaultDatabase()), factoryWithPort(kPortInUse));
+    EXPECT_EQ(test::fileBytes(office), officeBytes);
+}
+
+TEST_F(ProjectCommandsTest, NewWithoutTheFactoryCopySaysSoAndStaysOnTheProject) {
+    const QString before = test::sqliteDump(defaultDatabase());
+    ASSERT_TRUE(QFile::remove(factoryDatabase()));
+    env.messages.answers = {MessageAnswer::Ok};
+    trigger(QStringLiteral("mnuNew"));
+    ASSERT_EQ(env.messages.shown().size(), 2);
+    const MessageRequest& box = env.messages.shown()[1];
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Problem copying databases:\r")))
+        << box.text.toStdString();
+    EXPECT_GT(box.text.size(), QStringLiteral("Problem copying databases:\r").size());
+    EXPECT_EQ(box.title, QStringLiteral("File Trouble"));
+    EXPECT_EQ(box.icon, MessageIcon::Critical);
+    EXPECT_EQ(test::sqliteDump(defaultDatabase()), before);
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_TRUE(mainWindow()->isVisible());
+    EXPECT_FALSE(loaded(channel));
+    EXPECT_TRUE(gConfirmExit);
+}
+
+TEST_F(ProjectCommandsTest, OpenSwitchesToTheProjectAndKeepsTheStatusPanels) {
+    const QString office = projectFile(QStringLiteral("Office.kvd"));
+    mainWindow()->setStatusPanel(1, QStringLiteral("COM:3"));
+    mainWindow()->setStatusPanel(2, QStringLiteral("Detected KVCOM"));
+
+    dialogs.cancel();
+    trigger(QStringLiteral("open"));
+    EXPECT_EQ(gDatabasePath, defaultDatabase());
+    EXPECT_TRUE(loaded(channel));
+    EXPECT_EQ(mainWindow()->statusPanel(2), QStringLiteral("Detected KVCOM"));
+
+    QPointer<MainWindow> before = mainWindow();
+    dialogs.choose(office);
+    trigger(QStringLiteral("open"));
+    EXPECT_EQ(gDatabasePath, office);
+    EXPECT_NE(mainWindow(), before.data());
+    EXPECT_EQ(caption(), QStringLiteral("KIVO (Office)"));
+    EXPECT_EQ(mainWindow()->statusPanel(1), QStringLiteral("COM:3"));
+    EXPECT_EQ(mainWindow()->statusPanel(2), QStringLiteral("Detected KVCOM"));
+    EXPECT_FALSE(loaded(channel));
+    EXPECT_FALSE(loaded(options));
+    EXPECT_TRUE(loaded(tools));
+    // The COM port in use goes with the program into the project opened.
+    EXPECT_EQ(config(QStringLiteral("commport"), office).toInt(), kPortInUse);
+    EXPECT_TRUE(gConfirmExit);
+}
+
+TEST_F(ProjectCommandsTest, SaveAndEditGoesOnWithTheCopy) {
+    trigger(QStringLiteral("save"));
+    auto* save = WindowRegistry::loaded<SaveDataWindow>();
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isVisible());
+
+    QPointer<MainWindow> before = mainWindow();
+    const QString copy = programFile(QStringLiteral("Copy.kvd"));
+    dialogs.choose(programFile(QStringLiteral("Copy")));
+    QTest::mouseClick(save->findChild<QPushButton*>(QStringLiteral("Command1_1")), Qt::LeftButton);
+    EXPECT_EQ(gDatabasePath, copy);
+    EXPECT_NE(mainWindow(), before.data());
+    EXPECT_EQ(caption(), QStringLiteral("KIVO (Copy)"));
+    EXPECT_EQ(config(QStringLiteral("HouseId"), copy).toInt(), 7);
+    // Saving closes the link window too.
+    EXPECT_FALSE(loaded(channel));
+    EXPECT_FALSE(loaded(tools));
+    EXPECT_FALSE(save->isVisible());
+    EXPECT_TRUE(gConfirmExit);
+}
+
+}  // namespace
+
+#include "project_commands_test.moc"
