@@ -1,5 +1,6 @@
 // kivo-sim: the simulated installation as a program, for driving the real Kestal without hardware.
-//   kivo-sim --pty <device side of a pty pair>   or   kivo-sim --tcp <port> (a network bridge)
+//   kivo-sim --pty <device side of a pty pair> [--time-clock]   or   kivo-sim --tcp <port> (a network bridge)
+// (--time-clock: the time clock at the end of its cable instead of the interface)
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
 //   fault none|silence|garbage|drop   fault late <ms>   received   quit
@@ -8,6 +9,7 @@
 #include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
+#include "sim_time_clock.h"
 #include "sim_wired_bus.h"
 
 #include <unistd.h>
@@ -62,7 +64,10 @@ int main(int argc, char** argv) {
     SimWiredBus wiredBus(sim);
     std::unique_ptr<QObject> endpoint;
     QTextStream out(stdout);
-    if (args.size() == 3 && args[1] == QLatin1String("--pty")) {
+    const bool timeClock = args.size() == 4 && args[3] == QLatin1String("--time-clock");
+    if ((args.size() == 3 || timeClock) && args[1] == QLatin1String("--pty")) {
+        if (timeClock)
+            addTimeClock(sim);
         auto serial = std::make_unique<SimSerialEndpoint>(sim, args[2]);
         if (!serial->isOpen()) {
             fprintf(stderr, "kivo-sim: cannot open %s\n", qPrintable(args[2]));
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
         out << "listening on 127.0.0.1:" << tcp->port() << Qt::endl;
         endpoint = std::move(tcp);
     } else {
-        fprintf(stderr, "usage: kivo-sim --pty <path> | --tcp <port>\n");
+        fprintf(stderr, "usage: kivo-sim --pty <path> [--time-clock] | --tcp <port>\n");
         return 2;
     }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -1,0 +1,67 @@
+#pragma once
+// The rules of the main window's control panel, apart from its widgets: how the room box is tidied and
+// checked, the room groups, the house number's check and command, the fader's level, the scene list,
+// the project's option bits and how the interface's answers to the house probe are read.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace kestal {
+
+// The room box's text after tidying, or nullopt when it stays as it is: a text that is no number
+// becomes the decimal form of the number it starts with ("abc" gives "0", "12abc" "12"); a number
+// above 1000 keeps its last three characters ("1234" gives "234"). An empty text stays.
+std::optional<QString> tidiedRoomText(QStringView text);
+
+enum class RoomCheck { Accepted, ZeroCaution, Refused };
+// Leaving the room box: a number from 0 to 255 passes, 0 only after the caution; anything else is
+// refused.
+RoomCheck checkRoomText(QStringView text);
+
+inline constexpr int kRoomsPerGroup = 4;
+// The group master of a room: the first of the four rooms of its group.
+int groupMasterOf(int room);
+// The group list: the four rooms of the room's group, each with one leading blank.
+QStringList groupEntries(int room);
+
+// A house number the interface takes: 1 to 255.
+bool isValidHouseText(QStringView text);
+// The command word followed by the house number the text stands for ("ho:" and "12abc" give "ho:12"):
+// what was typed never goes out as it stands.
+QString houseCommand(QStringView word, QStringView houseText);
+
+// The fader's value runs from -100 (top, 100 %) to 0 (bottom).
+// The level sent: the whole part of 2.55 × (−value), so the top gives 254.
+int faderLevel(int sliderValue);
+QString faderLevelCommand(int sliderValue);  // "lev: 254"
+QString faderPercentText(int sliderValue);   // " 100%"
+QString faderDragText(int sliderValue);      // "75%"
+
+inline constexpr int kListedScenes = 16;
+// The wide layout's scene list: "Off", then "Scene  1" to "Scene  16".
+QStringList sceneListEntries();
+// The line of scene list entry `index`: "off" for 0, "sc <index>" otherwise.
+QString sceneCommand(int index);
+
+// The project's option bits (the hidden option box).
+struct OptionBits {
+    bool timeClockItems = false;  // bit 0: Time Clock > Events, Macros, Mapping and Holiday
+    bool ignoreOptions = false;   // bit 1: the room editor's Ignore Options button
+};
+OptionBits optionBitsOf(QStringView optionText);
+
+// What the answer to "HO:" says about the interface.
+enum class HouseProbeAnswer {
+    Other,
+    TimeClock,  // "Invalid Command!"
+    AskDevice,  // "Invalid!": the device's identity is read anew
+};
+HouseProbeAnswer classifyHouseProbeReply(QStringView line);
+
+// The console's text ends with "Wait..": the interface is updating an RS-232 controller.
+bool consoleShowsControllerUpdate(QStringView consoleText);
+// "Wait." within the console's last seven characters: the interface holds a house change back.
+bool consoleShowsHouseChangeHold(QStringView consoleText);
+
+}  // namespace kestal

@@ -1,0 +1,18 @@
+#include "sim_time_clock.h"
+
+#include "sim_installation.h"
+
+namespace kestal::sim {
+
+void addTimeClock(SimInstallation& installation, const QString& versionReply) {
+    installation.addCommandHandler([versionReply](const QString& line) -> std::optional<QString> {
+        const QString command = line.trimmed().toUpper();
+        if (command.startsWith(QLatin1String("HO:")))
+            return QStringLiteral("Invalid Command!");
+        if (command == QLatin1String("VER"))
+            return versionReply;
+        return std::nullopt;
+    });
+}
+
+}  // namespace kestal::sim
