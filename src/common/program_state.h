@@ -31,5 +31,8 @@ inline QString gProjectName;
 // The room the main window addresses, and the scene last recalled.
 inline int gCurrentRoom = 0;
 inline int gCurrentScene = 0;
+// Which fade rates the Fade Rates window edits: -1 the main window's current address, storing nothing;
+// 0 the selected room's master entry; 1 to 15 one channel of that room.
+inline int gFadeRateChannel = -1;
 
 }  // namespace kestal

@@ -1,15 +1,38 @@
 #include "control_panel.h"
 
+#include "common/clock.h"
+#include "common/help.h"
+#include "common/message_box.h"
+#include "common/number_text.h"
 #include "common/program_state.h"
+#include "common/twips.h"
+#include "common/window_registry.h"
 #include "config_row.h"
+#include "control_panel_rules.h"
+#include "device_identity.h"
+#include "dilswitch_window.h"
+#include "fader_slider.h"
+#include "form_line.h"
+#include "house_code.h"
+#include "link/bridge_state.h"
 #include "link/command_channel.h"
+#include "link/link_state.h"
+#include "link/reply_wait.h"
+#include "link/waiting_dialog.h"
+#include "main_window_seams.h"
 #include "room_line.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace kestal {
 
@@ -17,36 +40,125 @@ namespace {
 
 constexpr int kChannels = 15;
 constexpr int kRoomBoxLength = 4;
-// The panel is laid out in twips (1/1440 inch), 15 to a pixel on a 96 dpi screen.
-constexpr int kTwipsPerPixel = 15;
+// A rewrite of the room box always ends in a number within a few rounds; this only bounds a surprise.
+constexpr int kMaxRoomTidying = 3;
+constexpr int kFaderTop = -100;
+constexpr int kFaderBottom = 0;
+constexpr int kNarrowSceneFrameWidth = 2292;
+constexpr int kWideSceneFrameWidth = 3732;
+constexpr int kSceneFrameHeight = 3492;
+
+constexpr int kAddressHelp = 1020;
+constexpr int kChannelHelp = 1030;
+constexpr int kSceneHelp = 1040;
+constexpr int kFaderHelp = 1050;
+constexpr int kGroupHelp = 1060;
 
 template <class W>
 W* placed(W* widget, const QString& name, int left, int top, int width, int height) {
     widget->setObjectName(name);
-    widget->setGeometry(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-                        height / kTwipsPerPixel);
+    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
     return widget;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top,
+                    int width, int height) {
+    return placed(new QPushButton(caption, parent), name, left, top, width, height);
+}
+
+MessageAnswer roomZeroCaution() {
+    return showMessage(QStringLiteral("Selecting Room 0 will address all the contorllers in the house. \r"
+                                      "Changing any settings will change the settings for all controllers. \r"
+                                      "USE WITH CARE!"),
+                       MessageButtons::OkCancel, MessageIcon::Exclamation,
+                       QStringLiteral("ROOM ZERO CAUTION!"));
+}
+
+// A focus change the user made within the window (not another window or a menu taking it).
+bool isFocusMove(const QEvent* event) {
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+           reason != Qt::MenuBarFocusReason;
+}
+
+bool waitingDialogShowing() {
+    const WaitingDialog* dialog = WindowRegistry::loaded<WaitingDialog>();
+    return dialog && dialog->isVisible();
 }
 
 }  // namespace
 
 ControlPanel::ControlPanel(ConfigRow& data1, QWidget* parent) : QWidget(parent), data1_(data1) {
     buildControls();
+    setHelpContexts();
+    connectHandlers();
 }
 
 ControlPanel::~ControlPanel() = default;
 
 void ControlPanel::buildControls() {
+    buildChannelFrame();
+    buildFaderFrame();
+    buildSceneFrame();
+    buildAddressFrame();
+    buildGroupFrame();
+    buildHiddenControls();
+}
+
+void ControlPanel::buildChannelFrame() {
     frame3_ = placed(new QGroupBox(QStringLiteral("Channel"), this), QStringLiteral("Frame3"), 120, 120, 1155,
                      3492);
     list1_ = placed(new QListWidget(frame3_), QStringLiteral("List1"), 120, 300, 912, 2400);
     list1_->setToolTip(QStringLiteral("Which channels within the room are addressed"));
+    command2_ = button(frame3_, QStringLiteral("Command2"), QStringLiteral("Ident"), 120, 2820, 912, 432);
+    command2_->setToolTip(QStringLiteral("\"causes the selected channel(s) to flash"));
+}
 
+void ControlPanel::buildFaderFrame() {
     frame5_ =
         placed(new QGroupBox(QStringLiteral("Fader"), this), QStringLiteral("Frame5"), 1380, 120, 975, 3492);
+    slider1_ = placed(new FaderSlider(frame5_), QStringLiteral("Slider1"), 240, 240, 492, 2892);
+    slider1_->setRange(kFaderTop, kFaderBottom);
+    // The lowest value, -100 (100 %), at the top.
+    slider1_->setInvertedAppearance(true);
+    slider1_->setInvertedControls(true);
+    slider1_->setValue(kFaderBottom);
     label2_ =
         placed(new QLabel(QStringLiteral("100%"), frame5_), QStringLiteral("Label2"), 300, 3180, 432, 252);
+}
 
+void ControlPanel::buildSceneFrame() {
+    frame4_ = placed(new QGroupBox(QStringLiteral("Scene Controls"), this), QStringLiteral("Frame4"), 2400,
+                     120, kWideSceneFrameWidth, kSceneFrameHeight);
+    struct SceneButton {
+        const char* name;
+        const char* caption;
+        int top;
+    };
+    // Scenes 0 (off) to 4.
+    static const SceneButton kSceneButtons[] = {
+        {"Command3", "Off", 2760}, {"Command1", "1", 360},   {"Command4", "2", 960},
+        {"Command5", "3", 1560},   {"Command6", " 4", 2160},
+    };
+    for (size_t scene = 0; scene < sceneButtons_.size(); ++scene) {
+        const SceneButton& b = kSceneButtons[scene];
+        sceneButtons_[scene] = button(frame4_, QString::fromLatin1(b.name), QString::fromLatin1(b.caption),
+                                      180, b.top, 972, 492);
+        // Coloured like the original's graphical buttons: the background is filled from the palette.
+        sceneButtons_[scene]->setAutoFillBackground(true);
+    }
+    command7_ = button(frame4_, QStringLiteral("Command7"), QStringLiteral("Up"), 1260, 960, 912, 492);
+    command7_->setToolTip(QStringLiteral("Fade the lights up"));
+    command8_ = button(frame4_, QStringLiteral("Command8"), QStringLiteral("Down"), 1260, 2160, 912, 492);
+    command8_->setToolTip(QStringLiteral("Fade the lights down"));
+    command9_ = button(frame4_, QStringLiteral("Command9"), QStringLiteral("Store"), 1260, 2760, 912, 492);
+    command9_->setToolTip(QStringLiteral("Stores the changed fade value for the selected scene"));
+    command9_->hide();
+    cmdResize_ = button(frame4_, QStringLiteral("cmdResize"), QStringLiteral("<"), 1920, 300, 252, 252);
+    lstScenes_ = placed(new QListWidget(frame4_), QStringLiteral("lstScenes"), 2400, 300, 1212, 2010);
+}
+
+void ControlPanel::buildAddressFrame() {
     frame2_ = placed(new QGroupBox(QStringLiteral("Address"), this), QStringLiteral("Frame2"), 120, 3660,
                      1635, 1335);
     text5_ = placed(new QLineEdit(frame2_), QStringLiteral("Text5"), 180, 360, 615, 285);
@@ -58,21 +170,128 @@ void ControlPanel::buildControls() {
     text2_->setMaxLength(kRoomBoxLength);
     label1_ =
         placed(new QLabel(QStringLiteral("Room"), frame2_), QStringLiteral("Label1"), 900, 780, 492, 252);
+}
 
+void ControlPanel::buildGroupFrame() {
+    frame1_ = placed(new QGroupBox(QStringLiteral("Control Groups"), this), QStringLiteral("Frame1"), 2040,
+                     3660, 2715, 1335);
+    list2_ = placed(new QListWidget(frame1_), QStringLiteral("List2"), 300, 276, 732, 888);
+    list2_->setToolTip(QStringLiteral("Change between members of the same group"));
+    label4_ = placed(new QLabel(QStringLiteral("Group Master"), frame1_), QStringLiteral("Label4"), 1380, 300,
+                     972, 252);
+    label4_->setToolTip(QStringLiteral("Group master controls all rooms within the group"));
+    label6_ = placed(new QLabel(QStringLiteral("Group Members"), frame1_), QStringLiteral("Label6"), 1380,
+                     660, 1212, 252);
+    label6_->setToolTip(QStringLiteral("Group member is also controlled by the group master"));
+    // The group tree: the master's line, a trunk and the three members' branches.
+    new FormLine(QStringLiteral("Line1"), 1080, 420, 1380, 420, frame1_);
+    new FormLine(QStringLiteral("Line3"), 1200, 420, 1200, 1080, frame1_);
+    for (int member = 0; member < kRoomsPerGroup - 1; ++member) {
+        const int y = 780 + member * 150;
+        new FormLine(QStringLiteral("Line2_%1").arg(member), 1200, y, 1380, y, frame1_);
+    }
+}
+
+void ControlPanel::buildHiddenControls() {
     optionFlags_ = new QLineEdit(this);
     optionFlags_->setObjectName(QStringLiteral("OptionFlags"));
     optionFlags_->hide();
+    check1_ = new QCheckBox(this);
+    check1_->setObjectName(QStringLiteral("Check1"));
+    check1_->hide();
+    command10_ = new QPushButton(QStringLiteral("Upgrade"), this);
+    command10_->setObjectName(QStringLiteral("Command10"));
+    command10_->hide();
+}
 
+void ControlPanel::setHelpContexts() {
+    for (QWidget* control :
+         {static_cast<QWidget*>(frame2_), static_cast<QWidget*>(text2_), static_cast<QWidget*>(text5_)})
+        setHelpContext(control, kAddressHelp);
+    setHelpContext(list1_, kChannelHelp);
+    setHelpContext(command2_, kChannelHelp);
+    for (QPushButton* b : sceneButtons_)
+        setHelpContext(b, kSceneHelp);
+    for (QPushButton* b : {command7_, command8_, command9_})
+        setHelpContext(b, kSceneHelp);
+    setHelpContext(frame5_, kFaderHelp);
+    setHelpContext(list2_, kGroupHelp);
+}
+
+void ControlPanel::connectHandlers() {
     connect(list1_, &QListWidget::currentRowChanged, this, [this] { list1Click(); });
     connect(text2_, &QLineEdit::textChanged, this, [this](const QString& text) {
         boundBoxChanged(ConfigRow::kRoomColumn, text);
         if (!silent_)
             text2Change();
     });
-    connect(text5_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { boundBoxChanged(ConfigRow::kHouseColumn, text); });
-    connect(optionFlags_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { boundBoxChanged(ConfigRow::kOptionsColumn, text); });
+    connect(text5_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        boundBoxChanged(ConfigRow::kHouseColumn, text);
+        if (!silent_)
+            text5Change();
+    });
+    connect(text5_, &QLineEdit::returnPressed, this, [this] {
+        if (text5_->text() != houseIdOnFocus_)
+            changeHouseId();
+    });
+    connect(optionFlags_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        boundBoxChanged(ConfigRow::kOptionsColumn, text);
+        if (!silent_)
+            optionFlagsChange();
+    });
+    text2_->installEventFilter(this);
+    text5_->installEventFilter(this);
+    list2_->viewport()->installEventFilter(this);
+
+    for (size_t scene = 0; scene < sceneButtons_.size(); ++scene)
+        connect(sceneButtons_[scene], &QPushButton::clicked, this, [this, scene] { sceneClick(int(scene)); });
+    connect(lstScenes_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            lstScenesClick(row);
+    });
+    connect(command7_, &QPushButton::pressed, this, [this] { fadeStart(true); });
+    connect(command8_, &QPushButton::pressed, this, [this] { fadeStart(false); });
+    connect(command7_, &QPushButton::clicked, this, [this] { fadeStop(command7_); });
+    connect(command8_, &QPushButton::clicked, this, [this] { fadeStop(command8_); });
+    connect(command9_, &QPushButton::clicked, this, [this] { command9Click(); });
+    connect(command2_, &QPushButton::clicked, this, [] { sendCommandLine(u"com 8"); });
+    connect(cmdResize_, &QPushButton::clicked, this, [this] { cmdResizeClick(); });
+    connect(command10_, &QPushButton::clicked, this, [] {
+        if (mainWindowSeams().showUpgradeAll)
+            mainWindowSeams().showUpgradeAll();
+    });
+
+    slider1_->mouseDown = [this](Qt::KeyboardModifiers modifiers) { sliderMouseDown(modifiers); };
+    slider1_->mouseUp = [this](Qt::KeyboardModifiers modifiers) { sliderMouseUp(modifiers); };
+    slider1_->gotFocus = [this] { label2_->clear(); };
+    connect(slider1_, &QSlider::sliderMoved, this,
+            [this](int value) { slider1_->setToolTip(faderDragText(value)); });
+}
+
+bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list2_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // After the list has finished with the click: the handler refills it.
+        QTimer::singleShot(0, this, [this] { list2MouseUp(); });
+    } else if (watched == text5_ && event->type() == QEvent::FocusIn && isFocusMove(event)) {
+        if (!refocusing_)
+            houseIdOnFocus_ = text5_->text();
+    } else if (event->type() == QEvent::FocusOut && isFocusMove(event) && !refocusing_) {
+        if (watched == text2_ && !text2Validate())
+            keepFocus(text2_);
+        else if (watched == text5_)
+            text5Validate() ? text5LostFocus() : keepFocus(text5_);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ControlPanel::keepFocus(QWidget* box) {
+    refocusing_ = true;
+    QPointer<QWidget> target(box);
+    QTimer::singleShot(0, this, [this, target] {
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+        refocusing_ = false;
+    });
 }
 
 void ControlPanel::boundBoxChanged(const QString& column, const QString& text) {
@@ -82,7 +301,9 @@ void ControlPanel::boundBoxChanged(const QString& column, const QString& text) {
 
 void ControlPanel::resetForLoading() {
     selectedScene_ = 0;
+    houseProbeBusy_ = false;
     text5_->setEnabled(false);
+    command9_->hide();
     label2_->clear();
 }
 
@@ -106,9 +327,17 @@ void ControlPanel::showConfigRow(bool runChangeHandlers) {
     optionFlags_->setText(data1_.text(ConfigRow::kOptionsColumn));
     filling_ = false;
     silent_ = false;
-    // Run even when a box already showed the same value.
-    if (runChangeHandlers)
-        text2Change();
+    if (!runChangeHandlers)
+        return;
+    // Each runs even when its box already showed the same value.
+    QPointer<ControlPanel> self(this);
+    text2Change();
+    if (!self || gone())
+        return;
+    text5Change();
+    if (!self || gone())
+        return;
+    optionFlagsChange();
 }
 
 void ControlPanel::list1Click() {
@@ -117,10 +346,216 @@ void ControlPanel::list1Click() {
 }
 
 void ControlPanel::text2Change() {
-    if (const std::optional<RoomLine> room = roomLineOf(text2_->text())) {
-        sendCommandLine(room->line);
-        gCurrentRoom = room->room;
+    const QString text = text2_->text();
+    if (roomTidying_ < kMaxRoomTidying) {
+        if (const std::optional<QString> tidied = tidiedRoomText(text)) {
+            // The rewrite runs this handler again, which does the rest.
+            ++roomTidying_;
+            text2_->setText(*tidied);
+            text2_->setCursorPosition(int(text2_->text().size()));
+            --roomTidying_;
+            return;
+        }
     }
+    const std::optional<RoomLine> room = roomLineOf(text);
+    if (!room)
+        return;
+    sendCommandLine(room->line);
+    gCurrentRoom = room->room;
+    fillGroupList(room->room);
+    showRoomInSwitchSettings(text);
+}
+
+void ControlPanel::fillGroupList(int room) {
+    const QSignalBlocker block(list2_);
+    list2_->clear();
+    list2_->addItems(groupEntries(room));
+    list2_->setCurrentRow(room - groupMasterOf(room));
+}
+
+bool ControlPanel::text2Validate() {
+    switch (checkRoomText(text2_->text())) {
+        case RoomCheck::Refused:
+            showMessage(QStringLiteral("Room number must be greater than 0 and less than 255"),
+                        MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Room"));
+            return false;
+        case RoomCheck::ZeroCaution:
+            return roomZeroCaution() != MessageAnswer::Cancel;
+        case RoomCheck::Accepted:
+            break;
+    }
+    return true;
+}
+
+void ControlPanel::list2MouseUp() {
+    const QListWidgetItem* entry = list2_->currentItem();
+    if (!entry)
+        return;
+    if (numericValue(entry->text()) == 0 && roomZeroCaution() == MessageAnswer::Cancel)
+        list2_->setCurrentRow(1);
+    if (const QListWidgetItem* chosen = list2_->currentItem())
+        text2_->setText(plainNumber(numericValue(chosen->text())));
+}
+
+void ControlPanel::text5Change() {
+    if (houseProbeBusy_ || gRemotePresent || gBridgePresent || gBridgeConnectTried)
+        return;
+    houseProbeBusy_ = true;
+    QPointer<ControlPanel> self(this);
+    showHouseInSwitchSettings(text5_->text());
+    if (!gTimeClockPresent && !text5_->isEnabled()) {
+        HouseProbeTarget target;
+        target.houseText = [self] { return self ? self->text5_->text() : QString(); };
+        target.setHouseBoxEnabled = [self](bool enabled) {
+            if (self && !self->gone())
+                self->text5_->setEnabled(enabled);
+        };
+        target.timeClockFound = [self] {
+            if (self && !self->gone())
+                emit self->timeClockFound();
+        };
+        target.updateVersionInfo = [self] {
+            if (self && !self->gone())
+                emit self->versionInfoWanted();
+        };
+        target.abandoned = [self] { return !self || self->gone(); };
+        probeInterfaceHouse(target);
+    }
+    if (self)
+        houseProbeBusy_ = false;
+}
+
+bool ControlPanel::text5Validate() {
+    if (isValidHouseText(text5_->text()))
+        return true;
+    showHouseRangeMessage();
+    return false;
+}
+
+void ControlPanel::text5LostFocus() {
+    if (!waitingDialogShowing() && text5_->text() != houseIdOnFocus_)
+        changeHouseId();
+}
+
+void ControlPanel::changeHouseId() {
+    // A focus change inside the wait must not start a second change.
+    if (houseChangeBusy_)
+        return;
+    houseChangeBusy_ = true;
+    QPointer<ControlPanel> self(this);
+    const HouseChangeOutcome outcome =
+        changeInterfaceHouse(text5_->text(), [self] { return !self || self->gone(); });
+    if (!self)
+        return;
+    houseChangeBusy_ = false;
+    if (gone())
+        return;
+    if (outcome == HouseChangeOutcome::Changed)
+        houseIdOnFocus_ = text5_->text();
+    else
+        text5_->setText(houseIdOnFocus_);
+}
+
+void ControlPanel::sceneClick(int scene) {
+    sendCommandLine(sceneCommand(scene));
+    highlightSceneButton(scene);
+    selectedScene_ = scene;
+    command9_->hide();
+}
+
+void ControlPanel::lstScenesClick(int index) {
+    sendCommandLine(sceneCommand(index));
+    highlightSceneButton(index < int(sceneButtons_.size()) ? index : -1);
+    command9_->hide();
+    selectedScene_ = index;
+}
+
+void ControlPanel::highlightSceneButton(int scene) {
+    // The recalled scene's button takes the colour of inactive selections, the others the button face.
+    const QPalette normal = QApplication::palette(sceneButtons_[0]);
+    for (size_t i = 0; i < sceneButtons_.size(); ++i) {
+        QPalette palette = normal;
+        if (int(i) == scene)
+            palette.setColor(QPalette::Button, normal.color(QPalette::Inactive, QPalette::Highlight));
+        sceneButtons_[i]->setPalette(palette);
+    }
+}
+
+void ControlPanel::fadeStart(bool up) {
+    sendCommandLine(up ? u"com 1" : u"com 2");
+    if (selectedScene_ > 0)
+        command9_->show();
+}
+
+void ControlPanel::fadeStop(QPushButton* button) {
+    button->setEnabled(false);
+    QPointer<ControlPanel> self(this);
+    // The prompt to the stop ends the wait on every link.
+    const bool answered =
+        sendAndWaitForPrompt(QStringLiteral("com 15\r"), clock().nowMs() + kFadeStopTimeoutMs);
+    if (!self || gone())
+        return;
+    if (!answered) {
+        showCommunicationFailure();
+        gTransferOk = false;
+        if (!self || gone())
+            return;
+    }
+    button->setEnabled(true);
+}
+
+void ControlPanel::command9Click() {
+    if (numericValue(text2_->text()) == 0 &&
+        showMessage(QStringLiteral("Room is set to Zero.  Are you sure you want to proceed?"),
+                    MessageButtons::OkCancel, MessageIcon::Question,
+                    QStringLiteral("ROOM ZERO CAUTION!")) == MessageAnswer::Cancel)
+        return;
+    sendCommandLine(u"store");
+    command9_->hide();
+}
+
+void ControlPanel::sliderMouseDown(Qt::KeyboardModifiers modifiers) {
+    if (modifiers != Qt::ShiftModifier)
+        return;
+    selectRange_ = true;
+    selectionStart_ = slider1_->value();
+    selectionLength_ = 0;
+}
+
+void ControlPanel::sliderMouseUp(Qt::KeyboardModifiers modifiers) {
+    const int value = slider1_->value();
+    if (modifiers == Qt::ShiftModifier) {
+        selectionLength_ = value - selectionStart_;
+        return;
+    }
+    selectRange_ = false;
+    sendCommandLine(faderLevelCommand(value));
+    label2_->setText(faderPercentText(value));
+    if (selectedScene_ > 0)
+        command9_->show();
+}
+
+void ControlPanel::cmdResizeClick() {
+    wide_ = !wide_;
+    if (!wide_) {
+        cmdResize_->setToolTip(QStringLiteral("Show more Scenes"));
+        cmdResize_->setText(QStringLiteral(">"));
+        frame4_->resize(twipsToPixels(kNarrowSceneFrameWidth), frame4_->height());
+    } else {
+        cmdResize_->setText(QStringLiteral("<"));
+        cmdResize_->setToolTip(QStringLiteral("Hide extra Scenes"));
+        frame4_->resize(twipsToPixels(kWideSceneFrameWidth), frame4_->height());
+        const QSignalBlocker block(lstScenes_);
+        lstScenes_->clear();
+        lstScenes_->addItems(sceneListEntries());
+        lstScenes_->setCurrentRow(-1);
+    }
+    emit layoutChanged(wide_);
+}
+
+void ControlPanel::optionFlagsChange() {
+    const OptionBits bits = optionBitsOf(optionFlags_->text());
+    emit optionBitsChanged(bits.timeClockItems, bits.ignoreOptions);
 }
 
 QString ControlPanel::houseText() const {
@@ -133,6 +568,10 @@ void ControlPanel::setHouseText(const QString& text) {
 
 void ControlPanel::disableHouseBox() {
     text5_->setEnabled(false);
+}
+
+void ControlPanel::setOptionFlagsText(const QString& text) {
+    optionFlags_->setText(text);
 }
 
 }  // namespace kestal

@@ -1,18 +1,28 @@
 #pragma once
-// The main window's control panel: the current address of the program (house box "Text5", room box
-// "Text2", channel list "List1"), the fader's percentage "Label2" and the hidden option box
-// "OptionFlags". The room, house and option boxes show the project's settings row and write what is
-// changed in them back to it.
+// The main window's control panel: the program's current address (house box "Text5", room box "Text2",
+// channel list "List1", the room's group "List2") and the live controls that address the installation
+// through it: scene buttons and list, off, fade up and down, store, ident and the fader. Each control
+// sends its command lines at once. The room, house and hidden option boxes show the project's settings
+// row and write what is changed in them back to it; filling them from the row writes nothing.
 #include <QWidget>
+#include <array>
 
+class QAbstractButton;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
+class QSlider;
 
 namespace kestal {
 
 class ConfigRow;
+class FaderSlider;
+
+// The fade stop is answered within this time.
+inline constexpr qint64 kFadeStopTimeoutMs = 5000;
 
 class ControlPanel : public QWidget {
     Q_OBJECT
@@ -20,47 +30,129 @@ class ControlPanel : public QWidget {
     ControlPanel(ConfigRow& data1, QWidget* parent = nullptr);
     ~ControlPanel() override;
 
-    // The state a loading of the main window starts from: no scene selected, the house box disabled,
-    // the fader percentage empty.
+    // The state a loading of the main window starts from: no scene selected, no house probe under way,
+    // the house box disabled, Store hidden, the fader percentage empty.
     void resetForLoading();
     // Fills the channel list with "ALL", "1" … "15" and selects the first entry (which sends it).
     void fillChannelList();
     // Shows the settings row in the bound boxes. With `runChangeHandlers` their change handling runs as
-    // when the user changed them (the room is sent); without, they are only filled.
+    // when they change: the room is sent, the house probed and the option bits applied. Without, they
+    // are only filled.
     void showConfigRow(bool runChangeHandlers);
+    // The main window is gone: handlers inside a wait end without touching it.
+    void markUnloaded() { unloaded_ = true; }
 
     // Channel list click: sends "ch:" and the selected entry.
     void list1Click();
-    // Room box change: sends the room line and makes it the current room.
+    // Room box change: tidies the text, sends the room line, makes it the current room and fills the
+    // group list.
     void text2Change();
+    // House box change: follows it in the switch settings and, once per loading, probes the interface.
+    void text5Change();
+    // The narrow and the wide layout, in turn.
+    void cmdResizeClick();
+    bool isWideLayout() const { return wide_; }
 
     QString houseText() const;
     // Changes the house box (and so the project's house number).
     void setHouseText(const QString& text);
     void disableHouseBox();
+    // Writes the option box, as the diagnostic console does; the option bits apply at once.
+    void setOptionFlagsText(const QString& text);
+
+  signals:
+    void layoutChanged(bool wide);
+    // The option bits: the time clock's menu items and the room editor's Ignore Options button.
+    void optionBitsChanged(bool timeClockItems, bool ignoreOptions);
+    // The house probe found the time clock.
+    void timeClockFound();
+    // The house probe wants the device's identity read anew.
+    void versionInfoWanted();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();
+    void buildChannelFrame();
+    void buildFaderFrame();
+    void buildSceneFrame();
+    void buildAddressFrame();
+    void buildGroupFrame();
+    void buildHiddenControls();
+    void setHelpContexts();
+    void connectHandlers();
+
     void boundBoxChanged(const QString& column, const QString& text);
+    void fillGroupList(int room);
+    bool text2Validate();
+    bool text5Validate();
+    void text5LostFocus();
+    void changeHouseId();
+    void list2MouseUp();
+    void sceneClick(int scene);
+    void lstScenesClick(int index);
+    void highlightSceneButton(int scene);
+    void fadeStart(bool up);
+    void fadeStop(QPushButton* button);
+    void command9Click();
+    void sliderMouseDown(Qt::KeyboardModifiers modifiers);
+    void sliderMouseUp(Qt::KeyboardModifiers modifiers);
+    void optionFlagsChange();
+    // Puts the focus back into a box that refused to let it go.
+    void keepFocus(QWidget* box);
+    bool gone() const { return unloaded_; }
 
     ConfigRow& data1_;
     // The settings row is being shown: nothing is written back.
     bool filling_ = false;
     // Change handlers are held back while the boxes are filled silently.
     bool silent_ = false;
-    // The scene last recalled from this panel (0 off).
+    bool unloaded_ = false;
+    // The scene last recalled from this panel: 0 off, 1 to 4 from the buttons, 1 to 16 from the list.
     int selectedScene_ = 0;
+    // The house box's text when it took the focus or after the last accepted change.
+    QString houseIdOnFocus_;
+    // The house box's change handler is running its probe.
+    bool houseProbeBusy_ = false;
+    bool houseChangeBusy_ = false;
+    // Nesting of the room box's tidying (each rewrite runs the handler again).
+    int roomTidying_ = 0;
+    // A refused box is taking the focus back; the focus changes this causes are no user's.
+    bool refocusing_ = false;
+    // As designed the window is wide; its loading makes it narrow.
+    bool wide_ = true;
+    // The fader's range marking (Shift with the mouse).
+    bool selectRange_ = false;
+    int selectionStart_ = 0;
+    int selectionLength_ = 0;
 
-    QGroupBox* frame2_;
-    QLabel* label5_;
-    QLineEdit* text5_;
-    QLabel* label1_;
-    QLineEdit* text2_;
     QGroupBox* frame3_;
     QListWidget* list1_;
+    QPushButton* command2_;
     QGroupBox* frame5_;
+    FaderSlider* slider1_;
     QLabel* label2_;
+    QGroupBox* frame4_;
+    // Command3 (Off), Command1, Command4, Command5, Command6: scenes 0 to 4.
+    std::array<QPushButton*, 5> sceneButtons_{};
+    QPushButton* command7_;
+    QPushButton* command8_;
+    QPushButton* command9_;
+    QPushButton* cmdResize_;
+    QListWidget* lstScenes_;
+    QGroupBox* frame2_;
+    QLineEdit* text5_;
+    QLabel* label5_;
+    QLineEdit* text2_;
+    QLabel* label1_;
+    QGroupBox* frame1_;
+    QListWidget* list2_;
+    QLabel* label4_;
+    QLabel* label6_;
     QLineEdit* optionFlags_;
+    QCheckBox* check1_;
+    QPushButton* command10_;
 };
 
 }  // namespace kestal

@@ -2,23 +2,30 @@
 
 #include "com_startup_handshake.h"
 #include "command_reply.h"
+#include "common/help.h"
 #include "common/message_box.h"
 #include "common/pending_edits.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
+#include "common/twips.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "control_panel.h"
 #include "device_identity_query.h"
+#include "dilswitch_window.h"
 #include "link/bridge_state.h"
 #include "link/link_hooks.h"
 #include "link/link_shutdown.h"
 #include "link/link_state.h"
 #include "link/options_window.h"
 #include "link/receive_decoder.h"
+#include "main_menu_actions.h"
+#include "main_menu_tree.h"
+#include "main_window_seams.h"
 #include "program_exit.h"
 #include "project_caption.h"
 #include "project_commands.h"
+#include "splash_window.h"
 #include "version_reply.h"
 
 #include <QCloseEvent>
@@ -35,18 +42,26 @@ namespace kestal {
 namespace {
 
 constexpr int kStatusPanels = 2;
-// The narrow layout, in pixels (4908 by 5844 twips above the status bar).
-constexpr int kNarrowWidth = 327;
-constexpr int kNarrowPanelHeight = 390;
-
-QAction* namedAction(QMenu* menu, const QString& name, const QString& caption) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(name);
-    return action;
-}
+// The window's widths in the narrow and the wide layout, and its height above the status bar.
+constexpr int kNarrowWidthTwips = 4908;
+constexpr int kWideWidthTwips = 6252;
+constexpr int kPanelHeightTwips = 5844;
 
 bool stillLoaded(const QPointer<MainWindow>& window) {
     return window && !window->isUnloaded();
+}
+
+// The time clock's items that the option bits show, and those the time clock's detection enables.
+const QStringList& timeClockOptionItems() {
+    static const QStringList items{QStringLiteral("mnuEventsTZ4"), QStringLiteral("mnuMacroTZ4"),
+                                   QStringLiteral("mnuMapTZ4"), QStringLiteral("mnuHoliday")};
+    return items;
+}
+
+const QStringList& timeClockDetectedItems() {
+    static const QStringList items{QStringLiteral("mnuEventsTZ4"), QStringLiteral("mnuMacroTZ4"),
+                                   QStringLiteral("mnuMapTZ4")};
+    return items;
 }
 
 }  // namespace
@@ -58,8 +73,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(panel_);
     buildMenus();
     buildStatusBar();
-    resize(kNarrowWidth,
-           kNarrowPanelHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    applyLayout(panel_->isWideLayout());
+    installHelpKey(this);
+    connect(panel_, &ControlPanel::layoutChanged, this, &MainWindow::applyLayout);
+    connect(panel_, &ControlPanel::optionBitsChanged, this, &MainWindow::optionBitsChanged);
+    connect(panel_, &ControlPanel::timeClockFound, this, &MainWindow::timeClockFound);
+    connect(panel_, &ControlPanel::versionInfoWanted, this, &MainWindow::updateVersionInfo);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* window) { focusWindowChanged(window); });
 }
@@ -67,21 +86,89 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    connect(namedAction(file, QStringLiteral("mnuNew"), QStringLiteral("New")), &QAction::triggered, this,
-            [] { fileNewClick(); });
-    connect(namedAction(file, QStringLiteral("save"), QStringLiteral("Save")), &QAction::triggered, this,
-            [] { fileSaveClick(); });
-    connect(namedAction(file, QStringLiteral("open"), QStringLiteral("Open")), &QAction::triggered, this,
-            [] { fileOpenClick(); });
-    connect(namedAction(file, QStringLiteral("end"), QStringLiteral("Exit")), &QAction::triggered, this,
-            [this] { endClick(); });
+    QHash<QString, QMenu*> menus;
+    for (const MainMenuEntry& entry : mainMenuTree()) {
+        QAction* action = nullptr;
+        if (isSubmenu(entry.name)) {
+            QMenu* menu = entry.menu.isEmpty() ? menuBar()->addMenu(entry.caption)
+                                               : menus.value(entry.menu)->addMenu(entry.caption);
+            menu->setObjectName(entry.name);
+            menus.insert(entry.name, menu);
+            action = menu->menuAction();
+        } else {
+            action = menus.value(entry.menu)->addAction(entry.caption);
+            action->setEnabled(isBuiltInMenuItem(entry.name) || isMenuItemAvailable(entry.name));
+            connect(action, &QAction::triggered, this,
+                    [this, name = entry.name] { menuItemTriggered(name); });
+        }
+        action->setObjectName(entry.name);
+        menuItems_.insert(entry.name, action);
+    }
+}
 
-    QMenu* controls = menuBar()->addMenu(QStringLiteral("&Controls"));
-    controls->setObjectName(QStringLiteral("mnuControls"));
-    connect(namedAction(controls, QStringLiteral("comm"), QStringLiteral("&Communication")),
-            &QAction::triggered, this, [] { WindowRegistry::instance<OptionsWindow>()->show(); });
+bool MainWindow::isBuiltInMenuItem(const QString& name) {
+    static const QStringList items{
+        QStringLiteral("mnuNew"),        QStringLiteral("save"),      QStringLiteral("open"),
+        QStringLiteral("end"),           QStringLiteral("comm"),      QStringLiteral("mnuHelpContents"),
+        QStringLiteral("mnuHelponHelp"), QStringLiteral("mnuSwitch"), QStringLiteral("mnuAbout"),
+    };
+    return items.contains(name);
+}
+
+void MainWindow::menuItemTriggered(const QString& name) {
+    if (name == QLatin1String("mnuNew"))
+        fileNewClick();
+    else if (name == QLatin1String("save"))
+        fileSaveClick();
+    else if (name == QLatin1String("open"))
+        fileOpenClick();
+    else if (name == QLatin1String("end"))
+        endClick();
+    else if (name == QLatin1String("comm"))
+        WindowRegistry::instance<OptionsWindow>()->show();
+    else if (name == QLatin1String("mnuProfile"))
+        profileEditorClick();
+    else if (name == QLatin1String("mnuadcon"))
+        fadeRatesClick();
+    else if (name == QLatin1String("mnuPIR"))
+        mnuPIRClick();
+    else if (name == QLatin1String("mnuVoltFree"))
+        voltFreeClick(VoltFreeRole::VoltFree);
+    else if (name == QLatin1String("mnuRoomReport"))
+        roomReportClick();
+    else if (name == QLatin1String("mnuHelpContents"))
+        showHelp(kHelpContents);
+    else if (name == QLatin1String("mnuHelponHelp"))
+        showHelp(kHelpOnHelp);
+    else if (name == QLatin1String("mnuSwitch"))
+        showSwitchSettings();
+    else if (name == QLatin1String("mnuAbout"))
+        showAboutBox();
+    else
+        showMenuWindow(name);
+}
+
+void MainWindow::mnuPIRClick() {
+    voltFreeClick(VoltFreeRole::Pir);
+}
+
+void MainWindow::optionBitsChanged(bool timeClockItems, bool ignoreOptions) {
+    for (const QString& name : timeClockOptionItems())
+        menuItems_.value(name)->setVisible(timeClockItems);
+    if (mainWindowSeams().showIgnoreOptionsButton)
+        mainWindowSeams().showIgnoreOptionsButton(ignoreOptions);
+}
+
+void MainWindow::timeClockFound() {
+    // Items whose window has not come stay disabled: they would open nothing.
+    for (const QString& name : timeClockDetectedItems())
+        menuItems_.value(name)->setEnabled(isMenuItemAvailable(name));
+}
+
+void MainWindow::applyLayout(bool wide) {
+    const int panelHeight = twipsToPixels(kPanelHeightTwips);
+    resize(twipsToPixels(wide ? kWideWidthTwips : kNarrowWidthTwips),
+           panelHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 void MainWindow::buildStatusBar() {
@@ -96,6 +183,7 @@ void MainWindow::buildStatusBar() {
 }
 
 void MainWindow::formLoad() {
+    panel_->cmdResizeClick();
     loaded_ = true;
     QPointer<MainWindow> self(this);
     data1_.load(gDatabasePath);
@@ -219,6 +307,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     unloaded_ = true;
+    panel_->markUnloaded();
     QMainWindow::closeEvent(event);
 }
 

@@ -5,8 +5,10 @@
 // activation sends the current channel and room again; closing it asks before the program quits.
 #include "config_row.h"
 
+#include <QHash>
 #include <QMainWindow>
 
+class QAction;
 class QLabel;
 class QWindow;
 
@@ -45,12 +47,22 @@ class MainWindow : public QMainWindow {
     QString statusPanel(int panel) const;
 
     ControlPanel* controlPanel() const { return panel_; }
+    // A menu item (or a submenu's action) by its name.
+    QAction* menuItem(const QString& name) const { return menuItems_.value(name); }
+    // Controls > Wireless Products > PIR Module.
+    void mnuPIRClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildMenus();
+    void menuItemTriggered(const QString& name);
+    // True for the items whose window or procedure the shell has at hand.
+    static bool isBuiltInMenuItem(const QString& name);
+    void optionBitsChanged(bool timeClockItems, bool ignoreOptions);
+    void timeClockFound();
+    void applyLayout(bool wide);
     void buildStatusBar();
     // Starts the polling of the open link; the rate of the COM exchange's last attempt, or 0.
     int startLinkPolling();
@@ -62,6 +74,7 @@ class MainWindow : public QMainWindow {
     ConfigRow data1_;
     ControlPanel* panel_;
     QLabel* statusPanels_[2];
+    QHash<QString, QAction*> menuItems_;
     bool loaded_ = false;
     bool unloaded_ = false;
     // This window is the program's active window (message boxes and dialogs do not count).

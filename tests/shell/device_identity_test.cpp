@@ -134,7 +134,9 @@ TEST_F(DeviceIdentityTest, AHouseThatDiffersIsOfferedToTheProject) {
             EXPECT_EQ(box.icon, MessageIcon::Question);
         }
         EXPECT_EQ(config(QStringLiteral("HouseId")).toInt(), c.storedHouse);
-        EXPECT_FALSE(houseBox()->isEnabled());
+        // The query disables the house box; the interface's house taken into it runs the box's change,
+        // whose probe opens it again.
+        EXPECT_EQ(houseBox()->isEnabled(), c.storedHouse != 1);
         gConfirmExit = false;
         unloadMainWindow();
         gConfirmExit = true;

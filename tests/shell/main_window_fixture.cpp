@@ -9,6 +9,7 @@
 #include "link/options_window.h"
 #include "link/receive_decoder.h"
 #include "link/wired_usage.h"
+#include "main_window_seams.h"
 #include "program_exit.h"
 
 #include <QAction>
@@ -27,6 +28,9 @@ void resetProgram() {
     gDatabasePath.clear();
     gProjectName.clear();
     gCurrentRoom = 0;
+    gProfileWarningShown = false;
+    gFadeRateChannel = -1;
+    mainWindowSeams() = MainWindowSeams();
     resetDeviceIdentity();
     programExit().reset();
     clearCanUsage();

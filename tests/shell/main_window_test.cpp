@@ -71,16 +71,17 @@ TEST_F(MainWindowOnCableTest, LoadingShowsTheProjectAndSendsTheAddress) {
     EXPECT_EQ(list1->item(0)->text(), QStringLiteral("ALL"));
     EXPECT_EQ(list1->item(15)->text(), QStringLiteral("15"));
     EXPECT_EQ(list1->currentRow(), 0);
-    EXPECT_FALSE(control<QLineEdit>(QStringLiteral("Text5"))->isEnabled());
+    // The house probe got no answer: no time clock, the house box open for changes.
+    EXPECT_TRUE(control<QLineEdit>(QStringLiteral("Text5"))->isEnabled());
     EXPECT_EQ(control<QLineEdit>(QStringLiteral("Text5"))->text(), QStringLiteral("1"));
     EXPECT_EQ(control<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("4"));
     EXPECT_TRUE(control<QLabel>(QStringLiteral("Label2"))->text().isEmpty());
     EXPECT_TRUE(isReceiveTimerRunning());
     EXPECT_EQ(receiveTimerPeriodMs(), kOtherLinkPollMs);
     EXPECT_EQ(gCurrentRoom, 4);
-    // The loading sends the channel and, once the row is shown, the room; showing the window activates
-    // it, which sends both again.
-    EXPECT_EQ(linesSent(), (QStringList{"ch:ALL", "ro:4", "ch:ALL", "ro:4"}));
+    // The loading sends the channel and, once the row is shown, the room and the house probe (three
+    // attempts without an answer); showing the window activates it, which sends channel and room again.
+    EXPECT_EQ(linesSent(), (QStringList{"ch:ALL", "ro:4", "HO:1", "HO:1", "HO:1", "ch:ALL", "ro:4"}));
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 

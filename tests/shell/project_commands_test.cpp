@@ -105,7 +105,8 @@ TEST_F(ProjectCommandsTest, NewRestoresTheFactoryDatabaseKeepingTheComPort) {
     EXPECT_FALSE(loaded(options));
     EXPECT_TRUE(loaded(tools));
     EXPECT_NE(mainWindow(), before.data());
-    EXPECT_EQ(loadedWindowNames(), (QStringList{"KIVO", "Options", "SaveData", "Tools"}));
+    // The new main window's boxes have the switch settings follow them, hidden.
+    EXPECT_EQ(loadedWindowNames(), (QStringList{"Dilswitch", "KIVO", "Options", "SaveData", "Tools"}));
     ASSERT_NE(mainWindow(), nullptr);
     EXPECT_TRUE(mainWindow()->isVisible());
     EXPECT_EQ(caption(), QStringLiteral("Kivo"));

@@ -1,0 +1,177 @@
+#include "house_code.h"
+
+#include "command_reply.h"
+#include "common/clock.h"
+#include "common/message_box.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "control_panel_rules.h"
+#include "device_identity.h"
+#include "link/command_channel.h"
+#include "link/console_echo.h"
+#include "link/link.h"
+#include "link/link_state.h"
+#include "link/reply_wait.h"
+#include "link/waiting_dialog.h"
+#include "version_reply.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <algorithm>
+
+namespace kestal {
+
+namespace {
+
+// Each house change the interface made takes this many seconds off the waiting dialog's count.
+constexpr int kTicksPerHouseChange = 60;
+
+bool never() {
+    return false;
+}
+
+bool controllerUpdateUnderWay() {
+    return consoleShowsControllerUpdate(consoleEcho().text());
+}
+
+bool houseChangeHeldBack() {
+    return consoleShowsHouseChangeHold(consoleEcho().text());
+}
+
+void showModal(WaitingDialog* dialog) {
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+}
+
+QLabel* secondLabel(WaitingDialog* dialog) {
+    return dialog->findChild<QLabel*>(QStringLiteral("Label2"));
+}
+
+// The interface updates an RS-232 controller: the waiting dialog shows, with texts of its own, as long
+// as the console says so.
+void waitForControllerUpdate(const std::function<bool()>& abandoned) {
+    QPointer<WaitingDialog> dialog = WindowRegistry::instance<WaitingDialog>();
+    QLabel* label2 = secondLabel(dialog);
+    const QString savedLabel1 = dialog->label()->text();
+    const QString savedLabel2 = label2 ? label2->text() : QString();
+    // The dialog closes itself on the prompt that ends the update, not on one that came before.
+    gReplyReceived = false;
+    const qint64 deadline = clock().nowMs() + kControllerUpdateTimeoutMs;
+    bool timedOut = false;
+    while (dialog && controllerUpdateUnderWay()) {
+        if (!dialog->isVisible()) {
+            if (label2)
+                label2->setText(QStringLiteral("RS232 controller has changed or is new."));
+            dialog->label()->setText(QStringLiteral("Please wait while the new Controller is updated."));
+            showModal(dialog);
+        }
+        const bool settled = waitUntil(
+            [&dialog] { return !dialog || !dialog->isVisible() || !controllerUpdateUnderWay(); }, deadline);
+        if (abandoned())
+            break;
+        if (!settled) {
+            timedOut = true;
+            break;
+        }
+    }
+    if (dialog) {
+        dialog->hide();
+        dialog->label()->setText(savedLabel1);
+        if (QLabel* label = secondLabel(dialog))
+            label->setText(savedLabel2);
+    }
+    if (timedOut)
+        showCommunicationFailure();
+}
+
+}  // namespace
+
+void showHouseRangeMessage() {
+    showMessage(QStringLiteral("House ID must be between 1 and 255"), MessageButtons::Ok,
+                MessageIcon::Critical, QStringLiteral("Trouble"));
+}
+
+void probeInterfaceHouse(const HouseProbeTarget& target) {
+    target.setHouseBoxEnabled(true);
+    QString answer;
+    // Without a link nobody could answer.
+    for (int attempt = 0; attempt < kHouseProbeAttempts && activeLink(); ++attempt) {
+        const CommandReply reply(houseCommand(u"HO:", target.houseText()));
+        waitFor(never, kHouseProbeWaitMs);
+        if (target.abandoned())
+            return;
+        answer = reply.line();
+        if (!answer.isEmpty())
+            break;
+    }
+    switch (classifyHouseProbeReply(answer)) {
+        case HouseProbeAnswer::TimeClock: {
+            target.setHouseBoxEnabled(false);
+            gTimeClockPresent = true;
+            target.timeClockFound();
+            const CommandReply version(u"VER");
+            waitFor(never, kTimeClockVersionWaitMs);
+            if (target.abandoned())
+                return;
+            gTimeClockVersion = versionNumberOf(version.line());
+            break;
+        }
+        case HouseProbeAnswer::AskDevice:
+            target.updateVersionInfo();
+            break;
+        case HouseProbeAnswer::Other:
+            if (controllerUpdateUnderWay())
+                waitForControllerUpdate(target.abandoned);
+            break;
+    }
+}
+
+HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const std::function<bool()>& abandoned) {
+    if (!isValidHouseText(houseText)) {
+        showHouseRangeMessage();
+        return HouseChangeOutcome::Refused;
+    }
+    if (showMessage(QStringLiteral("Do you really want to change the house code?"), MessageButtons::OkCancel,
+                    MessageIcon::Question, QStringLiteral("Change House ID")) != MessageAnswer::Ok)
+        return HouseChangeOutcome::Cancelled;
+    if (abandoned())
+        return HouseChangeOutcome::Abandoned;
+
+    gReplyReceived = false;
+    sendCommandLine(houseCommand(u"ho:", houseText));
+    qint64 deadline = clock().nowMs() + kHouseChangeReplyTimeoutMs;
+    bool held = false;
+    QPointer<WaitingDialog> dialog;
+    const auto dialogShowing = [&dialog] { return dialog && dialog->isVisible(); };
+    HouseChangeOutcome outcome = HouseChangeOutcome::Changed;
+    for (;;) {
+        const bool woken = waitUntil(
+            [&] { return gReplyReceived || (houseChangeHeldBack() && !dialogShowing()); }, deadline);
+        if (abandoned()) {
+            outcome = HouseChangeOutcome::Abandoned;
+            break;
+        }
+        if (!woken) {
+            outcome = HouseChangeOutcome::Failed;
+            break;
+        }
+        if (gReplyReceived)
+            break;
+        // The interface holds the change back: its prompt comes once the period is over.
+        if (!held) {
+            held = true;
+            deadline = std::max(deadline, clock().nowMs() + kHouseChangeHoldMs + kHouseChangeReplyTimeoutMs);
+        }
+        dialog = WindowRegistry::instance<WaitingDialog>();
+        showModal(dialog);
+    }
+    if (dialog)
+        dialog->hide();
+    if (outcome == HouseChangeOutcome::Failed)
+        showCommunicationFailure();
+    if (outcome == HouseChangeOutcome::Changed && gWaitTicks >= 1)
+        gWaitTicks -= kTicksPerHouseChange;
+    return outcome;
+}
+
+}  // namespace kestal
