@@ -59,6 +59,7 @@ class MainWindowOnCableTest : public MainWindowTest {
 };
 
 TEST_F(MainWindowOnCableTest, LoadingShowsTheProjectAndSendsTheAddress) {
+    cable.sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("HO:"));
     MainWindow* window = loadMainWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

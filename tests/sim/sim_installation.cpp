@@ -109,6 +109,11 @@ void SimInstallation::handleLine(const QString& line) {
 }
 
 std::optional<QString> SimInstallation::builtInReply(const QString& line) {
+    // The house code: set by "ho:<n>" (any case) and answered with the code in three digits.
+    if (isWord(line, QLatin1StringView("ho"))) {
+        house_ = argumentOf(line, 2);
+        return QStringLiteral("HO:%1").arg(house_, 3, 10, QLatin1Char('0'));
+    }
     if (isWord(line, QLatin1StringView("ro"))) {
         room_ = argumentOf(line, 2);
         return QString();

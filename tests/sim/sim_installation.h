@@ -58,6 +58,7 @@ class SimInstallation : public QObject {
 
     // Module memory of the module at room and channel, written with "add:" and "dat:".
     int moduleMemory(int room, int channel, int address) const;
+    int currentHouse() const { return house_; }
     int currentRoom() const { return room_; }
     int currentChannel() const { return channel_; }
 
@@ -88,6 +89,7 @@ class SimInstallation : public QObject {
     int room_ = 0;
     int channel_ = 0;
     int address_ = 0;
+    int house_ = 1;
 };
 
 // The interface's framing of one answer: "\r\n" + reply + "\r\n>".

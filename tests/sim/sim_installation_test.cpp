@@ -51,3 +51,9 @@ TEST_F(SimInstallationTest, UnsolicitedLines) {
     sim.emitPacket(0x3FF05, QByteArray::fromHex("FA0102"));
     EXPECT_EQ(sent, QByteArray("\r\n<12:3:4\r\n>\r\n*3ff05,3,FA0102\r\n>"));
 }
+
+TEST_F(SimInstallationTest, AnswersTheHouseCodeInThreeDigits) {
+    sim.receive("HO:1\rho:12\r");
+    EXPECT_EQ(sent, QByteArray("\r\nHO:001\r\n>\r\nHO:012\r\n>"));
+    EXPECT_EQ(sim.currentHouse(), 12);
+}
