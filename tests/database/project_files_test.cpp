@@ -11,6 +11,7 @@
 #include "link/wired_usage.h"
 #include "support/link_test_environment.h"
 #include "support/recording_file_dialogs.h"
+#include "support/stub_windows.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -23,18 +24,6 @@
 
 namespace kestal::test {
 namespace {
-
-// Windows that a change of project closes, or keeps.
-class ChannelStub : public QWidget {
-    Q_OBJECT
-  public:
-    ChannelStub() { setObjectName(QStringLiteral("Channel")); }
-};
-class ToolsStub : public QWidget {
-    Q_OBJECT
-  public:
-    ToolsStub() { setObjectName(QStringLiteral("Tools")); }
-};
 
 struct Reload {
     QString path;

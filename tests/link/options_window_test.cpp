@@ -12,6 +12,7 @@
 #include "support/fake_hid_transport.h"
 #include "support/link_test_environment.h"
 #include "support/socat_pair.h"
+#include "support/stub_windows.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
@@ -26,20 +27,9 @@
 #include <QTest>
 
 using namespace kestal;
+using namespace kestal::test;
 
 namespace {
-
-// Windows that a change of port closes.
-class ChannelStub : public QWidget {
-    Q_OBJECT
-  public:
-    ChannelStub() { setObjectName(QStringLiteral("Channel")); }
-};
-class DiagnosticStub : public QWidget {
-    Q_OBJECT
-  public:
-    DiagnosticStub() { setObjectName(QStringLiteral("Diagnostic")); }
-};
 
 class OptionsWindowTest : public ::testing::Test {
   protected:

@@ -11,6 +11,7 @@
 #include "link/wired_usage.h"
 #include "main_window_seams.h"
 #include "program_exit.h"
+#include "support/config_fields.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -105,21 +106,11 @@ QString MainWindowFixture::projectFile(const QString& name) const {
 }
 
 void MainWindowFixture::setConfig(const QString& column, const QVariant& value, const QString& database) {
-    DatabaseConnection connection(database.isEmpty() ? defaultDatabase() : database);
-    ASSERT_TRUE(connection.isOpen());
-    QSqlQuery query(connection.database());
-    // Column names come from the tests' own fixed texts.
-    ASSERT_TRUE(query.prepare(QStringLiteral("UPDATE Config SET \"%1\" = ?").arg(column)));
-    query.addBindValue(value);
-    ASSERT_TRUE(query.exec());
+    ASSERT_TRUE(writeConfigField(database.isEmpty() ? defaultDatabase() : database, column, value));
 }
 
 QVariant MainWindowFixture::config(const QString& column, const QString& database) const {
-    DatabaseConnection connection(database.isEmpty() ? defaultDatabase() : database);
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("SELECT \"%1\" FROM Config").arg(column)) || !query.next())
-        return QVariant();
-    return query.value(0);
+    return readConfigField(database.isEmpty() ? defaultDatabase() : database, column);
 }
 
 MainWindow* MainWindowFixture::loadMainWindow() {

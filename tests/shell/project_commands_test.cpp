@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "link/options_window.h"
 #include "main_window_fixture.h"
+#include "support/stub_windows.h"
 
 #include <QAction>
 #include <QFile>
@@ -17,24 +18,12 @@
 #include <QTest>
 
 using namespace kestal;
+using namespace kestal::test;
 
 namespace {
 
 const QString kRevertQuestion =
     QStringLiteral("Revert all values to defaults.  You will loose all the current settings.  Are you sure?");
-
-// A window that a change of project closes.
-class ChannelStub : public QWidget {
-    Q_OBJECT
-  public:
-    ChannelStub() { setObjectName(QStringLiteral("Channel")); }
-};
-// The link window, which every change of project but a save keeps.
-class ToolsStub : public QWidget {
-    Q_OBJECT
-  public:
-    ToolsStub() { setObjectName(QStringLiteral("Tools")); }
-};
 
 class ProjectCommandsTest : public test::MainWindowFixture {
   protected:

@@ -12,6 +12,7 @@
 #include "main_window.h"
 #include "platform/hid_control.h"
 #include "program_exit.h"
+#include "support/config_fields.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,21 +100,11 @@ QString StartupFixture::programFile(const QString& name) const {
 }
 
 void StartupFixture::setConfig(const QString& column, const QVariant& value, const QString& database) {
-    DatabaseConnection connection(database.isEmpty() ? defaultDatabase() : database);
-    ASSERT_TRUE(connection.isOpen());
-    QSqlQuery query(connection.database());
-    // Column names come from the tests' own fixed texts.
-    ASSERT_TRUE(query.prepare(QStringLiteral("UPDATE Config SET \"%1\" = ?").arg(column)));
-    query.addBindValue(value);
-    ASSERT_TRUE(query.exec());
+    ASSERT_TRUE(writeConfigField(database.isEmpty() ? defaultDatabase() : database, column, value));
 }
 
 QVariant StartupFixture::config(const QString& column, const QString& database) const {
-    DatabaseConnection connection(database.isEmpty() ? defaultDatabase() : database);
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("SELECT \"%1\" FROM Config").arg(column)) || !query.next())
-        return QVariant();
-    return query.value(0);
+    return readConfigField(database.isEmpty() ? defaultDatabase() : database, column);
 }
 
 StartupResult StartupFixture::start(const QStringList& arguments, const QString& programFileName) {

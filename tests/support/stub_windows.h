@@ -1,0 +1,26 @@
+#pragma once
+// Stand-ins for windows of subsystems that are elsewhere or not built yet, where a test needs a loaded
+// window of that name (the window registry keys windows by class, and the program finds them by name).
+#include <QWidget>
+
+namespace kestal::test {
+
+class ChannelStub : public QWidget {
+    Q_OBJECT
+  public:
+    ChannelStub() { setObjectName(QStringLiteral("Channel")); }
+};
+
+class ToolsStub : public QWidget {
+    Q_OBJECT
+  public:
+    ToolsStub() { setObjectName(QStringLiteral("Tools")); }
+};
+
+class DiagnosticStub : public QWidget {
+    Q_OBJECT
+  public:
+    DiagnosticStub() { setObjectName(QStringLiteral("Diagnostic")); }
+};
+
+}  // namespace kestal::test
