@@ -96,4 +96,9 @@ QString DatabaseTest::path(const QString& name) const {
     return QDir(folder.path()).filePath(name);
 }
 
+void expectRows(const QString& file, const QList<ExpectedRows>& cases) {
+    for (const ExpectedRows& c : cases)
+        EXPECT_EQ(queryRows(file, QString::fromUtf8(c.sql)), c.rows) << c.sql;
+}
+
 }  // namespace kestal::test

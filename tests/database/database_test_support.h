@@ -19,6 +19,14 @@ QString sqliteDump(const QString& path);
 QByteArray fileBytes(const QString& path);
 // The rows of a query, each as its values joined by "|".
 QStringList queryRows(const QString& path, const QString& sql);
+
+// A query and the rows it must give.
+struct ExpectedRows {
+    const char* sql;
+    QStringList rows;
+};
+// Expects each query's rows (a failed expectation names its query).
+void expectRows(const QString& file, const QList<ExpectedRows>& cases);
 // The file can still be read, but the engine refuses every write (as root, file modes do not stop it).
 void makeUnwritable(const QString& path);
 

@@ -10,16 +10,6 @@
 namespace kestal::test {
 namespace {
 
-struct ExpectedRows {
-    const char* sql;
-    QStringList rows;
-};
-
-void expectRows(const QString& file, const QList<ExpectedRows>& cases) {
-    for (const ExpectedRows& c : cases)
-        EXPECT_EQ(queryRows(file, QString::fromUtf8(c.sql)), c.rows) << c.sql;
-}
-
 // A file holding only the tables the check never creates, then checked once.
 class NewDatabase : public DatabaseTest {
   protected:

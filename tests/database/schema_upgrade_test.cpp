@@ -9,16 +9,6 @@
 namespace kestal::test {
 namespace {
 
-struct ExpectedRows {
-    const char* sql;
-    QStringList rows;
-};
-
-void expectRows(const QString& file, const QList<ExpectedRows>& cases) {
-    for (const ExpectedRows& c : cases)
-        EXPECT_EQ(queryRows(file, QString::fromUtf8(c.sql)), c.rows) << c.sql;
-}
-
 QStringList numberedRows(int from, int to, const QString& pattern) {
     QStringList rows;
     for (int n = from; n <= to; ++n)

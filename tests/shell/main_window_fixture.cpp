@@ -12,6 +12,7 @@
 #include "main_window_seams.h"
 #include "program_exit.h"
 #include "support/config_fields.h"
+#include "support/stub_windows.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -35,13 +36,6 @@ void resetProgram() {
     resetDeviceIdentity();
     programExit().reset();
     clearCanUsage();
-}
-
-void unloadAllWindows() {
-    gConfirmExit = false;
-    for (QWidget* window : WindowRegistry::loadedWindows())
-        WindowRegistry::unload(window);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/hid_control.h"
 #include "program_exit.h"
 #include "support/config_fields.h"
+#include "support/stub_windows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,13 +37,6 @@ void resetProgramFlags() {
     gProjectName.clear();
     gCurrentRoom = 0;
     resetDeviceIdentity();
-}
-
-void unloadAllWindows() {
-    gConfirmExit = false;
-    for (QWidget* window : WindowRegistry::loadedWindows())
-        WindowRegistry::unload(window);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -23,4 +23,8 @@ class DiagnosticStub : public QWidget {
     DiagnosticStub() { setObjectName(QStringLiteral("Diagnostic")); }
 };
 
+// Unloads every loaded window without the quit question and deletes them at once, so the next test
+// starts without windows.
+void unloadAllWindows();
+
 }  // namespace kestal::test
