@@ -50,4 +50,10 @@ class ExchangeArea : public ByteView {
     }
 };
 
+// One of a listener record's two links (direction 0 or 1).
+inline ByteView listenerLinkOf(ByteView listener, int direction) {
+    return listener.sub(layout::listenerRecord::kLinks + direction * layout::listenerRecord::kLinkSize,
+                        layout::listenerRecord::kLinkSize);
+}
+
 }  // namespace sonaux

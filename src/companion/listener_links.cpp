@@ -8,11 +8,6 @@ using namespace layout;
 
 namespace {
 
-ByteView linkOf(ByteView listener, int direction) {
-    return listener.sub(listenerRecord::kLinks + direction * listenerRecord::kLinkSize,
-                        listenerRecord::kLinkSize);
-}
-
 std::string_view programName(ByteView listener) {
     const char* name = reinterpret_cast<const char*>(listener.at(listenerRecord::kProgramName));
     const std::size_t length = strnlen(name, listenerRecord::kProgramNameSize);
@@ -31,7 +26,7 @@ void Companion::linkListener(int32_t listenerIndex) {
         return;
     }
     for (int direction = 0; direction < 2; ++direction) {
-        const ByteView link = linkOf(listener, direction);
+        const ByteView link = listenerLinkOf(listener, direction);
         const int32_t linked = link.i32(listenerLink::kStreamSlot);
         // A slot out of range counts as no stream.
         const bool hasStream = linked != kEmptySlot && ExchangeArea::validIndex(kStreamTable, linked);
@@ -89,7 +84,7 @@ void Companion::unlinkListener(int32_t listenerIndex, int32_t streamSlot) {
         (direction != 0 && direction != 1)) {
         return;
     }
-    const ByteView link = linkOf(listener, direction);
+    const ByteView link = listenerLinkOf(listener, direction);
     if (link.i32(listenerLink::kStreamSlot) != streamSlot) {
         return;
     }

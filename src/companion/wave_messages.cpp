@@ -11,11 +11,6 @@ using namespace layout;
 
 namespace {
 
-ByteView linkOf(ByteView listener, int direction) {
-    return listener.sub(listenerRecord::kLinks + direction * listenerRecord::kLinkSize,
-                        listenerRecord::kLinkSize);
-}
-
 // The listener side made and initialised the segment: used past the header, an anchor that points at the
 // anchor itself or at blocks inside the used part.
 bool segmentHeaderValid(ByteView segment) {
@@ -131,7 +126,7 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
         if (listener.i32(listenerRecord::kInstanceId) == 0) {
             continue;
         }
-        const ByteView link = linkOf(listener, direction);
+        const ByteView link = listenerLinkOf(listener, direction);
         if (link.i32(listenerLink::kStreamSlot) != slot ||
             (link.i32(listenerLink::kFlags) & listenerLink::kSegmentFailed) != 0) {
             continue;
