@@ -13,15 +13,12 @@ namespace {
 
 using namespace layout;
 
-uint32_t fakeTickValue = 0;
-uint32_t fakeTick() {
-    return fakeTickValue;
-}
-
 class SonauxExchangeArea : public ::testing::Test {
   protected:
+    SonauxExchangeArea() { test::fakeTickValue = 0; }
+
     test::TestNamespace space;
-    Companion companion{space.settings(), &fakeTick};
+    Companion companion{space.settings(), &test::fakeTick};
 };
 
 TEST_F(SonauxExchangeArea, FirstAttachLaysTheHeaderOutZeroFilled) {
@@ -80,19 +77,19 @@ TEST_F(SonauxExchangeArea, InstanceIdsComposeTickAndCounter) {
         {0x00000000, 0xFFFFFFFF, 0x00000001, 1},                     // the counter skips 0 when it wraps
     };
     for (const Case& c : cases) {
-        fakeTickValue = c.tick;
+        test::fakeTickValue = c.tick;
         area.setU32(area::kInstanceCounter, c.counterBefore);
         EXPECT_EQ(companion.newInstanceId(), c.expected) << std::hex << c.tick << " " << c.counterBefore;
         EXPECT_EQ(area.u32(area::kInstanceCounter), c.counterAfter);
     }
     // Two ids in the same 16 ms differ in their low bits; the tick part repeats every 32768 ms.
-    fakeTickValue = 1008;
+    test::fakeTickValue = 1008;
     const uint32_t first = companion.newInstanceId();
-    fakeTickValue = 1023;
+    test::fakeTickValue = 1023;
     const uint32_t second = companion.newInstanceId();
     EXPECT_EQ(first >> 20, second >> 20);
     EXPECT_NE(first & 0xFFFFF, second & 0xFFFFF);
-    fakeTickValue = 1008 + 32768;
+    test::fakeTickValue = 1008 + 32768;
     EXPECT_EQ(companion.newInstanceId() >> 20, first >> 20);
 }
 

@@ -9,14 +9,10 @@ namespace {
 
 using namespace layout;
 
-uint32_t fakeTickValue = 0;
-uint32_t fakeTick() {
-    return fakeTickValue;
-}
-
 class SonauxSlotTables : public ::testing::Test {
   protected:
     void SetUp() override {
+        test::fakeTickValue = 0;
         companion.attachProcess();
         ASSERT_TRUE(companion.registered());
         area = companion.area();
@@ -35,7 +31,7 @@ class SonauxSlotTables : public ::testing::Test {
     }
 
     test::TestNamespace space;
-    Companion companion{space.settings(), &fakeTick};
+    Companion companion{space.settings(), &test::fakeTick};
     ExchangeArea area;
 };
 
@@ -135,11 +131,11 @@ TEST_F(SonauxSlotTables, ReclaimFreesOnlyWhatDeadProcessesHold) {
 
 TEST(SonauxRecentLoaders, UnwrittenFirstThenTheOldest) {
     test::TestNamespace space;
-    Companion keeper(space.settings(), &fakeTick);
+    Companion keeper(space.settings(), &test::fakeTick);
     std::vector<std::unique_ptr<Companion>> loaders;
     for (uint32_t tick : {500u, 300u, 0xFFFFFF00u, 400u, 900u}) {
-        fakeTickValue = tick;
-        loaders.push_back(std::make_unique<Companion>(space.settings(), &fakeTick));
+        test::fakeTickValue = tick;
+        loaders.push_back(std::make_unique<Companion>(space.settings(), &test::fakeTick));
         loaders.back()->libraryLoad();
         ASSERT_TRUE(loaders.back()->registered());
     }

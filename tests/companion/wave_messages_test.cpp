@@ -15,14 +15,10 @@ using namespace layout;
 constexpr uint16_t kWants0 = listenerRecord::kWantsDirection0;
 constexpr uint16_t kWants1 = listenerRecord::kWantsDirection0 << 1;
 
-uint32_t fakeTickValue = 1000;
-uint32_t fakeTick() {
-    return fakeTickValue;
-}
-
 class SonauxWaveMessages : public ::testing::Test {
   protected:
     void SetUp() override {
+        test::fakeTickValue = 1000;
         producer.attachProcess();
         ASSERT_TRUE(producer.registered());
     }
@@ -49,7 +45,7 @@ class SonauxWaveMessages : public ::testing::Test {
     std::string text() const { return reinterpret_cast<const char*>(status + statusRecord::kText); }
 
     test::TestNamespace space;
-    Companion producer{space.settings(), &fakeTick};
+    Companion producer{space.settings(), &test::fakeTick};
     unsigned char status[218] = {};
     unsigned char result[12] = {};
 };
@@ -143,15 +139,15 @@ TEST_F(SonauxWaveMessages, ListenersLinkToTheEarliestOpenedEligibleStream) {
     int32_t late = 0;
     int32_t early = 0;
     int32_t other = 0;
-    fakeTickValue = 5000;
+    test::fakeTickValue = 5000;
     ASSERT_EQ(open(late), 5);
-    fakeTickValue = 4000;
+    test::fakeTickValue = 4000;
     ASSERT_EQ(open(early), 5);
-    fakeTickValue = 3000;
+    test::fakeTickValue = 3000;
     ASSERT_EQ(open(other, true), 5);  // the other direction
     auto listener = listen({.flags = kWants1});
     EXPECT_EQ(listener->linkedStream(1), kEmptySlot);  // linking happens when a stream opens or closes
-    fakeTickValue = 6000;
+    test::fakeTickValue = 6000;
     int32_t newest = 0;
     ASSERT_EQ(open(newest), 5);
     EXPECT_EQ(listener->linkedStream(1), early);
@@ -162,7 +158,7 @@ TEST_F(SonauxWaveMessages, ListenersLinkToTheEarliestOpenedEligibleStream) {
     // Only streams opened at or after the listener's start, with wrap-around ticks.
     auto recent = listen({.flags = kWants1 | listenerRecord::kOnlyAfterStart, .startTick = 5500});
     auto wrapped = listen({.flags = kWants0 | listenerRecord::kOnlyAfterStart, .startTick = 0xFFFFFF00u});
-    fakeTickValue = 7000;
+    test::fakeTickValue = 7000;
     int32_t trigger = 0;
     ASSERT_EQ(open(trigger, true), 5);
     EXPECT_EQ(recent->linkedStream(1), newest);

@@ -118,9 +118,8 @@ class OptionsWindowTest : public ::testing::Test {
         return openCommPort(number, 1200);
     }
     int stopReports() const {
-        const QByteArray stop("\x05\x00\x00\x00\x00\x00\x00\x00", 8);
         return static_cast<int>(std::count_if(hid.written.begin(), hid.written.end(),
-                                              [&](const auto& w) { return w.report == stop; }));
+                                              [](const auto& w) { return w.report == kStopReportBytes; }));
     }
 
     test::LinkTestEnvironment env;

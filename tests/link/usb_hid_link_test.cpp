@@ -14,15 +14,6 @@ using namespace kestal;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray result;
-    for (int v : values)
-        result.append(static_cast<char>(v));
-    return result;
-}
-
-const QByteArray kStartReport = bytes({5, 32, 0, 0, 0, 0, 0, 0});
-const QByteArray kStopReport = bytes({5, 0, 0, 0, 0, 0, 0, 0});
 const QString kDisconnectWarning = QStringLiteral(
     "WARNING : The KIVO USB interface has been disconnected.\r\nPlease check connections and restart "
     "application.");
@@ -51,7 +42,7 @@ TEST_F(UsbHidLinkTest, ConnectsToTheInterfaceAndSendsTheStartReport) {
     EXPECT_FALSE(gUsbHidConnectPending);
     EXPECT_EQ(activeLink(), &usbHidLink());
     sendUsbHidStartReport();
-    EXPECT_EQ(writtenReports(), QList<QByteArray>{kStartReport});
+    EXPECT_EQ(writtenReports(), QList<QByteArray>{test::kStartReportBytes});
 }
 
 TEST_F(UsbHidLinkTest, OnlyADeviceThatAgreesInEveryIdentifierIsTaken) {
@@ -95,9 +86,9 @@ TEST_F(UsbHidLinkTest, TextGoesOutInReportsExactlyAsFramed) {
     send(QStringLiteral("abcdefghi"));
     // 16n + 4 in byte 0; bytes past n keep what the previous report of the same text left there.
     EXPECT_EQ(writtenReports(), (QList<QByteArray>{
-                                    bytes({0x44, 'V', 'E', 'R', '\r', 0, 0, 0}),
-                                    bytes({0x74, 'a', 'b', 'c', 'd', 'e', 'f', 'g'}),
-                                    bytes({0x24, 'h', 'i', 'c', 'd', 'e', 'f', 'g'}),
+                                    test::reportBytes({0x44, 'V', 'E', 'R', '\r', 0, 0, 0}),
+                                    test::reportBytes({0x74, 'a', 'b', 'c', 'd', 'e', 'f', 'g'}),
+                                    test::reportBytes({0x24, 'h', 'i', 'c', 'd', 'e', 'f', 'g'}),
                                 }));
 }
 
@@ -108,13 +99,13 @@ TEST_F(UsbHidLinkTest, InputReportsAreDecodedByTheirFirstByte) {
         double volts;
     };
     const Case cases[] = {
-        {bytes({0, 'x', 'y', 0, 0, 0, 0, 0}), "", 0.0},
-        {bytes({3, 'a', 'b', 'c', 'd', 0, 0, 0}), "abc", 0.0},
-        {bytes({7, '\r', '\n', 'O', 'K', '\r', '\n', '>'}), "\r\nOK\r\n>", 0.0},
-        {bytes({8, 128, 0, 0, 0, 0, 0, 0}), "", 2.5},
-        {bytes({8, 255, 0, 0, 0, 0, 0, 0}), "", 4.98046875},
-        {bytes({9, 'a', 'b', 0, 0, 0, 0, 0}), "", 0.0},
-        {bytes({255, 1, 2, 3, 4, 5, 6, 7}), "", 0.0},
+        {test::reportBytes({0, 'x', 'y', 0, 0, 0, 0, 0}), "", 0.0},
+        {test::reportBytes({3, 'a', 'b', 'c', 'd', 0, 0, 0}), "abc", 0.0},
+        {test::reportBytes({7, '\r', '\n', 'O', 'K', '\r', '\n', '>'}), "\r\nOK\r\n>", 0.0},
+        {test::reportBytes({8, 128, 0, 0, 0, 0, 0, 0}), "", 2.5},
+        {test::reportBytes({8, 255, 0, 0, 0, 0, 0, 0}), "", 4.98046875},
+        {test::reportBytes({9, 'a', 'b', 0, 0, 0, 0, 0}), "", 0.0},
+        {test::reportBytes({255, 1, 2, 3, 4, 5, 6, 7}), "", 0.0},
     };
     ASSERT_TRUE(connectUsbHid());
     for (const Case& c : cases) {
@@ -129,7 +120,7 @@ TEST_F(UsbHidLinkTest, InputReportsAreDecodedByTheirFirstByte) {
 
 TEST_F(UsbHidLinkTest, AShortReadEndsTheDecoderRunWithNothingTaken) {
     ASSERT_TRUE(connectUsbHid());
-    for (const QByteArray& shortReport : {QByteArray(), bytes({3, 'a', 'b', 'c'})}) {
+    for (const QByteArray& shortReport : {QByteArray(), test::reportBytes({3, 'a', 'b', 'c'})}) {
         hid.inputReports = {shortReport};
         QByteArray received = "kept";
         EXPECT_FALSE(usbHidLink().collectReceived(received));
@@ -140,8 +131,8 @@ TEST_F(UsbHidLinkTest, AShortReadEndsTheDecoderRunWithNothingTaken) {
 TEST_F(UsbHidLinkTest, TheDecoderReadsOneReportPerRun) {
     ASSERT_TRUE(connectUsbHid());
     // A line opens at the line feed after a prompt.
-    hid.inputReports = {bytes({6, '>', '\r', '\n', 'O', 'K', '\r', 0}),
-                        bytes({2, '\r', '\n', 0, 0, 0, 0, 0})};
+    hid.inputReports = {test::reportBytes({6, '>', '\r', '\n', 'O', 'K', '\r', 0}),
+                        test::reportBytes({2, '\r', '\n', 0, 0, 0, 0, 0})};
     receiveEvent();
     EXPECT_EQ(hid.inputReports.size(), 1);
     EXPECT_TRUE(gReplyReceived);
@@ -171,7 +162,7 @@ TEST_F(UsbHidLinkTest, ARemovedInterfaceIsReportedOnceAndTheFlagsStay) {
 TEST_F(UsbHidLinkTest, CloseSendsTheStopReportAndWaitsBeforeDisconnecting) {
     ASSERT_TRUE(connectUsbHid());
     closeKVUSB();
-    ASSERT_EQ(writtenReports(), QList<QByteArray>{kStopReport});
+    ASSERT_EQ(writtenReports(), QList<QByteArray>{test::kStopReportBytes});
     EXPECT_EQ(hid.openDevices, 0);
     EXPECT_GT(hid.closedAtMs - hid.written[0].atMs, kUsbHidStopPauseMs);
     EXPECT_TRUE(gUsbHidConnected) << "left to the caller";

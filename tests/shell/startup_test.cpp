@@ -18,6 +18,7 @@
 #include "single_instance.h"
 #include "splash_window.h"
 #include "startup_fixture.h"
+#include "support/fake_hid_transport.h"
 #include "support/socat_pair.h"
 
 #include <QDir>
@@ -29,16 +30,6 @@
 using namespace kestal;
 
 namespace {
-
-QByteArray report(std::initializer_list<int> values) {
-    QByteArray bytes;
-    for (int v : values)
-        bytes.append(static_cast<char>(v));
-    return bytes;
-}
-
-const QByteArray kStartReport = report({5, 32, 0, 0, 0, 0, 0, 0});
-const QByteArray kStopReport = report({5, 0, 0, 0, 0, 0, 0, 0});
 
 const QString kKvusbQuestion =
     QStringLiteral("box: Multiple devices detected/selected. Do you want to connect to the KVUSB?");
@@ -167,7 +158,7 @@ TEST_F(StartupTest, UsbHidInterfaceAloneGetsItsStartReport) {
     ASSERT_TRUE(start().runEventLoop);
     EXPECT_EQ(events, (QStringList{QStringLiteral("main window"), QStringLiteral("room map")}));
     EXPECT_TRUE(gUsbHidConnected);
-    EXPECT_EQ(hidReports(), QList<QByteArray>{kStartReport});
+    EXPECT_EQ(hidReports(), QList<QByteArray>{test::kStartReportBytes});
     EXPECT_TRUE(isReceiveTimerRunning());
     EXPECT_FALSE(gCommPortOpen);
 }
@@ -184,11 +175,11 @@ TEST_F(StartupTest, UsbHidInterfaceAndCableAskWhichToKeep) {
          true,
          {kKvusbQuestion, QStringLiteral("panel 1: KVUSB"), QStringLiteral("main window"),
           QStringLiteral("room map")},
-         {kStartReport}},
+         {test::kStartReportBytes}},
         {MessageAnswer::No,
          false,
          {kKvusbQuestion, QStringLiteral("main window"), QStringLiteral("room map")},
-         {kStopReport}},
+         {test::kStopReportBytes}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.usbKept);

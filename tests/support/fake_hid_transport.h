@@ -5,8 +5,21 @@
 
 #include <QByteArray>
 #include <QList>
+#include <initializer_list>
 
 namespace kestal::test {
+
+// Report bytes written out one by one (values 0 to 255).
+inline QByteArray reportBytes(std::initializer_list<int> values) {
+    QByteArray result;
+    for (int v : values)
+        result.append(static_cast<char>(v));
+    return result;
+}
+
+// The control reports exactly as the interface must receive them.
+inline const QByteArray kStartReportBytes = reportBytes({5, 32, 0, 0, 0, 0, 0, 0});
+inline const QByteArray kStopReportBytes = reportBytes({5, 0, 0, 0, 0, 0, 0, 0});
 
 class FakeHidTransport final : public HidTransport {
   public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,13 @@
 #include "companion_settings.h"
 
 namespace sonaux::test {
+
+// A tick the tests set by hand. The library takes a plain function, so the value is program-wide: each
+// fixture sets it before its processes attach.
+inline uint32_t fakeTickValue = 0;
+inline uint32_t fakeTick() {
+    return fakeTickValue;
+}
 
 // A fresh set of names for one test: its own suffix, object folder and value store, removed afterwards.
 class TestNamespace {
