@@ -1,4 +1,5 @@
 #include "common/window_registry.h"
+#include "support/stub_windows.h"
 
 #include <gtest/gtest.h>
 #include <QCloseEvent>
@@ -35,14 +36,6 @@ class RefusingStub : public QWidget {
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
-QStringList loadedNames() {
-    QStringList names;
-    for (QWidget* window : WindowRegistry::loadedWindows())
-        names.append(window->objectName());
-    names.sort();
-    return names;
-}
-
 TEST(UnloadSecondaryForms, KeepsTheFileWindowsTheMainWindowAndTheLinkWindow) {
     WindowRegistry::instance<LoadDataStub>();
     WindowRegistry::instance<SaveDataStub>();
@@ -56,7 +49,7 @@ TEST(UnloadSecondaryForms, KeepsTheFileWindowsTheMainWindowAndTheLinkWindow) {
 
     unloadSecondaryForms();
 
-    EXPECT_EQ(loadedNames(), (QStringList{"KIVO", "LoadData", "Refusing", "SaveData", "Tools"}));
+    EXPECT_EQ(test::loadedWindowNames(), (QStringList{"KIVO", "LoadData", "Refusing", "SaveData", "Tools"}));
     EXPECT_FALSE(channel->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(channel.isNull());

@@ -41,14 +41,6 @@ QString waitingMessage() {
            window->findChild<QLabel*>(QStringLiteral("Label1"))->text();
 }
 
-QStringList loadedNames() {
-    QStringList names;
-    for (QWidget* window : WindowRegistry::loadedWindows())
-        names.append(window->objectName());
-    names.sort();
-    return names;
-}
-
 class ProjectFilesTest : public ::testing::Test {
   protected:
     static constexpr int kPortInUse = 5;
@@ -67,7 +59,8 @@ class ProjectFilesTest : public ::testing::Test {
                 queryRows(gDatabasePath,
                           QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
                     .join(QString());
-            reloads.append({gDatabasePath, gConfirmExit, loadedNames(), tables, waitingMessage()});
+            reloads.append(
+                {gDatabasePath, gConfirmExit, test::loadedWindowNames(), tables, waitingMessage()});
         };
         WindowRegistry::instance<ChannelStub>();
         WindowRegistry::instance<ToolsStub>();
@@ -260,7 +253,7 @@ TEST_F(SaveDataTest, SaveACopyWritesTheSameProjectAndGoesOnWithTheOpenOne) {
     bool waitNoticeShown = false;
     linkHooks().reloadMainWindow = [&] {
         waitNoticeShown = !label("Label3")->isHidden() && !window->isEnabled() && button(0)->isHidden();
-        reloads.append({gDatabasePath, gConfirmExit, loadedNames(), {}, {}});
+        reloads.append({gDatabasePath, gConfirmExit, test::loadedWindowNames(), {}, {}});
     };
 
     QTest::mouseClick(button(0), Qt::LeftButton);

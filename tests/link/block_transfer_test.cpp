@@ -46,10 +46,7 @@ class BlockTransferTest : public test::SimOverPty {
   protected:
     void SetUp() override {
         SimOverPty::SetUp();
-        ASSERT_TRUE(openLink(9600));
-        // The interface's prompt: reply lines open only after one has been seen.
-        sim.emitRaw(">");
-        ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 1000));
+        ASSERT_TRUE(openLinkWithPrompt(9600));
         sim.clearReceived();
         std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0xEE);
     }

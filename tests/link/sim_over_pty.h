@@ -1,5 +1,6 @@
 #pragma once
 // The simulated installation on the device side of a pty pair, with the program's COM3 on the other.
+#include "common/wait.h"
 #include "link/com_port_link.h"
 #include "link/link_state.h"
 #include "sim_endpoints.h"
@@ -35,6 +36,14 @@ class SimOverPty : public ::testing::Test {
         gCommPortFound = scanCommPorts(gCommPortAvailable);
         int port = kPort;
         return openCommPort(port, baud);
+    }
+
+    // Opens the link and lets the interface's prompt arrive: reply lines open only after one.
+    bool openLinkWithPrompt(int baud = 1200) {
+        if (!openLink(baud))
+            return false;
+        sim.emitRaw(">");
+        return waitFor([] { return gReplyReceived; }, 1000);
     }
 
     LinkTestEnvironment env;

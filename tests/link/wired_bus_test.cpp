@@ -309,9 +309,7 @@ class WiredBusOverPtyTest : public test::SimOverPty {
   protected:
     void SetUp() override {
         SimOverPty::SetUp();
-        ASSERT_TRUE(openLink(9600));
-        sim.emitRaw(">");
-        ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 1000));
+        ASSERT_TRUE(openLinkWithPrompt(9600));
         selectDevice();
         ASSERT_TRUE(gTransferOk);
         sim.clearReceived();

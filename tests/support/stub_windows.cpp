@@ -8,6 +8,14 @@
 
 namespace kestal::test {
 
+QStringList loadedWindowNames() {
+    QStringList names;
+    for (QWidget* window : WindowRegistry::loadedWindows())
+        names.append(window->objectName());
+    names.sort();
+    return names;
+}
+
 void unloadAllWindows() {
     gConfirmExit = false;
     for (QWidget* window : WindowRegistry::loadedWindows())

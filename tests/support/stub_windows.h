@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for windows of subsystems that are elsewhere or not built yet, where a test needs a loaded
 // window of that name (the window registry keys windows by class, and the program finds them by name).
+#include <QStringList>
 #include <QWidget>
 
 namespace kestal::test {
@@ -22,6 +23,9 @@ class DiagnosticStub : public QWidget {
   public:
     DiagnosticStub() { setObjectName(QStringLiteral("Diagnostic")); }
 };
+
+// The objectNames of the loaded windows, sorted.
+QStringList loadedWindowNames();
 
 // Unloads every loaded window without the quit question and deletes them at once, so the next test
 // starts without windows.
