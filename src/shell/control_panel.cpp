@@ -177,8 +177,9 @@ void ControlPanel::buildGroupFrame() {
                      3660, 2715, 1335);
     list2_ = placed(new QListWidget(frame1_), QStringLiteral("List2"), 300, 276, 732, 888);
     list2_->setToolTip(QStringLiteral("Change between members of the same group"));
+    // As wide as Label6: the design's 972 twips cut "Group Master" in the design font.
     label4_ = placed(new QLabel(QStringLiteral("Group Master"), frame1_), QStringLiteral("Label4"), 1380, 300,
-                     972, 252);
+                     1212, 252);
     label4_->setToolTip(QStringLiteral("Group master controls all rooms within the group"));
     label6_ = placed(new QLabel(QStringLiteral("Group Members"), frame1_), QStringLiteral("Label6"), 1380,
                      660, 1212, 252);
