@@ -252,6 +252,12 @@ void keepCutCaptionsReadable() {
     qApp->installEventFilter(watcher);
 }
 
+void fitHeaderCaptions(QHeaderView* header) {
+    for (int section = 0; section < header->count(); ++section)
+        header->resizeSection(section,
+                              std::max(header->sectionSize(section), header->sectionSizeHint(section)));
+}
+
 void allowCutCaption(QWidget* control) {
     control->setProperty(kCutCaptionAllowed, true);
     QString text;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class QHeaderView;
 class QWidget;
 
 namespace kestal {
@@ -31,6 +32,9 @@ void showCutCaptionsAsToolTips(QWidget* window);
 
 // From now on each window that is shown or resized shows its cut captions as tool tips.
 void keepCutCaptionsReadable();
+
+// Widens every column of the header that is narrower than its caption.
+void fitHeaderCaptions(QHeaderView* header);
 
 // For a control whose design leaves its caption longer than the control even in the design font: the
 // caption may be cut, and the control's tool tip shows the whole text.

@@ -81,8 +81,8 @@ void reportStandIn(const QString& wanted, const QString& used) {
         return;
     reported.insert(key);
     qWarning(
-        "The font \"%s\" and fonts of its widths are not installed; \"%s\" is used instead and the "
-        "windows grow to fit it (Debian's fonts-liberation2 has the right ones).",
+        "The font \"%s\" and fonts of its widths are not installed; \"%s\" is used instead "
+        "(Debian's fonts-liberation2 has fonts of the right widths).",
         qUtf8Printable(wanted), qUtf8Printable(used));
 }
 
