@@ -15,6 +15,7 @@
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 namespace kestal {
@@ -171,6 +172,19 @@ void appendHeaderCaptions(const QAbstractItemView* view, QList<ShownCaption>& ca
     }
 }
 
+// The tool tip starts with the whole text, followed by the tool tip the control had.
+void showWholeTextAsToolTip(QWidget* control, const QString& text) {
+    const QString toolTip = control->toolTip();
+    if (!toolTip.contains(text))
+        control->setToolTip(toolTip.isEmpty() ? text : text + u'\n' + toolTip);
+}
+
+// A tool button that shows only its icon or arrow keeps its text for the tool tip.
+bool showsText(const QAbstractButton* button) {
+    const auto* tool = qobject_cast<const QToolButton*>(button);
+    return !button->text().isEmpty() && !(tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly);
+}
+
 bool isShown(const QWidget* control, const QWidget* window) {
     return control->window() == window && control->isVisibleTo(window);
 }
@@ -212,7 +226,7 @@ QList<ShownCaption> shownCaptions(const QWidget* window) {
             if (!label->text().isEmpty())
                 captions.append(labelCaption(label));
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
-            if (!button->text().isEmpty())
+            if (showsText(button))
                 captions.append(buttonCaption(button));
         } else if (const auto* box = qobject_cast<const QGroupBox*>(control)) {
             if (!box->title().isEmpty())
@@ -237,10 +251,7 @@ void showCutCaptionsAsToolTips(QWidget* window) {
         // A column header's tool tip belongs to the model.
         if (caption.fits || qobject_cast<const QAbstractItemView*>(caption.control))
             continue;
-        auto* control = const_cast<QWidget*>(caption.control);
-        const QString toolTip = control->toolTip();
-        if (!toolTip.contains(caption.text))
-            control->setToolTip(toolTip.isEmpty() ? caption.text : caption.text + u'\n' + toolTip);
+        showWholeTextAsToolTip(const_cast<QWidget*>(caption.control), caption.text);
     }
 }
 
@@ -267,9 +278,8 @@ void allowCutCaption(QWidget* control) {
         text = withoutAccessKeys(button->text());
     else if (const auto* box = qobject_cast<const QGroupBox*>(control))
         text = withoutAccessKeys(box->title());
-    const QString toolTip = control->toolTip();
-    if (!text.isEmpty() && !toolTip.contains(text))
-        control->setToolTip(toolTip.isEmpty() ? text : text + u'\n' + toolTip);
+    if (!text.isEmpty())
+        showWholeTextAsToolTip(control, text);
 }
 
 bool isCutCaptionAllowed(const QWidget* control) {
