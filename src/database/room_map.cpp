@@ -53,31 +53,11 @@ void clearRooms() {
     }
 }
 
-// A column of the row by name (names match without regard to case); Null when the table lacks it.
-QVariant field(const QSqlQuery& query, const QString& column) {
-    const int index = query.record().indexOf(column);
-    return index < 0 ? QVariant() : query.value(index);
-}
-
-std::optional<QList<RoomRow>> readRooms(QSqlDatabase& database) {
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    // Every column, so a project made before some channel descriptions existed still lists its rooms.
-    if (!query.prepare(QStringLiteral("SELECT * FROM Rooms")) || !query.exec())
-        return std::nullopt;
-    QList<RoomRow> rows;
-    while (query.next()) {
-        RoomRow row{field(query, QStringLiteral("RoomName")), field(query, QStringLiteral("RoomNumber")), {}};
-        for (int channel = 1; channel <= kDescribedChannels; ++channel)
-            row.descriptions[channel] = field(query, QStringLiteral("Channel%1Description").arg(channel));
-        rows.append(row);
-    }
-    // By name without regard to case (an empty name first); rows of equal names keep the table's order,
-    // so the later of two rows with one room number wins.
-    std::stable_sort(rows.begin(), rows.end(), [](const RoomRow& a, const RoomRow& b) {
-        return a.name.toString().compare(b.name.toString(), Qt::CaseInsensitive) < 0;
-    });
-    return rows;
+RoomRow roomRowOf(const QSqlRecord& record) {
+    RoomRow row{record.value(QStringLiteral("RoomName")), record.value(QStringLiteral("RoomNumber")), {}};
+    for (int channel = 1; channel <= kDescribedChannels; ++channel)
+        row.descriptions[channel] = record.value(QStringLiteral("Channel%1Description").arg(channel));
+    return row;
 }
 
 void addRoom(const RoomRow& row) {
@@ -93,25 +73,68 @@ void addRoom(const RoomRow& row) {
     }
 }
 
-void addAudioZones(QSqlDatabase& database) {
+struct ListedZone {
+    int position = 0;  // in the table's order, from 1
+    QString name;
+};
+
+// The active zones in the table's order, as many as there are zone rooms.
+QList<ListedZone> activeAudioZones(QSqlDatabase& database) {
+    QList<ListedZone> zones;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT ZoneName, ZoneStatus FROM KVHH_Audio")) || !query.exec())
-        return;
-    int room = kFirstZoneRoom;
-    while (room <= kLastZoneRoom && query.next()) {
+        return zones;
+    int position = 0;
+    while (zones.size() <= kLastZoneRoom - kFirstZoneRoom && query.next()) {
+        ++position;
         const std::optional<int> status = shortValue(query.value(1));
-        if (!status || !(*status & kActiveZoneBit))
-            continue;
+        if (status && (*status & kActiveZoneBit))
+            zones.append({position, query.value(0).toString()});
+    }
+    return zones;
+}
+
+void addAudioZones(QSqlDatabase& database) {
+    int room = kFirstZoneRoom;
+    for (const ListedZone& zone : activeAudioZones(database)) {
         const qint64 ordinal = room - kFirstZoneRoom + 1;
         gRoomPresent[room] = true;
-        gRoomNames[room] = query.value(0).toString() + QStringLiteral(" (Audio Zone ") +
-                           spacedNumber(ordinal) + QStringLiteral(")");
+        gRoomNames[room] =
+            zone.name + QStringLiteral(" (Audio Zone ") + spacedNumber(ordinal) + QStringLiteral(")");
         ++room;
     }
 }
 
 }  // namespace
+
+std::optional<QList<QSqlRecord>> roomRecordsByName(QSqlDatabase& database) {
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    // Every column, so a project made before some channel descriptions existed still lists its rooms.
+    if (!query.prepare(QStringLiteral("SELECT * FROM Rooms")) || !query.exec())
+        return std::nullopt;
+    QList<QSqlRecord> records;
+    while (query.next())
+        records.append(query.record());
+    // Rows of equal names keep the table's order, so the later of two rows with one room number wins.
+    std::stable_sort(records.begin(), records.end(), [](const QSqlRecord& a, const QSqlRecord& b) {
+        return a.value(QStringLiteral("RoomName"))
+                   .toString()
+                   .compare(b.value(QStringLiteral("RoomName")).toString(), Qt::CaseInsensitive) < 0;
+    });
+    return records;
+}
+
+QList<int> listedAudioZonePositions() {
+    QList<int> positions;
+    DatabaseConnection connection(gDatabasePath);
+    if (!connection.isOpen())
+        return positions;
+    for (const ListedZone& zone : activeAudioZones(connection.database()))
+        positions.append(zone.position);
+    return positions;
+}
 
 void makeRoomMap() {
     // Names of the project that was open before must not show under this one's room numbers.
@@ -119,11 +142,11 @@ void makeRoomMap() {
     DatabaseConnection connection(gDatabasePath);
     if (!connection.isOpen())
         return;
-    const std::optional<QList<RoomRow>> rows = readRooms(connection.database());
-    if (!rows)
+    const std::optional<QList<QSqlRecord>> records = roomRecordsByName(connection.database());
+    if (!records)
         return;
-    for (const RoomRow& row : *rows)
-        addRoom(row);
+    for (const QSqlRecord& record : *records)
+        addRoom(roomRowOf(record));
     addAudioZones(connection.database());
 }
 

@@ -41,6 +41,18 @@ int TableRowsModel::columnOf(const QString& name) const {
     return -1;
 }
 
+std::optional<qint64> TableRowsModel::rowIdOf(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].rowId : std::nullopt;
+}
+
+int TableRowsModel::rowOfId(qint64 rowId) const {
+    for (int row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].rowId == rowId)
+            return row;
+    }
+    return -1;
+}
+
 bool TableRowsModel::fail(const QString& error) {
     lastError_ = error;
     return false;

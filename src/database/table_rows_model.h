@@ -40,6 +40,9 @@ class TableRowsModel : public QAbstractTableModel {
     QString lastError() const { return lastError_; }
     QString databasePath() const { return databasePath_; }
     int columnOf(const QString& name) const;
+    // The row id of a row (none for a new row not written yet), and the row that has a row id (-1).
+    std::optional<qint64> rowIdOf(int row) const;
+    int rowOfId(qint64 rowId) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -9,6 +9,7 @@
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
 #include "program_exit.h"
+#include "remote/remote_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
 #include "window_pictures.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     WidgetFileDialogs fileDialogs;
     setFileDialogService(&fileDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
+    registerRemoteSubsystem();
 
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                     defaultStartupSeams());
