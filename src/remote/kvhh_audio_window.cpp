@@ -329,10 +329,10 @@ void KvhhAudioWindow::list1Click(int entry) {
         keys_->show(row);
         return;
     }
-    // An entry without a record: the first record, and the first entry.
+    // An entry without a record: the first record, then the first entry, whose record it shows.
     keys_->show(0);
-    const QSignalBlocker block(list1_);
-    list1_->setCurrentRow(list1_->count() > 0 ? 0 : -1);
+    if (list1_->count() > 0)
+        list1_->setCurrentRow(0);
 }
 
 void KvhhAudioWindow::keyShown(int row) {

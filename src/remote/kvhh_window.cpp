@@ -134,9 +134,9 @@ void KvhhWindow::buildGathering() {
     check1_[2]->hide();
     check1_[3]->hide();
     cmdGetRoom_ = placed(new QPushButton(QStringLiteral("Get Room Data"), frame3_),
-                         QStringLiteral("cmdGetRoom"), 2640, 260, 1240, 375);
-    command1_ = placed(new QPushButton(QStringLiteral("Upload"), frame3_), QStringLiteral("Command1"), 2640,
-                       720, 1240, 375);
+                         QStringLiteral("cmdGetRoom"), 2520, 260, 1380, 375);
+    command1_ = placed(new QPushButton(QStringLiteral("Upload"), frame3_), QStringLiteral("Command1"), 2520,
+                       720, 1380, 375);
     // The upload is not part of this window yet.
     command1_->setEnabled(false);
     for (int i = 0; i < kCountLabels; ++i)
