@@ -3,37 +3,22 @@
 #include "common/number_text.h"
 #include "stored_number.h"
 
+#include <iterator>
+
 namespace kestal {
 
 namespace {
 
 constexpr int kListIdWidth = 3;
 
+// The ids from 73 up that have names.
+const char* const kButtonNames[] = {"Vol+", "Mute",      "Vol-", "Power",        "Up",
+                                    "Down", "Skip Back", "SEL",  "Skip Forward", "Play/Pause"};
+constexpr int kNamedButtons = static_cast<int>(std::size(kButtonNames));
+
 QString buttonName(int id) {
-    switch (id) {
-        case 73:
-            return QStringLiteral("Vol+");
-        case 74:
-            return QStringLiteral("Mute");
-        case 75:
-            return QStringLiteral("Vol-");
-        case 76:
-            return QStringLiteral("Power");
-        case 77:
-            return QStringLiteral("Up");
-        case 78:
-            return QStringLiteral("Down");
-        case 79:
-            return QStringLiteral("Skip Back");
-        case 80:
-            return QStringLiteral("SEL");
-        case 81:
-            return QStringLiteral("Skip Forward");
-        case 82:
-            return QStringLiteral("Play/Pause");
-        default:
-            return {};
-    }
+    const int named = id - kLowestButtonId;
+    return named >= 0 && named < kNamedButtons ? QString::fromLatin1(kButtonNames[named]) : QString();
 }
 
 }  // namespace

@@ -21,13 +21,6 @@
 namespace kestal::test {
 namespace {
 
-QStringList listLines(const QListWidget* list) {
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines.append(list->item(i)->text());
-    return lines;
-}
-
 class AudioWindowTest : public RemoteProjectTest {
   protected:
     void SetUp() override {

@@ -27,13 +27,6 @@ namespace {
 
 const QString kRemoteVersionReply = QStringLiteral("Kivo Remote KVH-SMART V1.2.3");
 
-QStringList listLines(const QListWidget* list) {
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines.append(list->item(i)->text());
-    return lines;
-}
-
 class KvhhWindowTest : public MainWindowFixture {
   protected:
     KvhhWindowTest() {

@@ -2,7 +2,9 @@
 // Finding and using the remote windows' controls by their names, as a user would.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QListWidget>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace kestal::test {
@@ -18,6 +20,14 @@ T* control(const QWidget* window, const QString& name) {
 inline void click(const QWidget* window, const QString& name) {
     if (auto* button = control<QAbstractButton>(window, name))
         button->click();
+}
+
+// The lines of a list box.
+inline QStringList listLines(const QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines.append(list->item(i)->text());
+    return lines;
 }
 
 }  // namespace kestal::test
