@@ -3,10 +3,13 @@
 // For tests that run the program as a process: KESTAL_MESSAGE_ANSWERS (scripted_message_boxes.h) and
 // KESTAL_EXIT_AFTER_STARTUP, which ends the program once the start-up is complete instead of running it.
 #include "common/message_box.h"
+#include "common/widget_colour_dialogs.h"
 #include "common/widget_file_dialogs.h"
+#include "common/widget_font_dialogs.h"
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
 #include "program_exit.h"
+#include "reception/reception_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
 
@@ -51,6 +54,11 @@ int main(int argc, char** argv) {
     setMessageBoxService(boxes.get());
     WidgetFileDialogs fileDialogs;
     setFileDialogService(&fileDialogs);
+    WidgetFontDialogs fontDialogs;
+    setFontDialogService(&fontDialogs);
+    WidgetColourDialogs colourDialogs;
+    setColourDialogService(&colourDialogs);
+    registerReceptionSubsystem();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
 
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
@@ -60,6 +68,8 @@ int main(int argc, char** argv) {
     if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
         status = app.exec();
     programExit().shutDown();
+    setColourDialogService(nullptr);
+    setFontDialogService(nullptr);
     setFileDialogService(nullptr);
     setMessageBoxService(nullptr);
     return status;
