@@ -16,11 +16,10 @@ namespace kestal {
 namespace {
 
 QFont fontOfChoice(const FontChoice& choice, const QFont& fallback) {
-    QFont font = fallback;
-    if (!choice.name.isEmpty())
-        font.setFamily(choice.name);
-    if (choice.pointSize > 0)
-        font.setPointSizeF(choice.pointSize);
+    // A new font rather than a changed copy: a style name the dialog's font carries would win over
+    // the bold and italic asked for.
+    QFont font(choice.name.isEmpty() ? fallback.family() : choice.name);
+    font.setPointSizeF(choice.pointSize > 0 ? choice.pointSize : fallback.pointSizeF());
     font.setBold(choice.bold);
     font.setItalic(choice.italic);
     font.setUnderline(choice.underline);

@@ -151,7 +151,6 @@ TEST_F(ReceptionModeTest, ShowsTheRecordUnderTheControlsNames) {
     EXPECT_EQ(frames, (QStringList{"Background Colour", "Button Control", "Button Size", "Channel Control",
                                    "Custom Descriptions", "Form size", "Grid Position", "Logo Position",
                                    "Scene Text"}));
-    window->grab().save(QStringLiteral("/tmp/reception_mode.png"));
 }
 
 TEST_F(ReceptionModeTest, TheTwoSwitchesFollowTheirFields) {

@@ -63,7 +63,6 @@ TEST_F(UnlockWindowTest, ShowsItsPromptAndAMaskedBox) {
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "Enter Unlock Password");
     EXPECT_EQ(entry(window)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("Command1"))->text(), "Unlock");
-    window->grab().save(QStringLiteral("/tmp/frmUnlock.png"));
 }
 
 TEST_F(UnlockWindowTest, TheDefaultPasswordOpensExactlyAsTyped) {
