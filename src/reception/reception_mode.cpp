@@ -267,12 +267,12 @@ void ReceptionMode::buildSceneText() {
     connect(command6, &QPushButton::clicked, this, &ReceptionMode::command6Click);
     QCheckBox* separate = check3_[int(ButtonOption::SeparateSceneText)];
     separate->setParent(area);
-    place(separate, 120, 1380, 3060, kCheckHeight);
+    place(separate, 120, 1380, 3240, kCheckHeight);
     label(area, QStringLiteral("X Position"), kXColumn, 240, kPositionWidth);
     label(area, QStringLiteral("Y Position"), kYColumn, 240, kPositionWidth);
     for (int scene = 1; scene <= 4; ++scene) {
         const int top = kFirstRowTop + (scene - 1) * kRowPitch;
-        label(area, QStringLiteral("Scene %1").arg(scene), 3300, top, 960);
+        label(area, QStringLiteral("Scene %1").arg(scene), 3420, top, 840);
         fieldBox(area, QStringLiteral("S%1SeparateTxtX").arg(scene), indexed("Text29", scene), kXColumn, top,
                  kPositionWidth);
         fieldBox(area, QStringLiteral("S%1SeparateTxtY").arg(scene), indexed("Text30", scene), kYColumn, top,
