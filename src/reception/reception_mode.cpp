@@ -1,5 +1,6 @@
 #include "reception_mode.h"
 
+#include "common/design_font.h"
 #include "common/font_dialog.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
@@ -497,10 +498,11 @@ void ReceptionMode::showSwatch() {
 }
 
 void ReceptionMode::showSample() {
-    QFont font = text28_->font();
-    font.setFamily(settings_->text(kFontFields[0]));
+    // The named font, or its stand-in on this machine, at the size the labels will have on the desk;
+    // a size that is not above 0 leaves the one before.
     if (const double size = settings_->number(kFontFields[1]); size > 0)
-        font.setPointSizeF(size);
+        samplePointSize_ = size;
+    QFont font = designFont(settings_->text(kFontFields[0]), samplePointSize_);
     font.setBold(settings_->isOn(kFontFields[2]));
     font.setItalic(settings_->isOn(kFontFields[3]));
     font.setUnderline(settings_->isOn(kFontFields[4]));

@@ -3,6 +3,7 @@
 // up the desk. It holds the reception settings record for every reader of the desk: a reader creates it
 // hidden, which loads the record; closing it stores what changed and unloads it, so the next reader
 // loads the row afresh. Opening another project unloads it the same way.
+#include "common/design_font.h"
 #include "common/pending_edits.h"
 #include "reception_settings.h"
 
@@ -97,6 +98,7 @@ class ReceptionMode : public QWidget, public PendingEdits {
     // Set while the window writes its own controls, so that their change signals do not write back.
     bool showing_ = false;
     int labelCount_ = 0;
+    double samplePointSize_ = kDesignPointSize;
 };
 
 // The record every reader reads: the settings window's, which is created hidden when not loaded.

@@ -1,5 +1,6 @@
 #include "reception_mode.h"
 
+#include "common/design_font.h"
 #include "common/pending_edits.h"
 #include "common/project_database.h"
 #include "common/settings.h"
@@ -8,6 +9,7 @@
 #include "reception_fixture.h"
 #include "reception_registration.h"
 #include "shell/main_window_seams.h"
+#include "support/clipped_text.h"
 #include "support/recording_style_dialogs.h"
 #include "support/stub_windows.h"
 #include "unlock_window.h"
@@ -152,6 +154,20 @@ TEST_F(ReceptionModeTest, ShowsTheRecordUnderTheControlsNames) {
                                    "Custom Descriptions", "Form size", "Grid Position", "Logo Position",
                                    "Scene Text"}));
 }
+
+class ReceptionModeFitTest : public ReceptionModeTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(ReceptionModeFitTest, EveryCaptionFitsWithThePictureListOpen) {
+    const ScopedFontSize font(GetParam());
+    ReceptionMode* window = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    click(window, "Command7");
+    EXPECT_EQ(clippedTexts(window), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(DesignAndLargerFont, ReceptionModeFitTest,
+                         ::testing::Values(kDesignPointSize, 12.0));
 
 TEST_F(ReceptionModeTest, TheTwoSwitchesFollowTheirFields) {
     const struct {

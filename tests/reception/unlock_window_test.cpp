@@ -1,10 +1,13 @@
 #include "unlock_window.h"
 
+#include "common/design_font.h"
 #include "common/settings.h"
 #include "common/window_registry.h"
 #include "password_hash.h"
 #include "reception_fixture.h"
 #include "reception_mode.h"
+#include "support/clipped_text.h"
+#include "support/stub_windows.h"
 #include "unlock_check.h"
 
 #include <QLabel>
@@ -63,6 +66,13 @@ TEST_F(UnlockWindowTest, ShowsItsPromptAndAMaskedBox) {
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "Enter Unlock Password");
     EXPECT_EQ(entry(window)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("Command1"))->text(), "Unlock");
+    for (double pointSize : {kDesignPointSize, 12.0}) {
+        const ScopedFontSize font(pointSize);
+        unloadAllWindows();
+        window = show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_EQ(clippedTexts(window), QStringList()) << pointSize;
+    }
 }
 
 TEST_F(UnlockWindowTest, TheDefaultPasswordOpensExactlyAsTyped) {
