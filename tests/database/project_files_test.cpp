@@ -1,6 +1,7 @@
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/window_registry.h"
+#include "database/factory_database.h"
 #include "database/load_data_window.h"
 #include "database/room_map.h"
 #include "database/save_data_window.h"
@@ -192,21 +193,33 @@ TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
     }
 }
 
-TEST_F(ProjectFilesTest, AnOlderProjectThatCannotBeUpgradedIsNotOpened) {
+TEST_F(ProjectFilesTest, AProjectThatCannotBeBroughtUpToDateIsRefusedWithTheEnginesMessage) {
+    // Without usable input modules the check must create the table or write its default row, which
+    // these files refuse.
     const QString older = file(QStringLiteral("older.kvd"));
     loadFixture(older, QStringLiteral("older_release.sql"));
-    // Without input modules the check must write their default row, which this file refuses.
     runSqliteScript(older, QStringLiteral("DELETE FROM voltFreePIR;"));
-    makeUnwritable(older);
-    dialogs.choose(older);
+    const QString factoryOnly = file(QStringLiteral("factory-only.kvd"));
+    ASSERT_TRUE(createFactoryTables(factoryOnly));
+    for (const QString& chosen : {older, factoryOnly}) {
+        SCOPED_TRACE(chosen.toStdString());
+        makeUnwritable(chosen);
+        const QByteArray chosenBefore = fileBytes(chosen);
+        env.messages.clear();
+        dialogs.choose(chosen);
 
-    runLoadData();
+        runLoadData();
 
-    ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_EQ(env.messages.shown()[0].title, "File Problem");
-    EXPECT_FALSE(env.messages.shown()[0].text.isEmpty());
-    EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
-    EXPECT_TRUE(reloads.isEmpty());
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown()[0].text, "attempt to write a readonly database");
+        EXPECT_EQ(env.messages.shown()[0].title, "File Problem");
+        EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+        EXPECT_EQ(fileBytes(chosen), chosenBefore);
+        EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
+        EXPECT_TRUE(reloads.isEmpty());
+        EXPECT_TRUE(gConfirmExit);
+        EXPECT_NE(WindowRegistry::byName(QStringLiteral("Channel")), nullptr);
+    }
 }
 
 // Saving a project.
