@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -356,6 +357,24 @@ TEST_F(SaveDataTest, AFailedCopyIsReportedAndSaveAndEditStaysOnTheOpenProject) {
     EXPECT_EQ(reloads[0].path, open);
     EXPECT_TRUE(gConfirmExit);
     expectWindowReadyForAnotherTry(false);
+}
+
+TEST_F(SaveDataTest, AProjectTheEngineCannotReadIsReportedWithItsMessage) {
+    // The database header is sound, what follows it is not.
+    const QString damaged = file(QStringLiteral("Data/damaged.kvd"));
+    QFile project(damaged);
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.write(QByteArray("SQLite format 3", 16) + QByteArray(4080, char(0xff)));
+    project.close();
+    gDatabasePath = damaged;
+    linkHooks().reloadMainWindow = [] {};  // the recording one reads the project
+    const QString target = file(QStringLiteral("copy.kvd"));
+    dialogs.choose(target);
+
+    window->command1Click(SaveDataWindow::kSaveCopy);
+
+    EXPECT_EQ(env.messages.texts(), QStringList{"Problem copying databases:\rfile is not a database"});
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST_F(SaveDataTest, SavingOntoTheOpenProjectLeavesItWhole) {
