@@ -70,9 +70,9 @@ BENCHMARK(checkFactoryOnlyFile)->Unit(benchmark::kMillisecond);
 
 constexpr int kDescribedChannels = 15;  // every channel description the room table has
 
-// A current project whose room table holds `rows` rows with every channel described, room numbers
-// running 0 to 1024 and again.
-bool writeRooms(const QString& file, int rows) {
+// A current project whose room table holds `rows` rows with every channel described, their room
+// numbers running from `lowest` to `highest` and again.
+bool writeRooms(const QString& file, int rows, int lowest, int highest) {
     QFile::remove(file);
     if (!buildFactoryDatabase(file))
         return false;
@@ -91,7 +91,7 @@ bool writeRooms(const QString& file, int rows) {
     if (!query.prepare(QStringLiteral("INSERT INTO Rooms (%1) VALUES (%2)").arg(columns, values)))
         return false;
     for (int row = 0; row < rows; ++row) {
-        const int room = row % (kRoomMapRooms + 1);
+        const int room = lowest + row % (highest - lowest + 1);
         query.addBindValue(room);
         query.addBindValue(QStringLiteral("Room %1").arg(rows - row));
         for (int channel = 1; channel <= kDescribedChannels; ++channel)
@@ -102,10 +102,10 @@ bool writeRooms(const QString& file, int rows) {
     return database.commit();
 }
 
-void buildRoomMap(benchmark::State& state) {
+void buildRoomMap(benchmark::State& state, int lowest, int highest) {
     const int rows = static_cast<int>(state.range(0));
-    const QString file = workPath(QStringLiteral("rooms-%1.mdb").arg(rows));
-    if (!writeRooms(file, rows)) {
+    const QString file = workPath(QStringLiteral("rooms-%1-%2-%3.mdb").arg(rows).arg(lowest).arg(highest));
+    if (!writeRooms(file, rows, lowest, highest)) {
         state.SkipWithError("room table not written");
         return;
     }
@@ -117,11 +117,26 @@ void buildRoomMap(benchmark::State& state) {
     state.SetComplexityN(rows);
     state.counters["rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
 }
-// 1,025 rooms (every room number the tables hold), then larger tables to show it stays linear.
-BENCHMARK(buildRoomMap)
+
+// Rooms numbered 0 to 1024, every number the tables hold (1 to 255 are listed): 1,025 rooms, then
+// larger tables to show it stays linear.
+void buildRoomMapOfAllRoomNumbers(benchmark::State& state) {
+    buildRoomMap(state, 0, kRoomMapRooms);
+}
+BENCHMARK(buildRoomMapOfAllRoomNumbers)
     ->Arg(1)
     ->Arg(kRoomMapRooms + 1)
     ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// The dearest rows: every one names a listed room (1 to 255).
+void buildRoomMapOfListedRooms(benchmark::State& state) {
+    buildRoomMap(state, 1, 255);
+}
+BENCHMARK(buildRoomMapOfListedRooms)
+    ->Arg(kRoomMapRooms + 1)
     ->Arg(100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);

@@ -4,13 +4,13 @@
 #include "common/project_database.h"
 #include "sql_session.h"
 
-#include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
-#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace kestal {
@@ -23,14 +23,6 @@ constexpr int kDescribedChannels = 15;
 constexpr int kFirstZoneRoom = 248;
 constexpr int kLastZoneRoom = 253;
 constexpr int kActiveZoneBit = 1;
-
-// A row of the room table that names a room of the map.
-struct RoomRow {
-    int room = 0;     // 1 to 255
-    QString sortKey;  // the name without regard to case
-    QString name;
-    QString descriptions[kDescribedChannels + 1];  // 1 to 15
-};
 
 // A stored value read as a 16-bit integer (fractions to the even neighbour); nothing when it is empty,
 // not a number or out of range.
@@ -83,11 +75,11 @@ std::optional<RoomQuery> roomQuery(QSqlDatabase& database) {
     query.number = select(QStringLiteral("RoomNumber"));
     for (int channel = 1; channel <= kDescribedChannels; ++channel)
         query.descriptions[channel] = select(QStringLiteral("Channel%1Description").arg(channel));
-    // Rows whose number is stored as a number outside the map are left in the engine, unread; a number
-    // kept as text is read and tested like any other.
+    // The engine skips the rows whose number is stored as a number outside the map; a number kept as
+    // text is read and tested here like any other.
     query.sql = QStringLiteral(
                     "SELECT %1 FROM Rooms WHERE RoomNumber IS NOT NULL AND NOT (typeof(RoomNumber) IN "
-                    "('integer', 'real') AND (RoomNumber < %2 OR RoomNumber > %3))")
+                    "('integer', 'real') AND (RoomNumber < %2 OR RoomNumber > %3)) ORDER BY rowid")
                     .arg(selected.join(QLatin1Char(',')))
                     .arg(kFirstRoom - 0.5)
                     .arg(kLastRoom + 0.5);
@@ -98,43 +90,50 @@ QString text(const QSqlQuery& query, int column) {
     return column < 0 ? QString() : query.value(column).toString();
 }
 
-// The rows that name rooms 1 to 255 (the others have no place in the map), by name without regard to
-// case (an empty name first); rows of equal names keep the table's order, so the later of two rows with
-// one room number wins.
-std::optional<QList<RoomRow>> readRooms(QSqlDatabase& database) {
+// Of two rows, the one read later comes later in name order unless its name sorts before the other's
+// (names compare without regard to case, an empty name first).
+bool comesLater(const QString& name, const QString& earlierName) {
+    return name.compare(earlierName, Qt::CaseInsensitive) >= 0;
+}
+
+// The name of the row each channel description came from; none before the first.
+using DescriptionSources =
+    std::array<std::array<std::optional<QString>, kDescribedChannels + 1>, kLastRoom + 1>;
+
+// Fills rooms 1 to 255 from the room table. Its rows count in name order (rows of equal names in the
+// table's order): a room takes the name of its last row, and each channel the last description that is
+// not empty. Read in the table's order, a value replaces the one kept when its row comes later, so no
+// row is kept or sorted. False when the table cannot be read.
+bool addRooms(QSqlDatabase& database) {
     const std::optional<RoomQuery> columns = roomQuery(database);
     if (!columns)
-        return std::nullopt;
+        return false;
     if (columns->number < 0)
-        return QList<RoomRow>{};  // no row names a room
+        return true;  // no row names a room
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(columns->sql) || !query.exec())
-        return std::nullopt;
-    QList<RoomRow> rows;
+        return false;
+    const auto sources = std::make_unique<DescriptionSources>();
     while (query.next()) {
         const std::optional<int> room = shortValue(query.value(columns->number));
         if (!room || *room < kFirstRoom || *room > kLastRoom)
             continue;
-        RoomRow& row = rows.emplace_back();
-        row.room = *room;
-        row.name = text(query, columns->name);
-        row.sortKey = row.name.toCaseFolded();
-        for (int channel = 1; channel <= kDescribedChannels; ++channel)
-            row.descriptions[channel] = text(query, columns->descriptions[channel]);
+        const QString name = text(query, columns->name);
+        if (!gRoomPresent[*room] || comesLater(name, gRoomNames[*room])) {
+            gRoomPresent[*room] = true;
+            gRoomNames[*room] = name;
+        }
+        for (int channel = 1; channel <= kDescribedChannels; ++channel) {
+            const QString description = text(query, columns->descriptions[channel]);
+            std::optional<QString>& source = (*sources)[*room][channel];
+            if (!description.isEmpty() && (!source || comesLater(name, *source))) {
+                gChannelNames[*room][channel] = description;
+                source = name;
+            }
+        }
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const RoomRow& a, const RoomRow& b) { return a.sortKey < b.sortKey; });
-    return rows;
-}
-
-void addRoom(const RoomRow& row) {
-    gRoomPresent[row.room] = true;
-    gRoomNames[row.room] = row.name;
-    for (int channel = 1; channel <= kDescribedChannels; ++channel) {
-        if (!row.descriptions[channel].isEmpty())
-            gChannelNames[row.room][channel] = row.descriptions[channel];
-    }
+    return true;
 }
 
 void addAudioZones(QSqlDatabase& database) {
@@ -163,12 +162,8 @@ void makeRoomMap() {
     DatabaseConnection connection(gDatabasePath);
     if (!connection.isOpen())
         return;
-    const std::optional<QList<RoomRow>> rows = readRooms(connection.database());
-    if (!rows)
-        return;
-    for (const RoomRow& row : *rows)
-        addRoom(row);
-    addAudioZones(connection.database());
+    if (addRooms(connection.database()))
+        addAudioZones(connection.database());
 }
 
 }  // namespace kestal
