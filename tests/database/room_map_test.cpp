@@ -86,6 +86,21 @@ TEST_F(RoomMapTest, RowsOfOneRoomNumberAreTakenInNameOrderWithoutRegardToCase) {
     EXPECT_EQ(gChannelNames[5][3], "c3");
 }
 
+TEST_F(RoomMapTest, RowsOfEqualNamesCountInTheTablesOrder) {
+    // "Hall" and "HALL" are one name: the row later in the table wins, also over an earlier name that
+    // sorts after neither; a row without a name comes first of all.
+    project(QStringLiteral(
+        "INSERT INTO Rooms (RoomNumber, RoomName, Channel1Description, Channel2Description) VALUES "
+        "(6, 'HALL', 'first', 'first'), (6, NULL, 'unnamed', 'unnamed'), (6, 'Hall', 'second', NULL), "
+        "(6, 'ante', 'ante', 'ante');"));
+
+    makeRoomMap();
+
+    EXPECT_EQ(gRoomNames[6], "Hall");
+    EXPECT_EQ(gChannelNames[6][1], "second");
+    EXPECT_EQ(gChannelNames[6][2], "first");
+}
+
 TEST_F(RoomMapTest, RoomNumbersAreReadAsShortIntegersWhateverTheyAreStoredAs) {
     // Fractions go to the even neighbour: 0.5 is room 0 and 255.5 room 256, outside the map.
     project(QStringLiteral(
