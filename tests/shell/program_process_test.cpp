@@ -34,12 +34,14 @@ bool isRoot() {
 
 // Gives the tree at `path` to the unprivileged user.
 bool giveToUnprivilegedUser(const QString& path) {
-    bool ok = ::chown(QFile::encodeName(path).constData(), kUnprivilegedUser, kUnprivilegedGroup) == 0;
+    const auto give = [](const QString& entry) {
+        return ::chown(QFile::encodeName(entry).constData(), kUnprivilegedUser, kUnprivilegedGroup) == 0;
+    };
+    bool ok = give(path);
     QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
                          QDirIterator::Subdirectories);
     while (entries.hasNext())
-        ok &= ::chown(QFile::encodeName(entries.next()).constData(), kUnprivilegedUser, kUnprivilegedGroup) ==
-              0;
+        ok &= give(entries.next());
     return ok;
 }
 
