@@ -1,5 +1,6 @@
 #include "upgrade_launch.h"
 
+#include "common/pending_edits.h"
 #include "common/settings.h"
 #include "link/link_hooks.h"
 #include "link/link_shutdown.h"
@@ -35,6 +36,8 @@ bool launchVerifiedUpgrade(const QString& path) {
         QFile::remove(signaturePathOf(path));
         return false;
     }
+    // What was typed reaches the project before the link closes and the program ends.
+    submitAllPendingEdits();
     closeOpenLink();
     if (!QProcess::startDetached(path, {kUpgradeArgument}, QFileInfo(path).path()))
         return false;

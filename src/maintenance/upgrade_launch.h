@@ -21,9 +21,10 @@ void removeDownloadedProgram(const QString& name);
 // Makes a placed download executable (the start-up swap takes only an executable program).
 bool makeExecutable(const QString& path);
 
-// Verifies the program at `path` (signature "<path>.sig", the configured key), closes the open link,
-// starts the program with "/UPGRADE" (an argument list, no shell) and asks the orderly quit. False
-// when the check or the start failed; a program that fails its check is deleted with its signature.
+// Verifies the program at `path` (signature "<path>.sig", the configured key), has every window write
+// its pending edits, closes the open link, starts the program with "/UPGRADE" (an argument list, no shell)
+// and asks the orderly quit. False when the check or the start failed; a program that fails its check is
+// deleted with its signature.
 bool launchVerifiedUpgrade(const QString& path);
 
 }  // namespace kestal

@@ -82,6 +82,8 @@ void WebUpgrade::upgrade() {
 void WebUpgrade::cancel() {
     downloader_->Cancel(kUpgradePropertyName);
     downloader_->Cancel(kSignaturePropertyName);
+    // A read that completed already leaves nothing behind either.
+    discardDownload();
 }
 
 void WebUpgrade::readProgress(const QString& propertyName, qint64 bytesRead, qint64 bytesExpected) {
@@ -102,7 +104,6 @@ void WebUpgrade::readComplete(const QString& fileName, const QString& propertyNa
     if (fileName.isEmpty()) {
         // Without either file there is nothing to verify: the other read is not waited for.
         cancel();
-        discardDownload();
         upgradeFailed();
         return;
     }

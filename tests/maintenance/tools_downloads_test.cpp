@@ -77,13 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolsDownloadsTest, UpgradeRefusesWhileBusy) {
-    HttpResponse silent;
-    silent.silent = true;
-    server.serve(QStringLiteral("/software/webupgd/busy.bin"), silent);
-    toolsDownloadClient().wGet(server.baseUrl() + QStringLiteral("/software/webupgd"),
-                               QStringLiteral("busy.bin"), env.programFolder.path(), kRequestGet);
+    keepToolsClientBusy();
     click("cmdUpgrade");
-    toolsDownloadClient().wGetAbort();
     EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Process busy")});
     EXPECT_EQ(server.requestsFor(kUpgradeServerPath).size(), 0);
 }

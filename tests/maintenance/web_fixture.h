@@ -18,8 +18,9 @@ namespace kestal::test {
 class WebFixture : public ::testing::Test {
   protected:
     WebFixture() {
-        // A loopback answer may take a while on a busy machine: time jumps only after a longer idle.
-        env.clock.setGraceMs(250);
+        // A loopback answer may take a while on a busy machine: time jumps only after a long real idle,
+        // so only the tests that wait for a deadline on purpose pay for it.
+        env.clock.setGraceMs(1000);
         setSetting(QString::fromLatin1(kWebServerUrlKey), server.baseUrl());
         for (qint32* version : {&gLatestProgramVersion, &gLatestTz4Version, &gLatestRemoteVersion,
                                 &gLatestNovBridgeVersion, &gLatestPltBridgeVersion})

@@ -51,9 +51,11 @@ TEST_F(WebUpgradeWindowTest, ShowsItsControlsByName) {
 TEST_F(WebUpgradeWindowTest, ASignedUpgradeIsPlacedStartedAndTheProgramEndsInOrder) {
     key.install();
     serveUpgrade(&key);
+    auto* editing = WindowRegistry::instance<EditingWindow>();
 
     upgrade();
 
+    EXPECT_EQ(editing->submitted, 1);
     ASSERT_EQ(env.messages.shown().size(), 1);
     const MessageRequest& question = env.messages.shown()[0];
     EXPECT_EQ(question.text, QStringLiteral("Download Complete. Press OK to upgrade."));
@@ -140,13 +142,8 @@ TEST_F(WebUpgradeWindowTest, RequiresTheRightsTheSwapNeedsBeforeDownloading) {
 }
 
 TEST_F(WebUpgradeWindowTest, RefusesWhileTheLinkWindowDownloads) {
-    HttpResponse silent;
-    silent.silent = true;
-    server.serve(QStringLiteral("/software/webupgd/busy.bin"), silent);
-    toolsDownloadClient().wGet(server.baseUrl() + QStringLiteral("/software/webupgd"),
-                               QStringLiteral("busy.bin"), env.programFolder.path(), kRequestGet);
+    keepToolsClientBusy();
     upgrade();
-    toolsDownloadClient().wGetAbort();
     EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Process busy")});
     EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Information"));
     EXPECT_EQ(server.requestsFor(kUpgradeServerPath).size(), 0);
