@@ -34,10 +34,11 @@ WebUpgradeWindow::WebUpgradeWindow(QWidget* parent)
             "NOTE: For Vista/Windows 7 Kestal must be run as Administrator for Web Upgrade to work."),
         this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setWordWrap(true);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     // Status texts are numbers and fixed words; shown as plain text all the same.
     lblStatus_->setTextFormat(Qt::PlainText);
+    // Its line is there from the start, so the window keeps its shape when the first status appears.
+    lblStatus_->setMinimumHeight(lblStatus_->fontMetrics().size(0, QStringLiteral("0")).height());
     progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
     progressBar1_->setRange(0, 100);
     progressBar1_->setValue(0);
@@ -53,7 +54,6 @@ WebUpgradeWindow::WebUpgradeWindow(QWidget* parent)
     layout->addWidget(lblStatus_);
     layout->addWidget(progressBar1_);
     layout->addLayout(buttons);
-    setMinimumWidth(360);
 
     connect(cmdUpgrade, &QPushButton::clicked, upgrade_, &WebUpgrade::upgrade);
     connect(cmdCancel, &QPushButton::clicked, upgrade_, &WebUpgrade::cancel);

@@ -1,6 +1,7 @@
 #include "web_upgrade_window.h"
 #include "common/window_registry.h"
 #include "download_client.h"
+#include "support/clipped_text.h"
 #include "tools_downloads.h"
 #include "upgrade_fixture.h"
 #include "web_upgrade.h"
@@ -45,7 +46,8 @@ TEST_F(WebUpgradeWindowTest, ShowsItsControlsByName) {
     EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 0);
     EXPECT_EQ(control<QPushButton>("cmdUpgrade")->text(), QStringLiteral("Upgrade"));
     EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("cancel"));
-    window->grab().save(QStringLiteral("/tmp/frmWebUpgrade.png"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
 }
 
 TEST_F(WebUpgradeWindowTest, ASignedUpgradeIsPlacedStartedAndTheProgramEndsInOrder) {
@@ -163,6 +165,7 @@ TEST_F(WebUpgradeWindowTest, CancelStopsTheDownloadAndKeepsTheTexts) {
     EXPECT_TRUE(status.endsWith(QStringLiteral(" of 100000 bytes."))) << status.toStdString();
     processPendingEvents();
     EXPECT_EQ(control<QLabel>("lblStatus")->text(), status);
+    EXPECT_EQ(clippedTexts(window), QStringList());
     EXPECT_TRUE(env.messages.shown().isEmpty());
     EXPECT_TRUE(folderFiles().isEmpty());
 }
