@@ -8,6 +8,7 @@
 #include "common/widget_file_dialogs.h"
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
+#include "maintenance_registration.h"
 #include "program_exit.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     WidgetFileDialogs fileDialogs;
     setFileDialogService(&fileDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
+    registerMaintenanceSubsystem();
 
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                     defaultStartupSeams());
