@@ -10,6 +10,7 @@
 #include "common/widget_font_dialogs.h"
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
+#include "maintenance_registration.h"
 #include "program_exit.h"
 #include "reception/reception_registration.h"
 #include "scripted_message_boxes.h"
@@ -63,8 +64,9 @@ int main(int argc, char** argv) {
     setFontDialogService(&fontDialogs);
     WidgetColourDialogs colourDialogs;
     setColourDialogService(&colourDialogs);
-    registerReceptionSubsystem();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
+    registerMaintenanceSubsystem();
+    registerReceptionSubsystem();
 
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                     defaultStartupSeams());
