@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/twips.h"
+#include "common/twips_placement.h"
 #include "common/widget_colour_dialogs.h"
 #include "common/window_registry.h"
 #include "database/reception_defaults.h"
@@ -90,11 +91,6 @@ constexpr std::array<const char*, kChannelOptionCount> kChannelOptionCaptions = 
     "Show Channel Selector", "Only Enabled Channels", "Ignore Blank Descriptions",
     "Scenes control all channels", "Show Sliders"};
 
-void place(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                         twipsToPixels(height));
-}
-
 QString field(const char* name) {
     return QString::fromLatin1(name);
 }
@@ -105,7 +101,7 @@ QString indexed(const char* name, int index) {
 
 QGroupBox* frame(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
     auto* box = new QGroupBox(caption, parent);
-    place(box, left, top, width, height);
+    placeInTwips(box, left, top, width, height);
     return box;
 }
 
@@ -113,7 +109,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
                     int width) {
     auto* result = new QPushButton(caption, parent);
     result->setObjectName(name);
-    place(result, left, top, width, kButtonHeight);
+    placeInTwips(result, left, top, width, kButtonHeight);
     return result;
 }
 
@@ -121,7 +117,7 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption
                     int width) {
     auto* result = new QCheckBox(caption, parent);
     result->setObjectName(name);
-    place(result, left, top, width, kCheckHeight);
+    placeInTwips(result, left, top, width, kCheckHeight);
     return result;
 }
 
@@ -163,7 +159,7 @@ void ReceptionMode::buildControls() {
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setEchoMode(QLineEdit::Password);
     text1_->setMaxLength(kReceptionPasswordLength);
-    place(text1_, 1740, 840, 2400, kBoxHeight);
+    placeInTwips(text1_, 1740, 840, 2400, kBoxHeight);
     passwordLabel->setBuddy(text1_);
     connect(text1_, &QLineEdit::textEdited, settings_, &ReceptionSettings::typePassword);
     command2_ = button(this, QStringLiteral("Command2"), QStringLiteral("Show Password"), 4260, 825, 1800);
@@ -187,7 +183,7 @@ void ReceptionMode::buildControls() {
                 [this, bit](bool on) { settings_->setButtonOption(ButtonOption(bit), on); });
         check3_[bit] = box;
     }
-    place(check3_[int(ButtonOption::StartFullScreen)], 6720, 660, 3000, kCheckHeight);
+    placeInTwips(check3_[int(ButtonOption::StartFullScreen)], 6720, 660, 3000, kCheckHeight);
 
     buildButtonControl();
     buildSceneText();
@@ -204,7 +200,7 @@ QLineEdit* ReceptionMode::fieldBox(QWidget* parent, const QString& fieldName, co
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setMaxLength(ReceptionSettings::fieldSize(fieldName));
-    place(box, left, top, width, kBoxHeight);
+    placeInTwips(box, left, top, width, kBoxHeight);
     connect(box, &QLineEdit::textEdited, this,
             [this, fieldName](const QString& text) { settings_->setText(fieldName, text); });
     fieldBoxes_.insert(fieldName, box);
@@ -215,7 +211,7 @@ QLabel* ReceptionMode::label(QWidget* parent, const QString& text, int left, int
     // The labels have no names of their own; they are numbered in the order they are made.
     auto* result = new QLabel(text, parent);
     result->setObjectName(QStringLiteral("Label%1").arg(++labelCount_));
-    place(result, left, top + 30, width, kLabelHeight);
+    placeInTwips(result, left, top + 30, width, kLabelHeight);
     return result;
 }
 
@@ -233,7 +229,7 @@ void ReceptionMode::buildButtonControl() {
         const int top = kFirstRowTop + row * kRowPitch;
         if (b.caption) {
             check3_[row]->setParent(area);
-            place(check3_[row], 120, top, 1560, kCheckHeight);
+            placeInTwips(check3_[row], 120, top, 1560, kCheckHeight);
         }
         if (row >= 5) {
             label(area, row == 5 ? QStringLiteral("Up") : QStringLiteral("Down"), 1740, top, 600);
@@ -250,7 +246,7 @@ void ReceptionMode::buildButtonControl() {
     for (int i = 0; i < int(more.size()); ++i) {
         QCheckBox* box = check3_[int(more[i])];
         box->setParent(area);
-        place(box, 120, 3240 + i * 360, 3960, kCheckHeight);
+        placeInTwips(box, 120, 3240 + i * 360, 3960, kCheckHeight);
     }
 }
 
@@ -258,7 +254,7 @@ void ReceptionMode::buildSceneText() {
     QGroupBox* area = frame(this, QStringLiteral("Scene Text"), 120, 6000, 6480, 2160);
     text28_ = new QLineEdit(kSampleText, area);
     text28_->setObjectName(QStringLiteral("Text28"));
-    place(text28_, 120, 300, 2760, 495);
+    placeInTwips(text28_, 120, 300, 2760, 495);
     // The sample only shows the font; whatever is typed into it goes back to the sample text.
     connect(text28_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text != kSampleText)
@@ -268,7 +264,7 @@ void ReceptionMode::buildSceneText() {
     connect(command6, &QPushButton::clicked, this, &ReceptionMode::command6Click);
     QCheckBox* separate = check3_[int(ButtonOption::SeparateSceneText)];
     separate->setParent(area);
-    place(separate, 120, 1380, 3240, kCheckHeight);
+    placeInTwips(separate, 120, 1380, 3240, kCheckHeight);
     label(area, QStringLiteral("X Position"), kXColumn, 240, kPositionWidth);
     label(area, QStringLiteral("Y Position"), kYColumn, 240, kPositionWidth);
     for (int scene = 1; scene <= 4; ++scene) {
@@ -297,13 +293,13 @@ void ReceptionMode::buildBackgroundColour() {
     text10_ = new QLineEdit(area);
     text10_->setObjectName(QStringLiteral("Text10"));
     text10_->setMaxLength(6);
-    place(text10_, 420, 300, 1200, kBoxHeight);
+    placeInTwips(text10_, 420, 300, 1200, kBoxHeight);
     connect(text10_, &QLineEdit::textEdited, this, &ReceptionMode::hexBoxEdited);
     frame3_ = new QFrame(area);
     frame3_->setObjectName(QStringLiteral("Frame3"));
     frame3_->setFrameShape(QFrame::Box);
     frame3_->setAutoFillBackground(true);
-    place(frame3_, 1740, 270, 1620, 690);
+    placeInTwips(frame3_, 1740, 270, 1620, 690);
     // Slider 0 is blue, 1 green, 2 red; they are shown red first.
     const std::array<const char*, 3> captions = {"B", "G", "R"};
     for (int i = 0; i < 3; ++i) {
@@ -312,7 +308,7 @@ void ReceptionMode::buildBackgroundColour() {
         auto* slider = new QSlider(Qt::Horizontal, area);
         slider->setObjectName(indexed("Slider1", i));
         slider->setRange(0, 255);
-        place(slider, 420, top, 3060, kBoxHeight);
+        placeInTwips(slider, 420, top, 3060, kBoxHeight);
         connect(slider, &QSlider::valueChanged, this, &ReceptionMode::sliderMoved);
         connect(slider, &QSlider::sliderReleased, this, &ReceptionMode::sliderReleased);
         slider1_[i] = slider;
@@ -392,7 +388,7 @@ void ReceptionMode::buildPictures() {
         ->setToolTip(QStringLiteral("Type in the name of the Logo file in the Graphics directory"));
     label(this, QStringLiteral("or"), 4320, 8310, 360);
     QCheckBox* background = check3_[int(ButtonOption::BackgroundImage)];
-    place(background, 4740, 8310, 2280, kCheckHeight);
+    placeInTwips(background, 4740, 8310, 2280, kCheckHeight);
     fieldBox(this, QStringLiteral("BackgroundImage"), QStringLiteral("Text18"), 7080, 8310, 2760)
         ->setToolTip(QStringLiteral("Type in the name of the image file in the Graphics directory"));
     auto* command7 = button(this, QStringLiteral("Command7"), QStringLiteral("..."), 9900, 8295, 420);
@@ -402,7 +398,7 @@ void ReceptionMode::buildPictures() {
     text7_ = new QPlainTextEdit(this);
     text7_->setObjectName(QStringLiteral("Text7"));
     text7_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    place(text7_, 1440, 8760, 13050, 1320);
+    placeInTwips(text7_, 1440, 8760, 13050, 1320);
     connect(text7_, &QPlainTextEdit::textChanged, this, [this] {
         if (!showing_)
             settings_->setText(QStringLiteral("Contact"), storedLines(text7_->toPlainText()));
@@ -412,7 +408,7 @@ void ReceptionMode::buildPictures() {
     file1_ = new QListWidget(this);
     file1_->setObjectName(QStringLiteral("File1"));
     file1_->setToolTip(QStringLiteral("Choose the Background Image"));
-    place(file1_, 7080, 6300, 3240, 1980);
+    placeInTwips(file1_, 7080, 6300, 3240, 1980);
     file1_->hide();
     connect(file1_, &QListWidget::itemClicked, this, &ReceptionMode::pictureChosen);
 }

@@ -2,6 +2,7 @@
 
 #include "common/message_box.h"
 #include "common/twips.h"
+#include "common/twips_placement.h"
 #include "reception_mode.h"
 #include "unlock_check.h"
 
@@ -11,29 +12,20 @@
 
 namespace kestal {
 
-namespace {
-
-void place(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                         twipsToPixels(height));
-}
-
-}  // namespace
-
 UnlockWindow::UnlockWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmUnlock"));
     setWindowTitle(QStringLiteral("Unlock"));
     auto* label1 = new QLabel(QStringLiteral("Enter Unlock Password"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    place(label1, 120, 120, 3960, 285);
+    placeInTwips(label1, 120, 120, 3960, 285);
     text1_ = new QLineEdit(this);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setEchoMode(QLineEdit::Password);
-    place(text1_, 120, 480, 2640, 315);
+    placeInTwips(text1_, 120, 480, 2640, 315);
     label1->setBuddy(text1_);
     auto* command1 = new QPushButton(QStringLiteral("Unlock"), this);
     command1->setObjectName(QStringLiteral("Command1"));
-    place(command1, 2880, 465, 1200, 345);
+    placeInTwips(command1, 2880, 465, 1200, 345);
     connect(command1, &QPushButton::clicked, this, &UnlockWindow::command1Click);
     connect(text1_, &QLineEdit::returnPressed, this, &UnlockWindow::command1Click);
     setFixedSize(twipsToPixels(4200), twipsToPixels(960));
