@@ -53,9 +53,9 @@ const QStringList kFontFields = {QStringLiteral("FontName"),      QStringLiteral
                                  QStringLiteral("FontUnderline"), QStringLiteral("FontStrikeThro"),
                                  QStringLiteral("FontColour")};
 
-// Rows of the button table: Off, Scene 1 .. 4, Up, Down, with their caption and position fields.
+// Rows of the button table: Off, Scene 1 .. 4, Up, Down: their caption and position fields, and the
+// positions the "Default" button gives them.
 struct ButtonRow {
-    const char* caption;
     const char* textField;
     const char* xField;
     const char* yField;
@@ -63,13 +63,13 @@ struct ButtonRow {
     int defaultY;
 };
 constexpr std::array<ButtonRow, 7> kButtonRows = {{
-    {"Off", "Offtxt", "BX0", "BY0", 6120, 4200},
-    {"Scene 1", "sc1txt", "BX1", "BY1", 6120, 120},
-    {"Scene 2", "sc2txt", "BX2", "BY2", 6120, 1080},
-    {"Scene 3", "sc3txt", "BX3", "BY3", 6120, 2040},
-    {"Scene 4", "sc4txt", "BX4", "BY4", 6120, 3000},
-    {"Fade buttons", "Uptxt", "BXU", "BYU", 7560, 1440},
-    {nullptr, "Downtxt", "BXD", "BYD", 7560, 2440},
+    {"Offtxt", "BX0", "BY0", 6120, 4200},
+    {"sc1txt", "BX1", "BY1", 6120, 120},
+    {"sc2txt", "BX2", "BY2", 6120, 1080},
+    {"sc3txt", "BX3", "BY3", 6120, 2040},
+    {"sc4txt", "BX4", "BY4", 6120, 3000},
+    {"Uptxt", "BXU", "BYU", 7560, 1440},
+    {"Downtxt", "BXD", "BYD", 7560, 2440},
 }};
 
 constexpr std::array<const char*, kButtonOptionCount> kButtonOptionCaptions = {
@@ -227,7 +227,8 @@ void ReceptionMode::buildButtonControl() {
     for (int row = 0; row < int(kButtonRows.size()); ++row) {
         const ButtonRow& b = kButtonRows[row];
         const int top = kFirstRowTop + row * kRowPitch;
-        if (b.caption) {
+        // The rows of Off, the scenes and Up begin with the box that shows them (Up and Down share one).
+        if (row <= int(ButtonOption::FadeButtons)) {
             check3_[row]->setParent(area);
             placeInTwips(check3_[row], 120, top, 1560, kCheckHeight);
         }
