@@ -6,8 +6,6 @@
 // factor, as dialog units do (common/design_font.h sets it); a factor of 1 is the design itself.
 #include "common/number_text.h"
 
-#include <QRect>
-
 namespace kestal {
 
 inline constexpr int kTwipsPerPixel = 15;
@@ -28,11 +26,6 @@ inline void setTwipsScaleFactor(double factor) {
 // Whole pixels for a length in twips, a half pixel going to the even neighbour.
 inline int twipsToPixels(double twips) {
     return static_cast<int>(roundHalfEven(twips * twipsScaleFactor() / kTwipsPerPixel));
-}
-
-// A control's place designed in twips, in whole pixels.
-inline QRect twipsRect(double left, double top, double width, double height) {
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
 // Whole twips of the design for a length in pixels. A twip is finer than a pixel at any factor below

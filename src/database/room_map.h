@@ -4,11 +4,7 @@
 // are listed as rooms 248 to 253. Built from the open project on request; nothing rebuilds them when
 // the project changes by itself.
 #include <QList>
-#include <QSqlRecord>
 #include <QString>
-#include <optional>
-
-class QSqlDatabase;
 
 namespace kestal {
 
@@ -27,9 +23,5 @@ void makeRoomMap();
 // The table positions (from 1, in the table's order) of the audio zones the last makeRoomMap would list:
 // element i is the zone listed as room 248 + i. Empty when the project cannot be read.
 QList<int> listedAudioZonePositions();
-
-// Every row of table Rooms with all its columns, by room name without regard to case (an empty name
-// first), rows of equal names in the table's order. Nothing when the table cannot be read.
-std::optional<QList<QSqlRecord>> roomRecordsByName(QSqlDatabase& database);
 
 }  // namespace kestal

@@ -43,7 +43,7 @@ GroupRooms groupRoomsFromRoomMap(const QList<int>& listedZonePositions) {
     }
     for (int i = 0; i < listedZonePositions.size(); ++i) {
         const int room = kZoneRoomBase + listedZonePositions[i];
-        if (room >= kEmptyMemberSlot)
+        if (room >= kEmptyMemberSlot || !gRoomPresent[kFirstListedZoneRoom + i])
             continue;
         rooms.present[room] = true;
         rooms.names[room] = gRoomNames[kFirstListedZoneRoom + i];

@@ -9,6 +9,8 @@
 #include "database/room_map.h"
 #include "group_rules.h"
 #include "kvhh_audio_window.h"
+#include "maintenance/latest_versions.h"
+#include "maintenance/version_check.h"
 #include "remote_config_lists.h"
 #include "remote_gathering.h"
 #include "remote_seams.h"
@@ -249,18 +251,15 @@ void KvhhWindow::resetCountLabels() {
 }
 
 void KvhhWindow::showRemoteStatus() {
-    qint32 latest = 0;
-    // The version list is fetched only for a remote that is there.
+    // The version list is fetched only for a remote that is there; a failed fetch says so itself and
+    // keeps the versions known before.
     if (gRemotePresent) {
         QPointer<KvhhWindow> self(this);
-        if (remoteSeams().checkLatestVersions)
-            remoteSeams().checkLatestVersions();
+        checkLatest(true, true);
         if (!self)
             return;
-        if (remoteSeams().latestRemoteVersion)
-            latest = remoteSeams().latestRemoteVersion();
     }
-    const RemoteStatusTexts texts = remoteStatusTexts(gRemotePresent, gRemoteVersion, latest);
+    const RemoteStatusTexts texts = remoteStatusTexts(gRemotePresent, gRemoteVersion, gLatestRemoteVersion);
     lblStatus_->setText(texts.status);
     lblVer_->setText(texts.version);
     lblWebVer_->setText(texts.latest);

@@ -3,12 +3,12 @@
 #include "audio_zone_rules.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
-#include "database/room_map.h"
 #include "remote_config_lists.h"
 #include "stored_number.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -60,6 +60,19 @@ std::optional<QList<QSqlRecord>> tableRecords(QSqlDatabase& database, const QStr
     QList<QSqlRecord> records;
     while (query.next())
         records.append(query.record());
+    return records;
+}
+
+// The rooms by name without regard to case (an empty name first), rows of equal names in the table's
+// order, as the room tables take them.
+std::optional<QList<QSqlRecord>> roomsByName(QSqlDatabase& database) {
+    std::optional<QList<QSqlRecord>> records = tableRecords(database, QStringLiteral("Rooms"));
+    if (records) {
+        std::stable_sort(records->begin(), records->end(), [](const QSqlRecord& a, const QSqlRecord& b) {
+            return text(a, QStringLiteral("RoomName"))
+                       .compare(text(b, QStringLiteral("RoomName")), Qt::CaseInsensitive) < 0;
+        });
+    }
     return records;
 }
 
@@ -198,7 +211,7 @@ GatheringSummary gatherRemoteConfig(const QString& databasePath, const Gathering
     DatabaseConnection connection(databasePath);
     if (!connection.isOpen())
         return summary;
-    if (const std::optional<QList<QSqlRecord>> rooms = roomRecordsByName(connection.database())) {
+    if (const std::optional<QList<QSqlRecord>> rooms = roomsByName(connection.database())) {
         for (const QSqlRecord& record : *rooms)
             gatherRoom(record, filters, lists);
     }

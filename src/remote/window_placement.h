@@ -1,6 +1,6 @@
 #pragma once
 // Controls of the remote's windows, named and placed as designed (twips).
-#include "common/twips.h"
+#include "common/twips_placement.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ namespace kestal {
 template <class W>
 W* placed(W* control, const QString& name, int left, int top, int width, int height) {
     control->setObjectName(name);
-    control->setGeometry(twipsRect(left, top, width, height));
+    placeInTwips(control, left, top, width, height);
     return control;
 }
 

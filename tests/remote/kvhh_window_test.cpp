@@ -1,18 +1,22 @@
 #include "kvhh_window.h"
 #include "common/message_box.h"
 #include "common/project_database.h"
+#include "common/settings.h"
 #include "common/window_registry.h"
 #include "database_test_support.h"
 #include "device_identity.h"
 #include "kvhh_audio_window.h"
 #include "link/link_hooks.h"
 #include "main_window_fixture.h"
+#include "maintenance/latest_versions.h"
+#include "maintenance/web_settings.h"
 #include "remote_config_lists.h"
 #include "remote_registration.h"
 #include "remote_seams.h"
 #include "remote_window_support.h"
 #include "sim_interface_identity.h"
 #include "support/clipped_text.h"
+#include "support/loopback_http_server.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,6 +36,7 @@ class KvhhWindowTest : public MainWindowFixture {
     KvhhWindowTest() {
         remoteSeams() = RemoteSeams();
         remoteConfigLists() = RemoteConfigLists();
+        gLatestRemoteVersion = 0;
         registerRemoteSubsystem();
     }
     ~KvhhWindowTest() override { remoteSeams() = RemoteSeams(); }
@@ -126,35 +131,71 @@ TEST_F(KvhhWindowTest, TheMenuItemShowsTheWindowAndEachShowingAfterACloseLoadsIt
     EXPECT_TRUE(WindowRegistry::loaded<KvhhAudioWindow>()->isVisible());
 }
 
-TEST_F(KvhhWindowTest, TheStatusFollowsTheRemoteAndTheLatestVersion) {
+TEST_F(KvhhWindowTest, TheStatusFollowsTheRemoteAndTheLatestVersionList) {
+    LoopbackHttpServer server;
+    setSetting(QString::fromLatin1(kWebServerUrlKey), server.baseUrl());
+    env.clock.setGraceMs(1000);
     loadMainWindow();
     struct Case {
         QString versionReply;
-        qint32 latest;
+        QByteArray versionList;  // empty: the server has none
         QString status;
         QString version;
         QString webVersion;
         bool upgrade;
-        int checks;
+        int fetches;
+        QStringList messages;
     };
+    const QString notFetched = QStringLiteral(
+        "Cannot connect to the Kivo Server (404 Not Found).  Please check your internet "
+        "connection and try again.");
     const Case cases[] = {
-        {kRemoteVersionReply, 10001, "Detected", "Version  1.02.03", "Latest version =  1.00.01", true, 1},
-        {kRemoteVersionReply, 10000, "Detected", "Version  1.02.03", "", false, 1},
-        {"Kivo Remote KVH-SMART V0.2.3", 31205, "Detected", "Version  0.02.03", "Latest version =  3.12.05",
-         true, 1},
+        {kRemoteVersionReply,
+         "KVHS,1,0,1\r\n",
+         "Detected",
+         "Version  1.02.03",
+         "Latest version =  1.00.01",
+         true,
+         1,
+         {}},
+        {kRemoteVersionReply,
+         "TZ4,2,0,0\r\nKVHS,1,0,0\r\n",
+         "Detected",
+         "Version  1.02.03",
+         "",
+         false,
+         1,
+         {}},
+        {"Kivo Remote KVH-SMART V0.2.3",
+         "KVHS,3,12,5\r\n",
+         "Detected",
+         "Version  0.02.03",
+         "Latest version =  3.12.05",
+         true,
+         1,
+         {}},
+        // A failed fetch says so and keeps the version known before.
+        {kRemoteVersionReply,
+         "",
+         "Detected",
+         "Version  1.02.03",
+         "Latest version =  3.12.05",
+         true,
+         1,
+         {notFetched}},
         // No remote: the version list is not fetched.
-        {"KIVO V1.04 RS232 KVCOM", 20000, "Not Found", "-", "", false, 0},
+        {"KIVO V1.04 RS232 KVCOM", "KVHS,2,0,0\r\n", "Not Found", "-", "", false, 0, {}},
     };
+    const QString listPath = QStringLiteral("/software/Versions.csv");
+    int fetchesBefore = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.versionReply.toStdString());
+        SCOPED_TRACE(c.versionReply.toStdString() + " " + c.versionList.toStdString());
         resetDeviceIdentity();
-        int checks = 0;
-        qint32 latest = 0;
-        remoteSeams().checkLatestVersions = [&] {
-            ++checks;
-            latest = c.latest;
-        };
-        remoteSeams().latestRemoteVersion = [&] { return latest; };
+        env.messages.clear();
+        if (c.versionList.isEmpty())
+            server.serve(listPath, HttpResponse{404, "Not Found"});
+        else
+            server.serve(listPath, c.versionList);
         {
             SimulatedCable cable;
             sim::addInterfaceIdentity(cable.sim,
@@ -167,8 +208,10 @@ TEST_F(KvhhWindowTest, TheStatusFollowsTheRemoteAndTheLatestVersion) {
         EXPECT_EQ(text(window, "lblVer"), c.version);
         EXPECT_EQ(text(window, "lblWebVer"), c.webVersion);
         EXPECT_EQ(control<QPushButton>(window, QStringLiteral("Command7"))->isEnabled(), c.upgrade);
-        EXPECT_EQ(checks, c.checks);
+        EXPECT_EQ(server.requestsFor(listPath).size() - fetchesBefore, c.fetches);
+        EXPECT_EQ(env.messages.texts(), c.messages);
         EXPECT_EQ(clippedTexts(window), QStringList());
+        fetchesBefore = server.requestsFor(listPath).size();
         window->close();
     }
 }
