@@ -132,7 +132,7 @@ void KvhhWindow::buildGathering() {
     for (int i = 0; i < kGatheringBoxes; ++i)
         check1_[i] = placed(new QCheckBox(QString::fromLatin1(boxCaptions[i]), frame3_),
                             QStringLiteral("Check1_%1").arg(i), 120, 300 + 300 * i, 2400, 255);
-    // Kept for the layout's sake; nothing reads them.
+    // Hidden, and nothing reads them.
     check1_[2]->hide();
     check1_[3]->hide();
     cmdGetRoom_ = placed(new QPushButton(QStringLiteral("Get Room Data"), frame3_),

@@ -52,6 +52,7 @@ std::optional<int> channelMask(const QVariant& value) {
     return static_cast<int>(whole & 0xFFFF);
 }
 
+// Every row of a table (its name from this file's fixed names) in the table's order.
 std::optional<QList<QSqlRecord>> tableRecords(QSqlDatabase& database, const QString& table) {
     QSqlQuery query(database);
     query.setForwardOnly(true);
