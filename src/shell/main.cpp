@@ -6,6 +6,8 @@
 #include "common/widget_file_dialogs.h"
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
+#include "maintenance_registration.h"
+#include "make_hex_firmware_window.h"
 #include "program_exit.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
@@ -53,8 +55,10 @@ int main(int argc, char** argv) {
     setFileDialogService(&fileDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
 
-    StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                    defaultStartupSeams());
+    registerMaintenanceSubsystem();
+    StartupSeams seams = defaultStartupSeams();
+    seams.firmwareWindow = makeFirmwareBatchWindow;
+    StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), seams);
     const StartupResult started = startUp.run();
     int status = started.exitStatus;
     if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
