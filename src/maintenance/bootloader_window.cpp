@@ -99,12 +99,28 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 // Only one check or scrambled copy runs at a time, even across a window closed and loaded again.
 bool gFileToolRunning = false;
 
+// While a check or the writer runs, the file choice and "Encrypt" cannot start another.
 class FileToolScope {
   public:
-    FileToolScope() { gFileToolRunning = true; }
-    ~FileToolScope() { gFileToolRunning = false; }
+    explicit FileToolScope(std::initializer_list<QWidget*> starters) {
+        gFileToolRunning = true;
+        for (QWidget* starter : starters) {
+            starters_.append(starter);
+            starter->setEnabled(false);
+        }
+    }
+    ~FileToolScope() {
+        gFileToolRunning = false;
+        for (const QPointer<QWidget>& starter : starters_) {
+            if (starter)
+                starter->setEnabled(true);
+        }
+    }
     FileToolScope(const FileToolScope&) = delete;
     FileToolScope& operator=(const FileToolScope&) = delete;
+
+  private:
+    QList<QPointer<QWidget>> starters_;
 };
 
 }  // namespace
@@ -307,7 +323,7 @@ void BootloaderWindow::showCounters(const FirmwareCounters& counters, bool readi
 void BootloaderWindow::checkFile() {
     if (gFileToolRunning)
         return;
-    FileToolScope running;
+    FileToolScope running{command1_, command4_};
     QPointer<BootloaderWindow> self(this);
     text3_->setText(kCheckingData);
     const QString path = text1_->text();
@@ -364,7 +380,7 @@ void BootloaderWindow::checkFile() {
 bool BootloaderWindow::encryptFile() {
     if (gFileToolRunning)
         return false;
-    FileToolScope running;
+    FileToolScope running{command1_, command4_};
     QPointer<BootloaderWindow> self(this);
     bootloader::cancelRequested = false;
     const int bootBlock = bootBlockBytes(chkBlk2K_->isChecked(), chkBBsize_->isChecked());

@@ -83,24 +83,26 @@ FirmwareCheckResult FirmwareFileCheck::run(QIODevice& file, FirmwareImageBytes& 
                 ++counters.crcErrors;
             result.malformedRecord = result.malformedRecord || !record.wellFormed;
             const int length = record.length();
+            bool pastImage = false;
             if (record.type() == kExtendedLinearAddressType) {
                 upperAddress = record.upperAddress();
             } else if (record.type() == kDataRecordType) {
                 if (upperAddress == kProgramLowUpper || upperAddress == kProgramHighUpper) {
                     counters.programBytes += length;
                     const int address = upperAddress << 16 | record.address();
-                    if (address + length > kFirmwareImageSize) {
-                        fail(QStringLiteral("The file holds more program bytes than the firmware image "
-                                            "holds (%1).")
-                                 .arg(kFirmwareImageSize));
-                        break;
-                    }
-                    program.append({address, result.records.size()});
+                    pastImage = address + length > kFirmwareImageSize;
+                    if (!pastImage)
+                        program.append({address, result.records.size()});
                 } else if (upperAddress == kEepromUpper) {
                     counters.eepromBytes += length;
                 }
             }
             result.records.append(std::move(record));
+            if (pastImage) {
+                fail(QStringLiteral("The file holds more program bytes than the firmware image holds (%1).")
+                         .arg(kFirmwareImageSize));
+                break;
+            }
         }
         if (counters.lines % kLinesPerReport == 0 && observer.counted)
             observer.counted(counters);

@@ -270,9 +270,15 @@ TEST_F(BootloaderWindowTest, TheFileChoiceChecksTheChosenFileAndCancelChangesNot
 TEST_F(BootloaderWindowTest, CancelStopsTheWriterAndNothingIsWritten) {
     const QString file = writeHex(QStringLiteral("fw.hex"), plainProgram(2000));
     showFirmwareForScrambling(file, true, false);
-    // The user presses Cancel while the copy is being written.
-    QTimer::singleShot(0, control("Command3"), [] { click("Command3"); });
+    // The user presses Cancel while the copy is being written; meanwhile no other file tool starts.
+    bool startersEnabledMeanwhile = true;
+    QTimer::singleShot(0, control("Command3"), [&startersEnabledMeanwhile] {
+        startersEnabledMeanwhile = control("Command1")->isEnabled() || control("Command4")->isEnabled();
+        click("Command3");
+    });
     click("Command4");
+    EXPECT_FALSE(startersEnabledMeanwhile);
+    EXPECT_TRUE(control("Command1")->isEnabled() && control("Command4")->isEnabled());
     EXPECT_TRUE(bootloader::cancelRequested);
     EXPECT_EQ(text("Text3"), QStringLiteral("Data Not Encrypted."));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("fwe.hex"))));
