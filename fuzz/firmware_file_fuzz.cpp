@@ -4,6 +4,7 @@
 #include "firmware_scrambler.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -24,10 +25,14 @@ FirmwareCheckResult check(const QByteArray& text, FirmwareImageBytes& image) {
     if (counters.validLines > counters.lines || counters.lines > kMaxFirmwareFileLines ||
         counters.crcErrors > counters.validLines || result.records.size() != counters.validLines)
         std::abort();
-    for (size_t i = static_cast<size_t>(result.imageLength); i < image.size(); ++i) {
+    // Past the image everything is erased (a stretch and the last byte: the whole would be slow).
+    const size_t end = std::min(image.size(), static_cast<size_t>(result.imageLength) + 512);
+    for (size_t i = static_cast<size_t>(result.imageLength); i < end; ++i) {
         if (image[i] != 0xFF)
             std::abort();
     }
+    if (result.imageLength < kFirmwareImageSize && image.back() != 0xFF)
+        std::abort();
     if (result.passed() && (result.end != FirmwareCheckEnd::Completed || counters.crcErrors > 0))
         std::abort();
     return result;

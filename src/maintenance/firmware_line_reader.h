@@ -17,11 +17,12 @@ class FirmwareLineReader {
     // The read error's description, empty when the file was read to its end.
     const QString& errorText() const { return errorText_; }
 
+    // The file is read in pieces of this size.
+    static constexpr qint64 kChunkBytes = 16 * 1024;
+
   private:
     // Reads more into the buffer; false when nothing more came.
     bool fill();
-
-    static constexpr qint64 kChunkBytes = 64 * 1024;
 
     QIODevice& device_;
     QByteArray buffer_;

@@ -49,7 +49,7 @@ QByteArray scrambled(const QByteArray& plain, int bootBlock = 0) {
 
 TEST(FirmwareLineReader, EndsLinesAtCrLfCrOrLfAcrossChunks) {
     // A CR LF split between two reads of the file is one line end, not two.
-    QByteArray text(64 * 1024 - 1, 'x');
+    QByteArray text(FirmwareLineReader::kChunkBytes - 1, 'x');
     text += "\r\nsecond\rthird\nfourth\r\r\nlast";
     QBuffer buffer(&text);
     buffer.open(QIODevice::ReadOnly);
@@ -59,7 +59,7 @@ TEST(FirmwareLineReader, EndsLinesAtCrLfCrOrLfAcrossChunks) {
     while (reader.next(line))
         read.append(line);
     ASSERT_EQ(read.size(), 6);
-    EXPECT_EQ(read[0].size(), 64 * 1024 - 1);
+    EXPECT_EQ(read[0].size(), FirmwareLineReader::kChunkBytes - 1);
     EXPECT_EQ(read.mid(1), (QList<QByteArray>{"second", "third", "fourth", "", "last"}));
     EXPECT_TRUE(reader.errorText().isEmpty());
 }
