@@ -7,6 +7,7 @@
 #include "hex_fixture.h"
 #include "main_window_seams.h"
 #include "maintenance_registration.h"
+#include "support/clipped_text.h"
 #include "support/link_test_environment.h"
 #include "support/recording_file_dialogs.h"
 #include "support/stub_windows.h"
@@ -71,6 +72,11 @@ class BootloaderWindowTest : public ::testing::Test {
         for (int i = 0; i < BootloaderWindow::kCounterCount; ++i)
             texts.append(text(QStringLiteral("Text2_%1").arg(i).toLatin1().constData()));
         return texts;
+    }
+    // The window is shown and none of its captions is cut.
+    static void expectCaptionsWhole() {
+        ASSERT_NE(window(), nullptr);
+        EXPECT_EQ(clippedTexts(window()), QStringList());
     }
     static void click(const char* name) {
         QPushButton* button = control<QPushButton>(name);
@@ -158,6 +164,26 @@ TEST_F(BootloaderWindowTest, LoadsWithEveryControlInItsDesignedState) {
     EXPECT_EQ(control("Command1")->toolTip(), QStringLiteral("Select File"));
     EXPECT_EQ(control("chkUpgradeAll")->toolTip(),
               QStringLiteral("All Wired items of the same type will be upgraded at the same time."));
+    expectCaptionsWhole();
+}
+
+TEST_F(BootloaderWindowTest, EveryCaptionFitsInTheDesignAndALargerFont) {
+    const QString file = writeHex(QStringLiteral("fw.hex"), plainProgram(1000));
+    for (const double points : {8.0, 12.0}) {
+        unloadAllWindows();
+        const ScopedFontSize font(points);
+        // Every control at once, with the longest texts the window shows.
+        showFirmwareForSerialUpgrade(file);
+        for (const BootloaderControl shownControl :
+             {BootloaderControl::UpgradeAll, BootloaderControl::BridgeUpgrade,
+              BootloaderControl::WiredUpgrade})
+            window()->setControlShown(shownControl, true);
+        offerFirmwareScrambling();
+        control("chkVerify")->setVisible(true);
+        control("ProgressBar1")->setVisible(true);
+        control<QLineEdit>("Text3")->setText(QStringLiteral("Data Loaded (Checksum OK)"));
+        EXPECT_EQ(clippedTexts(window()), QStringList()) << points;
+    }
 }
 
 TEST_F(BootloaderWindowTest, ChecksAPlainFileAndItsScrambledCopy) {
@@ -193,6 +219,7 @@ TEST_F(BootloaderWindowTest, ChecksAPlainFileAndItsScrambledCopy) {
     EXPECT_TRUE(bootloader::lastCheck.approves(copy));
     EXPECT_FALSE(bootloader::lastCheck.approves(plain));
     EXPECT_EQ(bootloader::imageLength, 0x1FFF8 - 0x400);
+    expectCaptionsWhole();
 }
 
 TEST_F(BootloaderWindowTest, AFailedCheckShowsItsMessageAndFailsTheVerdict) {
@@ -233,6 +260,7 @@ TEST_F(BootloaderWindowTest, AFailedCheckShowsItsMessageAndFailsTheVerdict) {
         EXPECT_FALSE(bootloader::lastCheck.approves(c.file)) << c.name;
     }
     EXPECT_EQ(bootloader::imageLength, 0) << "a missing file leaves no image behind";
+    expectCaptionsWhole();
 }
 
 TEST_F(BootloaderWindowTest, ASmallerSecondFileLeavesNothingOfTheFirstInTheImage) {
@@ -265,6 +293,7 @@ TEST_F(BootloaderWindowTest, TheFileChoiceChecksTheChosenFileAndCancelChangesNot
     EXPECT_EQ(text("Text1"), file);
     EXPECT_EQ(text("Text3"), QStringLiteral("Data Loaded"));
     EXPECT_EQ(text("Text2_1"), QStringLiteral("11"));
+    expectCaptionsWhole();
 }
 
 TEST_F(BootloaderWindowTest, CancelStopsTheWriterAndNothingIsWritten) {
@@ -283,6 +312,7 @@ TEST_F(BootloaderWindowTest, CancelStopsTheWriterAndNothingIsWritten) {
     EXPECT_EQ(text("Text3"), QStringLiteral("Data Not Encrypted."));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("fwe.hex"))));
     EXPECT_TRUE(env.messages.shown().isEmpty());
+    expectCaptionsWhole();
 }
 
 TEST_F(BootloaderWindowTest, TheWriterRefusesADamagedFile) {
@@ -316,6 +346,7 @@ TEST_F(BootloaderWindowTest, ClosingUnloadsTheControlsButKeepsTheImageAndValues)
     EXPECT_EQ(text("Text3"), QStringLiteral("Diagnostic"));
     EXPECT_EQ(counters(), (QStringList{"0", "0", "0", "0", "0", "0"}));
     EXPECT_TRUE(shown("Command2") && shown("cmdUpgradeBridge") && shown("cmdUpgradeCan"));
+    expectCaptionsWhole();
 }
 
 TEST_F(BootloaderWindowTest, EachCallerOffersItsOwnPath) {
@@ -389,6 +420,8 @@ TEST_F(BootloaderWindowTest, EachCallerOffersItsOwnPath) {
         EXPECT_EQ(window()->isVisible(), c.windowShown) << c.name;
         EXPECT_EQ(text("Text1"), c.file) << c.name;
         EXPECT_EQ(text("Text3") == QStringLiteral("Data Loaded"), c.checked) << c.name;
+        if (c.windowShown)
+            EXPECT_EQ(clippedTexts(window()), QStringList()) << c.name;
     }
     // Only the scrambling callers offer the writer.
     EXPECT_TRUE(shown("Command4") && shown("chkBBsize") && shown("chkBlk2K"));
@@ -411,6 +444,7 @@ TEST_F(BootloaderWindowTest, WiredDevicesSetTheirTypeAndVariant) {
         EXPECT_TRUE(shown("cmdUpgradeCan") && shown("chkUpgradeAll"));
         EXPECT_FALSE(shown("cmdUpgradeBridge") || shown("Command2"));
     }
+    expectCaptionsWhole();
 }
 
 TEST_F(BootloaderWindowTest, TheMainWindowsUpgradeOffersUpgradeAllSimilarDevices) {
@@ -422,6 +456,7 @@ TEST_F(BootloaderWindowTest, TheMainWindowsUpgradeOffersUpgradeAllSimilarDevices
     EXPECT_TRUE(window()->isVisible());
     EXPECT_TRUE(shown("chkUpgradeAll"));
     EXPECT_EQ(control<QCheckBox>("chkUpgradeAll")->text(), QStringLiteral("Upgrade All Similar Devices"));
+    expectCaptionsWhole();
 }
 
 TEST_F(BootloaderWindowTest, UpgradeButtonsStartTheirRunsWithAViewOfTheWindow) {
@@ -451,6 +486,7 @@ TEST_F(BootloaderWindowTest, UpgradeButtonsStartTheirRunsWithAViewOfTheWindow) {
     EXPECT_EQ(text("Text4_1"), QStringLiteral("1"));
     EXPECT_TRUE(shown("ProgressBar1"));
     EXPECT_EQ(control<QProgressBar>("ProgressBar1")->value(), 4);
+    expectCaptionsWhole();
 
     // A run whose window is gone under it goes on safely.
     firmwareUpgradePaths().wired = [](FirmwareUpgradeView& view) {
