@@ -60,8 +60,7 @@ constexpr int kClientWidth = kFileButtonLeft + kFileButtonWidth + kMargin;
 constexpr int kClientHeight = kButtonsTop + kButtonHeight + kMargin;
 
 void placeTwips(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                         twipsToPixels(height));
+    control->setGeometry(twipsRect(left, top, width, height));
 }
 
 QString indexedName(const char* name, int index) {

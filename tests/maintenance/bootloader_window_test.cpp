@@ -244,6 +244,8 @@ TEST_F(BootloaderWindowTest, AFailedCheckShowsItsMessageAndFailsTheVerdict) {
          QStringLiteral("Checking Data")},
         {"changed $ digit", writeHex(QStringLiteral("record.hex"), changedRecord), kChecksumFailed,
          QStringLiteral("Checking Data")},
+        {"a second trailer that disagrees", writeHex(QStringLiteral("twice.hex"), copy + "#CS=00000000\r\n"),
+         kChecksumFailed, QStringLiteral("Checksum passed")},
         {"missing file", path(QStringLiteral("gone.hex")), QStringLiteral("File Not Found!"),
          QStringLiteral("Checking Data")},
     };
