@@ -1,5 +1,7 @@
 #pragma once
-// Registers the maintenance subsystem's windows with the main window; the program calls it at start.
+// Maintenance's part of the program: its menu items, the link window's developer buttons, the opener
+// of the web upgrade window and the main window's firmware "Upgrade". The program calls this once at
+// start.
 
 namespace kestal {
 

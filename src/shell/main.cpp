@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     WidgetFileDialogs fileDialogs;
     setFileDialogService(&fileDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
-
     registerMaintenanceSubsystem();
+
     StartupSeams seams = defaultStartupSeams();
     seams.firmwareWindow = makeFirmwareBatchWindow;
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), seams);
