@@ -11,6 +11,7 @@
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
 #include "maintenance_registration.h"
+#include "make_hex_firmware_window.h"
 #include "program_exit.h"
 #include "reception/reception_registration.h"
 #include "scripted_message_boxes.h"
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
     registerMaintenanceSubsystem();
     registerReceptionSubsystem();
 
-    StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                    defaultStartupSeams());
+    StartupSeams seams = defaultStartupSeams();
+    seams.firmwareWindow = makeFirmwareBatchWindow;
+    StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), seams);
     const StartupResult started = startUp.run();
     int status = started.exitStatus;
     if (started.runEventLoop && qEnvironmentVariableIsSet(kWindowPicturesVariable))
