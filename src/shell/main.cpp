@@ -9,6 +9,7 @@
 #include "program_exit.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
+#include "time_clock/time_clock_registration.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     setFileDialogService(&fileDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
 
+    registerTimeClockSubsystem();
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                     defaultStartupSeams());
     const StartupResult started = startUp.run();
