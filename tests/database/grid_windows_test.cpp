@@ -3,6 +3,7 @@
 #include "database/events_grid_window.h"
 #include "database/profiles_grid_window.h"
 #include "database_test_support.h"
+#include "support/clipped_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -79,6 +80,8 @@ TEST_F(ProfilesWindowTest, ShowsTheProfilesOfTheOpenProject) {
     for (const char* name : {"cmdAdd", "cmdDelete", "cmdRefresh", "cmdUpdate", "cmdClose"})
         EXPECT_NE(window->findChild<QPushButton*>(QString::fromUtf8(name)), nullptr) << name;
     EXPECT_EQ(child<QPushButton>(window, QStringLiteral("cmdUpdate"))->text(), "&Update");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
 
     // Another project open: the window binds to it.
     WindowRegistry::unload(window);
@@ -198,6 +201,8 @@ TEST_F(EventsWindowTest, ShowsTheCurrentEventAndTheEventsOnItsChannel) {
     }
     EXPECT_EQ(gridComments(), (QStringList{"Morning", "Evening"}));
     EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("picButtons")), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
 
     next();
     EXPECT_EQ(box(1)->text(), "Other channel");

@@ -9,6 +9,7 @@
 #include "link/link_state.h"
 #include "link/options_window.h"
 #include "link/wired_usage.h"
+#include "support/clipped_text.h"
 #include "support/link_test_environment.h"
 #include "support/recording_file_dialogs.h"
 #include "support/stub_windows.h"
@@ -31,6 +32,7 @@ struct Reload {
     QStringList windows;
     QString openedTables;
     QString waitingMessage;  // of the open window, while it is shown disabled
+    QStringList clipped;     // the open window's cut captions
 };
 
 QString waitingMessage() {
@@ -39,6 +41,11 @@ QString waitingMessage() {
         return {};
     return window->windowTitle() + QLatin1Char('|') +
            window->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+}
+
+QStringList clippedInLoadData() {
+    const QWidget* window = WindowRegistry::byName(QStringLiteral("LoadData"));
+    return window ? test::clippedTexts(window) : QStringList{QStringLiteral("LoadData: not loaded")};
 }
 
 class ProjectFilesTest : public ::testing::Test {
@@ -59,8 +66,8 @@ class ProjectFilesTest : public ::testing::Test {
                 queryRows(gDatabasePath,
                           QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
                     .join(QString());
-            reloads.append(
-                {gDatabasePath, gConfirmExit, test::loadedWindowNames(), tables, waitingMessage()});
+            reloads.append({gDatabasePath, gConfirmExit, test::loadedWindowNames(), tables, waitingMessage(),
+                            clippedInLoadData()});
         };
         WindowRegistry::instance<ChannelStub>();
         WindowRegistry::instance<ToolsStub>();
@@ -123,6 +130,7 @@ TEST_F(ProjectFilesTest, AnOlderProjectIsUpgradedBeforeTheOneReloadAndTakesTheCo
     EXPECT_FALSE(reloads[0].windows.contains("Channel"));
     EXPECT_TRUE(reloads[0].windows.contains("Tools"));
     EXPECT_EQ(reloads[0].waitingMessage, "Load Datafile|Please wait while the application initialises.");
+    EXPECT_EQ(reloads[0].clipped, QStringList());
     EXPECT_TRUE(gConfirmExit);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(WindowRegistry::byName(QStringLiteral("LoadData")), nullptr);
@@ -245,6 +253,8 @@ TEST_F(SaveDataTest, WindowOffersTheTwoWaysOfSaving) {
               "Save a copy of the current databse and open the new database for editing");
     EXPECT_EQ(label("Label3")->text(), "Please wait while the application initializes.");
     expectWindowReadyForAnotherTry(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
 }
 
 TEST_F(SaveDataTest, SaveACopyWritesTheSameProjectAndGoesOnWithTheOpenOne) {
