@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the decoder of the time clock's event pages: each of the 32 slots of a 256-byte
 // page (missing bytes read as erased) that is not empty becomes a row and its list sentence. Every field
-// a slot gives must lie in its range, and a decoded row must encode to a slot that decodes to it again.
+// a slot gives must lie in its range, and a decoded row must encode to a slot that decodes to it again
+// (but for the offset of a time of day, which a slot does not store).
 #include "clock_event_list.h"
 #include "clock_event_record.h"
 #include "clock_memory_map.h"
@@ -33,17 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const ClockEventRecord again = encodeEvent(row);
         EventRow back = row;
         applyDecodedEvent(back, decodeEvent(again.data()));
+        // A time of day stores no offset (a slot can still carry one).
+        const bool timeOfDay = row.value(EventField::Trigger) == kTriggerTime;
         for (int i = 0; i < kEventFieldCount; ++i) {
             const auto field = static_cast<EventField>(i);
-            if (back.value(field) != row.value(field))
+            if (back.value(field) != row.value(field) && !(timeOfDay && field == EventField::DDOffset))
                 std::abort();
         }
         rows.append(row);
-        if (eventSentence(row).isEmpty())
-            std::abort();
     }
     const EventList list = buildEventList(rows, std::nullopt);
     if (list.lines.size() != rows.size())
         std::abort();
+    for (const QString& line : list.lines) {
+        if (line.isEmpty())
+            std::abort();
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "clock_event_list.h"
 #include "clock_event_transfer.h"
 #include "clock_number_box.h"
+#include "common/design_font.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
@@ -112,11 +113,7 @@ EventsWindow::~EventsWindow() = default;
 void EventsWindow::buildControls() {
     list1_ = named(new QListWidget(this), QStringLiteral("List1"));
     place(list1_, kMargin, kListTop, kWindowWidth - 2 * kMargin, kListHeight);
-    QFont listFont(QStringLiteral("Courier"), kListFontPoints);
-    listFont.setStyleHint(QFont::TypeWriter);
-    listFont.setFixedPitch(true);
-    listFont.setBold(false);
-    list1_->setFont(listFont);
+    list1_->setFont(designFont(QStringLiteral("Courier"), kListFontPoints));
 
     active_ = named(new QCheckBox(QStringLiteral("Enabled"), this), QStringLiteral("Active"));
     place(active_, kMargin, kEditTop, 1500);

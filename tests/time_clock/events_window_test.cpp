@@ -9,11 +9,13 @@
 #include "device_identity.h"
 #include "link/link_hooks.h"
 #include "link/uploading_dialog.h"
+#include "support/clipped_text.h"
 #include "support/stub_windows.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -134,6 +136,21 @@ TEST_F(EventsWindowTest, NamedControlsOfTheDesign) {
     EXPECT_EQ(combo("Channel")->itemText(0), QStringLiteral("ALL"));
     EXPECT_EQ(combo("Channel")->itemText(15), QStringLiteral("15"));
     EXPECT_EQ(entries("RoomFilter"), (QStringList{"All", " 4", " 7", " 12"}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+    // The rows of a macro event and of a dawn event show other controls.
+    clickLine(2);
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+}
+
+TEST_F(EventsWindowTest, CaptionsFitInALargerFont) {
+    const test::ScopedFontSize font(12);
+    store({test::dawnMacroStop()});
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    EXPECT_GT(window()->width(), 671);
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+    window()->grab().save(QDir::temp().filePath(QStringLiteral("events_window_12pt.png")));
 }
 
 TEST_F(EventsWindowTest, ShowsTheExampleLinesAndTheRowsBehindThem) {
