@@ -1,7 +1,8 @@
 // The time clock's event transfers in this process against the simulated clock: the upload of 136
 // events (17 blocks) and the download of four full pages with the replacement of the project's table.
 // The program's own time is set against the time the same bytes take on a 9600-baud line (ten bits a
-// byte), as the counter "of_9600_line".
+// byte), as the counter "of_9600_line". The download's time includes the disk's syncs of its one
+// transaction; TMPDIR=/dev/shm leaves them out.
 #include "clock_event_table.h"
 #include "clock_event_transfer.h"
 #include "clock_memory_map.h"
