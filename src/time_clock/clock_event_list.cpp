@@ -6,7 +6,6 @@ namespace kestal {
 
 namespace {
 
-constexpr int kEveryDay = 127;
 constexpr int kLastRoom = 255;
 
 // The number right-aligned in three characters; of a longer text the last three.

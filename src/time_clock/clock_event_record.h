@@ -42,6 +42,8 @@ inline constexpr int kTypeLevel = 1;
 inline constexpr int kTypeMacro = 2;
 // Added to a macro number to stop the macro rather than start it.
 inline constexpr int kMacroStop = 128;
+// The day mask of an event on every day (bit 0 Sunday to bit 6 Saturday).
+inline constexpr int kEveryDay = 127;
 
 struct EventRow {
     qint64 rowId = -1;

@@ -119,13 +119,15 @@ TransferOutcome uploadEvents(const QString& databasePath, TransferProgress& prog
             break;
         written = writeClockBlock(block, image.data() + blockAddress(block - kEventFirstBlock));
     }
+    // Cancel pressed at any time stops the run without a message, whatever its last block did.
+    const bool wanted = run.proceed();
     run.finish();
+    if (!wanted)
+        return TransferOutcome::Cancelled;
     if (!written) {
         showUploadProblem();
         return TransferOutcome::Failed;
     }
-    if (run.cancelled())
-        return TransferOutcome::Cancelled;
     if (rows->size() > kEventSlotsWritten) {
         showMessage(QStringLiteral("Only the first %1 events fit in the TZ4; %2 events were not uploaded.")
                         .arg(kEventSlotsWritten)
@@ -146,15 +148,15 @@ TransferOutcome downloadEvents(const QString& databasePath, TransferProgress& pr
             break;
         read = readClockPage(page, image.data() + pageAddress(page - kEventFirstPage));
     }
-    // Cancel pressed during the last page still keeps the table as it was.
+    // Cancel pressed at any time, even during the last page, keeps the table as it was.
     const bool wanted = run.proceed();
     run.finish();
+    if (!wanted)
+        return TransferOutcome::Cancelled;
     if (!read) {
         showDownloadProblem();
         return TransferOutcome::Failed;
     }
-    if (!wanted)
-        return TransferOutcome::Cancelled;
 
     QList<DecodedEvent> events;
     for (int slot = 0; slot < kEventSlotsRead; ++slot) {

@@ -48,7 +48,6 @@ class ClockTransferRun {
     bool step(int value);
     // Whether the transfer may go on (Cancel not pressed), without moving the bar.
     bool proceed();
-    bool cancelled() const { return cancelled_; }
     // Hides the progress and enables the windows (before the run's closing message).
     void finish();
 

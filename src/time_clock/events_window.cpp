@@ -50,7 +50,6 @@ constexpr double kLevelMaximum = 100;
 constexpr double kRoomMaximum = 255;
 constexpr double kOffsetMaximum = 59;
 constexpr double kMacroMaximum = 64;
-constexpr int kEveryDay = 127;
 constexpr int kChannels = 15;
 constexpr int kRooms = 255;
 

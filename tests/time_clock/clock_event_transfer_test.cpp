@@ -210,6 +210,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  });
                          },
                          false},
+        // A page that fails once Cancel was pressed is no problem to report.
+        LostDownloadCase{"CancelWhileAPageFails",
+                         [](test::ClockFixture& fixture, test::RecordingProgress&) {
+                             sim::SimInstallation& sim = LostDownload::simOf(fixture);
+                             sim.addCommandHandler([&sim](const QString& line) -> std::optional<QString> {
+                                 if (line == QLatin1String("eadd  1")) {
+                                     gTransferOk = false;
+                                     sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("bre"));
+                                 }
+                                 return std::nullopt;
+                             });
+                         },
+                         false},
         LostDownloadCase{"SilentPage",
                          [](test::ClockFixture& fixture, test::RecordingProgress&) {
                              LostDownload::simOf(fixture).setFault(sim::Fault::Silence, 0, -1,
