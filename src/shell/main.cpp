@@ -8,10 +8,11 @@
 #include "common/widget_file_dialogs.h"
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
+#include "maintenance_registration.h"
 #include "program_exit.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
-#include "time_clock/time_clock_registration.h"
+#include "time_clock_registration.h"
 #include "window_pictures.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     WidgetFileDialogs fileDialogs;
     setFileDialogService(&fileDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
-
+    registerMaintenanceSubsystem();
     registerTimeClockSubsystem();
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                     defaultStartupSeams());

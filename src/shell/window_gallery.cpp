@@ -114,6 +114,8 @@ QList<WindowView> windowViews() {
         {QStringLiteral("frmHexEdit"), hexDump},
     };
     QStringList menuItems = mainWindowSeams().menuWindows.keys();
+    // Check For Updates runs the web check rather than opening a window.
+    menuItems.removeAll(QStringLiteral("mnuCheckUpdate"));
     std::sort(menuItems.begin(), menuItems.end());
     for (const QString& item : std::as_const(menuItems)) {
         const std::function<void()> open = mainWindowSeams().menuWindows.value(item);

@@ -151,9 +151,7 @@ TEST_F(ProfilesWindowTest, AFailedWriteIsShownAsADataError) {
     click(window, "cmdUpdate");
 
     ASSERT_EQ(messages.shown().size(), 1);
-    EXPECT_TRUE(messages.shown()[0].text.startsWith("Data error event hit err:"))
-        << messages.texts().join("").toStdString();
-    EXPECT_GT(messages.shown()[0].text.size(), QStringLiteral("Data error event hit err:").size());
+    EXPECT_EQ(messages.shown()[0].text, "Data error event hit err:attempt to write a readonly database");
 }
 
 // The events window.
@@ -248,6 +246,16 @@ TEST_F(EventsWindowTest, AValueThatIsNoNumberIsRefusedWithItsDescription) {
     EXPECT_EQ(messages.shown()[0].text, "Data type conversion error.");
     EXPECT_EQ(messages.shown()[0].icon, MessageIcon::None);
     EXPECT_EQ(rows("SELECT Hour FROM Events WHERE rowid = 1"), QStringList{"7"});
+}
+
+TEST_F(EventsWindowTest, AFailedWriteShowsTheEnginesMessage) {
+    makeUnwritable(gDatabasePath);
+    box(1)->setText(QStringLiteral("Early"));
+    click(window, "cmdUpdate");
+    click(window, "cmdDelete");
+    EXPECT_EQ(messages.texts(), QStringList(2, QStringLiteral("attempt to write a readonly database")));
+    EXPECT_EQ(rows("SELECT Comment FROM Events ORDER BY rowid"),
+              (QStringList{"Morning", "Other channel", "Evening"}));
 }
 
 }  // namespace
