@@ -16,6 +16,7 @@
 #include "reception/reception_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
+#include "time_clock_registration.h"
 #include "window_pictures.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
     registerMaintenanceSubsystem();
     registerReceptionSubsystem();
+    registerTimeClockSubsystem();
 
     StartupSeams seams = defaultStartupSeams();
     seams.firmwareWindow = makeFirmwareBatchWindow;
