@@ -7,6 +7,7 @@
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
 #include "program_exit.h"
+#include "rooms/rooms_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     WidgetFileDialogs fileDialogs;
     setFileDialogService(&fileDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
+    registerRoomsSubsystem();
 
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                     defaultStartupSeams());
