@@ -29,9 +29,9 @@ constexpr int kLabelHeight = 255;
 constexpr int kDescriptionLeft = 3240;
 constexpr int kIdentLeft = 5340;
 constexpr int kSliderLeft = 6060;
-constexpr int kSliderWidth = 2880;
-constexpr int kFlagLeft = 9060;
-constexpr int kFlagPitch = 450;
+constexpr int kSliderWidth = 2700;
+constexpr int kFlagLeft = 8880;
+constexpr int kFlagPitch = 540;
 constexpr int kFrameLeft = 10500;
 constexpr int kFrameTop = 1080;
 constexpr int kFrameWidth = 2160;
@@ -82,10 +82,10 @@ void ChannelWindow::buildRoomFields() {
     data2_ = placed(new RecordNavigator(this), QStringLiteral("Data2"), 120, 3660, 3000, 330);
     data2_->setCaption(QStringLiteral("Rooms"));
 
-    label(this, QStringLiteral("lblRoomNumber"), QStringLiteral("Room Number"), 3240, 120, 1100);
-    text3_ = lineEdit(this, QStringLiteral("Text3"), 3240, 390, 1100);
-    label(this, QStringLiteral("lblRoomName"), QStringLiteral("Room Name"), 4440, 120, 2800);
-    text4_ = lineEdit(this, QStringLiteral("Text4"), 4440, 390, 2800);
+    label(this, QStringLiteral("lblRoomNumber"), QStringLiteral("Room Number"), 3240, 120, 1320);
+    text3_ = lineEdit(this, QStringLiteral("Text3"), 3240, 390, 1260);
+    label(this, QStringLiteral("lblRoomName"), QStringLiteral("Room Name"), 4620, 120, 2640);
+    text4_ = lineEdit(this, QStringLiteral("Text4"), 4620, 390, 2640);
     label(this, QStringLiteral("lblComment"), QStringLiteral("Comment"), 7380, 120, 3000);
     text7_ = lineEdit(this, QStringLiteral("Text7"), 7380, 390, 3000);
     label(this, QStringLiteral("lblRoomType"), QStringLiteral("Room Type"), kFrameLeft, 120, kFrameWidth);
@@ -156,7 +156,7 @@ void ChannelWindow::buildChannelRows() {
             button(this, indexed("cmdFade", entry), QStringLiteral("Fade"), kFadeLeft, top, 840, kRowHeight);
     }
     chkEnable_[0] = placed(new QCheckBox(QStringLiteral("Not on Smart Remote"), this),
-                           QStringLiteral("chkEnable_0"), kEnableLeft, 780, 2000, kLabelHeight);
+                           QStringLiteral("chkEnable_0"), kFrameLeft + kFrameWidth, 780, 2340, kLabelHeight);
     chkEnable_[0]->setToolTip(QStringLiteral("The current room will not be added to the Kivo Smart Remote"));
 }
 

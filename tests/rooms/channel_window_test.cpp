@@ -108,6 +108,8 @@ TEST_F(ChannelWindowTest, LoadingShowsTheFirstRoomAndAddressesIt) {
     EXPECT_EQ(entries(), (QStringList{"4   : Kitchen", "12  : Hall", "300 : Annex"}));
     EXPECT_EQ(gCurrentRoom, 4);
     EXPECT_EQ(mainRoomBox(), QStringLiteral("4"));
+    EXPECT_EQ(loadedControlPanel()->selectedChannelText(), QStringLiteral("ALL"));
+    EXPECT_EQ(loadedControlPanel()->houseText(), QStringLiteral("1"));
     EXPECT_TRUE(gRoomPresent[300]);
     EXPECT_TRUE(gRoomPresent[12]);
     EXPECT_FALSE(gRoomPresent[5]);
