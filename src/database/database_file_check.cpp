@@ -72,6 +72,12 @@ void reportCannotContinue() {
 
 }  // namespace
 
+void reportUnusableDatabase(const QString& engineMessage) {
+    showMessage(QStringLiteral("Data File Error: ") + engineMessage, MessageButtons::Ok,
+                MessageIcon::Critical, QStringLiteral("Data file error."));
+    reportCannotContinue();
+}
+
 void reportCorruptDatabaseFile() {
     showMessage(QStringLiteral("Database file corrupt."), MessageButtons::Ok, MessageIcon::Critical,
                 QStringLiteral("File Problem"));

@@ -34,7 +34,7 @@ SchemaCheckResult ensureDatabaseSchema(const QString& path) {
     sql.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
 
     if (!database.transaction())
-        return failed(database.lastError().text());
+        return failed(engineErrorText(database.lastError()));
     schema::TableUpgrade upgrade(sql, stored);
     for (const schema::TableSchema& table : schema::projectTables()) {
         if (!upgrade.run(table)) {
@@ -44,7 +44,7 @@ SchemaCheckResult ensureDatabaseSchema(const QString& path) {
         }
     }
     if (!database.commit()) {
-        const QString error = database.lastError().text();
+        const QString error = engineErrorText(database.lastError());
         database.rollback();
         return failed(error);
     }
