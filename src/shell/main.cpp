@@ -5,11 +5,14 @@
 // KESTAL_WINDOW_PICTURES=<folder> saves a picture of every window there instead (scripts/screenshots).
 #include "common/design_font.h"
 #include "common/message_box.h"
+#include "common/widget_colour_dialogs.h"
 #include "common/widget_file_dialogs.h"
+#include "common/widget_font_dialogs.h"
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
 #include "maintenance_registration.h"
 #include "program_exit.h"
+#include "reception/reception_registration.h"
 #include "rooms/rooms_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
@@ -58,9 +61,14 @@ int main(int argc, char** argv) {
     setMessageBoxService(boxes.get());
     WidgetFileDialogs fileDialogs;
     setFileDialogService(&fileDialogs);
+    WidgetFontDialogs fontDialogs;
+    setFontDialogService(&fontDialogs);
+    WidgetColourDialogs colourDialogs;
+    setColourDialogService(&colourDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
     registerRoomsSubsystem();
     registerMaintenanceSubsystem();
+    registerReceptionSubsystem();
 
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                     defaultStartupSeams());
@@ -71,6 +79,8 @@ int main(int argc, char** argv) {
     else if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
         status = app.exec();
     programExit().shutDown();
+    setColourDialogService(nullptr);
+    setFontDialogService(nullptr);
     setFileDialogService(nullptr);
     setMessageBoxService(nullptr);
     return status;
