@@ -14,6 +14,7 @@
 #include "make_hex_firmware_window.h"
 #include "program_exit.h"
 #include "reception/reception_registration.h"
+#include "rooms/rooms_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
 #include "time_clock_registration.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     WidgetColourDialogs colourDialogs;
     setColourDialogService(&colourDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
+    registerRoomsSubsystem();
     registerMaintenanceSubsystem();
     registerReceptionSubsystem();
     registerTimeClockSubsystem();
