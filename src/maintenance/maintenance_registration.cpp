@@ -1,5 +1,6 @@
 #include "maintenance_registration.h"
 
+#include "bootloader_callers.h"
 #include "common/window_registry.h"
 #include "download_client.h"
 #include "link/link_hooks.h"
@@ -30,6 +31,7 @@ void registerMaintenanceSubsystem() {
         if (window && window->isVisible())
             window->updateProgerss();
     });
+    mainWindowSeams().showUpgradeAll = showFirmwareUpgradeAll;
 }
 
 }  // namespace kestal

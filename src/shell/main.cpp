@@ -11,11 +11,14 @@
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
 #include "maintenance_registration.h"
+#include "make_hex_firmware_window.h"
 #include "program_exit.h"
 #include "remote/remote_registration.h"
 #include "reception/reception_registration.h"
+#include "rooms/rooms_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
+#include "time_clock_registration.h"
 #include "window_pictures.h"
 
 #include <QApplication>
@@ -66,12 +69,15 @@ int main(int argc, char** argv) {
     WidgetColourDialogs colourDialogs;
     setColourDialogService(&colourDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
+    registerRoomsSubsystem();
     registerMaintenanceSubsystem();
     registerRemoteSubsystem();
     registerReceptionSubsystem();
+    registerTimeClockSubsystem();
 
-    StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                    defaultStartupSeams());
+    StartupSeams seams = defaultStartupSeams();
+    seams.firmwareWindow = makeFirmwareBatchWindow;
+    StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), seams);
     const StartupResult started = startUp.run();
     int status = started.exitStatus;
     if (started.runEventLoop && qEnvironmentVariableIsSet(kWindowPicturesVariable))
