@@ -4,6 +4,7 @@
 // leaves the copies it inherited alone, and ends with _exit so none of them is destroyed twice.
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ using namespace layout;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kMessageLength = 64;
-constexpr int64_t kMessagesPerRound = 50000;
+constexpr int64_t kMessagesPerRound = 400000;
 constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
 
 // Producer k opens its stream at tick 100 + 10k, and listener record k takes only streams opened from
@@ -154,18 +155,19 @@ void dataMessagesFromProducerProcesses(benchmark::State& state) {
         for (auto& producer : producers) {
             producer->go();
         }
-        // The listener side: empty the segment whenever it is half full, until every producer reports.
+        // The listener side: empty the segment whenever a quarter of it is used, until every producer
+        // reports.
         std::vector<pollfd> waiting;
         for (auto& producer : producers) {
             waiting.push_back({producer->replyChannel(), POLLIN, 0});
         }
         int pending = producerCount;
         while (pending > 0) {
-            if (segment.u32(segment::kUsed) > segment::kSize / 2) {
+            if (segment.u32(segment::kUsed) > segment::kSize / 4) {
                 listener.discardBlocks();
             }
             if (::poll(waiting.data(), waiting.size(), 0) <= 0) {
-                ::usleep(100);
+                ::sched_yield();
                 continue;
             }
             for (std::size_t k = 0; k < waiting.size(); ++k) {
