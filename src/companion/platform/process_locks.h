@@ -15,7 +15,12 @@ namespace sonaux {
 class MainLock {
   public:
     void attach(pthread_mutex_t* mutex) { shared_ = mutex; }
-    void detach() { shared_ = nullptr; }
+    // In a child made by fork the holds of the parent's thread are not the child's either.
+    void detach() {
+        shared_ = nullptr;
+        holder_.store(0, std::memory_order_relaxed);
+        depth_ = 0;
+    }
     bool attached() const { return shared_ != nullptr; }
     // Runs with the lock held, after a holder died holding it.
     void onHolderDied(std::function<void()> repair) { repair_ = std::move(repair); }
