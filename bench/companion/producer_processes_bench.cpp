@@ -4,7 +4,6 @@
 // leaves the copies it inherited alone, and ends with _exit so none of them is destroyed twice.
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,8 +165,7 @@ void dataMessagesFromProducerProcesses(benchmark::State& state) {
             if (segment.u32(segment::kUsed) > segment::kSize / 4) {
                 listener.discardBlocks();
             }
-            if (::poll(waiting.data(), waiting.size(), 0) <= 0) {
-                ::sched_yield();
+            if (::poll(waiting.data(), waiting.size(), 1) <= 0) {
                 continue;
             }
             for (std::size_t k = 0; k < waiting.size(); ++k) {
