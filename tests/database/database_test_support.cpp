@@ -44,6 +44,15 @@ void loadFixture(const QString& path, const QString& name) {
     runSqliteScript(path, QString::fromUtf8(fixture.readAll()));
 }
 
+QString sqliteQuery(const QString& path, const QString& sql) {
+    QString output =
+        runSqlite({QStringLiteral("-bail"), QStringLiteral("-nullvalue"), QStringLiteral("NULL"), path},
+                  sql + QLatin1Char('\n'));
+    if (output.endsWith(QLatin1Char('\n')))
+        output.chop(1);
+    return output;
+}
+
 QString sqliteDump(const QString& path) {
     return runSqlite({path, QStringLiteral(".dump")}, QString());
 }

@@ -14,6 +14,8 @@ namespace kestal::test {
 void runSqliteScript(const QString& path, const QString& script);
 // Loads tests/database/fixtures/<name>.
 void loadFixture(const QString& path, const QString& name);
+// The output of a query run by the sqlite3 program, Null shown as "NULL", without the last line end.
+QString sqliteQuery(const QString& path, const QString& sql);
 // The sqlite3 program's ".dump" of the file.
 QString sqliteDump(const QString& path);
 QByteArray fileBytes(const QString& path);
