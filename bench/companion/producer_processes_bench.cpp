@@ -133,15 +133,24 @@ void dataMessagesFromProducerProcesses(benchmark::State& state) {
     test::ListenerFixture listener(
         space.settings(),
         {.flags = kWantsDirection1 | listenerRecord::kOnlyAfterStart, .startTick = openTickOf(0)});
+    std::vector<int32_t> records{listener.index()};
     for (int k = 1; k < producerCount; ++k) {
-        listener.addRecord(
-            {.flags = kWantsDirection1 | listenerRecord::kOnlyAfterStart, .startTick = openTickOf(k)});
+        records.push_back(listener.addRecord(
+            {.flags = kWantsDirection1 | listenerRecord::kOnlyAfterStart, .startTick = openTickOf(k)}));
     }
     std::vector<std::unique_ptr<ProducerProcess>> producers;
     for (int k = 0; k < producerCount; ++k) {  // one at a time, so each stream opens at its own tick
         producers.push_back(std::make_unique<ProducerProcess>(space.settings(), k));
         if (!producers.back()->ready()) {
             state.SkipWithError("producer could not start");
+            return;
+        }
+    }
+    for (int k = 0; k < producerCount; ++k) {  // else some producers would post to nobody
+        HeldLock held(listener.companion().mainLock());
+        const ByteView record = listener.companion().area().entry(kListenerTable, records[k]);
+        if (listenerLinkOf(record, 1).i32(listenerLink::kStreamSlot) != k) {
+            state.SkipWithError("a stream is not linked to its listener record");
             return;
         }
     }
