@@ -3,7 +3,7 @@
 // Data", which gathers what the remote is sent, and the sixteen groups of table Groups with their
 // member rooms. "Logo Edit" and "Audio Setup" show the logo and audio editors.
 #include "common/pending_edits.h"
-#include "reloading_window.h"
+#include "common/reloading_window.h"
 
 #include <QString>
 #include <QStringList>

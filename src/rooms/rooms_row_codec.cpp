@@ -98,8 +98,8 @@ int sceneLevelModuleValue(int percent) {
 }
 
 QString withBridgeLevel(QStringView text, int channel, int bridgeLevel) {
-    QString levels = paddedAtEnd(text, kSceneLevelLength, QLatin1Char(' '));
-    if (channel >= 1 && channel <= levels.size()) {
+    QString levels = paddedAtEnd(text, kSceneLevelLength, QLatin1Char(' ')).left(kSceneLevelLength);
+    if (channel >= 1 && channel <= kSceneLevelLength) {
         const int percent = static_cast<int>(std::clamp(bridgeLevel, 0, kByteMax) / 2.55);
         levels[channel - 1] = sceneLevelCharacter(percent);
     }
@@ -320,6 +320,16 @@ std::array<std::optional<int>, kRoomEntries> decodeChannelTypes(QStringView text
             indexes[k] = value;
     }
     return indexes;
+}
+
+std::array<int, kRoomEntries> channelTypeValues(QStringView text) {
+    QString digits = text.right(kChannelTypesLength).toString();
+    if (digits.size() < kChannelTypesLength)
+        digits.prepend(QString(kChannelTypesLength - digits.size(), QLatin1Char(kPadDigit)));
+    std::array<int, kRoomEntries> values{};
+    for (int k = 0; k < kRoomEntries; ++k)
+        values[k] = pairValue(QStringView(digits).mid(2 * k, 2));
+    return values;
 }
 
 QString withChannelType(QStringView text, int entry, int index) {

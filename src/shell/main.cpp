@@ -3,6 +3,7 @@
 // For tests that run the program as a process: KESTAL_MESSAGE_ANSWERS (scripted_message_boxes.h) and
 // KESTAL_EXIT_AFTER_STARTUP, which ends the program once the start-up is complete instead of running it.
 // KESTAL_WINDOW_PICTURES=<folder> saves a picture of every window there instead (scripts/screenshots).
+#include "bridge_registration.h"
 #include "common/design_font.h"
 #include "common/message_box.h"
 #include "common/widget_colour_dialogs.h"
@@ -13,8 +14,8 @@
 #include "maintenance_registration.h"
 #include "make_hex_firmware_window.h"
 #include "program_exit.h"
-#include "remote/remote_registration.h"
 #include "reception/reception_registration.h"
+#include "remote/remote_registration.h"
 #include "rooms/rooms_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     registerRemoteSubsystem();
     registerReceptionSubsystem();
     registerTimeClockSubsystem();
+    registerBridgeSubsystem();
 
     StartupSeams seams = defaultStartupSeams();
     seams.firmwareWindow = makeFirmwareBatchWindow;

@@ -3,9 +3,13 @@
 // (--time-clock: the time clock at the end of its cable instead of the interface)
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
-//   fault none|silence|garbage|drop   fault late <ms>   received   quit
+//   fault none|silence|garbage|drop|refusewrites   fault late <ms>   received   quit
 //   put <hex address> <hex bytes>     dump <hex address> <count>   (device memory, default area; dump
 //   prints the bytes as one line of hex digits)
+//   putblock <bank> <block> <hex bytes>   dumpblock <bank> <block> <count>   (device memory from the
+//   start of a 64-byte block of a memory bank, numbers in decimal)
+//   version <text>   (--tcp only: the bridge's version line from now on, e.g. "version Kivo V1.02.02
+//   KVNET NOV-BRIDGE")
 #include "link/block_transfer.h"
 #include "sim_bridge_commands.h"
 #include "sim_device_memory.h"
@@ -20,6 +24,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 using namespace kestal::sim;
 
@@ -27,6 +32,8 @@ namespace {
 
 // Device memory is at most 16 MiB; larger numbers are refused.
 constexpr qint64 kLargestAddress = 16 * 1024 * 1024;
+constexpr int kBlockBytes = 64;
+constexpr int kLargestBank = 255;
 
 std::optional<qint64> addressOf(const QString& text) {
     bool ok = false;
@@ -34,7 +41,20 @@ std::optional<qint64> addressOf(const QString& text) {
     return ok && address >= 0 && address < kLargestAddress ? std::optional<qint64>(address) : std::nullopt;
 }
 
-void runCommand(SimInstallation& sim, SimDeviceMemory& memory, const QString& command, QTextStream& out) {
+// The byte address of a block of a bank given in decimal, and the bank.
+std::optional<std::pair<int, qint64>> blockAddressOf(const QString& bankText, const QString& blockText) {
+    bool bankOk = false;
+    bool blockOk = false;
+    const int bank = bankText.toInt(&bankOk);
+    const qint64 block = blockText.toLongLong(&blockOk);
+    if (!bankOk || !blockOk || bank < 0 || bank > kLargestBank || block < 0 ||
+        block >= kLargestAddress / kBlockBytes)
+        return std::nullopt;
+    return std::make_pair(bank, block * kBlockBytes);
+}
+
+void runCommand(SimInstallation& sim, SimDeviceMemory& memory, QString* bridgeVersion, const QString& command,
+                QTextStream& out) {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
@@ -47,6 +67,7 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, const QString& co
         sim.emitLine(command.mid(5));
     } else if (verb == QLatin1String("fault") && words.size() >= 2) {
         sim.clearFaults();
+        memory.setRefusingWrites(words[1] == QLatin1String("refusewrites"));
         const QString kind = words[1];
         if (kind == QLatin1String("silence"))
             sim.setFault(Fault::Silence);
@@ -61,6 +82,16 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, const QString& co
     } else if (verb == QLatin1String("dump") && words.size() == 3 && addressOf(words[1])) {
         const int count = qBound(0, words[2].toInt(), 65536);
         out << memory.bytes(0, *addressOf(words[1]), count).toHex().toUpper() << Qt::endl;
+    } else if (verb == QLatin1String("putblock") && words.size() == 4 && blockAddressOf(words[1], words[2])) {
+        const auto [bank, address] = *blockAddressOf(words[1], words[2]);
+        memory.setBytes(bank, address, QByteArray::fromHex(words[3].toLatin1()));
+    } else if (verb == QLatin1String("dumpblock") && words.size() == 4 &&
+               blockAddressOf(words[1], words[2])) {
+        const auto [bank, address] = *blockAddressOf(words[1], words[2]);
+        const int count = qBound(0, words[3].toInt(), 65536);
+        out << memory.bytes(bank, address, count).toHex().toUpper() << Qt::endl;
+    } else if (verb == QLatin1String("version") && bridgeVersion && words.size() >= 2) {
+        *bridgeVersion = command.mid(8);
     } else if (verb == QLatin1String("received")) {
         out << sim.received().toHex() << Qt::endl;
     } else if (verb == QLatin1String("quit")) {
@@ -80,6 +111,7 @@ int main(int argc, char** argv) {
     SimDeviceMemory deviceMemory(sim, kestal::blockWriteGuard());
     SimWiredBus wiredBus(sim);
     std::unique_ptr<QObject> endpoint;
+    std::shared_ptr<QString> bridgeVersion;
     QTextStream out(stdout);
     const bool timeClock = args.size() == 4 && args[3] == QLatin1String("--time-clock");
     if ((args.size() == 3 || timeClock) && args[1] == QLatin1String("--pty")) {
@@ -92,7 +124,7 @@ int main(int argc, char** argv) {
         }
         endpoint = std::move(serial);
     } else if (args.size() == 3 && args[1] == QLatin1String("--tcp")) {
-        addBridgeCommands(sim);
+        bridgeVersion = addBridgeCommands(sim);
         auto tcp = std::make_unique<SimTcpEndpoint>(sim, static_cast<quint16>(args[2].toUInt()));
         out << "listening on 127.0.0.1:" << tcp->port() << Qt::endl;
         endpoint = std::move(tcp);
@@ -112,7 +144,8 @@ int main(int argc, char** argv) {
         pending.append(buffer, n);
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            runCommand(sim, deviceMemory, QString::fromUtf8(pending.left(end)).trimmed(), out);
+            runCommand(sim, deviceMemory, bridgeVersion.get(), QString::fromUtf8(pending.left(end)).trimmed(),
+                       out);
             pending.remove(0, end + 1);
         }
     });

@@ -2,7 +2,8 @@
 // Device memory behind the simulated interface, moved in 64-byte blocks: page select ("eadd", short and
 // long form), offset select ("add "), block writes ("BWRI" with the write guard, then the data line,
 // echoed onto the open address line and acknowledged "OK") and reads ("bre <length>[,1]", "bre").
-// Faults: wrong echoes, read replies one character short or long or with a non-hex digit.
+// Faults: wrong echoes, read replies one character short or long or with a non-hex digit, block writes
+// refused.
 // Bytes never written read as the erased value: 0 unless the device's memory starts erased (0xFF).
 #include <QByteArray>
 #include <QHash>
@@ -31,6 +32,8 @@ class SimDeviceMemory {
     void garbleReads(int count) { garbledReads_ = count; }
     // "bre" answers with one block instead of the whole page.
     void setOneBlockPages(bool oneBlock) { oneBlockPages_ = oneBlock; }
+    // Every block write is answered "Error" and writes nothing, as a write-protected device does.
+    void setRefusingWrites(bool refusing) { refusingWrites_ = refusing; }
 
   private:
     static constexpr qint64 kMemoryLimit = 16 * 1024 * 1024;
@@ -55,6 +58,7 @@ class SimDeviceMemory {
     int longReads_ = 0;
     int garbledReads_ = 0;
     bool oneBlockPages_ = false;
+    bool refusingWrites_ = false;
 };
 
 }  // namespace kestal::sim
