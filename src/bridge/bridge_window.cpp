@@ -13,6 +13,7 @@
 #include "common/project_database.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
+#include "link/device_exchange.h"
 #include "link/link_hooks.h"
 #include "maintenance/version_check.h"
 #include "shell/device_identity.h"
@@ -168,6 +169,9 @@ void BridgeWindow::formLoad() {
 }
 
 void BridgeWindow::formActivate() {
+    // A query sent in the middle of a block exchange would break it.
+    if (transferRunning_ || isDeviceExchangeRunning())
+        return;
     QPointer<BridgeWindow> self(this);
     refreshStatus();
     if (self)
