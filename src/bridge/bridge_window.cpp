@@ -32,7 +32,7 @@ namespace {
 namespace map = bridge_memory;
 
 constexpr int kWindowWidth = 6480;
-constexpr int kWindowHeight = 5700;
+constexpr int kWindowHeight = 5400;
 constexpr int kButtonHeight = 375;
 constexpr int kLabelHeight = 255;
 // Beyond the right edge, out of sight.
@@ -107,7 +107,7 @@ void BridgeWindow::buildUpgradeFrame() {
 
 void BridgeWindow::buildUpdateBridgeFrame() {
     frame3_ = placed(new QGroupBox(QStringLiteral("Update Bridge"), this), QStringLiteral("Frame3"), 120,
-                     1680, 6240, 2160);
+                     1680, 6240, 1860);
     cmdGetRoom_ = placed(new QPushButton(QStringLiteral("Get Room Data"), frame3_),
                          QStringLiteral("cmdGetRoom"), 120, 300, 1800, kButtonHeight);
     cmdUpload_ = placed(new QPushButton(QStringLiteral("Upload"), frame3_), QStringLiteral("cmdUpload"), 120,
@@ -140,7 +140,7 @@ void BridgeWindow::buildUpdateBridgeFrame() {
 
 void BridgeWindow::buildUpdateKestalFrame() {
     frame2_ = placed(new QGroupBox(QStringLiteral("Update Kestal Settings"), this), QStringLiteral("Frame2"),
-                     120, 3960, 6240, 1560);
+                     120, 3660, 6240, 1560);
     label1_ =
         placed(new QLabel(QStringLiteral("These buttons download data FROM the bridge to Kestal"), frame2_),
                QStringLiteral("Label1"), 120, 300, 6000, kLabelHeight);
