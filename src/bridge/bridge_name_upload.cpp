@@ -1,6 +1,6 @@
 #include "bridge_name_upload.h"
 
-#include "bridge_memory_map.h"
+#include "bridge_area_transfer.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/wait.h"
@@ -47,16 +47,17 @@ class UploadRun {
     // Writes a whole area, one block at a time, the bar moving on after each block. False at the first
     // block the bridge did not take, with its message to show.
     bool writeArea(const QString& what, const map::Area& area, const QByteArray& image) {
-        for (int k = 0; k < area.blockCount; ++k) {
-            std::copy_n(image.constData() + k * map::kBlockBytes, map::kBlockBytes, gBlockBuffer);
-            if (!putBlock(area.firstBlock + k, area.bank, map::kBlockBytes)) {
-                failure_ = blockProblemText(what, area, area.firstBlock + k);
-                return false;
-            }
-            if (value_ < kNameUploadSteps)
-                progress_.setValue(++value_);
-        }
-        return true;
+        qint32 failedBlock = 0;
+        const bool written = writeBridgeArea(
+            area, image,
+            [this](int) {
+                if (value_ < kNameUploadSteps)
+                    progress_.setValue(++value_);
+            },
+            &failedBlock);
+        if (!written)
+            failure_ = blockProblemText(what, area, failedBlock);
+        return written;
     }
     // Reads the header, advances its change counter and writes it back, byte 0 as read.
     bool advanceChangeCounter() {

@@ -4,7 +4,6 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/windows1252.h"
-#include "link/block_transfer.h"
 #include "rooms/rooms_fields.h"
 #include "rooms/rooms_row_codec.h"
 
@@ -191,23 +190,6 @@ QList<BridgeLevelRecord> decodeLevelRecords(QByteArrayView image) {
         records.append(record);
     }
     return records;
-}
-
-std::optional<QByteArray> readBridgeArea(const map::Area& area,
-                                         const std::function<void(int index)>& beforeBlock,
-                                         qint32* failedBlock) {
-    QByteArray image(area.bytes(), '\0');
-    for (int k = 0; k < area.blockCount; ++k) {
-        if (beforeBlock)
-            beforeBlock(k);
-        if (!getBlock64(area.firstBlock + k, area.bank, map::kBlockBytes)) {
-            if (failedBlock)
-                *failedBlock = area.firstBlock + k;
-            return std::nullopt;
-        }
-        std::copy_n(gBlockBuffer, map::kBlockBytes, image.data() + k * map::kBlockBytes);
-    }
-    return image;
 }
 
 std::optional<NameMergeCounts> mergeBridgeNames(const QString& databasePath,

@@ -2,7 +2,7 @@
 // "Read Room Data" and "Read Scene Levels": the bridge's name and level tables read back and merged into
 // table Rooms. The decoders take any memory image (a bridge set up elsewhere holds anything); the merge
 // runs only once every block was read, in one transaction, so a failed read changes nothing.
-#include "bridge_memory_map.h"
+#include "bridge_area_transfer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -170,9 +170,9 @@ TEST(BridgeNameImages, NoContinuationFrom128EntriesOrWhenRecordsRunOut) {
 TEST(BridgeNameImages, ChannelAndSceneRecords) {
     QList<BridgeNameEntry> channels{entry(4, 3, QStringLiteral("Thirteen char"), 2),
                                     entry(4, 0, QStringLiteral("Twenty-six characters long"), 15)};
-    EXPECT_EQ(encodeChannelNames(channels),
-              nameImage({numberedRecord(0x8C, 4, 2, "Thirteen char"), numberedRecord(0x80, 4, 15, "Twenty-six ch"),
-                         numberedRecord(0xC0, 4, 15, "aracters long")}));
+    EXPECT_EQ(encodeChannelNames(channels), nameImage({numberedRecord(0x8C, 4, 2, "Thirteen char"),
+                                                       numberedRecord(0x80, 4, 15, "Twenty-six ch"),
+                                                       numberedRecord(0xC0, 4, 15, "aracters long")}));
     QList<BridgeNameEntry> scenes{entry(1000, 15, QStringLiteral("A scene name too long"), 16)};
     const QByteArray image = encodeSceneNames(scenes);
     EXPECT_EQ(image, nameImage({numberedRecord(0xBF, 232, 16, "A scene name")}));

@@ -27,7 +27,9 @@ class BridgeProjectTest : public ::testing::Test {
 
     void sql(const char* script) { runSqliteScript(database_, QString::fromUtf8(script)); }
     QStringList rows(const char* query) const { return sqliteRows(database_, QString::fromUtf8(query)); }
-    BridgeNameTables build(BridgeTableOptions options = {}) const { return buildBridgeNameTables(database_, options); }
+    BridgeNameTables build(BridgeTableOptions options = {}) const {
+        return buildBridgeNameTables(database_, options);
+    }
     static QStringList names(const QList<BridgeNameEntry>& entries) {
         QStringList result;
         for (const BridgeNameEntry& entry : entries)
@@ -52,7 +54,8 @@ class BridgeProjectTest : public ::testing::Test {
 };
 
 TEST_F(BridgeProjectTest, ScenesTakeMirroredNamesDefaultsByOptionAndRoomType) {
-    sql("INSERT INTO Rooms (RoomNumber, RoomName, SceneOptions, RoomType, Scene4Name, Scene1Name, Scene5Name, "
+    sql("INSERT INTO Rooms (RoomNumber, RoomName, SceneOptions, RoomType, Scene4Name, Scene1Name, "
+        "Scene5Name, "
         "dimvals1, dimvals5) VALUES "
         "(1, 'Four', '0', '0', 'First', 'Fourth', 'Fifth', 'd', 'A'),"
         "(2, 'Blank four', '0', NULL, NULL, ' ', NULL, NULL, NULL),"
@@ -108,19 +111,22 @@ TEST_F(BridgeProjectTest, ChannelsByEnableMaskTypesAndBoxes) {
     tables = build(options);
     QStringList channels;
     for (int c : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
-        channels.append(QStringLiteral("10/80/%1/%2").arg(c).arg(c == 1 ? "Lamp" : QStringLiteral("Channel %1").arg(c)));
+        channels.append(
+            QStringLiteral("10/80/%1/%2").arg(c).arg(c == 1 ? "Lamp" : QStringLiteral("Channel %1").arg(c)));
     channels << "10/8c/14/Channel 14"
              << "10/94/15/Channel 15";
     channels << "11/88/1/Lamp";
     for (int c = 2; c <= 15; ++c)
         channels.append(QStringLiteral("11/88/%1/Channel %1").arg(c));
-    EXPECT_EQ(described(tables.channels), channels) << "bit 2 leaves channel 3 out; room-wide Blinds on room 11";
+    EXPECT_EQ(described(tables.channels), channels)
+        << "bit 2 leaves channel 3 out; room-wide Blinds on room 11";
 }
 
 TEST_F(BridgeProjectTest, RoomsInEachOrderNamesCutAndAddressableRoomsOnly) {
     sql("INSERT INTO Rooms (RoomNumber, RoomName, RoomType, sortOrder) VALUES "
         "(20, 'beta', '0', 1), (3, 'Alpha', '1', 3), (7, 'ab', '2', 2), (5, 'Alpha', '0', NULL),"
-        "(1023, '  A name far longer than twenty-eight characters  ', '0', NULL), (1024, 'Unaddressable', '0', 9);");
+        "(1023, '  A name far longer than twenty-eight characters  ', '0', NULL), (1024, 'Unaddressable', "
+        "'0', 9);");
     const auto order = [this](BridgeSortType type) {
         BridgeTableOptions options;
         options.sortType = type;
@@ -136,8 +142,8 @@ TEST_F(BridgeProjectTest, RoomsInEachOrderNamesCutAndAddressableRoomsOnly) {
     options.sortType = BridgeSortType::RoomNumber;
     const BridgeNameTables tables = build(options);
     EXPECT_EQ(tables.lightingRooms, 5) << "room 1024 cannot be addressed";
-    EXPECT_EQ(described(tables.rooms.mid(0, 5)),
-              (QStringList{"3/84/0/Alpha", "5/80/0/Alpha", "7/88/0/ab", "20/80/0/beta", "255/83/0/" + longName}));
+    EXPECT_EQ(described(tables.rooms.mid(0, 5)), (QStringList{"3/84/0/Alpha", "5/80/0/Alpha", "7/88/0/ab",
+                                                              "20/80/0/beta", "255/83/0/" + longName}));
 }
 
 TEST_F(BridgeProjectTest, AudioZonesAndTheirButtons) {
@@ -147,13 +153,15 @@ TEST_F(BridgeProjectTest, AudioZonesAndTheirButtons) {
         "Source3Name = 'A source name of twenty' WHERE rowid = 3;"
         "UPDATE KVHH_Audio SET ZoneStatus = 3, ZoneName = '' WHERE rowid = 4;"
         "DELETE FROM KVHH_Audio_KeyMap;"
-        "INSERT INTO KVHH_Audio_KeyMap (ZoneID, Source, keyMap, keyName) VALUES (2, 0, 73, 'a'), (2, 1, 74, 'b'), "
+        "INSERT INTO KVHH_Audio_KeyMap (ZoneID, Source, keyMap, keyName) VALUES (2, 0, 73, 'a'), (2, 1, 74, "
+        "'b'), "
         "(0, 0, 73, 'c'), (NULL, 0, 75, 'd'), (3, 0, 76, 'e');");
     BridgeTableOptions options;
     options.onlyEnabledChannels = true;
     options.ignoreBlankChannels = true;
     const BridgeNameTables tables = build(options);
-    EXPECT_EQ(described(tables.rooms), (QStringList{"1/80/0/Hall", "250/90/0/Lounge zone na", "251/90/0/Zone 4"}));
+    EXPECT_EQ(described(tables.rooms),
+              (QStringList{"1/80/0/Hall", "250/90/0/Lounge zone na", "251/90/0/Zone 4"}));
     // Zone 3 (status 11: sources 1 and 3), zone 4 (status 3: source 1).
     EXPECT_EQ(described(tables.channels),
               (QStringList{"250/80/1/Source 1", "250/80/3/A source name", "251/80/1/Source 1"}));
@@ -179,8 +187,11 @@ TEST_F(BridgeProjectTest, AnEmptyProjectGivesNoEntries) {
 // ---- Read-back ----
 
 TEST(BridgeReadBack, DecodersJoinContinuationsOfTheSameEntryOnly) {
-    const QByteArray rooms = nameImage({nameRecord(0x84, 4, "Living room wi"), nameRecord(0xC4, 4, "th a view"),
-                                        nameRecord(0xC0, 5, "stray"), nameRecord(0x8B, 0xE8, "Lo\x01" "ft\x7f"),
+    const QByteArray rooms = nameImage({nameRecord(0x84, 4, "Living room wi"),
+                                        nameRecord(0xC4, 4, "th a view"), nameRecord(0xC0, 5, "stray"),
+                                        nameRecord(0x8B, 0xE8,
+                                                   "Lo\x01"
+                                                   "ft\x7f"),
                                         QByteArray(16, '\0'), nameRecord(0x40, 4, "skipped")});
     const QList<BridgeReadName> read = decodeNameRecords(rooms, BridgeNameKind::Room);
     ASSERT_EQ(read.size(), 2);
@@ -191,17 +202,17 @@ TEST(BridgeReadBack, DecodersJoinContinuationsOfTheSameEntryOnly) {
     EXPECT_EQ(read[1].attribute, 2);
     EXPECT_EQ(read[1].name, "Loft\x7f");
 
-    const QByteArray channels = nameImage({numberedRecord(0x80, 4, 1, "Twenty-six ch"),
-                                           numberedRecord(0xC0, 4, 2, "other channel"),
-                                           numberedRecord(0xC0, 4, 1, "aracters long")});
+    const QByteArray channels =
+        nameImage({numberedRecord(0x80, 4, 1, "Twenty-six ch"), numberedRecord(0xC0, 4, 2, "other channel"),
+                   numberedRecord(0xC0, 4, 1, "aracters long")});
     const QList<BridgeReadName> channelNames = decodeNameRecords(channels, BridgeNameKind::Channel);
     ASSERT_EQ(channelNames.size(), 1);
     EXPECT_EQ(channelNames[0].number, 1);
     EXPECT_EQ(channelNames[0].name, "Twenty-six characters long");
 
-    const QList<BridgeLevelRecord> levels =
-        decodeLevelRecords(levelImage({levelRecord(300, 3, {255, 127}), QByteArray(20, '\x40'),
-                                       levelRecord(4, 15, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})}));
+    const QList<BridgeLevelRecord> levels = decodeLevelRecords(
+        levelImage({levelRecord(300, 3, {255, 127}), QByteArray(20, '\x40'),
+                    levelRecord(4, 15, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})}));
     ASSERT_EQ(levels.size(), 2);
     EXPECT_EQ(levels[0].room, 300);
     EXPECT_EQ(levels[0].channel, 3);
@@ -226,7 +237,8 @@ TEST_F(BridgeProjectTest, MergeAddsRoomsAndReplacesOnlyNamesThatDiffer) {
         {4, 0, 0, "No field"},
         {250, 1, 0, "Radio"},
         {7, 1, 0, "No such room read"}};
-    const QList<BridgeReadName> scenes{{4, 1, 0, "Bright"}, {4, 5, 0, "Dim"}, {4, 17, 0, "None"}, {250, 2, 0, "Two"}};
+    const QList<BridgeReadName> scenes{
+        {4, 1, 0, "Bright"}, {4, 5, 0, "Dim"}, {4, 17, 0, "None"}, {250, 2, 0, "Two"}};
     const std::optional<NameMergeCounts> counts = mergeBridgeNames(database_, rooms, channels, scenes);
     ASSERT_TRUE(counts);
     EXPECT_EQ(counts->addedRooms, 1);

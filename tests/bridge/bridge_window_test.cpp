@@ -1,10 +1,10 @@
 // The bridge setup window against the simulated bridge over loopback TCP: its design and status frame,
 // the upload of a project's names and levels byte for byte, refused writes and Cancel, both read-backs,
 // and the room order that drives the next upload.
+#include "bridge_window.h"
 #include "bridge_room_order_window.h"
 #include "bridge_seams.h"
 #include "bridge_test_support.h"
-#include "bridge_window.h"
 #include "bridge_window_fixture.h"
 #include "common/window_registry.h"
 #include "database_test_support.h"
@@ -39,17 +39,19 @@ class BridgeWindowTest : public BridgeWindowFixture {
     // The project of the upload: a long room name to sanitise and continue, a switch room above 255 with
     // a room-wide channel type, default scene names, levels, and an audio zone with one source.
     void storeUploadProject() {
-        sql(QStringLiteral(
-                "INSERT INTO Rooms (RoomNumber, RoomName, SceneOptions, Channel1Description, Channel2Description, "
-                "Channel4Description, dimvals1) VALUES (1, 'Kitchen & Dining Room Lights', '0', "
-                "'Ceiling downlights over table', 'Wall', 'Floor', '") +
+        sql(QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName, SceneOptions, Channel1Description, "
+                           "Channel2Description, "
+                           "Channel4Description, dimvals1) VALUES (1, 'Kitchen & Dining Room Lights', '0', "
+                           "'Ceiling downlights over table', 'Wall', 'Floor', '") +
             rooms::sceneLevelCharacter(100) + QStringLiteral("R9\"');") +
             QStringLiteral(
                 "INSERT INTO Rooms (RoomNumber, RoomName, RoomType, SceneOptions, Scene4Name, Scene1Name, "
                 "ChannelTypes, Channel1Description) VALUES (300, 'Den', '2', '2', 'On', 'Off', "
                 "'03' || substr('000000000000000000000000000000', 1, 30), 'Lamp');"
-                "UPDATE KVHH_Audio SET ZoneStatus = 5, ZoneName = 'Music', Source1Name = ' ', Source2Name = 'Radio', "
-                "Source3Name = ' ', Source4Name = ' ', Source5Name = ' ', Source6Name = ' ', Source7Name = ' ', "
+                "UPDATE KVHH_Audio SET ZoneStatus = 5, ZoneName = 'Music', Source1Name = ' ', Source2Name = "
+                "'Radio', "
+                "Source3Name = ' ', Source4Name = ' ', Source5Name = ' ', Source6Name = ' ', Source7Name = ' "
+                "', "
                 "Source8Name = ' ' WHERE rowid = 2;"));
     }
     // What the bridge must hold after that project's upload.
@@ -83,7 +85,8 @@ TEST_F(BridgeWindowTest, TheMenuShowsTheWindowWithItsStatus) {
     EXPECT_TRUE(control<QPushButton>(window, QStringLiteral("Command7"))->isEnabled());
     // Until the web-site upload registers, "Web Pages" stays disabled.
     EXPECT_FALSE(control<QPushButton>(window, QStringLiteral("Command2"))->isEnabled());
-    EXPECT_EQ(control<QPushButton>(window, QStringLiteral("Command2"))->toolTip(), "Upgrades the Bridges Web Pages.");
+    EXPECT_EQ(control<QPushButton>(window, QStringLiteral("Command2"))->toolTip(),
+              "Upgrades the Bridges Web Pages.");
     EXPECT_EQ(control<QPushButton>(window, QStringLiteral("Command7"))->toolTip(),
               "Upgrades the bridge to the latest firmware.");
     EXPECT_EQ(control<QPushButton>(window, QStringLiteral("cmdGetBridgeData"))->toolTip(),
@@ -119,9 +122,12 @@ TEST_F(BridgeWindowTest, TheStatusFollowsTheBridgeTypeAndTheLatestVersions) {
         bool firmware;
     };
     const Case cases[] = {
-        {"Kivo V2.10.05 KVNET GMB-BRIDGE", "Version 2.10.05", "Latest version = 1.04.00", "Type: GMB-BRIDGE", true},
-        {"Kivo V1.02.02 KVNET KV-BRIDGE", "Version 1.02.02", "Latest version = 2.01.05", "Type: KV-BRIDGE", true},
-        {"Kivo V1.02.02 KVNET ZE-BRIDGE", "Version 1.02.02", "Latest version = 2.01.05", "Type: ZE-BRIDGE", true},
+        {"Kivo V2.10.05 KVNET GMB-BRIDGE", "Version 2.10.05", "Latest version = 1.04.00", "Type: GMB-BRIDGE",
+         true},
+        {"Kivo V1.02.02 KVNET KV-BRIDGE", "Version 1.02.02", "Latest version = 2.01.05", "Type: KV-BRIDGE",
+         true},
+        {"Kivo V1.02.02 KVNET ZE-BRIDGE", "Version 1.02.02", "Latest version = 2.01.05", "Type: ZE-BRIDGE",
+         true},
         {"Kivo V3.00.00 KVNET SER-BRIDGE", "Version 3.00.00", "", "Type: SER-BRIDGE", false},
         {"Kivo V3.00.00 KVNET ABC-BRIDGE", "Version 3.00.00", "", "Type: Unknown", false},
     };
@@ -254,14 +260,16 @@ TEST_F(BridgeWindowTest, ARefusedWriteOrACancelLeavesTheHeaderAndEnablesTheWindo
 
 TEST_F(BridgeWindowTest, ReadRoomDataMergesTheBridgesNamesIntoTheProject) {
     connectBridge();
-    sql(QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName, Channel1Description, Channel2Description, "
+    sql(
+        QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName, Channel1Description, Channel2Description, "
                        "Scene4Name) VALUES (4, 'Hall', 'A twenty character d', 'Lamp', NULL);"));
-    putBridgeBytes(0, 64,
-                   nameImage({nameRecord(0x80, 4, "Changed name"), nameRecord(0x90, 2, "Lounge with a "),
-                              nameRecord(0xD0, 2, "view")}) +
-                       nameImage({numberedRecord(0x80, 4, 1, "A twenty char"), numberedRecord(0x80, 4, 2, "Spot"),
-                                  numberedRecord(0x80, 4, 16, "None"), numberedRecord(0x80, 2, 1, "Radio")}) +
-                       nameImage({numberedRecord(0x80, 4, 1, "Bright")}));
+    putBridgeBytes(
+        0, 64,
+        nameImage({nameRecord(0x80, 4, "Changed name"), nameRecord(0x90, 2, "Lounge with a "),
+                   nameRecord(0xD0, 2, "view")}) +
+            nameImage({numberedRecord(0x80, 4, 1, "A twenty char"), numberedRecord(0x80, 4, 2, "Spot"),
+                       numberedRecord(0x80, 4, 16, "None"), numberedRecord(0x80, 2, 1, "Radio")}) +
+            nameImage({numberedRecord(0x80, 4, 1, "Bright")}));
     auto* editor = WindowRegistry::instance<rooms::ChannelWindow>();
     ASSERT_NE(editor, nullptr);
     BridgeWindow* window = openFromMenu();
@@ -275,14 +283,16 @@ TEST_F(BridgeWindowTest, ReadRoomDataMergesTheBridgesNamesIntoTheProject) {
     env.messages.clear();
     click(window, QStringLiteral("cmdGetRoomData"));
     ASSERT_EQ(env.messages.shown().size(), 1) << env.messages.texts().join(QLatin1Char('/')).toStdString();
-    EXPECT_EQ(env.messages.shown()[0].text, "Room data will be overwritten with data from the bridge.  Are you sure?");
+    EXPECT_EQ(env.messages.shown()[0].text,
+              "Room data will be overwritten with data from the bridge.  Are you sure?");
     EXPECT_EQ(env.messages.shown()[0].title, "Overwrite Warning");
     EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Question);
     EXPECT_EQ(WindowRegistry::loaded<rooms::ChannelWindow>(), nullptr) << "the room editor is unloaded first";
     EXPECT_EQ(text(window, "lblUpdate"), "Added  1 rooms. Updated  2 channels and  1 Scenes");
-    EXPECT_EQ(rows(QStringLiteral("SELECT RoomNumber, RoomName, RoomType, Channel1Description, Channel2Description, "
-                                  "Scene4Name FROM Rooms ORDER BY RoomNumber")),
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT RoomNumber, RoomName, RoomType, Channel1Description, Channel2Description, "
+                  "Scene4Name FROM Rooms ORDER BY RoomNumber")),
               (QStringList{"2|Lounge with a view|4|Radio||", "4|Hall||A twenty character d|Spot|Bright"}));
 }
 
@@ -297,7 +307,8 @@ TEST_F(BridgeWindowTest, AFailedBlockReadChangesNothing) {
     memory.garbleReads(5);
     click(window, QStringLiteral("cmdGetRoomData"));
     ASSERT_EQ(env.messages.shown().size(), 2);
-    EXPECT_EQ(env.messages.shown()[1].text, "Unable to read block 64 of bank 0 from the bridge.  Nothing was changed.");
+    EXPECT_EQ(env.messages.shown()[1].text,
+              "Unable to read block 64 of bank 0 from the bridge.  Nothing was changed.");
     EXPECT_EQ(env.messages.shown()[1].title, "Trouble");
     EXPECT_EQ(text(window, "lblUpdate"), "Operation Aborted");
     EXPECT_EQ(sqliteDump(defaultDatabase()), before);
@@ -308,10 +319,11 @@ TEST_F(BridgeWindowTest, AFailedBlockReadChangesNothing) {
 
 TEST_F(BridgeWindowTest, ReadSceneLevelsUpdatesDimvalsOnceAndNeedsFirmware102_03) {
     connectBridge();
-    sql(QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName, dimvals1) VALUES (4, 'Hall', 'AAAAAAAAAA');"));
+    sql(QStringLiteral(
+        "INSERT INTO Rooms (RoomNumber, RoomName, dimvals1) VALUES (4, 'Hall', 'AAAAAAAAAA');"));
     putBridgeBytes(1, 400,
-                   levelImage({levelRecord(4, 15, {255, 127}), levelRecord(4, 16, {255}), levelRecord(1000, 1, {255}),
-                               levelRecord(9, 1, {255})}));
+                   levelImage({levelRecord(4, 15, {255, 127}), levelRecord(4, 16, {255}),
+                               levelRecord(1000, 1, {255}), levelRecord(9, 1, {255})}));
     BridgeWindow* window = openFromMenu();
     ASSERT_NE(window, nullptr);
     click(window, QStringLiteral("cmdGetBridgeData"));
@@ -320,8 +332,8 @@ TEST_F(BridgeWindowTest, ReadSceneLevelsUpdatesDimvalsOnceAndNeedsFirmware102_03
               "Scene levels will be overwritten with levels from the bridge.  Are you sure?");
     EXPECT_EQ(text(window, "lblUpdate"), "Updated  16 levels.");
     EXPECT_EQ(rows(QStringLiteral("SELECT dimvals1, dimvals2 FROM Rooms")),
-              QStringList(QStringLiteral("AAAAAAAAAA    ") + rooms::sceneLevelCharacter(100) + QLatin1Char('|') +
-                          QString(14, ' ') + rooms::sceneLevelCharacter(49)));
+              QStringList(QStringLiteral("AAAAAAAAAA    ") + rooms::sceneLevelCharacter(100) +
+                          QLatin1Char('|') + QString(14, ' ') + rooms::sceneLevelCharacter(49)));
     click(window, QStringLiteral("cmdGetBridgeData"));
     EXPECT_EQ(text(window, "lblUpdate"), "No levels were updated.");
 
@@ -338,7 +350,8 @@ TEST_F(BridgeWindowTest, ReadSceneLevelsUpdatesDimvalsOnceAndNeedsFirmware102_03
 
 TEST_F(BridgeWindowTest, TheRoomOrderDrivesTheNextUpload) {
     connectBridge();
-    sql(QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName) VALUES (1, 'Bb'), (2, 'A'), (3, 'Ccc');"
+    sql(
+        QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName) VALUES (1, 'Bb'), (2, 'A'), (3, 'Ccc');"
                        "UPDATE KVHH_Audio SET ZoneStatus = 0;"));
     BridgeWindow* window = openFromMenu();
     ASSERT_NE(window, nullptr);
@@ -379,9 +392,9 @@ TEST_F(BridgeWindowTest, TheRoomOrderDrivesTheNextUpload) {
     ASSERT_EQ(openFromMenu(), window);
     EXPECT_EQ(text(window, "lblSort"), "Sort: Custom");
     click(window, QStringLiteral("cmdUpload"));
-    EXPECT_EQ(bridgeBytes(0, 64, 48), nameImage({nameRecord(0x80, 1, "Bb"), nameRecord(0x80, 2, "A"),
-                                                 nameRecord(0x80, 3, "Ccc")})
-                                          .left(48));
+    EXPECT_EQ(bridgeBytes(0, 64, 48),
+              nameImage({nameRecord(0x80, 1, "Bb"), nameRecord(0x80, 2, "A"), nameRecord(0x80, 3, "Ccc")})
+                  .left(48));
 
     // Opened again, the window restores the stored choice.
     order->close();
