@@ -7,7 +7,6 @@
 #include "link/block_transfer.h"
 #include "link/link_state.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace kestal {

@@ -239,8 +239,20 @@ TEST_F(BridgeWindowTest, ARefusedWriteOrACancelLeavesTheHeaderAndEnablesTheWindo
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(mainWindow()->isEnabled());
 
-    // Cancel during the room names: their 64 blocks are finished, nothing after them is written.
+    // A header that cannot be read is not written from stale bytes.
     memory.setRefusingWrites(false);
+    env.messages.clear();
+    memory.garbleReads(5);
+    click(window, QStringLiteral("cmdUpload"));
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{"Problem uploading the change counter to the bridge (bank 1, block 0).  The upload has "
+                    "been stopped."});
+    EXPECT_EQ(bridgeBytes(1, 0, 2), QByteArray::fromHex("5A07"));
+    EXPECT_TRUE(window->isEnabled());
+
+    // Cancel during the room names: their 64 blocks are finished, nothing after them is written.
+    putBridgeBytes(0, 64, QByteArray(3 * 4096, '\0'));
     env.messages.clear();
     QObject::connect(uploading()->progressBar(), &QProgressBar::valueChanged, uploading(), [](int value) {
         if (value == 10)
