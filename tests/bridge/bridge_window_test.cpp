@@ -207,6 +207,28 @@ TEST_F(BridgeWindowTest, BelowFirmware102_03NoLevelsAreWritten) {
     EXPECT_EQ(bridgeBytes(1, 0, 2), QByteArray::fromHex("0001"));
 }
 
+TEST_F(BridgeWindowTest, MoreThan255ChannelsAreCutWithOneMessage) {
+    connectBridge();
+    QString script = QStringLiteral("UPDATE KVHH_Audio SET ZoneStatus = 0;");
+    for (int room = 1; room <= 20; ++room)
+        script += QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName) VALUES (%1, 'R%1');").arg(room);
+    sql(script);
+    BridgeWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    control<QCheckBox>(window, QStringLiteral("Check1_1"))->setChecked(false);
+    click(window, QStringLiteral("cmdGetRoom"));
+    EXPECT_EQ(window->tables().channelCount(), 257) << "no more entries are kept";
+    click(window, QStringLiteral("cmdUpload"));
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{"The maximum number of channels has been exceeded.  Some channels will not be uploaded"});
+    EXPECT_EQ(env.messages.shown()[0].title, "Too many");
+    EXPECT_EQ(window->tables().channelCount(), 255);
+    EXPECT_EQ(bridgeBytes(0, 128 + 63, 64).right(16), QByteArray(16, '\0')) << "record 255 stays empty";
+    EXPECT_EQ(bridgeBytes(1, 400, 5120).mid(254 * 20, 3), QByteArray::fromHex("80110F"));
+    EXPECT_EQ(bridgeBytes(1, 400, 5120).mid(255 * 20), QByteArray(20, '\xFF'));
+}
+
 TEST_F(BridgeWindowTest, NoRoomsToUpload) {
     connectBridge();
     sql(QStringLiteral("UPDATE KVHH_Audio SET ZoneStatus = 0;"));
