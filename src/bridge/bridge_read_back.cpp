@@ -161,14 +161,14 @@ QList<BridgeReadName> decodeNameRecords(QByteArrayView image, BridgeNameKind kin
     const int nameStart = kind == BridgeNameKind::Room ? 2 : 3;
     for (int r = 0; r < records; ++r) {
         const auto* record = reinterpret_cast<const uchar*>(image.data()) + r * map::kNameRecordBytes;
-        const QString name = nameCharacters(record + nameStart, record + map::kNameRecordBytes);
         const int number = kind == BridgeNameKind::Room ? 0 : record[2];
+        const auto name = [&] { return nameCharacters(record + nameStart, record + map::kNameRecordBytes); };
         if ((record[0] & kMarkBits) == kFirstRecordMark) {
-            entries.append({fullRoom(record), number, (record[0] & kAttributeBits) / 4, name});
+            entries.append({fullRoom(record), number, (record[0] & kAttributeBits) / 4, name()});
         } else if (!entries.isEmpty() && record[0] != 0) {
             BridgeReadName& last = entries.last();
             if (last.room == fullRoom(record) && last.number == number)
-                last.name += name;
+                last.name += name();
         }
     }
     return entries;
