@@ -114,17 +114,23 @@ void addAudioZones(QSqlDatabase& database) {
 }  // namespace
 
 void makeRoomMap() {
+    DatabaseConnection connection(gDatabasePath);
+    if (!connection.isOpen()) {
+        clearRooms();
+        return;
+    }
+    makeRoomMap(connection.database());
+}
+
+void makeRoomMap(QSqlDatabase& database) {
     // Names of the project that was open before must not show under this one's room numbers.
     clearRooms();
-    DatabaseConnection connection(gDatabasePath);
-    if (!connection.isOpen())
-        return;
-    const std::optional<QList<RoomRow>> rows = readRooms(connection.database());
+    const std::optional<QList<RoomRow>> rows = readRooms(database);
     if (!rows)
         return;
     for (const RoomRow& row : *rows)
         addRoom(row);
-    addAudioZones(connection.database());
+    addAudioZones(database);
 }
 
 }  // namespace kestal

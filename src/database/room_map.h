@@ -5,6 +5,8 @@
 // the project changes by itself.
 #include <QString>
 
+class QSqlDatabase;
+
 namespace kestal {
 
 inline constexpr int kRoomMapRooms = 1024;
@@ -18,5 +20,7 @@ inline QString gChannelNames[kRoomMapRooms + 1][kRoomMapChannels + 1];
 // the active audio zones. Room numbers 256 and above keep what they hold (the room editor marks them).
 // Never shows a message; a project that cannot be read leaves rooms 1 to 255 empty.
 void makeRoomMap();
+// The same from an open database.
+void makeRoomMap(QSqlDatabase& database);
 
 }  // namespace kestal
