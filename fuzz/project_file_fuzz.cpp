@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,18 @@ sqlite3* openWithCopyOf(QSqlDatabase& database, const uint8_t* data, size_t size
     return connection;
 }
 
+// What has been written to the database: rows changed, and the schema's version (moved by every change
+// of a table or index).
+std::pair<sqlite3_int64, sqlite3_int64> writesTo(sqlite3* connection) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_int64 schemaVersion = -1;
+    if (sqlite3_prepare_v2(connection, "PRAGMA schema_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        schemaVersion = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return {sqlite3_total_changes64(connection), schemaVersion};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,11 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return made;
     }();
     sqlite3* connection = openWithCopyOf(database, data, size);
-    if (kestal::ensureDatabaseSchema(database).completed && sqlite3_total_changes64(connection) > 0) {
-        // Checked again only when it changed something: otherwise the second check is the first.
-        const sqlite3_int64 changes = sqlite3_total_changes64(connection);
-        if (!kestal::ensureDatabaseSchema(database).completed ||
-            sqlite3_total_changes64(connection) != changes)
+    const auto before = writesTo(connection);
+    if (kestal::ensureDatabaseSchema(database).completed) {
+        // Checked again only when it wrote something: otherwise the second check would be the first.
+        const auto after = writesTo(connection);
+        if (after != before &&
+            (!kestal::ensureDatabaseSchema(database).completed || writesTo(connection) != after))
             std::abort();
     }
     // The check is one transaction, ended whichever way it went.
