@@ -1,13 +1,18 @@
 // The schema check runs at every start and every project open: on a current file it must take a few
-// milliseconds. On a file holding only the factory tables it builds the whole schema.
+// milliseconds. On a file holding only the factory tables it builds the whole schema. The room lookup
+// tables are built at start-up and by many windows: a few milliseconds for a full project, and
+// linear in the rows of the room table.
+#include "common/project_database.h"
 #include "common/settings.h"
 #include "database/factory_database.h"
+#include "database/room_map.h"
 #include "database/schema_check.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace kestal;
@@ -62,6 +67,79 @@ void checkFactoryOnlyFile(benchmark::State& state) {
     }
 }
 BENCHMARK(checkFactoryOnlyFile)->Unit(benchmark::kMillisecond);
+
+constexpr int kDescribedChannels = 15;  // every channel description the room table has
+
+// A current project whose room table holds `rows` rows with every channel described, their room
+// numbers running from `lowest` to `highest` and again.
+bool writeRooms(const QString& file, int rows, int lowest, int highest) {
+    QFile::remove(file);
+    if (!buildFactoryDatabase(file))
+        return false;
+    DatabaseConnection connection(file);
+    QSqlDatabase& database = connection.database();
+    QString columns = QStringLiteral("RoomNumber, RoomName");
+    QString values = QStringLiteral("?, ?");
+    for (int channel = 1; channel <= kDescribedChannels; ++channel) {
+        columns += QStringLiteral(", Channel%1Description").arg(channel);
+        values += QStringLiteral(", ?");
+    }
+    if (!database.transaction())
+        return false;
+    QSqlQuery query(database);
+    query.exec(QStringLiteral("DELETE FROM Rooms"));
+    if (!query.prepare(QStringLiteral("INSERT INTO Rooms (%1) VALUES (%2)").arg(columns, values)))
+        return false;
+    for (int row = 0; row < rows; ++row) {
+        const int room = lowest + row % (highest - lowest + 1);
+        query.addBindValue(room);
+        query.addBindValue(QStringLiteral("Room %1").arg(rows - row));
+        for (int channel = 1; channel <= kDescribedChannels; ++channel)
+            query.addBindValue(QStringLiteral("Room %1 channel %2").arg(room).arg(channel));
+        if (!query.exec())
+            return false;
+    }
+    return database.commit();
+}
+
+void buildRoomMap(benchmark::State& state, int lowest, int highest) {
+    const int rows = static_cast<int>(state.range(0));
+    const QString file = workPath(QStringLiteral("rooms-%1-%2-%3.mdb").arg(rows).arg(lowest).arg(highest));
+    if (!writeRooms(file, rows, lowest, highest)) {
+        state.SkipWithError("room table not written");
+        return;
+    }
+    gDatabasePath = file;
+    for (auto _ : state) {
+        makeRoomMap();
+        benchmark::DoNotOptimize(gRoomPresent);
+    }
+    state.SetComplexityN(rows);
+    state.counters["rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Rooms numbered 0 to 1024, every number the tables hold (1 to 255 are listed): 1,025 rooms, then
+// larger tables to show it stays linear.
+void buildRoomMapOfAllRoomNumbers(benchmark::State& state) {
+    buildRoomMap(state, 0, kRoomMapRooms);
+}
+BENCHMARK(buildRoomMapOfAllRoomNumbers)
+    ->Arg(1)
+    ->Arg(kRoomMapRooms + 1)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// The dearest rows: every one names a listed room (1 to 255).
+void buildRoomMapOfListedRooms(benchmark::State& state) {
+    buildRoomMap(state, 1, 255);
+}
+BENCHMARK(buildRoomMapOfListedRooms)
+    ->Arg(kRoomMapRooms + 1)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,7 +34,16 @@ DatabaseConnection::~DatabaseConnection() {
 QString DatabaseConnection::errorText() const {
     if (!QFileInfo(database_.databaseName()).isFile())
         return QStringLiteral("Could not find file '%1'.").arg(database_.databaseName());
-    return database_.lastError().text();
+    return engineErrorText(database_.lastError());
+}
+
+QString engineErrorText(const QSqlError& error) {
+    // Qt's text() is the engine's message and the driver's ("Unable to fetch row") joined by a blank.
+    const QString engine = error.databaseText().trimmed();
+    if (!engine.isEmpty())
+        return engine;
+    const QString driver = error.driverText().trimmed();
+    return driver.isEmpty() ? error.text().trimmed() : driver;
 }
 
 }  // namespace kestal

@@ -4,9 +4,15 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlError;
+
 namespace kestal {
 
 inline QString gDatabasePath;
+
+// The engine's own message of a database error ("attempt to write a readonly database"), without the
+// driver's words that Qt adds to it. Every message that shows a database error takes its text here.
+QString engineErrorText(const QSqlError& error);
 
 // A connection of its own to a database file for the life of this object, closed and removed after.
 // The file is not created when it is missing: opening fails instead.

@@ -58,7 +58,8 @@ bool RecordBinding::load(const QString& databasePath) {
     if (!keyColumn_.isEmpty())
         query.addBindValue(keyValue_);
     if (!query.exec() || !query.next()) {
-        lastError_ = query.lastError().isValid() ? query.lastError().text() : QStringLiteral("No row.");
+        lastError_ =
+            query.lastError().isValid() ? engineErrorText(query.lastError()) : QStringLiteral("No row.");
         return false;
     }
     rowId_ = query.value(0).toLongLong();
@@ -84,7 +85,8 @@ bool RecordBinding::setValue(const QString& column, const QVariant& value) {
     query.addBindValue(value);
     query.addBindValue(*rowId_);
     if (!query.exec() || query.numRowsAffected() != 1) {
-        lastError_ = query.lastError().isValid() ? query.lastError().text() : QStringLiteral("Row gone.");
+        lastError_ =
+            query.lastError().isValid() ? engineErrorText(query.lastError()) : QStringLiteral("Row gone.");
         return false;
     }
     values_.insert(column, value);

@@ -76,6 +76,12 @@ bool hasDatabaseFileHeader(QByteArrayView firstBytes) {
     return firstBytes.startsWith(QByteArrayView(kSqliteHeader, kHeaderLength));
 }
 
+void reportUnusableDatabase(const QString& engineMessage) {
+    showMessage(QStringLiteral("Data File Error: ") + engineMessage, MessageButtons::Ok,
+                MessageIcon::Critical, QStringLiteral("Data file error."));
+    reportCannotContinue();
+}
+
 void reportCorruptDatabaseFile() {
     showMessage(QStringLiteral("Database file corrupt."), MessageButtons::Ok, MessageIcon::Critical,
                 QStringLiteral("File Problem"));

@@ -27,4 +27,8 @@ enum class DatabaseFileCheck {
 // "Database file corrupt." (title "File Problem"): the file is no project database.
 void reportCorruptDatabaseFile();
 
+// The start-up's messages for a project the engine could not open or bring up to date: its message
+// after "Data File Error: ", then that the program cannot continue. The caller ends the program.
+void reportUnusableDatabase(const QString& engineMessage);
+
 }  // namespace kestal

@@ -1,5 +1,6 @@
 #include "events_grid_window.h"
 
+#include "common/caption_fit.h"
 #include "common/message_box.h"
 #include "common/project_database.h"
 #include "common/window_registry.h"
@@ -58,6 +59,7 @@ void EventsGridWindow::buildControls() {
     grdDataGrid_ = new QTableView(this);
     grdDataGrid_->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid_->setModel(children_);
+    fitHeaderCaptions(grdDataGrid_->horizontalHeader());
     mapper_ = new QDataWidgetMapper(this);
     mapper_->setModel(primary_);
     mapper_->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);

@@ -1,5 +1,6 @@
 #include "profiles_grid_window.h"
 
+#include "common/caption_fit.h"
 #include "common/message_box.h"
 #include "common/project_database.h"
 #include "common/window_registry.h"
@@ -55,6 +56,7 @@ void ProfilesGridWindow::buildControls() {
     dbGrid1_->setModel(model_);
     dbGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbGrid1_->horizontalHeader()->setStretchLastSection(true);
+    fitHeaderCaptions(dbGrid1_->horizontalHeader());
     lblLabels_ = new QLabel(QStringLiteral("Profile Name:"), this);
     lblLabels_->setObjectName(QStringLiteral("lblLabels"));
     txtFields_ = new QLineEdit(this);

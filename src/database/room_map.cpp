@@ -2,13 +2,15 @@
 
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "sql_session.h"
 
-#include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QVariant>
-#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace kestal {
@@ -21,12 +23,6 @@ constexpr int kDescribedChannels = 15;
 constexpr int kFirstZoneRoom = 248;
 constexpr int kLastZoneRoom = 253;
 constexpr int kActiveZoneBit = 1;
-
-struct RoomRow {
-    QVariant name;
-    QVariant number;
-    QVariant descriptions[kDescribedChannels + 1];  // 1 to 15
-};
 
 // A stored value read as a 16-bit integer (fractions to the even neighbour); nothing when it is empty,
 // not a number or out of range.
@@ -53,44 +49,91 @@ void clearRooms() {
     }
 }
 
-// A column of the row by name (names match without regard to case); Null when the table lacks it.
-QVariant field(const QSqlQuery& query, const QString& column) {
-    const int index = query.record().indexOf(column);
-    return index < 0 ? QVariant() : query.value(index);
+// The query of the room columns the map reads, and where each stands in it (-1 when the table lacks
+// it): only those columns, as reading a row costs for every column it holds, and only the ones the table
+// has, so a project made before some channel descriptions existed still lists its rooms.
+struct RoomQuery {
+    QString sql;
+    int name = -1;
+    int number = -1;
+    int descriptions[kDescribedChannels + 1] = {};
+};
+
+std::optional<RoomQuery> roomQuery(QSqlDatabase& database) {
+    const QSqlRecord stored = database.record(QStringLiteral("Rooms"));
+    if (stored.isEmpty())
+        return std::nullopt;
+    RoomQuery query;
+    QStringList selected;
+    const auto select = [&](const QString& column) {
+        if (stored.indexOf(column) < 0)
+            return -1;
+        selected.append(schema::SqlSession::quoted(column));
+        return static_cast<int>(selected.size() - 1);
+    };
+    query.name = select(QStringLiteral("RoomName"));
+    query.number = select(QStringLiteral("RoomNumber"));
+    for (int channel = 1; channel <= kDescribedChannels; ++channel)
+        query.descriptions[channel] = select(QStringLiteral("Channel%1Description").arg(channel));
+    // The engine skips the rows whose number is stored as a number outside the map; a number kept as
+    // text is read and tested here like any other.
+    query.sql = QStringLiteral(
+                    "SELECT %1 FROM Rooms WHERE RoomNumber IS NOT NULL AND NOT (typeof(RoomNumber) IN "
+                    "('integer', 'real') AND (RoomNumber < %2 OR RoomNumber > %3)) ORDER BY rowid")
+                    .arg(selected.join(QLatin1Char(',')))
+                    .arg(kFirstRoom - 0.5)
+                    .arg(kLastRoom + 0.5);
+    return query;
 }
 
-std::optional<QList<RoomRow>> readRooms(QSqlDatabase& database) {
+QString text(const QSqlQuery& query, int column) {
+    return column < 0 ? QString() : query.value(column).toString();
+}
+
+// Of two rows, the one read later comes later in name order unless its name sorts before the other's
+// (names compare without regard to case, an empty name first).
+bool comesLater(const QString& name, const QString& earlierName) {
+    return name.compare(earlierName, Qt::CaseInsensitive) >= 0;
+}
+
+// The name of the row each channel description came from; none before the first.
+using DescriptionSources =
+    std::array<std::array<std::optional<QString>, kDescribedChannels + 1>, kLastRoom + 1>;
+
+// Fills rooms 1 to 255 from the room table. Its rows count in name order (rows of equal names in the
+// table's order): a room takes the name of its last row, and each channel the last description that is
+// not empty. Read in the table's order, a value replaces the one kept when its row comes later, so no
+// row is kept or sorted. False when the table cannot be read.
+bool addRooms(QSqlDatabase& database) {
+    const std::optional<RoomQuery> columns = roomQuery(database);
+    if (!columns)
+        return false;
+    if (columns->number < 0)
+        return true;  // no row names a room
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    // Every column, so a project made before some channel descriptions existed still lists its rooms.
-    if (!query.prepare(QStringLiteral("SELECT * FROM Rooms")) || !query.exec())
-        return std::nullopt;
-    QList<RoomRow> rows;
+    if (!query.prepare(columns->sql) || !query.exec())
+        return false;
+    const auto sources = std::make_unique<DescriptionSources>();
     while (query.next()) {
-        RoomRow row{field(query, QStringLiteral("RoomName")), field(query, QStringLiteral("RoomNumber")), {}};
-        for (int channel = 1; channel <= kDescribedChannels; ++channel)
-            row.descriptions[channel] = field(query, QStringLiteral("Channel%1Description").arg(channel));
-        rows.append(row);
+        const std::optional<int> room = shortValue(query.value(columns->number));
+        if (!room || *room < kFirstRoom || *room > kLastRoom)
+            continue;
+        const QString name = text(query, columns->name);
+        if (!gRoomPresent[*room] || comesLater(name, gRoomNames[*room])) {
+            gRoomPresent[*room] = true;
+            gRoomNames[*room] = name;
+        }
+        for (int channel = 1; channel <= kDescribedChannels; ++channel) {
+            const QString description = text(query, columns->descriptions[channel]);
+            std::optional<QString>& source = (*sources)[*room][channel];
+            if (!description.isEmpty() && (!source || comesLater(name, *source))) {
+                gChannelNames[*room][channel] = description;
+                source = name;
+            }
+        }
     }
-    // By name without regard to case (an empty name first); rows of equal names keep the table's order,
-    // so the later of two rows with one room number wins.
-    std::stable_sort(rows.begin(), rows.end(), [](const RoomRow& a, const RoomRow& b) {
-        return a.name.toString().compare(b.name.toString(), Qt::CaseInsensitive) < 0;
-    });
-    return rows;
-}
-
-void addRoom(const RoomRow& row) {
-    const std::optional<int> room = shortValue(row.number);
-    if (!room || *room < kFirstRoom || *room > kLastRoom)
-        return;
-    gRoomPresent[*room] = true;
-    gRoomNames[*room] = row.name.toString();
-    for (int channel = 1; channel <= kDescribedChannels; ++channel) {
-        const QString description = row.descriptions[channel].toString();
-        if (!description.isEmpty())
-            gChannelNames[*room][channel] = description;
-    }
+    return true;
 }
 
 void addAudioZones(QSqlDatabase& database) {
@@ -125,12 +168,8 @@ void makeRoomMap() {
 void makeRoomMap(QSqlDatabase& database) {
     // Names of the project that was open before must not show under this one's room numbers.
     clearRooms();
-    const std::optional<QList<RoomRow>> rows = readRooms(database);
-    if (!rows)
-        return;
-    for (const RoomRow& row : *rows)
-        addRoom(row);
-    addAudioZones(database);
+    if (addRooms(database))
+        addAudioZones(database);
 }
 
 }  // namespace kestal

@@ -37,7 +37,7 @@ SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database) {
     sql.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
 
     if (!database.transaction())
-        return failed(database.lastError().text());
+        return failed(engineErrorText(database.lastError()));
     schema::TableUpgrade upgrade(sql, stored);
     for (const schema::TableSchema& table : schema::projectTables()) {
         if (!upgrade.run(table)) {
@@ -47,7 +47,7 @@ SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database) {
         }
     }
     if (!database.commit()) {
-        const QString error = database.lastError().text();
+        const QString error = engineErrorText(database.lastError());
         database.rollback();
         return failed(error);
     }

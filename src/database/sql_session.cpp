@@ -1,5 +1,7 @@
 #include "sql_session.h"
 
+#include "common/project_database.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -32,14 +34,14 @@ bool SqlSession::run(const QString& sql, const QVariantList& values) {
     QSqlQuery query(database_);
     if (prepareAndRun(query, sql, values))
         return true;
-    lastError_ = query.lastError().text();
+    lastError_ = engineErrorText(query.lastError());
     return false;
 }
 
 std::optional<QList<QVariantList>> SqlSession::select(const QString& sql, const QVariantList& values) {
     QSqlQuery query(database_);
     if (!prepareAndRun(query, sql, values)) {
-        lastError_ = query.lastError().text();
+        lastError_ = engineErrorText(query.lastError());
         return std::nullopt;
     }
     QList<QVariantList> rows;
@@ -52,7 +54,7 @@ std::optional<QList<QVariantList>> SqlSession::select(const QString& sql, const 
         rows.append(std::move(row));
     }
     if (query.lastError().isValid()) {
-        lastError_ = query.lastError().text();
+        lastError_ = engineErrorText(query.lastError());
         return std::nullopt;
     }
     return rows;

@@ -54,7 +54,7 @@ bool TableRowsModel::loadColumnTypes() {
     query.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
     query.addBindValue(table_);
     if (!query.exec())
-        return fail(query.lastError().text());
+        return fail(engineErrorText(query.lastError()));
     while (query.next()) {
         const int column = columnOf(query.value(0).toString());
         if (column >= 0)
@@ -89,11 +89,11 @@ bool TableRowsModel::select() {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        return fail(query.lastError().text());
+        return fail(engineErrorText(query.lastError()));
     if (filtered_)
         query.addBindValue(filterValue_);
     if (!query.exec())
-        return fail(query.lastError().text());
+        return fail(engineErrorText(query.lastError()));
     QList<Row> rows;
     while (query.next()) {
         Row row{query.value(0).toLongLong(), {}, {}};
@@ -126,7 +126,7 @@ bool TableRowsModel::deleteRow(int row) {
         query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)));
         query.addBindValue(*rowId);
         if (!query.exec())
-            return fail(query.lastError().text());
+            return fail(engineErrorText(query.lastError()));
     }
     beginRemoveRows({}, row, row);
     rows_.removeAt(row);
@@ -146,7 +146,7 @@ bool TableRowsModel::submitAll() {
         return fail(connection.errorText());
     QSqlDatabase& database = connection.database();
     if (!database.transaction())
-        return fail(database.lastError().text());
+        return fail(engineErrorText(database.lastError()));
     QList<std::optional<qint64>> newIds;
     for (const Row& row : std::as_const(rows_)) {
         QList<int> changed(row.changed.begin(), row.changed.end());
@@ -172,14 +172,14 @@ bool TableRowsModel::submitAll() {
         if (row.rowId)
             query.addBindValue(*row.rowId);
         if (!query.exec()) {
-            const QString error = query.lastError().text();
+            const QString error = engineErrorText(query.lastError());
             database.rollback();
             return fail(error);
         }
         newIds.append(row.rowId ? row.rowId : std::optional<qint64>(query.lastInsertId().toLongLong()));
     }
     if (!database.commit()) {
-        const QString error = database.lastError().text();
+        const QString error = engineErrorText(database.lastError());
         database.rollback();
         return fail(error);
     }

@@ -61,7 +61,8 @@ struct TableSchema {
     // Run after the columns are in place and before the index step (a column conversion).
     QList<TableStepPtr> conversions = {};
     QList<TableStepPtr> seeding = {};
-    // A failing seeding step ends the whole check with the engine's error, instead of being skipped.
+    // A failing seeding step, or a create that leaves the table missing, ends the whole check with the
+    // engine's error instead of being skipped.
     bool seedingFailureEndsCheck = false;
 };
 

@@ -16,8 +16,12 @@ QString columnDefinition(const TableColumn& column) {
 
 bool TableUpgrade::run(const TableSchema& table) {
     create(table);
-    if (!stored_.hasTable(table.name))
-        return true;
+    if (!stored_.hasTable(table.name)) {
+        // A factory table is never made here. Any other table still missing could not be created (a
+        // file that cannot be written): it cannot get its default rows either, and the create's error
+        // stands as the seeding's.
+        return table.creation == Creation::Never || !table.seedingFailureEndsCheck;
+    }
     appendColumns(table);
     convert(table);
     dropPrimaryKeyIndex(table);

@@ -10,8 +10,9 @@ class TableUpgrade {
   public:
     TableUpgrade(SqlSession& sql, StoredSchema& stored) : sql_(sql), stored_(stored) {}
 
-    // False only when a seeding step failed that must end the whole check; the engine's error is then
-    // in the session's lastError().
+    // False only when the table's default rows, which the whole check needs, could not be written,
+    // also because the table itself could not be created; the engine's error is then in the session's
+    // lastError().
     bool run(const TableSchema& table);
 
   private:

@@ -1,6 +1,7 @@
 #include "choose_bridge_window.h"
 
 #include "choose_bridge.h"
+#include "common/twips.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 // The user takes as long as they like to choose.
 constexpr qint64 kNoDeadline = std::numeric_limits<qint64>::max();
+constexpr int kWidthTwips = 6300;
+constexpr int kHeightTwips = 3300;
 
 }  // namespace
 
@@ -28,7 +31,7 @@ ChooseBridgeWindow::ChooseBridgeWindow(QWidget* parent) : QWidget(parent), list_
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(list_);
-    resize(420, 220);
+    resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { lineClicked(list_->row(item)); });
 }

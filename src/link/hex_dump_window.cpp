@@ -1,10 +1,21 @@
 #include "hex_dump_window.h"
 
-#include <QFontDatabase>
+#include "common/design_font.h"
+#include "common/twips.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace kestal {
+
+namespace {
+
+// Fixedsys draws cells of 8 x 15 pixels, the size of a 9-point fixed-pitch font.
+constexpr double kFixedsysPointSize = 9;
+constexpr int kWidthTwips = 7200;
+constexpr int kHeightTwips = 5400;
+
+}  // namespace
 
 HexDumpWindow::HexDumpWindow(QWidget* parent) : QWidget(parent), text_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("frmHexEdit"));
@@ -13,16 +24,11 @@ HexDumpWindow::HexDumpWindow(QWidget* parent) : QWidget(parent), text_(new QPlai
     text_->setReadOnly(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font(QStringLiteral("Fixedsys"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    text_->setFont(font);
+    text_->setFont(designFont(QStringLiteral("Fixedsys"), kFixedsysPointSize));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text_);
-    resize(480, 360);
+    resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
 }
 
 void HexDumpWindow::setDumpText(const QString& text) {

@@ -47,6 +47,7 @@ constexpr int kFaderBottom = 0;
 constexpr int kNarrowSceneFrameWidth = 2292;
 constexpr int kWideSceneFrameWidth = 3732;
 constexpr int kSceneFrameHeight = 3492;
+constexpr int kGroupLabelWidth = 1290;
 
 constexpr int kAddressHelp = 1020;
 constexpr int kChannelHelp = 1030;
@@ -177,11 +178,13 @@ void ControlPanel::buildGroupFrame() {
                      3660, 2715, 1335);
     list2_ = placed(new QListWidget(frame1_), QStringLiteral("List2"), 300, 276, 732, 888);
     list2_->setToolTip(QStringLiteral("Change between members of the same group"));
+    // The group labels reach nearly to the frame's edge: the design's 972 and 1212 twips cut "Group
+    // Master" in the design font and "Group Members" in wider fallback fonts.
     label4_ = placed(new QLabel(QStringLiteral("Group Master"), frame1_), QStringLiteral("Label4"), 1380, 300,
-                     972, 252);
+                     kGroupLabelWidth, 252);
     label4_->setToolTip(QStringLiteral("Group master controls all rooms within the group"));
     label6_ = placed(new QLabel(QStringLiteral("Group Members"), frame1_), QStringLiteral("Label6"), 1380,
-                     660, 1212, 252);
+                     660, kGroupLabelWidth, 252);
     label6_->setToolTip(QStringLiteral("Group member is also controlled by the group master"));
     // The group tree: the master's line, a trunk and the three members' branches.
     new FormLine(QStringLiteral("Line1"), 1080, 420, 1380, 420, frame1_);

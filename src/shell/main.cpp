@@ -2,6 +2,8 @@
 // Usage: "Kivo Zodazivu" [project database]      "Kivo Zodazivu" --list-devices
 // For tests that run the program as a process: KESTAL_MESSAGE_ANSWERS (scripted_message_boxes.h) and
 // KESTAL_EXIT_AFTER_STARTUP, which ends the program once the start-up is complete instead of running it.
+// KESTAL_WINDOW_PICTURES=<folder> saves a picture of every window there instead (scripts/screenshots).
+#include "common/design_font.h"
 #include "common/message_box.h"
 #include "common/widget_file_dialogs.h"
 #include "common/widget_message_boxes.h"
@@ -9,6 +11,7 @@
 #include "program_exit.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
+#include "window_pictures.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -46,6 +49,8 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
     if (arguments == QStringList{QStringLiteral("--list-devices")})
         return listDevices();
+    // Before any window: every window is laid out for the program's font.
+    applyDesignFont(configuredFontPointSize());
 
     const std::unique_ptr<MessageBoxService> boxes = programMessageBoxes();
     setMessageBoxService(boxes.get());
@@ -57,7 +62,9 @@ int main(int argc, char** argv) {
                     defaultStartupSeams());
     const StartupResult started = startUp.run();
     int status = started.exitStatus;
-    if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
+    if (started.runEventLoop && qEnvironmentVariableIsSet(kWindowPicturesVariable))
+        status = saveWindowPictures(qEnvironmentVariable(kWindowPicturesVariable));
+    else if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
         status = app.exec();
     programExit().shutDown();
     setFileDialogService(nullptr);

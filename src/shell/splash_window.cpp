@@ -1,6 +1,7 @@
 #include "splash_window.h"
 
 #include "common/clock.h"
+#include "common/design_font.h"
 #include "common/program_version.h"
 #include "common/window_registry.h"
 
@@ -22,7 +23,7 @@ constexpr int kLogoSize = 96;
 QLabel* label(QWidget* parent, const QString& name, const QString& text, int pointSize, bool bold = false) {
     auto* result = new QLabel(text, parent);
     result->setObjectName(name);
-    QFont font(QStringLiteral("Arial"), pointSize);
+    QFont font = designFont(QStringLiteral("Arial"), pointSize);
     font.setBold(bold);
     result->setFont(font);
     return result;
@@ -37,7 +38,14 @@ QPixmap logoPicture() {
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(4, 4, kLogoSize - 8, kLogoSize - 8);
     painter.setPen(Qt::white);
-    QFont font(QStringLiteral("Arial"), kLogoSize / 3, QFont::Bold);
+    // The name fills the middle of the disc, whatever the font's widths.
+    QFont font = designFont(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPixelSize(kLogoSize / 3);
+    const int fitting = kLogoSize * 3 / 4;
+    const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("KIVO"));
+    if (width > fitting)
+        font.setPixelSize(kLogoSize / 3 * fitting / width);
     painter.setFont(font);
     painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("KIVO"));
     return picture;
@@ -115,6 +123,8 @@ void SplashWindow::showAsSplash() {
 void SplashWindow::showAsAboutBox() {
     timerEnabled_ = false;
     command1_->show();
+    // A splash still showing grows for the button instead of squeezing its labels.
+    adjustSize();
     show();
     raise();
     activateWindow();

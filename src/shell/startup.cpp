@@ -29,15 +29,6 @@ namespace {
 // The wired identifiers the start-up frees; the last entry of the table is left as it is.
 constexpr int kStartupClearedUids = 2048;
 
-void reportUnusableDatabase(const QString& engineError) {
-    showMessage(QStringLiteral("Data File Error: ") + engineError, MessageButtons::Ok, MessageIcon::Critical,
-                QStringLiteral("Data file error."));
-    showMessage(QStringLiteral(
-                    "The application encountered a problem with the Kivo Data File and cannot continue.\r\n"
-                    "If the problem persists then reinstall the application."),
-                MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Data File Error"));
-}
-
 template <class Seam, class... Args>
 void callSeam(const Seam& seam, Args&&... args) {
     if (seam)

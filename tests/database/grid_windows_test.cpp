@@ -3,6 +3,7 @@
 #include "database/events_grid_window.h"
 #include "database/profiles_grid_window.h"
 #include "database_test_support.h"
+#include "support/clipped_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -79,6 +80,8 @@ TEST_F(ProfilesWindowTest, ShowsTheProfilesOfTheOpenProject) {
     for (const char* name : {"cmdAdd", "cmdDelete", "cmdRefresh", "cmdUpdate", "cmdClose"})
         EXPECT_NE(window->findChild<QPushButton*>(QString::fromUtf8(name)), nullptr) << name;
     EXPECT_EQ(child<QPushButton>(window, QStringLiteral("cmdUpdate"))->text(), "&Update");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
 
     // Another project open: the window binds to it.
     WindowRegistry::unload(window);
@@ -148,9 +151,7 @@ TEST_F(ProfilesWindowTest, AFailedWriteIsShownAsADataError) {
     click(window, "cmdUpdate");
 
     ASSERT_EQ(messages.shown().size(), 1);
-    EXPECT_TRUE(messages.shown()[0].text.startsWith("Data error event hit err:"))
-        << messages.texts().join("").toStdString();
-    EXPECT_GT(messages.shown()[0].text.size(), QStringLiteral("Data error event hit err:").size());
+    EXPECT_EQ(messages.shown()[0].text, "Data error event hit err:attempt to write a readonly database");
 }
 
 // The events window.
@@ -198,6 +199,8 @@ TEST_F(EventsWindowTest, ShowsTheCurrentEventAndTheEventsOnItsChannel) {
     }
     EXPECT_EQ(gridComments(), (QStringList{"Morning", "Evening"}));
     EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("picButtons")), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
 
     next();
     EXPECT_EQ(box(1)->text(), "Other channel");
@@ -243,6 +246,16 @@ TEST_F(EventsWindowTest, AValueThatIsNoNumberIsRefusedWithItsDescription) {
     EXPECT_EQ(messages.shown()[0].text, "Data type conversion error.");
     EXPECT_EQ(messages.shown()[0].icon, MessageIcon::None);
     EXPECT_EQ(rows("SELECT Hour FROM Events WHERE rowid = 1"), QStringList{"7"});
+}
+
+TEST_F(EventsWindowTest, AFailedWriteShowsTheEnginesMessage) {
+    makeUnwritable(gDatabasePath);
+    box(1)->setText(QStringLiteral("Early"));
+    click(window, "cmdUpdate");
+    click(window, "cmdDelete");
+    EXPECT_EQ(messages.texts(), QStringList(2, QStringLiteral("attempt to write a readonly database")));
+    EXPECT_EQ(rows("SELECT Comment FROM Events ORDER BY rowid"),
+              (QStringList{"Morning", "Other channel", "Evening"}));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(ProjectCopyTest, FailuresSayWhyAndLeaveNothingBehind) {
     text.close();
     const ProjectCopyResult result = copyProjectDatabase(text.fileName(), path(QStringLiteral("copy.kvd")));
     EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.errorText.isEmpty());
+    EXPECT_EQ(result.errorText, "file is not a database");
     EXPECT_EQ(folderEntries(), (QStringList{"project.kvd", "text.kvd"}));
 }
 

@@ -1,6 +1,7 @@
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/window_registry.h"
+#include "database/factory_database.h"
 #include "database/load_data_window.h"
 #include "database/room_map.h"
 #include "database/save_data_window.h"
@@ -9,6 +10,7 @@
 #include "link/link_state.h"
 #include "link/options_window.h"
 #include "link/wired_usage.h"
+#include "support/clipped_text.h"
 #include "support/link_test_environment.h"
 #include "support/recording_file_dialogs.h"
 #include "support/stub_windows.h"
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +34,7 @@ struct Reload {
     QStringList windows;
     QString openedTables;
     QString waitingMessage;  // of the open window, while it is shown disabled
+    QStringList clipped;     // the open window's cut captions
 };
 
 QString waitingMessage() {
@@ -39,6 +43,11 @@ QString waitingMessage() {
         return {};
     return window->windowTitle() + QLatin1Char('|') +
            window->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+}
+
+QStringList clippedInLoadData() {
+    const QWidget* window = WindowRegistry::byName(QStringLiteral("LoadData"));
+    return window ? test::clippedTexts(window) : QStringList{QStringLiteral("LoadData: not loaded")};
 }
 
 class ProjectFilesTest : public ::testing::Test {
@@ -59,8 +68,8 @@ class ProjectFilesTest : public ::testing::Test {
                 queryRows(gDatabasePath,
                           QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
                     .join(QString());
-            reloads.append(
-                {gDatabasePath, gConfirmExit, test::loadedWindowNames(), tables, waitingMessage()});
+            reloads.append({gDatabasePath, gConfirmExit, test::loadedWindowNames(), tables, waitingMessage(),
+                            clippedInLoadData()});
         };
         WindowRegistry::instance<ChannelStub>();
         WindowRegistry::instance<ToolsStub>();
@@ -123,6 +132,7 @@ TEST_F(ProjectFilesTest, AnOlderProjectIsUpgradedBeforeTheOneReloadAndTakesTheCo
     EXPECT_FALSE(reloads[0].windows.contains("Channel"));
     EXPECT_TRUE(reloads[0].windows.contains("Tools"));
     EXPECT_EQ(reloads[0].waitingMessage, "Load Datafile|Please wait while the application initialises.");
+    EXPECT_EQ(reloads[0].clipped, QStringList());
     EXPECT_TRUE(gConfirmExit);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(WindowRegistry::byName(QStringLiteral("LoadData")), nullptr);
@@ -192,21 +202,33 @@ TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
     }
 }
 
-TEST_F(ProjectFilesTest, AnOlderProjectThatCannotBeUpgradedIsNotOpened) {
+TEST_F(ProjectFilesTest, AProjectThatCannotBeBroughtUpToDateIsRefusedWithTheEnginesMessage) {
+    // Without usable input modules the check must create the table or write its default row, which
+    // these files refuse.
     const QString older = file(QStringLiteral("older.kvd"));
     loadFixture(older, QStringLiteral("older_release.sql"));
-    // Without input modules the check must write their default row, which this file refuses.
     runSqliteScript(older, QStringLiteral("DELETE FROM voltFreePIR;"));
-    makeUnwritable(older);
-    dialogs.choose(older);
+    const QString factoryOnly = file(QStringLiteral("factory-only.kvd"));
+    ASSERT_TRUE(createFactoryTables(factoryOnly));
+    for (const QString& chosen : {older, factoryOnly}) {
+        SCOPED_TRACE(chosen.toStdString());
+        makeUnwritable(chosen);
+        const QByteArray chosenBefore = fileBytes(chosen);
+        env.messages.clear();
+        dialogs.choose(chosen);
 
-    runLoadData();
+        runLoadData();
 
-    ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_EQ(env.messages.shown()[0].title, "File Problem");
-    EXPECT_FALSE(env.messages.shown()[0].text.isEmpty());
-    EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
-    EXPECT_TRUE(reloads.isEmpty());
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown()[0].text, "attempt to write a readonly database");
+        EXPECT_EQ(env.messages.shown()[0].title, "File Problem");
+        EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+        EXPECT_EQ(fileBytes(chosen), chosenBefore);
+        EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
+        EXPECT_TRUE(reloads.isEmpty());
+        EXPECT_TRUE(gConfirmExit);
+        EXPECT_NE(WindowRegistry::byName(QStringLiteral("Channel")), nullptr);
+    }
 }
 
 // Saving a project.
@@ -245,6 +267,8 @@ TEST_F(SaveDataTest, WindowOffersTheTwoWaysOfSaving) {
               "Save a copy of the current databse and open the new database for editing");
     EXPECT_EQ(label("Label3")->text(), "Please wait while the application initializes.");
     expectWindowReadyForAnotherTry(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
 }
 
 TEST_F(SaveDataTest, SaveACopyWritesTheSameProjectAndGoesOnWithTheOpenOne) {
@@ -343,6 +367,24 @@ TEST_F(SaveDataTest, AFailedCopyIsReportedAndSaveAndEditStaysOnTheOpenProject) {
     EXPECT_EQ(reloads[0].path, open);
     EXPECT_TRUE(gConfirmExit);
     expectWindowReadyForAnotherTry(false);
+}
+
+TEST_F(SaveDataTest, AProjectTheEngineCannotReadIsReportedWithItsMessage) {
+    // The database header is sound, what follows it is not.
+    const QString damaged = file(QStringLiteral("Data/damaged.kvd"));
+    QFile project(damaged);
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.write(QByteArray("SQLite format 3", 16) + QByteArray(4080, char(0xff)));
+    project.close();
+    gDatabasePath = damaged;
+    linkHooks().reloadMainWindow = [] {};  // the recording one reads the project
+    const QString target = file(QStringLiteral("copy.kvd"));
+    dialogs.choose(target);
+
+    window->command1Click(SaveDataWindow::kSaveCopy);
+
+    EXPECT_EQ(env.messages.texts(), QStringList{"Problem copying databases:\rfile is not a database"});
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST_F(SaveDataTest, SavingOntoTheOpenProjectLeavesItWhole) {

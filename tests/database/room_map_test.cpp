@@ -86,6 +86,55 @@ TEST_F(RoomMapTest, RowsOfOneRoomNumberAreTakenInNameOrderWithoutRegardToCase) {
     EXPECT_EQ(gChannelNames[5][3], "c3");
 }
 
+TEST_F(RoomMapTest, RowsOfEqualNamesCountInTheTablesOrder) {
+    // "Hall" and "HALL" are one name: the row later in the table wins, also over an earlier name that
+    // sorts after neither; a row without a name comes first of all.
+    project(QStringLiteral(
+        "INSERT INTO Rooms (RoomNumber, RoomName, Channel1Description, Channel2Description) VALUES "
+        "(6, 'HALL', 'first', 'first'), (6, NULL, 'unnamed', 'unnamed'), (6, 'Hall', 'second', NULL), "
+        "(6, 'ante', 'ante', 'ante');"));
+
+    makeRoomMap();
+
+    EXPECT_EQ(gRoomNames[6], "Hall");
+    EXPECT_EQ(gChannelNames[6][1], "second");
+    EXPECT_EQ(gChannelNames[6][2], "first");
+}
+
+TEST_F(RoomMapTest, RoomNumbersAreReadAsShortIntegersWhateverTheyAreStoredAs) {
+    // Fractions go to the even neighbour: 0.5 is room 0 and 255.5 room 256, outside the map.
+    project(QStringLiteral(
+        "INSERT INTO Rooms (RoomNumber, RoomName) VALUES (0.5, 'Half'), (1.5, 'Two'), (2.5, 'Also two'), "
+        "(255.5, 'Over'), (255.4, 'Last'), (' 7 ', 'Text seven'), ('300', 'Text 300'), "
+        "(X'34', 'Blob'), (-0.4, 'Minus zero');"));
+
+    makeRoomMap();
+
+    EXPECT_EQ(presentRooms(), (QList<int>{2, 4, 7, 255}));
+    EXPECT_EQ(gRoomNames[2], "Two");
+    EXPECT_EQ(gRoomNames[7], "Text seven");
+    EXPECT_EQ(gRoomNames[255], "Last");
+}
+
+TEST_F(RoomMapTest, ARoomTableWithoutSomeColumnsStillListsItsRoomsAndZones) {
+    runSqliteScript(gDatabasePath,
+                    QStringLiteral("CREATE TABLE Rooms (RoomName VARCHAR(50), RoomNumber INTEGER, "
+                                   "Channel2Description VARCHAR(50));"
+                                   "CREATE TABLE KVHH_Audio (ZoneName VARCHAR(32), ZoneStatus INTEGER);"
+                                   "INSERT INTO Rooms VALUES ('Hall', 3, 'Spots');"
+                                   "INSERT INTO KVHH_Audio VALUES ('Bar', 1);"));
+    makeRoomMap();
+    EXPECT_EQ(presentRooms(), (QList<int>{3, 248}));
+    EXPECT_EQ(gRoomNames[3], "Hall");
+    EXPECT_EQ(gChannelNames[3][1], "");
+    EXPECT_EQ(gChannelNames[3][2], "Spots");
+
+    // Without room numbers no row names a room; the zones are still listed.
+    runSqliteScript(gDatabasePath, QStringLiteral("ALTER TABLE Rooms DROP COLUMN RoomNumber;"));
+    makeRoomMap();
+    EXPECT_EQ(presentRooms(), QList<int>{248});
+}
+
 TEST_F(RoomMapTest, ActiveAudioZonesBecomeRoomsFrom248InTableOrder) {
     project(QStringLiteral(
         "INSERT INTO Rooms (RoomNumber, RoomName, Channel1Description) VALUES (249, 'Real room', 'Kept');"

@@ -158,16 +158,15 @@ TEST_F(DatabaseTest, RefusedInputModuleRowEndsTheCheckAndWritesNothing) {
     const QString dumpBefore = sqliteDump(file);
     const SchemaCheckResult result = ensureDatabaseSchema(file);
     EXPECT_FALSE(result.completed);
-    EXPECT_TRUE(result.errorText.contains(QStringLiteral("input module refused")))
-        << result.errorText.toStdString();
+    EXPECT_EQ(result.errorText, "input module refused");
     EXPECT_EQ(sqliteDump(file), dumpBefore);
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
 struct UnwritableCase {
     const char* name;
-    const char* inputModuleRows;
-    bool completes;
+    const char* inputModules;  // script run on the factory tables before the file is made unwritable
+    const char* error;         // the check's error; empty when it completes
 };
 
 void PrintTo(const UnwritableCase& c, std::ostream* os) {
@@ -176,25 +175,33 @@ void PrintTo(const UnwritableCase& c, std::ostream* os) {
 
 class UnwritableFile : public DatabaseTest, public ::testing::WithParamInterface<UnwritableCase> {};
 
-TEST_P(UnwritableFile, AddsNothingAndEndsOnlyForAnEmptyInputModuleTable) {
+// The input-module table must exist and hold its row: a file that can neither create nor fill it ends
+// the check. Every other failure of such a file is ignored.
+TEST_P(UnwritableFile, AddsNothingAndEndsOnlyWithoutUsableInputModules) {
     const QString file = path(QStringLiteral("lights.mdb"));
     ASSERT_TRUE(createFactoryTables(file));
-    runSqliteScript(file, QStringLiteral("CREATE TABLE voltFreePIR (RoomNumber VARCHAR(16));") +
-                              QString::fromUtf8(GetParam().inputModuleRows));
+    runSqliteScript(file, QString::fromUtf8(GetParam().inputModules));
     makeUnwritable(file);
     const QByteArray before = fileBytes(file);
     const SchemaCheckResult result = ensureDatabaseSchema(file);
-    EXPECT_EQ(result.completed, GetParam().completes);
-    EXPECT_EQ(result.errorText.isEmpty(), GetParam().completes) << result.errorText.toStdString();
+    EXPECT_EQ(result.completed, QByteArray(GetParam().error).isEmpty());
+    EXPECT_EQ(result.errorText, QString::fromUtf8(GetParam().error));
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Database, UnwritableFile,
-                         ::testing::Values(UnwritableCase{"EmptyInputModules", "", false},
-                                           UnwritableCase{"FilledInputModules",
-                                                          "INSERT INTO voltFreePIR VALUES ('4');", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr char kReadOnly[] = "attempt to write a readonly database";
+
+INSTANTIATE_TEST_SUITE_P(
+    Database, UnwritableFile,
+    ::testing::Values(UnwritableCase{"FactoryTablesOnly", "", kReadOnly},
+                      UnwritableCase{"EmptyInputModules",
+                                     "CREATE TABLE voltFreePIR (RoomNumber VARCHAR(16));", kReadOnly},
+                      UnwritableCase{"FilledInputModules",
+                                     "CREATE TABLE voltFreePIR (RoomNumber VARCHAR(16));"
+                                     "INSERT INTO voltFreePIR VALUES ('4');",
+                                     ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseTest, FilesThatCannotBeOpenedAreLeftAlone) {
     const QString missing = path(QStringLiteral("missing.mdb"));
@@ -212,7 +219,7 @@ TEST_F(DatabaseTest, FilesThatCannotBeOpenedAreLeftAlone) {
     const QByteArray before = fileBytes(text);
     const SchemaCheckResult notDatabase = ensureDatabaseSchema(text);
     EXPECT_FALSE(notDatabase.completed);
-    EXPECT_FALSE(notDatabase.errorText.isEmpty());
+    EXPECT_EQ(notDatabase.errorText, "file is not a database");
     EXPECT_EQ(fileBytes(text), before);
 }
 

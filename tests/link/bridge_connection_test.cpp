@@ -4,6 +4,7 @@
 #include "link/bridge_socket_state.h"
 #include "link/bridge_state.h"
 #include "link/link_state.h"
+#include "support/clipped_text.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -90,6 +91,7 @@ TEST_F(BridgeConnectionTest, SeveralBridgesOpenTheChooserWithTheFirstSelected) {
     int selectedRow = -1;
     whenChooserShows([&](ChooseBridgeWindow* chooser) {
         EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Choose Bridge"));
+        EXPECT_EQ(test::clippedTexts(chooser), QStringList());
         for (int row = 0; row < chooser->list()->count(); ++row)
             lines.append(chooser->list()->item(row)->text());
         selectedRow = chooser->list()->currentRow();

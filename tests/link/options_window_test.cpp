@@ -9,6 +9,7 @@
 #include "link/receive_decoder.h"
 #include "link/usb_hid_link.h"
 #include "platform/hid_control.h"
+#include "support/clipped_text.h"
 #include "support/fake_hid_transport.h"
 #include "support/link_test_environment.h"
 #include "support/socat_pair.h"
@@ -151,6 +152,7 @@ TEST_F(OptionsWindowTest, NamesItsControlsAndHidesTheBoundBoxes) {
     // Port 0: nothing selected, nothing to disable.
     EXPECT_EQ(control<QComboBox>("Combo1")->currentIndex(), -1);
     EXPECT_FALSE(control<QWidget>("Command3")->isVisible());
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
 }
 
 TEST_F(OptionsWindowTest, ListsTheEntriesOfEachLinkState) {

@@ -6,6 +6,7 @@
 #include "link/uploading_dialog.h"
 #include "link/waiting_dialog.h"
 #include "sim_over_pty.h"
+#include "support/clipped_text.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -141,6 +142,8 @@ TEST_F(ReplyWaitTest, ClosingTheProgressDialogAsksAndStopsTheTransferOnYes) {
     auto* dialog = WindowRegistry::instance<UploadingDialog>();
     EXPECT_TRUE(dialog->label()->text().isEmpty());
     dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(test::clippedTexts(dialog), QStringList());
     env.messages.answers = {MessageAnswer::No};
     EXPECT_FALSE(dialog->close());
     EXPECT_TRUE(dialog->isVisible());
@@ -163,6 +166,8 @@ TEST(WaitingDialog, CountsSecondsAndHidesOnThePrompt) {
     EXPECT_EQ(dialog.windowTitle(), "Waiting...");
     EXPECT_EQ(dialog.timer()->interval(), 1000);
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(test::clippedTexts(&dialog), QStringList());
     gWaitTicks = -5;
     dialog.tick();
     EXPECT_EQ(gWaitTicks, 1);

@@ -1,6 +1,7 @@
 #include "link/tools_window.h"
 #include "bridge_fixture.h"
 #include "common/wait.h"
+#include "support/clipped_text.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -52,6 +53,9 @@ TEST_F(ToolsWindowTest, IsTheHiddenLinkWindowWithItsNamedControls) {
         EXPECT_EQ(control<QPushButton>(name)->text(), QString::fromLatin1(caption));
     control<QLineEdit>("Text3");
     control<QListWidget>("lstBridges");
+    tools->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tools));
+    EXPECT_EQ(test::clippedTexts(tools), QStringList());
 }
 
 TEST_F(ToolsWindowTest, TestDatagramsGoToTheConfiguredBridgeFromTheirPorts) {

@@ -10,7 +10,9 @@
 #include "sim_in_process.h"
 #include "sim_over_pty.h"
 #include "sim_wired_bus.h"
+#include "support/clipped_text.h"
 
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -176,6 +178,8 @@ TEST_F(WiredBusTest, ReadShowsProgressAndTheHexDump) {
     ASSERT_NE(dump, nullptr);
     EXPECT_TRUE(dump->isVisible());
     EXPECT_EQ(dump->objectName(), QStringLiteral("frmHexEdit"));
+    EXPECT_TRUE(QFontInfo(dump->text()->font()).fixedPitch());
+    EXPECT_EQ(test::clippedTexts(dump), QStringList());
     const QStringList lines = dump->text()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 64);
     const QByteArray first = pattern(5, 16);

@@ -13,6 +13,7 @@
 #include "main_window_seams.h"
 #include "sim_interface_identity.h"
 #include "sim_time_clock.h"
+#include "support/clipped_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,12 +151,14 @@ TEST_F(ControlPanelTest, SceneListOfTheWideLayout) {
     EXPECT_EQ(toggle->text(), QStringLiteral(">"));
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Show more Scenes"));
     const int narrowWidth = window->width();
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
 
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(toggle->text(), QStringLiteral("<"));
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide extra Scenes"));
     EXPECT_EQ(narrowWidth, 327);
     EXPECT_EQ(window->width(), 417);
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
     auto* scenes = control<QListWidget>(QStringLiteral("lstScenes"));
     ASSERT_EQ(scenes->count(), 17);
     EXPECT_EQ(scenes->item(16)->text(), QStringLiteral("Scene  16"));

@@ -2,6 +2,7 @@
 #include "dil_switch.h"
 
 #include "common/window_registry.h"
+#include "support/clipped_text.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -65,6 +66,9 @@ TEST_F(DilswitchWindowTest, HasTheNamedControls) {
     EXPECT_GT(box("Text1")->y(), switchOf(1, 0)->y());
     EXPECT_EQ(box("Text1")->x(), switchOf(1, 0)->x());
     EXPECT_EQ(box("Text2")->x(), switchOf(2, 0)->x());
+    window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
 }
 
 TEST_F(DilswitchWindowTest, NumbersShowAsSwitchPatterns) {

@@ -1,6 +1,8 @@
 #include "form_layout.h"
 #include "form_line.h"
 
+#include "common/twips.h"
+
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QFrame>
@@ -122,6 +124,53 @@ TEST_F(FormLayoutTest, ALineIsPlacedThroughItsEndPoints) {
     resizeFormControls(&window);
     EXPECT_EQ(lineEnds(), QList<double>({300, 600, 3000, 600}));
     EXPECT_EQ(line->geometry(), QRect(QPoint(20, 40), QPoint(200, 40)));
+}
+
+// A window laid out for a wider font: its controls were placed from twips grown by the scale factor.
+TEST(FormLayoutScaled, ResizesStartFromTheRecordedDesign) {
+    setTwipsScaleFactor(1.4552);
+    QWidget window;
+    window.resize(twipsToPixels(3000), twipsToPixels(1500));
+    const std::pair<const char*, QRect> designed[] = {{"Command1", {150, 300, 450, 600}},
+                                                      {"Label4", {1380, 300, 1212, 252}},
+                                                      {"Text5", {180, 360, 615, 285}}};
+    for (const auto& [name, twips] : designed) {
+        auto* control = new QWidget(&window);
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(twipsToPixels(twips.x()), twipsToPixels(twips.y()), twipsToPixels(twips.width()),
+                             twipsToPixels(twips.height()));
+    }
+    const auto positions = [&window] {
+        QList<QRect> placed;
+        for (const QWidget* control : window.findChildren<QWidget*>())
+            placed.append(control->geometry());
+        return placed;
+    };
+    const QList<QRect> asDesigned = positions();
+    saveFormLayout(&window);
+    // The design's twips are recorded, as closely as whole pixels tell them, not the pixels themselves.
+    const double halfPixel = kTwipsPerPixel / twipsScaleFactor() / 2;
+    EXPECT_NEAR(gLayoutFormWidth, 3000, halfPixel);
+    EXPECT_NEAR(gLayoutFormHeight, 1500, halfPixel);
+    EXPECT_NEAR(gControlLayouts[1].Left, 1380, halfPixel);
+    EXPECT_NEAR(gControlLayouts[1].Width, 1212, halfPixel);
+
+    window.resize(window.width() * 3 / 2, window.height());
+    resizeFormControls(&window);
+    const QList<QRect> wider = positions();
+    EXPECT_NE(wider, asDesigned);
+    window.resize(window.width() / 2, window.height() * 2);
+    resizeFormControls(&window);
+    window.resize(twipsToPixels(3000) * 3 / 2, twipsToPixels(1500));
+    resizeFormControls(&window);
+    EXPECT_EQ(positions(), wider);
+    window.resize(twipsToPixels(3000), twipsToPixels(1500));
+    resizeFormControls(&window);
+    EXPECT_EQ(positions(), asDesigned);
+
+    gControlLayouts.clear();
+    gLayoutFormHeight = gLayoutFormWidth = 0;
+    setTwipsScaleFactor(1);
 }
 
 TEST_F(FormLayoutTest, NothingMovesBeforeALayoutIsRecorded) {

@@ -1,12 +1,18 @@
 // The built program run as a process: its message boxes answered from a script and written to its
 // standard error, and the program ended once its start-up is complete.
+#include "database/database_test_support.h"
+#include "database/factory_database.h"
 #include "program_files.h"
 #include "single_instance.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace kestal;
@@ -14,6 +20,30 @@ using namespace kestal;
 namespace {
 
 constexpr int kProcessTimeoutMs = 60000;
+// Root writes through any file mode: a test of files a user may not write runs the program as this
+// unprivileged user (nobody) when it runs as root.
+constexpr uid_t kUnprivilegedUser = 65534;
+constexpr gid_t kUnprivilegedGroup = 65534;
+constexpr mode_t kReadOnlyFile = 0444;
+constexpr mode_t kReadOnlyFolder = 0555;
+constexpr mode_t kProgramFolderMode = 0755;
+
+bool isRoot() {
+    return geteuid() == 0;
+}
+
+// Gives the tree at `path` to the unprivileged user.
+bool giveToUnprivilegedUser(const QString& path) {
+    const auto give = [](const QString& entry) {
+        return ::chown(QFile::encodeName(entry).constData(), kUnprivilegedUser, kUnprivilegedGroup) == 0;
+    };
+    bool ok = give(path);
+    QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        ok &= give(entries.next());
+    return ok;
+}
 
 struct ProgramRun {
     int exitCode = -1;
@@ -42,6 +72,8 @@ class ProgramProcessTest : public ::testing::Test {
     ProgramRun run(const QString& program, const QStringList& arguments, bool programFolderFromHome = true) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!launcher_.isEmpty())
+            environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         environment.insert(QStringLiteral("KESTAL_MESSAGE_ANSWERS"), answersFile());
@@ -51,7 +83,10 @@ class ProgramProcessTest : public ::testing::Test {
         else
             environment.remove(QStringLiteral("KESTAL_HOME"));
         process.setProcessEnvironment(environment);
-        process.start(program, arguments);
+        if (launcher_.isEmpty())
+            process.start(program, arguments);
+        else
+            process.start(launcher_.first(), launcher_.mid(1) + QStringList{program} + arguments);
         ProgramRun result;
         if (!process.waitForFinished(kProcessTimeoutMs)) {
             process.kill();
@@ -69,9 +104,61 @@ class ProgramProcessTest : public ::testing::Test {
         return run(QStringLiteral(KESTAL_PROGRAM), arguments);
     }
 
+    // Whether the program can be run by a user who may not write what runWithoutWriteAccess makes
+    // read-only (says why not).
+    bool canRunWithoutWriteAccess(std::string* whyNot) {
+        if (!isRoot())
+            return true;
+        setpriv_ = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv_.isEmpty()) {
+            *whyNot = "run as root, and setpriv is missing to run the program as another user";
+            return false;
+        }
+        return true;
+    }
+    // Runs the program with the files and folders in `readOnly` made read-only (files 0444, folders
+    // 0555) for the user who runs it. As root, that is an unprivileged user who owns the program folder;
+    // the program is copied where that user can run it.
+    ProgramRun runWithoutWriteAccess(const QStringList& arguments, const QStringList& readOnly) {
+        QString program = QStringLiteral(KESTAL_PROGRAM);
+        if (isRoot()) {
+            program = QDir(programCopy_.path()).filePath(kProgramFileName);
+            if (!QFile::exists(program))
+                EXPECT_TRUE(QFile::copy(QStringLiteral(KESTAL_PROGRAM), program));
+            ::chmod(QFile::encodeName(programCopy_.path()).constData(), kProgramFolderMode);
+            EXPECT_TRUE(giveToUnprivilegedUser(home.path()));
+            EXPECT_TRUE(giveToUnprivilegedUser(runtime.path()));
+            launcher_ = {setpriv_, QStringLiteral("--reuid=%1").arg(kUnprivilegedUser),
+                         QStringLiteral("--regid=%1").arg(kUnprivilegedGroup),
+                         QStringLiteral("--clear-groups"), QStringLiteral("--")};
+        }
+        QList<QPair<QString, QFile::Permissions>> modes;
+        for (const QString& path : readOnly) {
+            modes.append({path, QFile::permissions(path)});
+            ::chmod(QFile::encodeName(path).constData(),
+                    QFileInfo(path).isDir() ? kReadOnlyFolder : kReadOnlyFile);
+        }
+        const ProgramRun result = run(program, arguments);
+        // Writable again, so the folder can be removed.
+        for (const auto& [path, permissions] : modes)
+            QFile::setPermissions(path, permissions);
+        launcher_.clear();
+        return result;
+    }
+
     QTemporaryDir home;
     QTemporaryDir runtime;
+
+  private:
+    QTemporaryDir programCopy_;
+    QString setpriv_;
+    // The command that starts the program as another user, empty to start it as this one.
+    QStringList launcher_;
 };
+
+QString quoted(const QString& path) {
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
 
 TEST_F(ProgramProcessTest, StartsOnTheDefaultProjectWithoutAnInterface) {
     const ProgramRun result = runProgram({});
@@ -109,6 +196,52 @@ TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {
         EXPECT_NE(result.exitCode, 0);
         EXPECT_NE(result.exitCode, -1);
         EXPECT_EQ(result.boxes, c.boxes);
+    }
+}
+
+TEST_F(ProgramProcessTest, AProjectTheUserMayNotWriteStartsOnlyWhenItIsAlreadyCurrent) {
+    std::string whyNot;
+    if (!canRunWithoutWriteAccess(&whyNot))
+        GTEST_SKIP() << whyNot;
+    const QString noComPort = QStringLiteral(
+        "message box \"Communications Error\" Ok Critical: Unable to find an available COM port.  -> Ok");
+    const QStringList cannotBeWritten = {
+        QStringLiteral("message box \"Data file error.\" Ok Critical: Data File Error: attempt to write a "
+                       "readonly database  -> Ok"),
+        QStringLiteral("message box \"Data File Error\" Ok Critical: The application encountered a problem "
+                       "with the Kivo Data File and cannot continue.\\r\\nIf the problem persists then "
+                       "reinstall the application.  -> Ok")};
+    struct Case {
+        const char* name;
+        bool current;       // a whole project, else one holding only the factory tables
+        bool folderLocked;  // its folder read-only, else the file itself
+        int exitCode;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"factory tables, read-only file", false, false, 1, cannotBeWritten},
+        {"factory tables, read-only folder", false, true, 1, cannotBeWritten},
+        {"current, read-only file", true, false, 0, {noComPort}},
+        {"current, read-only folder", true, true, 0, {noComPort}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = homeFile(QString::fromUtf8(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString project = QDir(folder).filePath(QStringLiteral("Site.kvd"));
+        if (c.current)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), project));
+        else
+            ASSERT_TRUE(createFactoryTables(project));
+        const QByteArray before = test::fileBytes(project);
+
+        const ProgramRun result =
+            runWithoutWriteAccess({quoted(project)}, {c.folderLocked ? folder : project});
+
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.boxes, c.boxes);
+        EXPECT_EQ(test::fileBytes(project), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Site.kvd"});
     }
 }
 

@@ -137,9 +137,7 @@ TEST_F(ProjectCommandsTest, NewWithoutTheFactoryCopySaysSoAndStaysOnTheProject) 
     trigger(QStringLiteral("mnuNew"));
     ASSERT_EQ(env.messages.shown().size(), 2);
     const MessageRequest& box = env.messages.shown()[1];
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Problem copying databases:\r")))
-        << box.text.toStdString();
-    EXPECT_GT(box.text.size(), QStringLiteral("Problem copying databases:\r").size());
+    EXPECT_EQ(box.text, QStringLiteral("Problem copying databases:\rFile not found"));
     EXPECT_EQ(box.title, QStringLiteral("File Trouble"));
     EXPECT_EQ(box.icon, MessageIcon::Critical);
     EXPECT_EQ(test::sqliteDump(defaultDatabase()), before);

@@ -1,7 +1,9 @@
 #include "splash_window.h"
 
+#include "common/design_font.h"
 #include "common/program_version.h"
 #include "common/window_registry.h"
+#include "support/clipped_text.h"
 #include "support/virtual_clock.h"
 
 #include <gtest/gtest.h>
@@ -52,12 +54,15 @@ TEST_F(SplashWindowTest, ShowsTheProductAndVersion) {
         QLabel* label = control<QLabel>(name);
         ASSERT_TRUE(label) << name;
         EXPECT_EQ(label->text(), text);
-        EXPECT_EQ(label->font().family(), QStringLiteral("Arial"));
+        // Arial, or what stands in for it on this machine.
+        EXPECT_EQ(label->font().family(), designFont(QStringLiteral("Arial")).family());
     }
     EXPECT_TRUE(control<QLabel>("Image1"));
     EXPECT_TRUE(control<QFrame>("Frame1"));
     EXPECT_FALSE(control<QPushButton>("Command1")->isVisible());
     EXPECT_EQ(programVersionLabel({2, 4, 17}), QStringLiteral("Version 2.4.17"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash()));
+    EXPECT_EQ(test::clippedTexts(splash()), QStringList());
 }
 
 TEST_F(SplashWindowTest, TheSplashClosesAfterItsTime) {
@@ -75,6 +80,9 @@ TEST_F(SplashWindowTest, TheAboutBoxStaysUntilClosed) {
     QPushButton* ok = control<QPushButton>("Command1");
     EXPECT_TRUE(ok->isVisible());
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash()));
+    // The splash grew for the button it now shows.
+    EXPECT_EQ(test::clippedTexts(splash()), QStringList());
     clock.advance(10 * kSplashTimeMs);
     ASSERT_FALSE(gone());
     QTest::mouseClick(ok, Qt::LeftButton);

@@ -3,6 +3,8 @@
 #include "common/settings.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "database/database_test_support.h"
+#include "database/factory_database.h"
 #include "link/bridge_settings.h"
 #include "link/command_channel.h"
 #include "link/ftdi_link.h"
@@ -324,27 +326,57 @@ TEST_F(StartupTest, AProjectFileThatCannotBeUsedEndsTheProgram) {
     }
 }
 
-TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgram) {
+TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgramWithTheEnginesMessage) {
     // A project whose engine refuses the input-module table's default row.
-    const QString project = programFile(QStringLiteral("Refusing.kvd"));
-    ASSERT_TRUE(QFile::copy(defaultDatabase(), project));
+    const QString refusing = programFile(QStringLiteral("Refusing.kvd"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), refusing));
     {
-        DatabaseConnection connection(project);
+        DatabaseConnection connection(refusing);
         QSqlQuery sql(connection.database());
         ASSERT_TRUE(sql.exec(QStringLiteral("DELETE FROM voltFreePIR")));
         ASSERT_TRUE(
             sql.exec(QStringLiteral("CREATE TRIGGER refuse_inputs BEFORE INSERT ON voltFreePIR "
                                     "BEGIN SELECT RAISE(ABORT, 'input module refused'); END")));
     }
-    const StartupResult result = start({project});
-    EXPECT_FALSE(result.runEventLoop);
-    EXPECT_NE(result.exitStatus, 0);
-    ASSERT_EQ(env.messages.shown().size(), 2);
-    EXPECT_TRUE(env.messages.shown()[0].text.startsWith(QStringLiteral("Data File Error: ")));
-    EXPECT_TRUE(env.messages.shown()[0].text.contains(QStringLiteral("input module refused")));
-    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Data file error."));
-    EXPECT_EQ(env.messages.shown()[1].text, kCannotContinue);
-    EXPECT_FALSE(events.contains(QStringLiteral("main window")));
+    // A project whose table list is damaged behind a sound header.
+    const QString damaged = programFile(QStringLiteral("Damaged.kvd"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        constexpr qint64 kFirstPageContent = 100;
+        file.seek(kFirstPageContent);
+        file.write(QByteArray(60, char(0xff)));
+    }
+    // A project that cannot be written and holds only the factory tables.
+    const QString factoryOnly = programFile(QStringLiteral("Factory only.kvd"));
+    ASSERT_TRUE(createFactoryTables(factoryOnly));
+    test::makeUnwritable(factoryOnly);
+    struct Case {
+        QString path;
+        QString error;
+    };
+    const Case cases[] = {
+        {refusing, QStringLiteral("input module refused")},
+        {damaged, QStringLiteral("database disk image is malformed")},
+        {factoryOnly, QStringLiteral("attempt to write a readonly database")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        env.messages.clear();
+        events.clear();
+        const QByteArray before = test::fileBytes(c.path);
+        const StartupResult result = start({c.path});
+        EXPECT_FALSE(result.runEventLoop);
+        EXPECT_NE(result.exitStatus, 0);
+        EXPECT_EQ(env.messages.texts(),
+                  (QStringList{QStringLiteral("Data File Error: ") + c.error, kCannotContinue}));
+        ASSERT_EQ(env.messages.shown().size(), 2);
+        EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Data file error."));
+        EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+        EXPECT_FALSE(events.contains(QStringLiteral("main window")));
+        EXPECT_EQ(test::fileBytes(c.path), before);
+    }
 }
 
 TEST_F(StartupTest, ASecondInstanceIsRefused) {

@@ -1,0 +1,163 @@
+#include "design_font.h"
+
+#include "caption_fit.h"
+#include "settings.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+
+namespace kestal {
+
+namespace {
+
+constexpr double kMinimumPointSize = 6;
+constexpr double kMaximumPointSize = 36;
+constexpr int kDesignDotsPerInch = 96;
+constexpr double kInchesPerMetre = 1 / 0.0254;
+// The design font's average character width at 8 points on a 96-dots-per-inch screen, for a machine
+// that has no font of its metrics to measure.
+constexpr double kDesignAverageCharWidth = 6.412;
+const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+
+// The families a window may name for one kind of font, and what stands in for them, best first. The
+// first `metricCompatible` stand-ins have the widths of the fonts the windows were designed with.
+struct FontKind {
+    QStringList names;
+    QStringList standIns;
+    int metricCompatible;
+    QFont::StyleHint hint;
+};
+
+const FontKind& sansSerif() {
+    static const FontKind kind{{"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
+                                "Arial", "Helvetica", "Liberation Sans", "Arimo"},
+                               {"Liberation Sans", "Arimo", "Arial", "Helvetica", "Nimbus Sans",
+                                "Nimbus Sans L", "FreeSans", "DejaVu Sans"},
+                               6,
+                               QFont::SansSerif};
+    return kind;
+}
+
+const FontKind& fixedPitch() {
+    static const FontKind kind{
+        {"Fixedsys", "Terminal", "Courier", "Courier New", "Lucida Console", "Liberation Mono", "Cousine"},
+        {"Liberation Mono", "Cousine", "Courier New", "Nimbus Mono PS", "FreeMono", "DejaVu Sans Mono"},
+        5,
+        QFont::TypeWriter};
+    return kind;
+}
+
+const FontKind& serif() {
+    static const FontKind kind{
+        {"Times New Roman", "Times", "MS Serif", "Liberation Serif", "Tinos"},
+        {"Liberation Serif", "Tinos", "Times New Roman", "Nimbus Roman", "FreeSerif", "DejaVu Serif"},
+        5,
+        QFont::Serif};
+    return kind;
+}
+
+const FontKind& kindOf(const QString& family) {
+    for (const FontKind* kind : {&fixedPitch(), &serif()}) {
+        if (kind->names.contains(family, Qt::CaseInsensitive))
+            return *kind;
+    }
+    return sansSerif();
+}
+
+// The program's font size in points (the design size until the design font is applied).
+double gProgramPointSize = kDesignPointSize;
+
+void reportStandIn(const QString& wanted, const QString& used) {
+    static QSet<QString> reported;
+    const QString key = wanted + u'\n' + used;
+    if (reported.contains(key))
+        return;
+    reported.insert(key);
+    qWarning(
+        "The font \"%s\" and fonts of its widths are not installed; \"%s\" is used instead "
+        "(Debian's fonts-liberation2 has fonts of the right widths).",
+        qUtf8Printable(wanted), qUtf8Printable(used));
+}
+
+// The family to draw `family` in, or empty when the machine has no font of its kind.
+QString installedFamily(const QString& family) {
+    const FontKind& kind = kindOf(family);
+    if (!family.isEmpty() && QFontDatabase::hasFamily(family))
+        return family;
+    for (qsizetype i = 0; i < kind.standIns.size(); ++i) {
+        if (!QFontDatabase::hasFamily(kind.standIns[i]))
+            continue;
+        if (i >= kind.metricCompatible)
+            reportStandIn(family.isEmpty() ? kind.standIns.first() : family, kind.standIns[i]);
+        return kind.standIns[i];
+    }
+    return QString();
+}
+
+// The design font's average character width at the design size on a screen of the design's resolution.
+double designAverageCharWidth() {
+    const FontKind& kind = sansSerif();
+    for (qsizetype i = 0; i < kind.metricCompatible; ++i) {
+        if (!QFontDatabase::hasFamily(kind.standIns[i]))
+            continue;
+        QImage screen(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMetre = qRound(kDesignDotsPerInch * kInchesPerMetre);
+        screen.setDotsPerMeterX(dotsPerMetre);
+        screen.setDotsPerMeterY(dotsPerMetre);
+        QFont font(kind.standIns[i]);
+        font.setPointSizeF(kDesignPointSize);
+        return QFontMetricsF(font, &screen).horizontalAdvance(kAlphabet) / kAlphabet.size();
+    }
+    return kDesignAverageCharWidth;
+}
+
+}  // namespace
+
+double configuredFontPointSize() {
+    bool ok = false;
+    const double points = setting(QString::fromLatin1(kFontSizeSetting), kDesignPointSize).toDouble(&ok);
+    if (!ok)
+        return kDesignPointSize;
+    return std::clamp(points, kMinimumPointSize, kMaximumPointSize);
+}
+
+QFont designFont(const QString& family, double designPointSize) {
+    const FontKind& kind = kindOf(family);
+    const QString installed = installedFamily(family);
+    QFont font;
+    if (installed.isEmpty()) {
+        font = kind.hint == QFont::TypeWriter ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+        reportStandIn(family.isEmpty() ? kind.standIns.first() : family, QFontInfo(font).family());
+    } else {
+        font = QFont(installed);
+    }
+    font.setStyleHint(kind.hint);
+    font.setFixedPitch(kind.hint == QFont::TypeWriter);
+    font.setPointSizeF(designPointSize * gProgramPointSize / kDesignPointSize);
+    return font;
+}
+
+double averageCharWidth(const QFont& font) {
+    return QFontMetricsF(font).horizontalAdvance(kAlphabet) / kAlphabet.size();
+}
+
+double twipsScaleFactorFor(const QFont& font) {
+    return std::max(1.0, averageCharWidth(font) / designAverageCharWidth());
+}
+
+double applyDesignFont(double pointSize) {
+    gProgramPointSize = std::clamp(pointSize, kMinimumPointSize, kMaximumPointSize);
+    QApplication::setFont(designFont());
+    setTwipsScaleFactor(twipsScaleFactorFor(QApplication::font()));
+    keepCutCaptionsReadable();
+    return twipsScaleFactor();
+}
+
+}  // namespace kestal

@@ -1,0 +1,15 @@
+#pragma once
+// Pictures of every window as the user sees it, for developers to look at: the program started with
+// the environment variable below saves one PNG per window view (window_gallery.h) into that folder
+// once its start-up is done, and ends.
+#include <QString>
+
+namespace kestal {
+
+inline constexpr char kWindowPicturesVariable[] = "KESTAL_WINDOW_PICTURES";
+
+// Saves "<view>.png" for every window view into `folder` (created when missing). Returns the exit
+// status: 0 when every picture was saved.
+int saveWindowPictures(const QString& folder);
+
+}  // namespace kestal

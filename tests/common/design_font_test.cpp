@@ -1,0 +1,101 @@
+#include "common/design_font.h"
+#include "common/settings.h"
+#include "common/twips.h"
+#include "support/clipped_text.h"
+#include "support/link_test_environment.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QFontInfo>
+
+using namespace kestal;
+
+namespace {
+
+TEST(DesignFont, TheProgramDrawsInAMetricCompatibleSansAtEightPoints) {
+    EXPECT_EQ(QApplication::font().family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(QApplication::font().pointSizeF(), kDesignPointSize);
+    EXPECT_EQ(twipsScaleFactor(), 1.0);
+}
+
+TEST(DesignFont, NamedFamiliesGoToWhatTheMachineHasOfTheirKind) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"", "Liberation Sans", false},
+        {"MS Sans Serif", "Liberation Sans", false},
+        {"Arial", "Liberation Sans", false},
+        {"arial", "Liberation Sans", false},
+        {"Fixedsys", "Liberation Mono", true},
+        {"Courier New", "Liberation Mono", true},
+        {"Times New Roman", "Liberation Serif", false},
+        {"No Such Family", "Liberation Sans", false},
+        // A family the machine has is taken as it is.
+        {"DejaVu Sans", "DejaVu Sans", false},
+    };
+    for (const auto& [wanted, used, fixed] : cases) {
+        const QFont font = designFont(QString::fromLatin1(wanted));
+        EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(used)) << wanted;
+        EXPECT_EQ(QFontInfo(font).fixedPitch(), fixed) << wanted;
+    }
+}
+
+TEST(DesignFont, SizesFollowTheProgramsFontSize) {
+    EXPECT_EQ(designFont(QStringLiteral("Arial"), 18).pointSizeF(), 18);
+    const test::ScopedFontSize larger(12);
+    EXPECT_EQ(QApplication::font().pointSizeF(), 12);
+    EXPECT_EQ(designFont(QStringLiteral("Arial"), 18).pointSizeF(), 27);
+    EXPECT_EQ(designFont().pointSizeF(), 12);
+}
+
+TEST(DesignFont, TheTwipsScaleFollowsTheAverageCharacterWidth) {
+    QFont design(QStringLiteral("Liberation Sans"));
+    design.setPointSizeF(kDesignPointSize);
+    QFont wider(QStringLiteral("DejaVu Sans"));
+    wider.setPointSizeF(kDesignPointSize);
+    QFont smaller = design;
+    smaller.setPointSizeF(6);
+    EXPECT_EQ(twipsScaleFactorFor(design), 1.0);
+    // A wider fallback grows the windows by as much as it is wider; a narrower font never shrinks them.
+    EXPECT_NEAR(twipsScaleFactorFor(wider), averageCharWidth(wider) / averageCharWidth(design), 1e-9);
+    EXPECT_GT(twipsScaleFactorFor(wider), 1.03);
+    EXPECT_EQ(twipsScaleFactorFor(smaller), 1.0);
+
+    {
+        const test::ScopedFontSize larger(12);
+        const double factor = averageCharWidth(QApplication::font()) / averageCharWidth(design);
+        EXPECT_NEAR(twipsScaleFactor(), factor, 1e-9);
+        EXPECT_GT(factor, 1.4);
+        EXPECT_EQ(twipsToPixels(1500), qRound(100 * factor));
+    }
+    EXPECT_EQ(twipsScaleFactor(), 1.0);
+    EXPECT_EQ(twipsToPixels(1500), 100);
+}
+
+TEST(DesignFont, TheFontSizeSettingIsReadWithinBounds) {
+    const test::LinkTestEnvironment env;
+    EXPECT_EQ(configuredFontPointSize(), kDesignPointSize);
+    const std::pair<const char*, double> cases[] = {
+        {"12", 12}, {"10.5", 10.5}, {"abc", kDesignPointSize}, {"", kDesignPointSize}, {"100", 36}, {"1", 6},
+    };
+    for (const auto& [stored, read] : cases) {
+        setSetting(QString::fromLatin1(kFontSizeSetting), QString::fromLatin1(stored));
+        EXPECT_EQ(configuredFontPointSize(), read) << stored;
+    }
+}
+
+TEST(Twips, APixelLengthComesBackThroughTwipsAtAnyFactor) {
+    for (double factor : {1.0, 1.0583, 1.4552, 2.0, 3.7}) {
+        setTwipsScaleFactor(factor);
+        for (int pixels = 0; pixels <= 3000; ++pixels)
+            ASSERT_EQ(twipsToPixels(pixelsToTwips(pixels)), pixels) << factor;
+    }
+    setTwipsScaleFactor(1.5);
+    EXPECT_EQ(twipsToPixels(150), 15);
+    EXPECT_EQ(pixelsToTwips(15), 150);
+    setTwipsScaleFactor(0.5);
+    EXPECT_EQ(twipsScaleFactor(), 1.0);
+    EXPECT_EQ(twipsToPixels(4908), 327);
+    EXPECT_EQ(pixelsToTwips(327), 4905);
+}
+
+}  // namespace
