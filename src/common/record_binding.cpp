@@ -73,23 +73,36 @@ QVariant RecordBinding::value(const QString& column) const {
 }
 
 bool RecordBinding::setValue(const QString& column, const QVariant& value) {
-    if (!rowId_ || !columns_.contains(column))
+    return setValues({{column, value}});
+}
+
+bool RecordBinding::setValues(const QList<QPair<QString, QVariant>>& fields) {
+    if (!rowId_ || fields.isEmpty())
         return false;
+    QStringList assignments;
+    for (const auto& field : fields) {
+        if (!columns_.contains(field.first))
+            return false;
+        assignments.append(quoted(field.first) + QStringLiteral(" = ?"));
+    }
     DatabaseConnection connection(databasePath_);
     if (!connection.isOpen()) {
         lastError_ = connection.errorText();
         return false;
     }
     QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoted(table_), quoted(column)));
-    query.addBindValue(value);
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                      .arg(quoted(table_), assignments.join(QStringLiteral(", "))));
+    for (const auto& field : fields)
+        query.addBindValue(field.second);
     query.addBindValue(*rowId_);
     if (!query.exec() || query.numRowsAffected() != 1) {
         lastError_ =
             query.lastError().isValid() ? engineErrorText(query.lastError()) : QStringLiteral("Row gone.");
         return false;
     }
-    values_.insert(column, value);
+    for (const auto& field : fields)
+        values_.insert(field.first, field.second);
     return true;
 }
 

@@ -3,6 +3,8 @@
 // field written back the moment it is edited, so nothing waits for a save that may never come. Table
 // and column names come only from the caller's fixed lists; values always travel as bound values.
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,6 +28,8 @@ class RecordBinding {
     // Writes one field of the loaded row at once. False when nothing is loaded, the column is not one
     // of the bound ones, or the write failed (the value is then left as it was).
     bool setValue(const QString& column, const QVariant& value);
+    // Writes several fields of the loaded row in one statement: all of them or, when it fails, none.
+    bool setValues(const QList<QPair<QString, QVariant>>& fields);
 
     QString lastError() const { return lastError_; }
 

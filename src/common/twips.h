@@ -6,6 +6,8 @@
 // factor, as dialog units do (common/design_font.h sets it); a factor of 1 is the design itself.
 #include "common/number_text.h"
 
+#include <QRect>
+
 namespace kestal {
 
 inline constexpr int kTwipsPerPixel = 15;
@@ -26,6 +28,11 @@ inline void setTwipsScaleFactor(double factor) {
 // Whole pixels for a length in twips, a half pixel going to the even neighbour.
 inline int twipsToPixels(double twips) {
     return static_cast<int>(roundHalfEven(twips * twipsScaleFactor() / kTwipsPerPixel));
+}
+
+// A control's place on screen for its place in the design.
+inline QRect twipsRect(int left, int top, int width, int height) {
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 // Whole twips of the design for a length in pixels. A twip is finer than a pixel at any factor below

@@ -48,9 +48,18 @@ bool WindowRegistry::unload(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     if (!window->close())
         return false;
-    windows().remove(windows().key(window));
+    forget(window);
     window->deleteLater();
     return true;
+}
+
+void WindowRegistry::forget(QWidget* window) {
+    for (auto it = windows().begin(); it != windows().end();) {
+        if (it->data() == window)
+            it = windows().erase(it);
+        else
+            ++it;
+    }
 }
 
 void unloadSecondaryForms() {

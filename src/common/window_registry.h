@@ -32,6 +32,9 @@ class WindowRegistry {
     // Closes the window (its close handling runs and may refuse) and deletes it once closed.
     // Returns false when the window refused to close.
     static bool unload(QWidget* window);
+    // Forgets a window that goes away by itself when it closes, so that the next instance() makes a
+    // new one at once.
+    static void forget(QWidget* window);
 
   private:
     static QWidget* find(const QString& key);

@@ -3,6 +3,7 @@
 // in use, each room's name and its channels' descriptions. The hand-held remote's active audio zones
 // are listed as rooms 248 to 253. Built from the open project on request; nothing rebuilds them when
 // the project changes by itself.
+#include <QList>
 #include <QString>
 
 class QSqlDatabase;
@@ -22,5 +23,9 @@ inline QString gChannelNames[kRoomMapRooms + 1][kRoomMapChannels + 1];
 void makeRoomMap();
 // The same from an open database.
 void makeRoomMap(QSqlDatabase& database);
+
+// The table positions (from 1, in the table's order) of the audio zones the last makeRoomMap would list:
+// element i is the zone listed as room 248 + i. Empty when the project cannot be read.
+QList<int> listedAudioZonePositions();
 
 }  // namespace kestal

@@ -33,6 +33,22 @@ void TableRowsModel::setFilter(const QString& column, const QVariant& value) {
     filtered_ = true;
 }
 
+void TableRowsModel::setOrder(const QString& column) {
+    orderColumn_ = column;
+}
+
+std::optional<qint64> TableRowsModel::rowIdOf(int row) const {
+    return row >= 0 && row < rows_.size() ? rows_[row].rowId : std::nullopt;
+}
+
+int TableRowsModel::rowOfId(qint64 rowId) const {
+    for (int row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].rowId == rowId)
+            return row;
+    }
+    return -1;
+}
+
 int TableRowsModel::columnOf(const QString& name) const {
     for (int i = 0; i < columns_.size(); ++i) {
         if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
@@ -65,8 +81,10 @@ bool TableRowsModel::loadColumnTypes() {
 }
 
 bool TableRowsModel::select() {
+    const int orderColumn = orderColumn_.isEmpty() ? -1 : columnOf(orderColumn_);
     const bool namesSafe =
         isSafeName(table_) && (!filtered_ || isSafeName(filterColumn_)) &&
+        (orderColumn_.isEmpty() || orderColumn >= 0) &&
         std::all_of(columns_.begin(), columns_.end(), [](const Column& c) { return isSafeName(c.name); });
     beginResetModel();
     rows_.clear();
@@ -81,7 +99,10 @@ bool TableRowsModel::select() {
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QLatin1Char(',')), quoted(table_));
     if (filtered_)
         sql += QStringLiteral(" WHERE %1 = ?").arg(quoted(filterColumn_));
-    sql += QStringLiteral(" ORDER BY rowid");
+    if (orderColumn >= 0)
+        sql += QStringLiteral(" ORDER BY %1, rowid").arg(quoted(columns_[orderColumn].name));
+    else
+        sql += QStringLiteral(" ORDER BY rowid");
 
     DatabaseConnection connection(databasePath_);
     if (!connection.isOpen())

@@ -26,6 +26,9 @@ class TableRowsModel : public QAbstractTableModel {
 
     // Only the rows whose `column` holds `value` (a Null value matches no row); takes effect on select.
     void setFilter(const QString& column, const QVariant& value);
+    // Rows in the order of `column`, which must be one of the model's own columns (rows of equal value
+    // keep the table's order); takes effect on select. Without one, rows come in the table's order.
+    void setOrder(const QString& column);
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
     // Reads the rows again; changes not submitted are dropped.
@@ -40,6 +43,9 @@ class TableRowsModel : public QAbstractTableModel {
     QString lastError() const { return lastError_; }
     QString databasePath() const { return databasePath_; }
     int columnOf(const QString& name) const;
+    // The table's own id of a row, none for a new row not yet written; the row of an id, or -1.
+    std::optional<qint64> rowIdOf(int row) const;
+    int rowOfId(qint64 rowId) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -68,6 +74,7 @@ class TableRowsModel : public QAbstractTableModel {
     QList<bool> integerColumns_;
     QString filterColumn_;
     QVariant filterValue_;
+    QString orderColumn_;
     bool filtered_ = false;
     bool readOnly_ = false;
     bool editRefused_ = false;

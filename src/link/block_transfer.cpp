@@ -171,7 +171,10 @@ bool getBlock64(qint32 block, qint16 memoryBank, qint16 length) {
     return false;
 }
 
-bool getBlock(qint16 page) {
+namespace {
+
+// One page read; a reply of one block counts only when `oneBlockAllowed`.
+bool readPage(qint16 page, bool oneBlockAllowed) {
     if (page < 0)
         return false;
     DeviceExchangeScope exchange;
@@ -195,12 +198,24 @@ bool getBlock(qint16 page) {
         if (!pageSelected || !offsetSelected || !replied())
             continue;
         const int count = gLastLine.size() == kFullPageReplyLength ? kPageBytes : kBlockBytes;
+        if (count != kPageBytes && !oneBlockAllowed)
+            continue;
         if (readReplyBytes(gLastLine, kShortPrefixLength, count, bytes)) {
             std::copy(bytes, bytes + count, gBlockBuffer);
             return true;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool getBlock(qint16 page) {
+    return readPage(page, true);
+}
+
+bool getWholePage(qint16 page) {
+    return readPage(page, false);
 }
 
 }  // namespace kestal

@@ -42,5 +42,8 @@ bool getBlock64(qint32 block, qint16 memoryBank, qint16 length);
 // Reads one 256-byte page of the default area into gBlockBuffer elements 0 to 255 (or 0 to 63 from a
 // device that answers with one block). True when a whole reply was taken into the buffer.
 bool getBlock(qint16 page);
+// The same, but only a whole page counts: a reply of one block is a failed attempt and leaves the buffer
+// as it was, so bytes of an earlier transfer are never taken for the page.
+bool getWholePage(qint16 page);
 
 }  // namespace kestal

@@ -56,6 +56,10 @@ struct LinkHooks {
     std::function<void()> updateVersionInfo;
     // Maintenance: the native handle of the download socket, 0 while it has none.
     std::function<qintptr()> downloadSocketHandle;
+    // Maintenance: the link window's developer buttons "get update", "Get Latest Version" and "upgrade".
+    std::function<void()> getUpdateClicked;
+    std::function<void()> getLatestVersionClicked;
+    std::function<void()> upgradeClicked;
     // Ends the program at once, without clean-up (the user chose to exit after the bridge was lost).
     // Unset, the program's event loop is asked to end.
     std::function<void()> endProgram;

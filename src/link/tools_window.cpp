@@ -39,6 +39,7 @@ ToolsWindow::ToolsWindow(QWidget* parent)
       bridges_(new QListWidget(this)),
       hexText_(new QLineEdit(this)),
       received_(new QLineEdit(this)),
+      lblProgress_(new QLabel(this)),
       testSocket_(new UdpTestSocket(this)) {
     setObjectName(QStringLiteral("Tools"));
     setWindowTitle(QStringLiteral("Tools"));
@@ -54,6 +55,12 @@ ToolsWindow::ToolsWindow(QWidget* parent)
     auto* sendS = button(this, "cmdSendUdpS", "sendUDPS");
     auto* testUdp = button(this, "cmdTestUdp", "TestUDP");
     auto* socketInfo = button(this, "Command1", "socket info");
+    // Developer downloads: maintenance provides what they do.
+    auto* getUpdate = button(this, "cmdGetUpdate", "get update");
+    auto* getWeb = button(this, "cmdGetWeb", "Get Latest Version");
+    auto* upgrade = button(this, "cmdUpgrade", "upgrade");
+    lblProgress_->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress_->setTextFormat(Qt::PlainText);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(note, 0, 0, 1, 3);
@@ -65,18 +72,29 @@ ToolsWindow::ToolsWindow(QWidget* parent)
     layout->addWidget(sendR, 3, 1);
     layout->addWidget(sendS, 3, 2);
     layout->addWidget(received_, 4, 0, 1, 3);
+    layout->addWidget(getUpdate, 5, 0);
+    layout->addWidget(getWeb, 5, 1);
+    layout->addWidget(upgrade, 5, 2);
+    layout->addWidget(lblProgress_, 6, 0, 1, 3);
 
     connect(findBridge, &QPushButton::clicked, this, &ToolsWindow::findBridgeClicked);
     connect(sendR, &QPushButton::clicked, this, [this] { sendTestDatagram('R'); });
     connect(sendS, &QPushButton::clicked, this, [this] { sendTestDatagram('S'); });
     connect(testUdp, &QPushButton::clicked, this, &ToolsWindow::testUdpClicked);
     connect(socketInfo, &QPushButton::clicked, this, &ToolsWindow::socketInfoClicked);
+    connect(getUpdate, &QPushButton::clicked, this, [] { callHook(linkHooks().getUpdateClicked); });
+    connect(getWeb, &QPushButton::clicked, this, [] { callHook(linkHooks().getLatestVersionClicked); });
+    connect(upgrade, &QPushButton::clicked, this, [] { callHook(linkHooks().upgradeClicked); });
     connect(testSocket_, &UdpTestSocket::received, received_, &QLineEdit::setText);
     connect(&bridgeDiscovery(), &BridgeDiscovery::entriesChanged, this, &ToolsWindow::showDiscoveryList);
     showDiscoveryList();
     // A newly loaded link window connects to the chosen or configured bridge again, not to the address
     // an earlier connection used.
     forgetLastBridgeIp();
+}
+
+void ToolsWindow::setProgressText(const QString& text) {
+    lblProgress_->setText(text);
 }
 
 void ToolsWindow::showDiscoveryList() {

@@ -3,6 +3,7 @@
 // the bridge's network side by hand.
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 
@@ -15,6 +16,9 @@ class ToolsWindow : public QWidget {
   public:
     explicit ToolsWindow(QWidget* parent = nullptr);
 
+    // The developer downloads' progress label.
+    void setProgressText(const QString& text);
+
   private:
     void findBridgeClicked();
     void sendTestDatagram(char kind);
@@ -25,6 +29,7 @@ class ToolsWindow : public QWidget {
     QListWidget* bridges_;
     QLineEdit* hexText_;
     QLineEdit* received_;
+    QLabel* lblProgress_;
     UdpTestSocket* testSocket_;
 };
 

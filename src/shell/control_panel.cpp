@@ -1,6 +1,7 @@
 #include "control_panel.h"
 
 #include "common/clock.h"
+#include "common/focus_validation.h"
 #include "common/help.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,13 +75,6 @@ MessageAnswer roomZeroCaution() {
                        QStringLiteral("ROOM ZERO CAUTION!"));
 }
 
-// A focus change the user made within the window (not another window or a menu taking it).
-bool isFocusMove(const QEvent* event) {
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-           reason != Qt::MenuBarFocusReason;
-}
-
 bool waitingDialogShowing() {
     const WaitingDialog* dialog = WindowRegistry::loaded<WaitingDialog>();
     return dialog && dialog->isVisible();
@@ -89,7 +82,8 @@ bool waitingDialogShowing() {
 
 }  // namespace
 
-ControlPanel::ControlPanel(ConfigRow& data1, QWidget* parent) : QWidget(parent), data1_(data1) {
+ControlPanel::ControlPanel(ConfigRow& data1, QWidget* parent)
+    : QWidget(parent), data1_(data1), focusKeeper_(new FocusKeeper(this)) {
     buildControls();
     setHelpContexts();
     connectHandlers();
@@ -275,26 +269,17 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list2_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // After the list has finished with the click: the handler refills it.
         QTimer::singleShot(0, this, [this] { list2MouseUp(); });
-    } else if (watched == text5_ && event->type() == QEvent::FocusIn && isFocusMove(event)) {
-        if (!refocusing_)
+    } else if (watched == text5_ && event->type() == QEvent::FocusIn && isFocusMoveWithinWindow(event)) {
+        if (!focusKeeper_->isRefocusing())
             houseIdOnFocus_ = text5_->text();
-    } else if (event->type() == QEvent::FocusOut && isFocusMove(event) && !refocusing_) {
+    } else if (event->type() == QEvent::FocusOut && isFocusMoveWithinWindow(event) &&
+               !focusKeeper_->isRefocusing()) {
         if (watched == text2_ && !text2Validate())
-            keepFocus(text2_);
+            focusKeeper_->keep(text2_);
         else if (watched == text5_)
-            text5Validate() ? text5LostFocus() : keepFocus(text5_);
+            text5Validate() ? text5LostFocus() : focusKeeper_->keep(text5_);
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void ControlPanel::keepFocus(QWidget* box) {
-    refocusing_ = true;
-    QPointer<QWidget> target(box);
-    QTimer::singleShot(0, this, [this, target] {
-        if (target)
-            target->setFocus(Qt::OtherFocusReason);
-        refocusing_ = false;
-    });
 }
 
 void ControlPanel::boundBoxChanged(const QString& column, const QString& text) {
@@ -567,6 +552,19 @@ QString ControlPanel::houseText() const {
 
 void ControlPanel::setHouseText(const QString& text) {
     text5_->setText(text);
+}
+
+QString ControlPanel::roomText() const {
+    return text2_->text();
+}
+
+void ControlPanel::setRoomText(const QString& text) {
+    text2_->setText(text);
+}
+
+QString ControlPanel::selectedChannelText() const {
+    const QListWidgetItem* entry = list1_->currentItem();
+    return entry ? entry->text() : QString();
 }
 
 void ControlPanel::disableHouseBox() {

@@ -19,6 +19,7 @@ class QSlider;
 namespace kestal {
 
 class ConfigRow;
+class FocusKeeper;
 class FaderSlider;
 
 // The fade stop is answered within this time.
@@ -53,9 +54,15 @@ class ControlPanel : public QWidget {
     void cmdResizeClick();
     bool isWideLayout() const { return wide_; }
 
+    // The program's current address, for the windows that work on it.
     QString houseText() const;
     // Changes the house box (and so the project's house number).
     void setHouseText(const QString& text);
+    QString roomText() const;
+    // Changes the room box as typing does: the room is tidied, sent and becomes the current room.
+    void setRoomText(const QString& text);
+    // The selected entry of the channel list ("ALL", "1" to "15"); empty when none is selected.
+    QString selectedChannelText() const;
     void disableHouseBox();
     // Writes the option box, as the diagnostic console does; the option bits apply at once.
     void setOptionFlagsText(const QString& text);
@@ -99,8 +106,6 @@ class ControlPanel : public QWidget {
     void sliderMouseDown(Qt::KeyboardModifiers modifiers);
     void sliderMouseUp(Qt::KeyboardModifiers modifiers);
     void optionFlagsChange();
-    // Puts the focus back into a box that refused to let it go.
-    void keepFocus(QWidget* box);
     bool gone() const { return unloaded_; }
 
     ConfigRow& data1_;
@@ -118,8 +123,8 @@ class ControlPanel : public QWidget {
     bool houseChangeBusy_ = false;
     // Nesting of the room box's tidying (each rewrite runs the handler again).
     int roomTidying_ = 0;
-    // A refused box is taking the focus back; the focus changes this causes are no user's.
-    bool refocusing_ = false;
+    // Puts the focus back into a box that refused to let it go.
+    FocusKeeper* focusKeeper_;
     // As designed the window is wide; its loading makes it narrow.
     bool wide_ = true;
     // The fader's range marking (Shift with the mouse).

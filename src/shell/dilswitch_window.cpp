@@ -40,8 +40,7 @@ constexpr int kClientHeight = kCheckTop + kCheckHeight + kMargin;
 constexpr int kOutlineMargin = 60;
 
 void placeTwips(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                         twipsToPixels(height));
+    control->setGeometry(twipsRect(left, top, width, height));
 }
 
 QLabel* columnLabel(QWidget* parent, const QString& name, const QString& text, int left, int width) {

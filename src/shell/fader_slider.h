@@ -1,6 +1,6 @@
 #pragma once
-// The control panel's vertical fader: a slider that also tells which keys were held when the mouse
-// went down and came up on it, and when it took the focus.
+// A fader: a slider that also tells which keys were held when the mouse went down and came up on it,
+// and when it took the focus. The control panel's is vertical, the room editor's levels horizontal.
 #include <QSlider>
 #include <functional>
 
@@ -8,7 +8,8 @@ namespace kestal {
 
 class FaderSlider : public QSlider {
   public:
-    explicit FaderSlider(QWidget* parent = nullptr) : QSlider(Qt::Vertical, parent) {}
+    explicit FaderSlider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Vertical)
+        : QSlider(orientation, parent) {}
 
     std::function<void(Qt::KeyboardModifiers)> mouseDown;
     std::function<void(Qt::KeyboardModifiers)> mouseUp;

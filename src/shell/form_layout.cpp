@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include <QLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -15,11 +16,18 @@ namespace {
 
 constexpr const char* kEndPoints[] = {"X1", "X2", "Y1", "Y2"};
 
+// A part of a composite control that places its parts with a layout belongs to that layout.
+bool isPlacedByLayout(const QWidget* child) {
+    const QWidget* parent = child->parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(child) >= 0;
+}
+
 QList<QWidget*> controlsOf(const QWidget* window) {
     QList<QWidget*> controls;
     for (QWidget* child : window->findChildren<QWidget*>()) {
         const QString name = child->objectName();
-        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && !child->isWindow())
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && !child->isWindow() &&
+            !isPlacedByLayout(child))
             controls.append(child);
     }
     return controls;

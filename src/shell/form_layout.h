@@ -4,8 +4,9 @@
 // ratio of its new size to the recorded one. One layout is kept at a time; recording another window
 // replaces it.
 //
-// The controls of a window are its named descendant widgets (Qt's internal parts, named "qt_...", and
-// child windows excepted), in the window's own order; a control array element is named "Name_index".
+// The controls of a window are its named descendant widgets (Qt's internal parts, named "qt_...", child
+// windows and the parts a composite control places with its own layout excepted), in the window's own
+// order; a control array element is named "Name_index".
 // Left, Top, Width and Height are the widget's geometry; a control with the properties X1, X2, Y1 and
 // Y2 (a line, such as FormLine) is placed through those end points alone. Lengths are twips
 // (common/twips.h); the window's size is its client area, which Qt knows before the window is shown.

@@ -5,12 +5,20 @@
 // KESTAL_WINDOW_PICTURES=<folder> saves a picture of every window there instead (scripts/screenshots).
 #include "common/design_font.h"
 #include "common/message_box.h"
+#include "common/widget_colour_dialogs.h"
 #include "common/widget_file_dialogs.h"
+#include "common/widget_font_dialogs.h"
 #include "common/widget_message_boxes.h"
 #include "link/usb_device_listing.h"
+#include "maintenance_registration.h"
+#include "make_hex_firmware_window.h"
 #include "program_exit.h"
+#include "remote/remote_registration.h"
+#include "reception/reception_registration.h"
+#include "rooms/rooms_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
+#include "time_clock_registration.h"
 #include "window_pictures.h"
 
 #include <QApplication>
@@ -56,10 +64,20 @@ int main(int argc, char** argv) {
     setMessageBoxService(boxes.get());
     WidgetFileDialogs fileDialogs;
     setFileDialogService(&fileDialogs);
+    WidgetFontDialogs fontDialogs;
+    setFontDialogService(&fontDialogs);
+    WidgetColourDialogs colourDialogs;
+    setColourDialogService(&colourDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
+    registerRoomsSubsystem();
+    registerMaintenanceSubsystem();
+    registerRemoteSubsystem();
+    registerReceptionSubsystem();
+    registerTimeClockSubsystem();
 
-    StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                    defaultStartupSeams());
+    StartupSeams seams = defaultStartupSeams();
+    seams.firmwareWindow = makeFirmwareBatchWindow;
+    StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), seams);
     const StartupResult started = startUp.run();
     int status = started.exitStatus;
     if (started.runEventLoop && qEnvironmentVariableIsSet(kWindowPicturesVariable))
@@ -67,6 +85,8 @@ int main(int argc, char** argv) {
     else if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
         status = app.exec();
     programExit().shutDown();
+    setColourDialogService(nullptr);
+    setFontDialogService(nullptr);
     setFileDialogService(nullptr);
     setMessageBoxService(nullptr);
     return status;

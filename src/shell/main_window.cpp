@@ -2,6 +2,7 @@
 
 #include "com_startup_handshake.h"
 #include "command_reply.h"
+#include "common/form_activation.h"
 #include "common/help.h"
 #include "common/message_box.h"
 #include "common/pending_edits.h"
@@ -29,12 +30,10 @@
 #include "version_reply.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
-#include <QWindow>
 #include <utility>
 
 namespace kestal {
@@ -79,8 +78,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(panel_, &ControlPanel::optionBitsChanged, this, &MainWindow::optionBitsChanged);
     connect(panel_, &ControlPanel::timeClockFound, this, &MainWindow::timeClockFound);
     connect(panel_, &ControlPanel::versionInfoWanted, this, &MainWindow::updateVersionInfo);
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-            [this](QWindow* window) { focusWindowChanged(window); });
+    new FormActivation(this, [this] { formActivate(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -320,24 +318,6 @@ QString MainWindow::statusPanel(int panel) const {
     return panel >= 1 && panel <= kStatusPanels ? statusPanels_[panel - 1]->text() : QString();
 }
 
-void MainWindow::focusWindowChanged(QWindow* window) {
-    // The activation of the window counts only when it comes from another of the program's windows, or
-    // from none: returning from a message box, a file dialog or another program is no activation.
-    if (!window)
-        return;
-    QWidget* form = nullptr;
-    for (QWidget* loaded : WindowRegistry::loadedWindows()) {
-        if (loaded->windowHandle() == window)
-            form = loaded;
-    }
-    if (!form)
-        return;
-    const bool activated = form == this && !activeForm_;
-    activeForm_ = form == this;
-    if (activated)
-        formActivate();
-}
-
 void registerMainWindowHooks() {
     LinkHooks& hooks = linkHooks();
     // Writing a panel creates the window without loading it.
@@ -354,6 +334,11 @@ void registerMainWindowHooks() {
     };
     hooks.reloadMainWindow = reloadMainWindow;
     hooks.updateVersionInfo = [] { WindowRegistry::instance<MainWindow>()->updateVersionInfo(); };
+}
+
+ControlPanel* loadedControlPanel() {
+    MainWindow* window = WindowRegistry::loaded<MainWindow>();
+    return window && window->isLoaded() && !window->isUnloaded() ? window->controlPanel() : nullptr;
 }
 
 void showMainWindow() {

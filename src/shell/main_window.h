@@ -10,7 +10,6 @@
 
 class QAction;
 class QLabel;
-class QWindow;
 
 namespace kestal {
 
@@ -68,7 +67,6 @@ class MainWindow : public QMainWindow {
     int startLinkPolling();
     void showInterfaceName();
     void bindSilently();
-    void focusWindowChanged(QWindow* window);
     void endClick();
 
     ConfigRow data1_;
@@ -77,13 +75,13 @@ class MainWindow : public QMainWindow {
     QHash<QString, QAction*> menuItems_;
     bool loaded_ = false;
     bool unloaded_ = false;
-    // This window is the program's active window (message boxes and dialogs do not count).
-    bool activeForm_ = false;
 };
 
 // The main window's link hooks: status panels, activation, enabling around transfers, the reload and
 // the device query.
 void registerMainWindowHooks();
+// The control panel of the loaded main window, nullptr while none is loaded.
+ControlPanel* loadedControlPanel();
 // Loads the main window when it is not loaded yet and shows it; hides it.
 void showMainWindow();
 void hideMainWindow();

@@ -120,10 +120,15 @@ int runMakeHex(const QStringList& words, const FirmwareBatchWindowFactory& firmw
     window->prepare(hexFile, options.bootBlock1K, options.bootBlock2K);
     window->checkFile();
     // A file whose checksum trailer already matches shows more than "Data Loaded" and is left alone.
-    if (window->statusText() == QStringLiteral("Data Loaded") &&
-        window->recordLineCount() > kMinRecordLinesScrambled)
-        window->encryptFile();
-    return 0;
+    if (window->statusText() != QStringLiteral("Data Loaded") ||
+        window->recordLineCount() <= kMinRecordLinesScrambled)
+        return 0;
+    // A copy would certify the damaged records with a matching trailer.
+    if (window->crcErrorCount() > 0)
+        return fail(
+            QStringLiteral("The hex file '%1' has records with wrong checksums; it was not scrambled.")
+                .arg(hexFile));
+    return window->encryptFile() ? 0 : 1;
 }
 
 }  // namespace kestal

@@ -46,18 +46,22 @@ class FirmwareBatchWindow {
     virtual void prepare(const QString& hexFile, bool bootBlock1K, bool bootBlock2K) = 0;
     // Reads and checks the file named in the file box.
     virtual void checkFile() = 0;
-    // The status box (Text3) and the record lines the check counted (Text2 element 1).
+    // The status box (Text3), and the record lines and records with wrong checksums the check counted
+    // (Text2 elements 1 and 2).
     virtual QString statusText() const = 0;
     virtual int recordLineCount() const = 0;
-    // Writes the scrambled copy of the file.
-    virtual void encryptFile() = 0;
+    virtual int crcErrorCount() const = 0;
+    // Writes the scrambled copy of the file; false when it was not written (the window told why).
+    virtual bool encryptFile() = 0;
 };
 
 using FirmwareBatchWindowFactory = std::function<std::unique_ptr<FirmwareBatchWindow>()>;
 
-// Runs the developer mode on the words of the command line. Returns the program's exit status: 0 when
-// the file was handed to the firmware window, otherwise non-zero (nothing named, a file missing, a
-// name taken, or no firmware window in this program), after telling the user why.
+// Runs the developer mode on the words of the command line. A checked file is scrambled when the check
+// ended with "Data Loaded" alone (no matching trailer), counted more than 800 record lines and no
+// wrong checksum. Returns the program's exit status: 0 when the file was scrambled or left alone by
+// those rules, otherwise non-zero (nothing named, a file missing, a name taken, wrong checksums, the
+// copy not written, or no firmware window in this program), after telling the user why.
 int runMakeHex(const QStringList& words, const FirmwareBatchWindowFactory& firmwareWindow);
 
 }  // namespace kestal

@@ -113,7 +113,12 @@ QList<WindowView> windowViews() {
         {QStringLiteral("frmSplash_About"), [] { return splashAs(showAboutBox); }},
         {QStringLiteral("frmHexEdit"), hexDump},
     };
+    // The firmware window, as the main window's "Upgrade" opens it once maintenance registered it.
+    if (const std::function<void()> open = mainWindowSeams().showUpgradeAll)
+        views.append({QStringLiteral("Bootloader"), [open] { return openedByMenuItem(open); }});
     QStringList menuItems = mainWindowSeams().menuWindows.keys();
+    // Check For Updates runs the web check rather than opening a window.
+    menuItems.removeAll(QStringLiteral("mnuCheckUpdate"));
     std::sort(menuItems.begin(), menuItems.end());
     for (const QString& item : std::as_const(menuItems)) {
         const std::function<void()> open = mainWindowSeams().menuWindows.value(item);

@@ -95,6 +95,19 @@ TEST_F(RecordBindingTest, WritesOnlyTheBoundColumnsOfARowThatStillExists) {
     EXPECT_FALSE(config.setValue("commport", 4));
 }
 
+TEST_F(RecordBindingTest, WritesSeveralFieldsTogetherOrNone) {
+    RecordBinding config(QStringLiteral("Config"), {"commport", "config3", "config4"});
+    ASSERT_TRUE(config.load(path_));
+    ASSERT_TRUE(config.setValues({{"commport", 5}, {"config4", "host"}}));
+    EXPECT_EQ(stored("SELECT commport || ',' || config3 || ',' || config4 FROM Config").toString(),
+              "5,1,host");
+    EXPECT_EQ(config.value("config4").toString(), "host");
+    // One field it may not write stops them all.
+    EXPECT_FALSE(config.setValues({{"commport", 6}, {"Name", "x"}}));
+    EXPECT_EQ(stored("SELECT commport FROM Config").toInt(), 5);
+    EXPECT_EQ(config.value("commport").toInt(), 5);
+}
+
 TEST_F(RecordBindingTest, AMissingFileIsNotCreated) {
     const QString missing = dir_.filePath(QStringLiteral("none.db"));
     RecordBinding config(QStringLiteral("Config"), {"commport"});

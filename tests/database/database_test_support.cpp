@@ -44,8 +44,22 @@ void loadFixture(const QString& path, const QString& name) {
     runSqliteScript(path, QString::fromUtf8(fixture.readAll()));
 }
 
+QString sqliteQuery(const QString& path, const QString& sql) {
+    QString output =
+        runSqlite({QStringLiteral("-bail"), QStringLiteral("-nullvalue"), QStringLiteral("NULL"), path},
+                  sql + QLatin1Char('\n'));
+    if (output.endsWith(QLatin1Char('\n')))
+        output.chop(1);
+    return output;
+}
+
 QString sqliteDump(const QString& path) {
     return runSqlite({path, QStringLiteral(".dump")}, QString());
+}
+
+QStringList sqliteRows(const QString& path, const QString& sql) {
+    return runSqlite({QStringLiteral("-bail"), path}, sql + QLatin1Char('\n'))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QByteArray fileBytes(const QString& path) {

@@ -14,9 +14,13 @@ namespace kestal::test {
 void runSqliteScript(const QString& path, const QString& script);
 // Loads tests/database/fixtures/<name>.
 void loadFixture(const QString& path, const QString& name);
+// The output of a query run by the sqlite3 program, Null shown as "NULL", without the last line end.
+QString sqliteQuery(const QString& path, const QString& sql);
 // The sqlite3 program's ".dump" of the file.
 QString sqliteDump(const QString& path);
 QByteArray fileBytes(const QString& path);
+// The rows of a query as the sqlite3 program prints them: values joined by "|", Null as nothing.
+QStringList sqliteRows(const QString& path, const QString& sql);
 // The rows of a query, each as its values joined by "|".
 QStringList queryRows(const QString& path, const QString& sql);
 

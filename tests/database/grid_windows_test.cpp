@@ -2,6 +2,7 @@
 #include "common/window_registry.h"
 #include "database/events_grid_window.h"
 #include "database/profiles_grid_window.h"
+#include "database/table_rows_model.h"
 #include "database_test_support.h"
 #include "support/clipped_text.h"
 
@@ -256,6 +257,26 @@ TEST_F(EventsWindowTest, AFailedWriteShowsTheEnginesMessage) {
     EXPECT_EQ(messages.texts(), QStringList(2, QStringLiteral("attempt to write a readonly database")));
     EXPECT_EQ(rows("SELECT Comment FROM Events ORDER BY rowid"),
               (QStringList{"Morning", "Other channel", "Evening"}));
+}
+
+// The rows in the order of one of the model's own columns.
+
+TEST_F(GridWindowTest, RowsComeInTheOrderOfAColumnOfTheirOwnList) {
+    sql("DELETE FROM Rooms; INSERT INTO Rooms (RoomNumber, RoomName) VALUES (12, 'b'), (4, 'a'), (12, 'a');");
+    TableRowsModel rooms(gDatabasePath, QStringLiteral("Rooms"),
+                         {{QStringLiteral("RoomNumber"), {}}, {QStringLiteral("RoomName"), {}}});
+    rooms.setOrder(QStringLiteral("roomNumber"));
+    ASSERT_TRUE(rooms.select());
+    QStringList shown;
+    for (int row = 0; row < rooms.rowCount(); ++row)
+        shown.append(rooms.data(rooms.index(row, 1)).toString());
+    // Equal numbers keep the table's order.
+    EXPECT_EQ(shown, (QStringList{"a", "b", "a"}));
+    EXPECT_EQ(rooms.rowOfId(*rooms.rowIdOf(1)), 1);
+
+    rooms.setOrder(QStringLiteral("Options"));
+    EXPECT_FALSE(rooms.select());
+    EXPECT_EQ(rooms.rowCount(), 0);
 }
 
 }  // namespace

@@ -268,6 +268,19 @@ TEST_F(BlockTransferTest, PageReadTakesAWholePageOrOneBlock) {
     EXPECT_EQ(bufferBytes(kBlockBufferSize).mid(64), QByteArray(kBlockBufferSize - 64, '\xEE'));
 }
 
+TEST_F(BlockTransferInProcessTest, WholePageReadRefusesOneBlock) {
+    memory.setBytes(0, 3 * 256, pattern(5, 256));
+    EXPECT_TRUE(getWholePage(3));
+    EXPECT_EQ(bufferBytes(256), pattern(5, 256));
+
+    std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0xEE);
+    memory.setOneBlockPages(true);
+    sim.clearReceived();
+    EXPECT_FALSE(getWholePage(3));
+    EXPECT_EQ(linesStartingWith(QStringLiteral("bre")), kBlockAttempts);
+    EXPECT_EQ(bufferBytes(kBlockBufferSize), QByteArray(kBlockBufferSize, '\xEE'));
+}
+
 TEST_F(BlockTransferInProcessTest, ASecondTransferIsRefusedWhileOneRuns) {
     fillBuffer(pattern(6, 64));
     bool nestedRan = false;

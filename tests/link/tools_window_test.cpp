@@ -44,15 +44,15 @@ TEST_F(ToolsWindowTest, IsTheHiddenLinkWindowWithItsNamedControls) {
     EXPECT_EQ(tools->objectName(), QStringLiteral("Tools"));
     EXPECT_FALSE(tools->isVisible());
     EXPECT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("This Form is not normally displayed"));
-    const std::pair<const char*, const char*> buttons[] = {{"cmdFindBridge", "FindBridge"},
-                                                           {"cmdSendUdp", "sendUDPR"},
-                                                           {"cmdSendUdpS", "sendUDPS"},
-                                                           {"cmdTestUdp", "TestUDP"},
-                                                           {"Command1", "socket info"}};
+    const std::pair<const char*, const char*> buttons[] = {
+        {"cmdFindBridge", "FindBridge"},     {"cmdSendUdp", "sendUDPR"},  {"cmdSendUdpS", "sendUDPS"},
+        {"cmdTestUdp", "TestUDP"},           {"Command1", "socket info"}, {"cmdGetUpdate", "get update"},
+        {"cmdGetWeb", "Get Latest Version"}, {"cmdUpgrade", "upgrade"}};
     for (const auto& [name, caption] : buttons)
         EXPECT_EQ(control<QPushButton>(name)->text(), QString::fromLatin1(caption));
     control<QLineEdit>("Text3");
     control<QListWidget>("lstBridges");
+    control<QLabel>("lblProgress");
     tools->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tools));
     EXPECT_EQ(test::clippedTexts(tools), QStringList());

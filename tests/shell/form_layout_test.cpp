@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -28,6 +29,11 @@ class FormLayoutTest : public ::testing::Test {
         auto* frame = place<QFrame>("Frame1", &window, {100, 40, 60, 40});
         place<QLabel>("Label1", frame, {3, 3, 20, 10});
         place<QSpinBox>("Spin1", &window, {170, 10, 30, 20});
+        // A composite control whose named parts its own layout places.
+        auto* composite = place<QWidget>("Data1", &window, {0, 80, 100, 20});
+        auto* part = new QLabel(composite);
+        part->setObjectName(QStringLiteral("Caption"));
+        (new QHBoxLayout(composite))->addWidget(part);
         new QWidget(&window);  // unnamed: not a control
         line = new FormLine(QStringLiteral("Line1"), 150, 300, 1500, 300, &window);
     }
@@ -59,7 +65,7 @@ TEST_F(FormLayoutTest, RecordsEveryNamedControlInTwips) {
     for (const ControlLayout& record : std::as_const(gControlLayouts))
         names.append(record.Name + QLatin1Char('/') + QString::number(record.Index));
     EXPECT_EQ(names, QStringList({"Command1/-1", "Check1/0", "Check1/1", "Frame1/-1", "Label1/-1", "Spin1/-1",
-                                  "Line1/-1"}));
+                                  "Data1/-1", "Line1/-1"}));
     const ControlLayout& button = gControlLayouts[0];
     EXPECT_EQ(std::tuple(button.Left, button.Top, button.Width, button.Height, button.X1, button.Y2),
               std::tuple(150, 300, 450, 600, 0, 0));

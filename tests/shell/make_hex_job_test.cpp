@@ -20,8 +20,12 @@ class FakeFirmwareWindow final : public FirmwareBatchWindow {
         bool bootBlock2K = false;
         QStringList calls;
     };
-    FakeFirmwareWindow(Record& record, QString status, int lines)
-        : record_(record), status_(std::move(status)), lines_(lines) {}
+    FakeFirmwareWindow(Record& record, QString status, int lines, int crcErrors, bool written)
+        : record_(record),
+          status_(std::move(status)),
+          lines_(lines),
+          crcErrors_(crcErrors),
+          written_(written) {}
 
     void prepare(const QString& hexFile, bool bootBlock1K, bool bootBlock2K) override {
         record_.hexFile = hexFile;
@@ -32,12 +36,18 @@ class FakeFirmwareWindow final : public FirmwareBatchWindow {
     void checkFile() override { record_.calls.append(QStringLiteral("check")); }
     QString statusText() const override { return status_; }
     int recordLineCount() const override { return lines_; }
-    void encryptFile() override { record_.calls.append(QStringLiteral("encrypt")); }
+    int crcErrorCount() const override { return crcErrors_; }
+    bool encryptFile() override {
+        record_.calls.append(QStringLiteral("encrypt"));
+        return written_;
+    }
 
   private:
     Record& record_;
     QString status_;
     int lines_;
+    int crcErrors_;
+    bool written_;
 };
 
 class MakeHexTest : public ::testing::Test {
@@ -52,11 +62,11 @@ class MakeHexTest : public ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-    FirmwareBatchWindowFactory window(const QString& status = QStringLiteral("Data Loaded"),
-                                      int lines = 801) {
-        return [this, status, lines] {
+    FirmwareBatchWindowFactory window(const QString& status = QStringLiteral("Data Loaded"), int lines = 801,
+                                      int crcErrors = 0, bool written = true) {
+        return [this, status, lines, crcErrors, written] {
             ++windowsMade;
-            return std::make_unique<FakeFirmwareWindow>(record, status, lines);
+            return std::make_unique<FakeFirmwareWindow>(record, status, lines, crcErrors, written);
         };
     }
     int run(const QStringList& words, const FirmwareBatchWindowFactory& factory) {
@@ -104,14 +114,23 @@ TEST_F(MakeHexTest, ScramblesOnlyALoadedFileOfMoreThan800Lines) {
     struct Case {
         QString status;
         int lines;
+        int crcErrors;
+        bool written;
         bool scrambled;
+        int exitStatus;
+        int messages;
     };
-    for (const Case& c :
-         {Case{QStringLiteral("Data Loaded"), 801, true}, Case{QStringLiteral("Data Loaded"), 800, false},
-          Case{QStringLiteral("Data Loaded (Checksum OK)"), 5000, false}}) {
+    for (const Case& c : {Case{QStringLiteral("Data Loaded"), 801, 0, true, true, 0, 0},
+                          Case{QStringLiteral("Data Loaded"), 800, 0, true, false, 0, 0},
+                          Case{QStringLiteral("Data Loaded (Checksum OK)"), 5000, 0, true, false, 0, 0},
+                          Case{QStringLiteral("Data Loaded"), 801, 1, true, false, 1, 1},
+                          Case{QStringLiteral("Data Loaded"), 801, 0, false, true, 1, 0}}) {
         record = {};
-        EXPECT_EQ(run({path(QStringLiteral("fw.hex"))}, window(c.status, c.lines)), 0);
+        env.messages.clear();
+        EXPECT_EQ(run({path(QStringLiteral("fw.hex"))}, window(c.status, c.lines, c.crcErrors, c.written)),
+                  c.exitStatus);
         EXPECT_EQ(record.calls.contains(QStringLiteral("encrypt")), c.scrambled) << c.status.toStdString();
+        EXPECT_EQ(env.messages.shown().size(), c.messages);
     }
 }
 

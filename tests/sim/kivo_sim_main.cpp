@@ -4,6 +4,8 @@
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
 //   fault none|silence|garbage|drop   fault late <ms>   received   quit
+//   put <hex address> <hex bytes>     dump <hex address> <count>   (device memory, default area; dump
+//   prints the bytes as one line of hex digits)
 #include "link/block_transfer.h"
 #include "sim_bridge_commands.h"
 #include "sim_device_memory.h"
@@ -17,12 +19,22 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 using namespace kestal::sim;
 
 namespace {
 
-void runCommand(SimInstallation& sim, const QString& command, QTextStream& out) {
+// Device memory is at most 16 MiB; larger numbers are refused.
+constexpr qint64 kLargestAddress = 16 * 1024 * 1024;
+
+std::optional<qint64> addressOf(const QString& text) {
+    bool ok = false;
+    const qint64 address = text.toLongLong(&ok, 16);
+    return ok && address >= 0 && address < kLargestAddress ? std::optional<qint64>(address) : std::nullopt;
+}
+
+void runCommand(SimInstallation& sim, SimDeviceMemory& memory, const QString& command, QTextStream& out) {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
@@ -44,6 +56,11 @@ void runCommand(SimInstallation& sim, const QString& command, QTextStream& out) 
             sim.setFault(Fault::DropConnection, 0, 1);
         else if (kind == QLatin1String("late") && words.size() == 3)
             sim.setFault(Fault::LatePrompt, words[2].toInt());
+    } else if (verb == QLatin1String("put") && words.size() == 3 && addressOf(words[1])) {
+        memory.setBytes(0, *addressOf(words[1]), QByteArray::fromHex(words[2].toLatin1()));
+    } else if (verb == QLatin1String("dump") && words.size() == 3 && addressOf(words[1])) {
+        const int count = qBound(0, words[2].toInt(), 65536);
+        out << memory.bytes(0, *addressOf(words[1]), count).toHex().toUpper() << Qt::endl;
     } else if (verb == QLatin1String("received")) {
         out << sim.received().toHex() << Qt::endl;
     } else if (verb == QLatin1String("quit")) {
@@ -67,7 +84,7 @@ int main(int argc, char** argv) {
     const bool timeClock = args.size() == 4 && args[3] == QLatin1String("--time-clock");
     if ((args.size() == 3 || timeClock) && args[1] == QLatin1String("--pty")) {
         if (timeClock)
-            addTimeClock(sim);
+            addTimeClock(sim, deviceMemory);
         auto serial = std::make_unique<SimSerialEndpoint>(sim, args[2]);
         if (!serial->isOpen()) {
             fprintf(stderr, "kivo-sim: cannot open %s\n", qPrintable(args[2]));
@@ -95,7 +112,7 @@ int main(int argc, char** argv) {
         pending.append(buffer, n);
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            runCommand(sim, QString::fromUtf8(pending.left(end)).trimmed(), out);
+            runCommand(sim, deviceMemory, QString::fromUtf8(pending.left(end)).trimmed(), out);
             pending.remove(0, end + 1);
         }
     });

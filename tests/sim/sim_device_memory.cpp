@@ -41,7 +41,7 @@ SimDeviceMemory::SimDeviceMemory(SimInstallation& installation, int writeGuard)
 
 QByteArray SimDeviceMemory::bytes(int bank, qint64 address, int count) const {
     const QByteArray memory = banks_.value(bank);
-    QByteArray result(count, '\0');
+    QByteArray result(count, erased_);
     for (int i = 0; i < count; ++i) {
         if (address + i < memory.size())
             result[i] = memory[address + i];
@@ -54,7 +54,7 @@ void SimDeviceMemory::setBytes(int bank, qint64 address, const QByteArray& bytes
         return;
     QByteArray& memory = banks_[bank];
     if (memory.size() < address + bytes.size())
-        memory.resize(address + bytes.size(), '\0');
+        memory.resize(address + bytes.size(), erased_);
     memory.replace(address, bytes.size(), bytes);
 }
 

@@ -3,6 +3,7 @@
 // long form), offset select ("add "), block writes ("BWRI" with the write guard, then the data line,
 // echoed onto the open address line and acknowledged "OK") and reads ("bre <length>[,1]", "bre").
 // Faults: wrong echoes, read replies one character short or long or with a non-hex digit.
+// Bytes never written read as the erased value: 0 unless the device's memory starts erased (0xFF).
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -18,6 +19,8 @@ class SimDeviceMemory {
 
     QByteArray bytes(int bank, qint64 address, int count) const;
     void setBytes(int bank, qint64 address, const QByteArray& bytes);
+    // What bytes that were never written read as.
+    void setErasedValue(quint8 value) { erased_ = static_cast<char>(value); }
     int blockWrites() const { return blockWrites_; }
 
     // The next `count` echoes differ from the data line in one digit (the data itself is written).
@@ -41,6 +44,7 @@ class SimDeviceMemory {
     SimInstallation& installation_;
     int writeGuard_;
     QHash<int, QByteArray> banks_;
+    char erased_ = '\0';
     qint64 page_ = 0;
     int offset_ = 0;
     bool longForm_ = false;

@@ -10,7 +10,7 @@ namespace kestal::sim {
 
 namespace {
 
-// Reads the number after a command word ("ro:12", "ro 12", "add: 34").
+// Reads the number after a command word ("ho:12", "HO:1").
 int argumentOf(const QString& line, qsizetype wordLength) {
     QStringView rest = QStringView(line).mid(wordLength);
     if (rest.startsWith(u':'))
@@ -27,6 +27,36 @@ bool isWord(const QString& line, QLatin1StringView word) {
     return next == u':' || next == u' ';
 }
 
+// The arguments after an addressing or memory word in any case, followed by a colon or blanks
+// ("ro:12", "RO 12", "ch:ALL", "CHA: 5", "add  1", "DA:1").
+std::optional<QStringView> argumentsAfter(const QString& line, QLatin1StringView word) {
+    if (!isWord(line, word))
+        return std::nullopt;
+    QStringView rest = QStringView(line).mid(word.size());
+    if (rest.startsWith(u':'))
+        rest = rest.mid(1);
+    return rest.trimmed();
+}
+
+int numberOf(QStringView text) {
+    return static_cast<int>(std::floor(numericValue(text)));
+}
+
+// A room by its number, or by its low byte and high part ("44, 1" is room 300).
+int roomOf(QStringView arguments) {
+    const qsizetype comma = arguments.indexOf(u',');
+    if (comma < 0)
+        return numberOf(arguments);
+    return numberOf(arguments.first(comma)) + 256 * numberOf(arguments.mid(comma + 1));
+}
+
+// A channel by its number; "all" in any case is channel 0, the whole room.
+int channelOf(QStringView arguments) {
+    if (arguments.compare(u"all", Qt::CaseInsensitive) == 0)
+        return 0;
+    return numberOf(arguments);
+}
+
 }  // namespace
 
 QByteArray framedReply(const QString& reply) {
@@ -39,7 +69,9 @@ void SimInstallation::receive(const QByteArray& bytes) {
     received_ += bytes;
     for (const char byte : bytes) {
         if (byte == '\r') {
-            handleLine(fromWindows1252(std::exchange(lineBuffer_, QByteArray())));
+            const QString line = fromWindows1252(std::exchange(lineBuffer_, QByteArray()));
+            timedLines_.append({line, clock().nowMs()});
+            handleLine(line);
         } else if (byte != '\n') {
             lineBuffer_ += byte;
         }
@@ -74,6 +106,20 @@ void SimInstallation::emitRaw(const QByteArray& bytes) {
 
 void SimInstallation::setFault(Fault fault, int delayMs, int count, const QString& onlyFor) {
     faults_.append({fault, delayMs, count, onlyFor});
+}
+
+void SimInstallation::writeModuleMemory(int value) {
+    if (address_ < 0 || address_ >= kModuleMemoryBytes)
+        return;
+    // Channel 0 reaches every module of the room.
+    const int first = channel_ == 0 ? 0 : channel_ & 255;
+    const int last = channel_ == 0 ? kRoomChannels : first;
+    for (int channel = first; channel <= last; ++channel) {
+        QByteArray& memory = modules_[static_cast<quint32>(room_) << 8 | static_cast<quint32>(channel)];
+        if (memory.size() < kModuleMemoryBytes)
+            memory.resize(kModuleMemoryBytes, '\0');
+        memory[address_] = static_cast<char>(value);
+    }
 }
 
 int SimInstallation::moduleMemory(int room, int channel, int address) const {
@@ -114,26 +160,25 @@ std::optional<QString> SimInstallation::builtInReply(const QString& line) {
         house_ = argumentOf(line, 2);
         return QStringLiteral("HO:%1").arg(house_, 3, 10, QLatin1Char('0'));
     }
-    if (isWord(line, QLatin1StringView("ro"))) {
-        room_ = argumentOf(line, 2);
+    if (const auto arguments = argumentsAfter(line, QLatin1StringView("ro"))) {
+        room_ = roomOf(*arguments);
         return QString();
     }
-    if (isWord(line, QLatin1StringView("ch"))) {
-        channel_ = argumentOf(line, 2);
+    for (const char* word : {"ch", "cha"}) {
+        if (const auto arguments = argumentsAfter(line, QLatin1StringView(word))) {
+            channel_ = channelOf(*arguments);
+            return QString();
+        }
+    }
+    if (const auto arguments = argumentsAfter(line, QLatin1StringView("add"))) {
+        address_ = numberOf(*arguments);
         return QString();
     }
-    if (isWord(line, QLatin1StringView("add"))) {
-        address_ = argumentOf(line, 3);
-        return QString();
-    }
-    if (isWord(line, QLatin1StringView("dat"))) {
-        QByteArray& memory =
-            modules_[static_cast<quint32>(room_) << 8 | static_cast<quint32>(channel_ & 255)];
-        if (memory.size() < 256)
-            memory.resize(256, '\0');
-        if (address_ >= 0 && address_ < 256)
-            memory[address_] = static_cast<char>(argumentOf(line, 3));
-        return QString();
+    for (const char* word : {"dat", "da"}) {
+        if (const auto arguments = argumentsAfter(line, QLatin1StringView(word))) {
+            writeModuleMemory(numberOf(*arguments));
+            return QString();
+        }
     }
     return std::nullopt;
 }

@@ -36,7 +36,16 @@ class SimInstallation : public QObject {
     // Everything received so far, and the same split into command lines (without carriage returns).
     const QByteArray& received() const { return received_; }
     QStringList receivedLines() const;
-    void clearReceived() { received_.clear(); }
+    // Each command line with the program clock's time when its carriage return arrived, to check pauses.
+    struct TimedLine {
+        QString line;
+        qint64 atMs = 0;
+    };
+    const QList<TimedLine>& timedLines() const { return timedLines_; }
+    void clearReceived() {
+        received_.clear();
+        timedLines_.clear();
+    }
 
     // Unsolicited output: a line as the interface frames it, a status line, a radio packet line, or raw
     // bytes exactly as given.
@@ -56,7 +65,10 @@ class SimInstallation : public QObject {
     // framed reply (a device that leaves its reply line open, or adds lines of its own).
     void replyRaw(const QByteArray& bytes) { rawReply_ = bytes; }
 
-    // Module memory of the module at room and channel, written with "add:" and "dat:".
+    // Module memory of the module at room and channel. The room is addressed with "ro" (rooms from 256
+    // as "<low>, <high>"), the channel with "ch" or "cha" and a number or "all" (channel 0, every module
+    // of the room); "add" picks the address and "da" or "dat" writes the byte. Words in any case, with a
+    // colon or blanks.
     int moduleMemory(int room, int channel, int address) const;
     int currentHouse() const { return house_; }
     int currentRoom() const { return room_; }
@@ -78,9 +90,14 @@ class SimInstallation : public QObject {
     void handleLine(const QString& line);
     std::optional<QString> builtInReply(const QString& line);
     FaultRule* faultFor(const QString& line);
+    void writeModuleMemory(int value);
     void answer(const QByteArray& bytes, const FaultRule* fault);
 
+    static constexpr int kModuleMemoryBytes = 256;
+    static constexpr int kRoomChannels = 15;
+
     QByteArray received_;
+    QList<TimedLine> timedLines_;
     QByteArray lineBuffer_;
     QList<CommandHandler> handlers_;
     QList<FaultRule> faults_;

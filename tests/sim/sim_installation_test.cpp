@@ -1,4 +1,5 @@
 #include "sim_installation.h"
+#include "support/virtual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +57,46 @@ TEST_F(SimInstallationTest, AnswersTheHouseCodeInThreeDigits) {
     sim.receive("HO:1\rho:12\r");
     EXPECT_EQ(sent, QByteArray("\r\nHO:001\r\n>\r\nHO:012\r\n>"));
     EXPECT_EQ(sim.currentHouse(), 12);
+}
+
+TEST_F(SimInstallationTest, AddressingFormsOfTheRoomEditor) {
+    struct Case {
+        const char* line;
+        int room;
+        int channel;
+    };
+    const Case cases[] = {
+        {"ro:12", 12, 0},    {"RO 7", 7, 0},     {"ro  44, 1", 300, 0}, {"ro: 232, 3", 1000, 0},
+        {"ch:3", 1000, 3},   {"ch  4", 1000, 4}, {"cha: 5", 1000, 5},   {"CHA:6", 1000, 6},
+        {"ch:ALL", 1000, 0}, {"cha:9", 1000, 9}, {"cha:all", 1000, 0},  {"CH:All", 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        sim.receive(QByteArray(c.line) + '\r');
+        EXPECT_EQ(sim.currentRoom(), c.room);
+        EXPECT_EQ(sim.currentChannel(), c.channel);
+    }
+}
+
+TEST_F(SimInstallationTest, MemoryLinesInEveryCaseAndChannelZeroReachesTheWholeRoom) {
+    sim.receive(
+        "ro 4\rch  2\radd  1\rda  127\rADD:24\rDA:1\rCHA: 3\rAdd: 9\rDAT:191\rcha: 0\radd:36\rdat: 40\r");
+    EXPECT_EQ(sim.moduleMemory(4, 2, 1), 127);
+    EXPECT_EQ(sim.moduleMemory(4, 2, 24), 1);
+    EXPECT_EQ(sim.moduleMemory(4, 3, 9), 191);
+    for (int channel = 0; channel <= 15; ++channel)
+        EXPECT_EQ(sim.moduleMemory(4, channel, 36), 40) << channel;
+    EXPECT_EQ(sim.moduleMemory(5, 2, 36), 0);
+}
+
+TEST_F(SimInstallationTest, EachLineKeepsTheTimeItArrived) {
+    kestal::test::VirtualClock clock;
+    sim.receive("ch 1\r");
+    clock.advance(500);
+    sim.receive("ch 2\r");
+    ASSERT_EQ(sim.timedLines().size(), 2);
+    EXPECT_EQ(sim.timedLines()[0].line, QStringLiteral("ch 1"));
+    EXPECT_EQ(sim.timedLines()[1].atMs - sim.timedLines()[0].atMs, 500);
+    sim.clearReceived();
+    EXPECT_TRUE(sim.timedLines().isEmpty());
 }

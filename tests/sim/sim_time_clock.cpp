@@ -1,5 +1,6 @@
 #include "sim_time_clock.h"
 
+#include "sim_device_memory.h"
 #include "sim_installation.h"
 
 namespace kestal::sim {
@@ -13,6 +14,11 @@ void addTimeClock(SimInstallation& installation, const QString& versionReply) {
             return versionReply;
         return std::nullopt;
     });
+}
+
+void addTimeClock(SimInstallation& installation, SimDeviceMemory& memory, const QString& versionReply) {
+    memory.setErasedValue(kTimeClockErasedByte);
+    addTimeClock(installation, versionReply);
 }
 
 }  // namespace kestal::sim

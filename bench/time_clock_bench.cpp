@@ -1,0 +1,158 @@
+// The time clock's event transfers in this process against the simulated clock: the upload of 136
+// events (17 blocks) and the download of four full pages with the replacement of the project's table.
+// The program's own time is set against the time the same bytes take on a 9600-baud line (ten bits a
+// byte), as the counter "of_9600_line". The download's time includes the disk's syncs of its one
+// transaction; TMPDIR=/dev/shm leaves them out.
+#include "clock_event_table.h"
+#include "clock_event_transfer.h"
+#include "clock_memory_map.h"
+#include "common/project_database.h"
+#include "common/settings.h"
+#include "common/wait.h"
+#include "device_identity.h"
+#include "link/block_transfer.h"
+#include "link/link.h"
+#include "link/link_state.h"
+#include "link/receive_decoder.h"
+#include "sim_device_memory.h"
+#include "sim_installation.h"
+#include "sim_time_clock.h"
+#include "support/fake_link.h"
+
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace kestal;
+
+namespace {
+
+constexpr double kLineBytesPerSecond = 9600.0 / 10;
+
+class NoProgress final : public TransferProgress {
+  public:
+    void begin(const QString&, int) override {}
+    void setValue(int) override {}
+    void end() override {}
+};
+
+// The clock behind a fake cable link: the real command channel and decoder, answers handed over whole.
+struct Bench {
+    Bench() : memory(sim, kDefaultWriteGuard) {
+        static int argc = 1;
+        static char name[] = "time_clock_bench";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+        qputenv(kProgramFolderVariable, folder.path().toLocal8Bit());
+        database = folder.filePath(QStringLiteral("lights.mdb"));
+        QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), database);
+        QFile::setPermissions(database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        gDatabasePath = database;
+        sim::addTimeClock(sim, memory);
+        gTimeClockPresent = true;
+        gTimeClockVersion = 10500;
+        resetLinkState();
+        installLink(LinkKind::Ftdi, &link);
+        gFtdiConnected = true;
+        link.onSend = [this](const QByteArray& bytes) {
+            lineBytes += bytes.size();
+            sim.receive(bytes);
+        };
+        QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [this](const QByteArray& bytes) {
+            lineBytes += bytes.size();
+            link.incoming.append(bytes);
+            QTimer::singleShot(0, &sim, [] { receiveEvent(); });
+        });
+        sim.emitRaw(">");
+        waitFor([] { return gReplyReceived; }, 1000);
+    }
+    ~Bench() {
+        gFtdiConnected = false;
+        installLink(LinkKind::Ftdi, nullptr);
+        resetDeviceIdentity();
+        gDatabasePath.clear();
+    }
+
+    QTemporaryDir folder;
+    QString database;
+    test::FakeLink link{&gFtdiConnected};
+    sim::SimInstallation sim;
+    sim::SimDeviceMemory memory;
+    NoProgress progress;
+    qint64 lineBytes = 0;
+};
+
+// 136 events of every kind.
+void storeEvents(const QString& database) {
+    DatabaseConnection connection(database);
+    connection.database().transaction();
+    QSqlQuery query(connection.database());
+    query.exec(QStringLiteral("DELETE FROM Events"));
+    for (int i = 0; i < clock_memory::kEventSlotsWritten; ++i) {
+        query.prepare(
+            QStringLiteral("INSERT INTO Events (Enable, Room, Channel, Type, Scene, Level, Macro, Trigger, "
+                           "Hour, Minute, DOW, DDOffset, Comment) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        for (int value : {i % 2, i % 256, i % 16, i % 3, i % 5, i % 101, 1 + i % 64, i % 3, i % 24, i % 60,
+                          i % 128, i % 119 - 59})
+            query.addBindValue(value);
+        query.addBindValue(QStringLiteral("Event %1").arg(i));
+        query.exec();
+    }
+    connection.database().commit();
+}
+
+void report(benchmark::State& state, qint64 lineBytes, qint64 programNs) {
+    const double lineSeconds = double(lineBytes) / kLineBytesPerSecond;
+    state.counters["line_bytes"] = double(lineBytes) / double(state.iterations());
+    state.counters["line_s_at_9600"] = lineSeconds / double(state.iterations());
+    state.counters["of_9600_line"] = (double(programNs) / 1e9) / lineSeconds;
+}
+
+void BM_UploadEvents(benchmark::State& state) {
+    Bench bench;
+    storeEvents(bench.database);
+    qint64 programNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (uploadEvents(bench.database, bench.progress) != TransferOutcome::Done) {
+            state.SkipWithError("upload failed");
+            return;
+        }
+        programNs += timer.nsecsElapsed();
+    }
+    report(state, bench.lineBytes, programNs);
+}
+BENCHMARK(BM_UploadEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DownloadEvents(benchmark::State& state) {
+    Bench bench;
+    storeEvents(bench.database);
+    NoProgress progress;
+    uploadEvents(bench.database, progress);
+    bench.lineBytes = 0;
+    qint64 programNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (downloadEvents(bench.database, bench.progress) != TransferOutcome::Done) {
+            state.SkipWithError("download failed");
+            return;
+        }
+        programNs += timer.nsecsElapsed();
+    }
+    report(state, bench.lineBytes, programNs);
+    QString error;
+    if (readEventRows(bench.database, &error).value_or(QList<EventRow>()).size() !=
+        clock_memory::kEventSlotsRead)
+        state.SkipWithError("the table does not hold the clock's events");
+}
+BENCHMARK(BM_DownloadEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,147 @@
+#include "download_client.h"
+
+#include "common/message_box.h"
+#include "file_download.h"
+#include "signature_check.h"
+
+#include <QDir>
+
+namespace kestal {
+
+bool isSafeFileName(const QString& name) {
+    return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(QLatin1String("..")) &&
+           !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+DownloadClient::DownloadClient(QByteArray userAgent, QObject* parent)
+    : QObject(parent), userAgent_(std::move(userAgent)) {}
+
+DownloadClient::~DownloadClient() = default;
+
+DownloadClient::StartResult DownloadClient::wGet(const QString& url, const QString& fileName,
+                                                 const QString& folderPath, int requestKind,
+                                                 const WgetOptions& options) {
+    if (busy_ == kDownloadRunning)
+        return StartResult::Busy;
+    const QString localName = options.localName.isEmpty() ? fileName : options.localName;
+    if (!isSafeFileName(fileName) || !isSafeFileName(localName))
+        return StartResult::UnsafeName;
+    if (!QDir().mkpath(folderPath))
+        return StartResult::FolderFailed;
+
+    head_ = requestKind != kRequestGet;
+    withSignature_ = options.withSignature && !head_;
+    localPath_ = QDir(folderPath).filePath(localName);
+    fileUrl_ = QUrl(url + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(fileName)), QUrl::TolerantMode);
+    failure_.clear();
+    received_ = 0;
+    delete file_;
+    delete signature_;
+    busy_ = kDownloadRunning;
+    startPart(fileUrl_);
+    if (busy_ != kDownloadRunning)
+        return StartResult::FileFailed;
+    return StartResult::Started;
+}
+
+void DownloadClient::wGetAbort() {
+    delete file_;
+    delete signature_;
+    if (busy_ == kDownloadRunning)
+        busy_ = kDownloadFailed;
+}
+
+void DownloadClient::startPart(const QUrl& url) {
+    const bool isSignature = file_ != nullptr;
+    auto* part =
+        new FileDownload(url, QFileInfo(localPath_).path(),
+                         head_ ? FileDownload::Method::Head : FileDownload::Method::Get, userAgent_, this);
+    (isSignature ? signature_ : file_) = part;
+    if (!isSignature) {
+        connect(part, &FileDownload::progress, this, [this](qint64 received, qint64 length, int) {
+            if (length >= 0)
+                length_ = length;
+            received_ = received;
+            emit progress(received_, length_);
+        });
+    }
+    connect(part, &FileDownload::finished, this, &DownloadClient::partFinished);
+    if (!part->start()) {
+        reportFileError(part->failureText());
+        busy_ = kDownloadFailed;
+        failure_ = part->failureText();
+    }
+}
+
+void DownloadClient::partFinished() {
+    auto* part = qobject_cast<FileDownload*>(sender());
+    switch (part->outcome()) {
+        case FileDownload::Outcome::Complete:
+            break;
+        case FileDownload::Outcome::NetworkError:
+            reportConnectionError(part->failureText());
+            endWithFailure(part->failureText());
+            return;
+        case FileDownload::Outcome::FileError:
+            reportFileError(part->failureText());
+            endWithFailure(part->failureText());
+            return;
+        default:
+            // The server answered, but not with the file: the caller decides what to tell the user.
+            endWithFailure(part->failureText());
+            return;
+    }
+    if (part == file_ && withSignature_) {
+        startPart(QUrl(fileUrl_.toString() + QStringLiteral(".sig")));
+        if (busy_ != kDownloadRunning)
+            endWithFailure(failure_);
+        return;
+    }
+    store();
+}
+
+void DownloadClient::store() {
+    // The signature first: between the two renames a reader sees a new signature with the old file,
+    // which fails its check, never an unchecked pairing that passes.
+    if (!head_) {
+        FileDownload* failed = nullptr;
+        if (signature_ && !signature_->moveTo(signaturePathOf(localPath_)))
+            failed = signature_;
+        else if (!file_->moveTo(localPath_))
+            failed = file_;
+        if (failed) {
+            reportFileError(failed->failureText());
+            endWithFailure(failed->failureText());
+            return;
+        }
+    }
+    file_->deleteLater();
+    if (signature_)
+        signature_->deleteLater();
+    busy_ = kDownloadStored;
+    emit finished(true);
+}
+
+void DownloadClient::endWithFailure(const QString& text) {
+    failure_ = text;
+    if (file_)
+        file_->deleteLater();
+    if (signature_)
+        signature_->deleteLater();
+    busy_ = kDownloadFailed;
+    emit finished(false);
+}
+
+void DownloadClient::reportConnectionError(const QString& text) const {
+    showMessage(QStringLiteral("Error Connecting\r\n\r\n") + text, MessageButtons::Ok,
+                MessageIcon::Information, QStringLiteral("Connection Aborted!"));
+}
+
+void DownloadClient::reportFileError(const QString& text) const {
+    showMessage(QStringLiteral("Error in wGet '%1' writing chunk to %2. length: %3.")
+                    .arg(text, QDir::toNativeSeparators(localPath_))
+                    .arg(length_),
+                MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
+}
+
+}  // namespace kestal

@@ -1,0 +1,90 @@
+#pragma once
+// The program's file download client: one download at a time from the maker's web server into a
+// folder, with public state that windows poll (busy state, expected and received bytes) and a progress
+// signal. Every later download of a file (program, firmware) uses its own instance of this class.
+//
+// The body goes to a temporary file beside the target and replaces the target only when the server
+// answered 2xx with the whole body, so a failed download leaves an older file as it was. Optionally the
+// file's signature "<name>.sig" is fetched too, and then the two are stored together or not at all.
+#include "web_request.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace kestal {
+
+class FileDownload;
+
+// downloadBusy() values.
+inline constexpr int kDownloadIdle = 0;     // no download since the client was made
+inline constexpr int kDownloadRunning = 1;  // a download is running
+inline constexpr int kDownloadStored = 2;   // the last download is stored
+inline constexpr int kDownloadFailed = -1;  // the last download failed or was aborted
+
+// requestKind of wGet: a GET; any other value asks only for the header (HEAD).
+inline constexpr int kRequestGet = 1;
+
+struct WgetOptions {
+    // The local file's name when it differs from the name on the server.
+    QString localName;
+    // Also fetch "<name>.sig" from the same folder on the server, stored as "<local name>.sig".
+    bool withSignature = false;
+};
+
+// A name that may be joined to a folder: not empty, no path separator, no "..", no leading dot.
+bool isSafeFileName(const QString& name);
+
+class DownloadClient : public QObject {
+    Q_OBJECT
+  public:
+    enum class StartResult { Started, Busy, UnsafeName, FolderFailed, FileFailed };
+
+    explicit DownloadClient(QByteArray userAgent = kUpgradeUserAgent, QObject* parent = nullptr);
+    ~DownloadClient() override;
+
+    // Starts a download of `url` + "/" + `fileName` (blanks sent as "%20") into `folderPath`, which is
+    // created when missing, and returns at once. A HEAD request (requestKind other than kRequestGet)
+    // only reads the length and stores nothing. Ignored while a download runs.
+    StartResult wGet(const QString& url, const QString& fileName, const QString& folderPath, int requestKind,
+                     const WgetOptions& options = {});
+    // Stops the running download; nothing is stored.
+    void wGetAbort();
+
+    int downloadBusy() const { return busy_; }
+    // The last Content-Length the server gave (kept when an answer gives none), 0 before any.
+    qint64 downloadLength() const { return length_; }
+    // Body bytes of the file received so far in the current or last download.
+    qint64 downloadReceived() const { return received_; }
+    // The local file of the current or last download.
+    QString localPath() const { return localPath_; }
+    // Why the last download failed, empty when it did not.
+    QString lastFailure() const { return failure_; }
+
+  signals:
+    void progress(qint64 received, qint64 length);
+    // The download ended: stored (downloadBusy() is kDownloadStored) or not (kDownloadFailed).
+    void finished(bool stored);
+
+  private:
+    void startPart(const QUrl& url);
+    void partFinished();
+    void store();
+    void endWithFailure(const QString& text);
+    void reportConnectionError(const QString& text) const;
+    void reportFileError(const QString& text) const;
+
+    QByteArray userAgent_;
+    int busy_ = kDownloadIdle;
+    qint64 length_ = 0;
+    qint64 received_ = 0;
+    bool head_ = false;
+    bool withSignature_ = false;
+    QUrl fileUrl_;
+    QString localPath_;
+    QString failure_;
+    QPointer<FileDownload> file_;
+    QPointer<FileDownload> signature_;
+};
+
+}  // namespace kestal

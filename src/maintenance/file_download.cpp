@@ -1,0 +1,188 @@
+#include "file_download.h"
+
+#include "common/clock.h"
+#include "web_request.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kestal {
+
+namespace {
+
+// Temporary names start with a dot: no downloaded file may, so they never meet.
+constexpr char kTemporaryPattern[] = ".download-XXXXXX";
+
+}  // namespace
+
+FileDownload::FileDownload(QUrl url, QString folder, Method method, QByteArray userAgent, QObject* parent)
+    : QObject(parent),
+      url_(std::move(url)),
+      folder_(std::move(folder)),
+      method_(method),
+      userAgent_(std::move(userAgent)) {}
+
+FileDownload::~FileDownload() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+}
+
+bool FileDownload::start() {
+    file_ = std::make_unique<QTemporaryFile>(QDir(folder_).filePath(QString::fromLatin1(kTemporaryPattern)));
+    if (!file_->open()) {
+        outcome_ = Outcome::FileError;
+        failureText_ = file_->errorString();
+        file_.reset();
+        return false;
+    }
+    const QNetworkRequest request = webRequest(url_, userAgent_);
+    QNetworkAccessManager& manager = networkAccess();
+    reply_ = method_ == Method::Head ? manager.head(request) : manager.get(request);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &FileDownload::headerArrived);
+    connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::readBody);
+    connect(reply_, &QNetworkReply::finished, this, &FileDownload::replyFinished);
+    armStallDeadline();
+    return true;
+}
+
+void FileDownload::abort() {
+    if (outcome_ != Outcome::Running)
+        return;
+    outcome_ = Outcome::Aborted;
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+    discardFile();
+}
+
+QString FileDownload::temporaryPath() const {
+    return outcome_ == Outcome::Complete && file_ ? file_->fileName() : QString();
+}
+
+bool FileDownload::moveTo(const QString& path) {
+    if (outcome_ != Outcome::Complete || !file_)
+        return false;
+    // rename() replaces the target in one step, so readers see the old file or the new one, never a part.
+    if (std::rename(QFile::encodeName(file_->fileName()).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        failureText_ = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    file_->setAutoRemove(false);
+    file_.reset();
+    return true;
+}
+
+QString FileDownload::takeTemporaryFile() {
+    const QString path = temporaryPath();
+    if (!path.isEmpty()) {
+        file_->setAutoRemove(false);
+        file_.reset();
+    }
+    return path;
+}
+
+void FileDownload::headerArrived() {
+    status_ = httpStatus(*reply_);
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    contentLength_ = length.isValid() ? length.toLongLong() : -1;
+    armStallDeadline();
+    emit progress(received_, contentLength_, status_);
+}
+
+void FileDownload::readBody() {
+    const QByteArray data = reply_->readAll();
+    armStallDeadline();
+    // An error page is not kept: only a successful answer's body goes to the file.
+    if (!isSuccessStatus(status_) || data.isEmpty())
+        return;
+    if (file_->write(data) != data.size()) {
+        fail(Outcome::FileError, file_->errorString());
+        return;
+    }
+    received_ += data.size();
+    emit progress(received_, contentLength_, status_);
+}
+
+void FileDownload::replyFinished() {
+    if (reply_->bytesAvailable() > 0)
+        readBody();
+    if (outcome_ != Outcome::Running)
+        return;
+    status_ = httpStatus(*reply_);
+    if (status_ != 0 && !isSuccessStatus(status_)) {
+        fail(Outcome::HttpError, httpStatusText(*reply_));
+        return;
+    }
+    if (reply_->error() != QNetworkReply::NoError) {
+        fail(Outcome::NetworkError, reply_->errorString());
+        return;
+    }
+    if (method_ == Method::Get && contentLength_ >= 0 && received_ != contentLength_) {
+        fail(Outcome::ShortBody,
+             QStringLiteral("Received %1 of %2 bytes").arg(received_).arg(contentLength_));
+        return;
+    }
+    if (!file_->flush()) {
+        fail(Outcome::FileError, file_->errorString());
+        return;
+    }
+    file_->close();
+    outcome_ = Outcome::Complete;
+    reply_->deleteLater();
+    emit finished();
+}
+
+void FileDownload::fail(Outcome outcome, const QString& text) {
+    outcome_ = outcome;
+    failureText_ = text;
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+    discardFile();
+    emit finished();
+}
+
+void FileDownload::armStallDeadline() {
+    lastActivityMs_ = clock().nowMs();
+    if (!stallCheckPending_)
+        scheduleStallCheck(lastActivityMs_ + kDownloadStallMs);
+}
+
+// One check at a time: it looks at the last activity when it falls due and comes back if there was some.
+void FileDownload::scheduleStallCheck(qint64 atMs) {
+    stallCheckPending_ = true;
+    clock().callAt(atMs, this, [this] {
+        stallCheckPending_ = false;
+        if (outcome_ != Outcome::Running)
+            return;
+        const qint64 due = lastActivityMs_ + kDownloadStallMs;
+        if (clock().nowMs() < due)
+            scheduleStallCheck(due);
+        else
+            fail(Outcome::NetworkError, QStringLiteral("Operation timed out"));
+    });
+}
+
+void FileDownload::discardFile() {
+    if (file_) {
+        file_->close();
+        file_->remove();
+        file_.reset();
+    }
+}
+
+}  // namespace kestal

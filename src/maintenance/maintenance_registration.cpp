@@ -1,0 +1,37 @@
+#include "maintenance_registration.h"
+
+#include "bootloader_callers.h"
+#include "common/window_registry.h"
+#include "download_client.h"
+#include "link/link_hooks.h"
+#include "link/tools_window.h"
+#include "main_window_seams.h"
+#include "tools_downloads.h"
+#include "version_check.h"
+#include "web_upgrade_window.h"
+
+namespace kestal {
+
+void registerMaintenanceSubsystem() {
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuCheckUpdate"), [] { checkLatest(true, false); });
+    setWebUpgradeOpener(showWebUpgradeWindow);
+
+    LinkHooks& hooks = linkHooks();
+    hooks.getUpdateClicked = getUpdateClicked;
+    hooks.getLatestVersionClicked = getLatestVersionClicked;
+    hooks.upgradeClicked = developerUpgradeClicked;
+    setToolsProgressDisplay([](const QString& text) {
+        if (auto* tools = WindowRegistry::loaded<ToolsWindow>())
+            tools->setProgressText(text);
+    });
+    // The download client's progress goes to the web upgrade window while it is shown.
+    QObject::disconnect(&toolsDownloadClient(), &DownloadClient::progress, nullptr, nullptr);
+    QObject::connect(&toolsDownloadClient(), &DownloadClient::progress, [] {
+        auto* window = WindowRegistry::loaded<WebUpgradeWindow>();
+        if (window && window->isVisible())
+            window->updateProgerss();
+    });
+    mainWindowSeams().showUpgradeAll = showFirmwareUpgradeAll;
+}
+
+}  // namespace kestal

@@ -1,0 +1,48 @@
+#include "upgrade_launch.h"
+
+#include "common/pending_edits.h"
+#include "common/settings.h"
+#include "link/link_hooks.h"
+#include "link/link_shutdown.h"
+#include "signature_check.h"
+#include "web_settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace kestal {
+
+QString upgradeProgramUrl() {
+    return webServerUrl() + kUpgradeFolderPath + u'/' + kUpgradeServerFileName;
+}
+
+void removeDownloadedProgram(const QString& name) {
+    const QString path = programPath(name);
+    QFile::remove(path);
+    QFile::remove(signaturePathOf(path));
+}
+
+bool makeExecutable(const QString& path) {
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
+}
+
+bool launchVerifiedUpgrade(const QString& path) {
+    if (verifySignedFile(path) != SignatureStatus::Verified) {
+        QFile::remove(path);
+        QFile::remove(signaturePathOf(path));
+        return false;
+    }
+    // What was typed reaches the project before the link closes and the program ends.
+    submitAllPendingEdits();
+    closeOpenLink();
+    if (!QProcess::startDetached(path, {kUpgradeArgument}, QFileInfo(path).path()))
+        return false;
+    callHook(linkHooks().quitProgram);
+    return true;
+}
+
+}  // namespace kestal

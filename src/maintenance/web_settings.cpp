@@ -1,0 +1,24 @@
+#include "web_settings.h"
+
+#include "common/settings.h"
+
+namespace kestal {
+
+QString webServerUrl() {
+    QString url = setting(QString::fromLatin1(kWebServerUrlKey), QString::fromLatin1(kDefaultWebServerUrl))
+                      .toString()
+                      .trimmed();
+    while (url.endsWith(u'/'))
+        url.chop(1);
+    return url;
+}
+
+QUrl webAddress(const QString& path) {
+    return QUrl(webServerUrl() + path);
+}
+
+QString webPublicKeyHex() {
+    return setting(QString::fromLatin1(kWebPublicKeyKey), QString()).toString().trimmed();
+}
+
+}  // namespace kestal

@@ -1,0 +1,50 @@
+#pragma once
+// The web upgrade: downloads the newest program and its signature, places the verified program as
+// "kivoUpdate" in the program folder, asks, verifies once more, closes the link, starts the program
+// with "/UPGRADE" and ends this one. The web upgrade window drives it and shows its texts.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace kestal {
+
+class Downloader;
+
+// done * 100 / total rounded halves to even, when total is positive and the result lies in 0..100.
+std::optional<int> progressPercent(qint64 done, qint64 total);
+
+class WebUpgrade : public QObject {
+    Q_OBJECT
+  public:
+    explicit WebUpgrade(QObject* parent = nullptr);
+
+    // The rights test; replaceable, because tests run with every right.
+    std::function<bool(const QString& folder, const QString& programFile)> accessCheck;
+
+    // "Upgrade": the rights and busy tests, the old downloads removed, the download started.
+    void upgrade();
+    // "cancel": stops the download; texts stay as they are.
+    void cancel();
+
+    Downloader& downloader() { return *downloader_; }
+
+  signals:
+    void statusChanged(const QString& text);
+    void percentChanged(int percent);
+
+  private:
+    void readProgress(const QString& propertyName, qint64 bytesRead, qint64 bytesExpected);
+    void readComplete(const QString& fileName, const QString& propertyName);
+    void downloadComplete();
+    bool placeVerifiedDownload();
+    void discardDownload();
+    void upgradeFailed() const;
+
+    Downloader* downloader_;
+    // The temporary files of the program and its signature, once each read has completed.
+    std::optional<QString> programFile_;
+    std::optional<QString> signatureFile_;
+};
+
+}  // namespace kestal

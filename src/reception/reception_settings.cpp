@@ -1,0 +1,246 @@
+#include "reception_settings.h"
+
+#include "common/number_text.h"
+#include "common/record_binding.h"
+#include "database/project_tables.h"
+#include "database/reception_defaults.h"
+#include "password_hash.h"
+
+namespace kestal {
+
+namespace {
+
+const QString kTable = QStringLiteral("reception");
+const QString kPassword = QStringLiteral("password");
+const QString kEnable = QStringLiteral("Enable");
+const QString kPassEn = QStringLiteral("PassEn");
+const QString kBtnControl = QStringLiteral("BtnControl");
+const QString kChannelOptions = QStringLiteral("ChannelOptions");
+
+struct FieldTable {
+    QStringList names;
+    QHash<QString, schema::TableColumn> columns;
+};
+
+// The settings are the table's columns but the reserved ones nobody reads, and the password, which
+// is kept apart.
+const FieldTable& fieldTable() {
+    static const FieldTable table = [] {
+        static const QStringList kApart = {QStringLiteral("Type"), QStringLiteral("spare1"),
+                                           QStringLiteral("spare2"), QStringLiteral("comment"), kPassword};
+        FieldTable result;
+        for (const schema::TableSchema& schema : schema::receptionTables()) {
+            for (const schema::TableColumn& column : schema.columns) {
+                if (kApart.contains(column.name))
+                    continue;
+                result.names.append(column.name);
+                result.columns.insert(column.name, column);
+            }
+        }
+        return result;
+    }();
+    return table;
+}
+
+bool isIntegerField(const QString& field) {
+    return fieldTable().columns.value(field).type == schema::ColumnType::Integer;
+}
+
+QString textOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+
+}  // namespace
+
+ReceptionSettings::ReceptionSettings(QString databasePath, QObject* parent)
+    : QObject(parent), databasePath_(std::move(databasePath)) {
+    load();
+}
+
+ReceptionSettings::~ReceptionSettings() = default;
+
+const QStringList& ReceptionSettings::fields() {
+    return fieldTable().names;
+}
+
+int ReceptionSettings::fieldSize(const QString& field) {
+    return fieldTable().columns.value(field).size;
+}
+
+void ReceptionSettings::load() {
+    QStringList columns = fields();
+    columns.append(kPassword);
+    row_ = std::make_unique<RecordBinding>(kTable, columns);
+    row_->load(databasePath_);
+    for (const QString& field : fields())
+        texts_.insert(field, textOf(row_->value(field)));
+    storedTexts_ = texts_;
+    const QVariant password = row_->value(kPassword);
+    storedPasswordIsNull_ = password.isNull();
+    storedPassword_ = textOf(password);
+    spreadChannelOptions();
+}
+
+bool ReceptionSettings::isLoaded() const {
+    return row_->isLoaded();
+}
+
+QString ReceptionSettings::text(const QString& field) const {
+    return texts_.value(field);
+}
+
+bool ReceptionSettings::setText(const QString& field, const QString& text) {
+    if (!texts_.contains(field))
+        return false;
+    const int size = fieldSize(field);
+    bool changed = replaceText(field, size > 0 ? text.left(size) : text);
+    if (field == kChannelOptions)
+        changed |= spreadChannelOptions();
+    if (changed)
+        emit fieldChanged(field);
+    return true;
+}
+
+bool ReceptionSettings::replaceText(const QString& field, const QString& text) {
+    QString& held = texts_[field];
+    if (held == text)
+        return false;
+    held = text;
+    return true;
+}
+
+double ReceptionSettings::number(const QString& field) const {
+    return numericValue(text(field));
+}
+
+int ReceptionSettings::integer(const QString& field) const {
+    return integerSetting(text(field));
+}
+
+bool ReceptionSettings::isOn(const QString& field) const {
+    return isSwitchOn(text(field));
+}
+
+ColourNumber ReceptionSettings::colour(const QString& field) const {
+    return colourNumber(text(field));
+}
+
+bool ReceptionSettings::startsInReceptionDesk() const {
+    return integer(kEnable) > 0;
+}
+
+void ReceptionSettings::setStartsInReceptionDesk(bool on) {
+    setText(kEnable, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool ReceptionSettings::passwordProtected() const {
+    return integer(kPassEn) > 0;
+}
+
+void ReceptionSettings::setPasswordProtected(bool on) {
+    setText(kPassEn, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool ReceptionSettings::buttonOption(ButtonOption option) const {
+    return optionBoxes(text(kBtnControl), kButtonOptionCount) & (1 << int(option));
+}
+
+void ReceptionSettings::setButtonOption(ButtonOption option, bool on) {
+    int boxes = optionBoxes(text(kBtnControl), kButtonOptionCount);
+    boxes = on ? boxes | 1 << int(option) : boxes & ~(1 << int(option));
+    setText(kBtnControl, optionBitsText(boxes));
+}
+
+bool ReceptionSettings::channelOption(ChannelOption option) const {
+    return channelBoxes_ & (1 << int(option));
+}
+
+void ReceptionSettings::setChannelOption(ChannelOption option, bool on) {
+    const int boxes = on ? channelBoxes_ | 1 << int(option) : channelBoxes_ & ~(1 << int(option));
+    if (boxes == channelBoxes_)
+        return;
+    channelBoxes_ = boxes;
+    replaceText(kChannelOptions, optionBitsText(boxes));
+    emit fieldChanged(kChannelOptions);
+}
+
+bool ReceptionSettings::spreadChannelOptions() {
+    // A box that changes rewrites the field from the boxes; a text whose bits the boxes already show
+    // stays as it is.
+    const int boxes = optionBoxes(text(kChannelOptions), kChannelOptionCount);
+    if (boxes == channelBoxes_)
+        return false;
+    channelBoxes_ = boxes;
+    replaceText(kChannelOptions, optionBitsText(boxes));
+    return true;
+}
+
+void ReceptionSettings::typePassword(const QString& password) {
+    typedPassword_ = password.left(kReceptionPasswordLength);
+    typedPasswordStored_ = false;
+}
+
+bool ReceptionSettings::isReceptionPassword(const QString& entry) const {
+    if (typedPassword_)
+        return equalInConstantTime(entry, *typedPassword_);
+    if (isPasswordHash(storedPassword_))
+        return matchesPasswordHash(entry, storedPassword_);
+    return equalInConstantTime(entry, storedPassword_);
+}
+
+void ReceptionSettings::setDragArrangingEnabled(bool on) {
+    if (dragArranging_ == on)
+        return;
+    dragArranging_ = on;
+    emit dragArrangingChanged(on);
+}
+
+std::optional<QString> ReceptionSettings::passwordToStore() const {
+    if (typedPassword_ && !typedPasswordStored_)
+        return passwordHash(*typedPassword_);
+    // A password kept in the clear (the seeded one, an older project) is hashed at the first store.
+    if (!storedPasswordIsNull_ && !isPasswordHash(storedPassword_))
+        return passwordHash(storedPassword_);
+    return std::nullopt;
+}
+
+QVariant ReceptionSettings::storedValue(const QString& field) const {
+    const QString& text = texts_.value(field);
+    if (isIntegerField(field))
+        return text.isEmpty() ? QVariant() : QVariant(integerSetting(text));
+    // An emptied box is stored as empty text, not Null, so the schema check does not fill it again.
+    return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+bool ReceptionSettings::hasChanges() const {
+    if (texts_ != storedTexts_)
+        return true;
+    return (typedPassword_ && !typedPasswordStored_) ||
+           (!storedPasswordIsNull_ && !isPasswordHash(storedPassword_));
+}
+
+StoreResult ReceptionSettings::store() {
+    QList<QPair<QString, QVariant>> changed;
+    for (const QString& field : fields()) {
+        if (texts_.value(field) != storedTexts_.value(field))
+            changed.append({field, storedValue(field)});
+    }
+    const std::optional<QString> password = passwordToStore();
+    if (password)
+        changed.append({kPassword, *password});
+    if (changed.isEmpty())
+        return {};
+    if (!row_->isLoaded())
+        return {false, row_->lastError()};
+    if (!row_->setValues(changed))
+        return {false, row_->lastError()};
+    storedTexts_ = texts_;
+    if (password) {
+        storedPassword_ = *password;
+        storedPasswordIsNull_ = false;
+        typedPasswordStored_ = true;
+    }
+    return {};
+}
+
+}  // namespace kestal

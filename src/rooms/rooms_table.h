@@ -1,0 +1,45 @@
+#pragma once
+// The rows of table Rooms in room-number order, as the room editor and Add Rooms work on them: read
+// once, each row's fields read as text, written field by field, rows appended and deleted. Rows keep
+// the table's own id, so a row is found again after the rows were read anew. Names of fields come
+// only from the fixed list of rooms_fields.h; values are always bound.
+#include "database/table_rows_model.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace kestal::rooms {
+
+class RoomsTable {
+  public:
+    explicit RoomsTable(const QString& databasePath);
+
+    // Reads the rows again in room-number order. False with lastError() when the table cannot be read.
+    bool requery();
+    int rowCount() const { return model_.rowCount(); }
+    // A field of a row as text; empty for a Null field, a row or a field that is not there.
+    QString text(int row, const QString& field) const;
+    std::optional<qint64> rowIdOf(int row) const { return model_.rowIdOf(row); }
+    int rowOfId(qint64 rowId) const { return model_.rowOfId(rowId); }
+
+    // Writes the fields of one row (by name); a room number is written as the whole number it stands
+    // for, and not at all when it is no number. False with lastError() when the write failed.
+    bool write(int row, const QHash<QString, QString>& fields);
+    // Appends a row with these fields and writes it. False with lastError().
+    bool append(const QHash<QString, QVariant>& fields);
+    // Appends an empty row, written once a field of it is written; returns its row.
+    int appendEmpty();
+    // Deletes a row from the table now.
+    bool remove(int row);
+
+    QString lastError() const { return model_.lastError(); }
+
+  private:
+    bool setField(int row, const QString& field, const QVariant& value);
+
+    TableRowsModel model_;
+};
+
+}  // namespace kestal::rooms

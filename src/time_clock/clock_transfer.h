@@ -1,0 +1,72 @@
+#pragma once
+// What every transfer of the time clock's memory shares: the presence test, the progress shown while it
+// runs (with the calling window and the main window disabled), Cancel through gTransferOk, the block
+// writes and page reads through gBlockBuffer, and the messages that end a failed transfer.
+#include <QString>
+#include <cstdint>
+
+namespace kestal {
+
+inline const QString kNoClockText = QStringLiteral("TZ4 not detected.");
+inline const QString kNoClockTitle = QStringLiteral("No TZ4");
+inline const QString kUploadProblemText = QStringLiteral("Problem uploading data.  Please try again.");
+inline const QString kDownloadProblemText = QStringLiteral("Problem downloading data.  Please try again.");
+inline const QString kTransferProblemTitle = QStringLiteral("Trouble");
+
+// How a transfer ended.
+enum class TransferOutcome {
+    NoClock,    // no time clock detected: nothing happened
+    Refused,    // the data cannot go to the clock as it stands: nothing was sent
+    Cancelled,  // Cancel stopped it
+    Failed,     // the clock or the project failed it; the message has been shown
+    Done,
+};
+
+// The progress display of one transfer (in the program: the shared progress dialog "Uploading").
+class TransferProgress {
+  public:
+    virtual ~TransferProgress() = default;
+    // Disables the calling window and the main window, then shows the caption and a bar of `maximum`
+    // standing at 1.
+    virtual void begin(const QString& caption, int maximum) = 0;
+    virtual void setValue(int value) = 0;
+    // Hides the progress and enables both windows again.
+    virtual void end() = 0;
+};
+
+// One transfer's run: the progress is shown and gTransferOk set from construction until finish() or
+// destruction, so the windows come back on every way out.
+class ClockTransferRun {
+  public:
+    ClockTransferRun(TransferProgress& progress, const QString& caption, int maximum);
+    ~ClockTransferRun();
+    ClockTransferRun(const ClockTransferRun&) = delete;
+    ClockTransferRun& operator=(const ClockTransferRun&) = delete;
+
+    // Moves the bar to `value`; false once Cancel has cleared gTransferOk, and the transfer then stops
+    // before this step.
+    bool step(int value);
+    // Whether the transfer may go on (Cancel not pressed), without moving the bar.
+    bool proceed();
+    // Hides the progress and enables the windows (before the run's closing message).
+    void finish();
+
+  private:
+    TransferProgress& progress_;
+    bool running_ = true;
+    bool cancelled_ = false;
+};
+
+// True when the time clock was detected; otherwise shows "TZ4 not detected." and gives false.
+bool timeClockDetectedOrWarn();
+void showUploadProblem();
+void showDownloadProblem();
+
+// Writes 64 bytes into the clock's memory as `block` (through gBlockBuffer). True exactly when the
+// clock echoed them and acknowledged the write.
+bool writeClockBlock(int block, const uint8_t* bytes);
+// Reads the 256 bytes of `page` into `bytes`. False, leaving `bytes` alone, when no whole page came
+// (a reply of one block is no page).
+bool readClockPage(int page, uint8_t* bytes);
+
+}  // namespace kestal

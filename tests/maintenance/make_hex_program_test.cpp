@@ -1,0 +1,118 @@
+// The built program run with "/MKHEX" as a process: which files it scrambles, and what the copy holds
+// when read by a reader written apart from the program.
+#include "hex_fixture.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace kestal::test;
+
+namespace {
+
+constexpr int kProcessTimeoutMs = 60000;
+
+struct ProgramRun {
+    int exitCode = -1;
+    QStringList boxes;
+};
+
+class MakeHexProgramTest : public ::testing::Test {
+  protected:
+    MakeHexProgramTest() {
+        QFile answers(answersFile());
+        answers.open(QIODevice::WriteOnly);
+    }
+    QString path(const QString& name) const { return QDir(home.path()).filePath(name); }
+    QString answersFile() const { return QDir(runtime.path()).filePath(QStringLiteral("answers")); }
+
+    ProgramRun run(const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("KESTAL_HOME"), home.path());
+        environment.insert(QStringLiteral("KESTAL_MESSAGE_ANSWERS"), answersFile());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KESTAL_PROGRAM), QStringList{QStringLiteral("/MKHEX")} + arguments);
+        ProgramRun result;
+        if (!process.waitForFinished(kProcessTimeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        for (const QString& line : QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("message box ")))
+                result.boxes.append(line);
+        }
+        return result;
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+};
+
+}  // namespace
+
+TEST_F(MakeHexProgramTest, ScramblesAPlainFileOfMoreThan800RecordLinesBesideIt) {
+    const HexFixture fixture = largeProgramFixture();
+    ASSERT_GT(fixture.recordLines(), 800);
+    struct Case {
+        QStringList switches;
+        int bootBlock;
+    };
+    const Case cases[] = {{{}, 0x400}, {{QStringLiteral("/B1K")}, 0x400}, {{QStringLiteral("/B2K")}, 0x800}};
+    for (const Case& c : cases) {
+        const QString hex = path(QStringLiteral("firmware.hex"));
+        ASSERT_TRUE(writeFile(hex, fixture.text("\n")));
+        QFile::remove(path(QStringLiteral("firmwaree.hex")));
+        const ProgramRun result = run(QStringList{hex} + c.switches);
+        EXPECT_EQ(result.exitCode, 0) << c.switches.join(' ').toStdString();
+        EXPECT_TRUE(result.boxes.isEmpty()) << result.boxes.join('\n').toStdString();
+        const ScrambledCopy copy = readScrambledCopy(readFile(path(QStringLiteral("firmwaree.hex"))));
+        EXPECT_EQ(copy.lines, fixture.keptLines(c.bootBlock)) << c.bootBlock;
+        EXPECT_TRUE(copy.trailerFound);
+        EXPECT_TRUE(copy.trailerLast);
+        EXPECT_EQ(copy.trailer, copy.byteTotal);
+        EXPECT_EQ(readFile(hex), fixture.text("\n")) << "the plain file is left as it was";
+    }
+}
+
+TEST_F(MakeHexProgramTest, LeavesOtherFilesAlone) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        int exitCode;
+        int boxes;
+    };
+    QByteArray damaged = plainProgram(900);
+    const qsizetype record = damaged.indexOf("\r\n:") + 2;
+    damaged[record + 11] = damaged[record + 11] == '0' ? '1' : '0';  // a data digit of the second record
+    const Case cases[] = {
+        {"at most 800 record lines", plainProgram(799), 0, 0},
+        {"a matching trailer", QByteArray(), 0, 0},
+        {"a wrong record checksum", damaged, 1, 1},
+    };
+    for (const Case& c : cases) {
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+        const QString hex = path(QStringLiteral("fw.hex"));
+        if (c.text.isEmpty()) {
+            // The scrambled copy of a large file, given again.
+            ASSERT_TRUE(writeFile(hex, plainProgram(900)));
+            ASSERT_EQ(run({hex}).exitCode, 0);
+            ASSERT_TRUE(QFile::rename(path(QStringLiteral("fwe.hex")), hex + QStringLiteral(".tmp")));
+            QFile::remove(hex);
+            ASSERT_TRUE(QFile::rename(hex + QStringLiteral(".tmp"), hex));
+        } else {
+            ASSERT_TRUE(writeFile(hex, c.text));
+        }
+        const ProgramRun result = run({hex});
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(result.boxes.size(), c.boxes) << c.name << ": " << result.boxes.join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("fwe.hex")))) << c.name;
+    }
+}

@@ -1,0 +1,167 @@
+#include "unlock_window.h"
+
+#include "common/design_font.h"
+#include "common/settings.h"
+#include "common/window_registry.h"
+#include "password_hash.h"
+#include "reception_fixture.h"
+#include "reception_mode.h"
+#include "support/clipped_text.h"
+#include "support/stub_windows.h"
+#include "unlock_check.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+namespace kestal::test {
+namespace {
+
+class UnlockWindowTest : public ReceptionTest {
+  protected:
+    void SetUp() override {
+        ReceptionTest::SetUp();
+        unlockMainWindowOpener() = [this] {
+            ++mainWindowShown;
+            // The main window comes first, then the settings window.
+            settingsShownBeforeMainWindow = WindowRegistry::loaded<ReceptionMode>() &&
+                                            WindowRegistry::loaded<ReceptionMode>()->isVisible();
+        };
+    }
+    void TearDown() override {
+        unlockMainWindowOpener() = nullptr;
+        ReceptionTest::TearDown();
+    }
+    UnlockWindow* show() {
+        auto* window = WindowRegistry::instance<UnlockWindow>();
+        window->show();
+        return window;
+    }
+    static QLineEdit* entry(UnlockWindow* window) {
+        return window->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    }
+    // Types the entry and presses "Unlock"; whether the desk opened.
+    bool unlock(const QString& text) {
+        WindowRegistry::instance<UnlockWindow>()->hide();
+        UnlockWindow* window = show();
+        QTest::keyClicks(entry(window), text);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        return !window->isVisible();
+    }
+    bool settingsWindowShown() const {
+        return WindowRegistry::loaded<ReceptionMode>() &&
+               WindowRegistry::loaded<ReceptionMode>()->isVisible();
+    }
+
+    int mainWindowShown = 0;
+    bool settingsShownBeforeMainWindow = false;
+};
+
+TEST_F(UnlockWindowTest, ShowsItsPromptAndAMaskedBox) {
+    UnlockWindow* window = show();
+    EXPECT_EQ(window->objectName(), "frmUnlock");
+    EXPECT_EQ(window->windowTitle(), "Unlock");
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "Enter Unlock Password");
+    EXPECT_EQ(entry(window)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("Command1"))->text(), "Unlock");
+    for (double pointSize : {kDesignPointSize, 12.0}) {
+        const ScopedFontSize font(pointSize);
+        unloadAllWindows();
+        window = show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_EQ(clippedTexts(window), QStringList()) << pointSize;
+    }
+}
+
+TEST_F(UnlockWindowTest, TheDefaultPasswordOpensExactlyAsTyped) {
+    const struct {
+        const char* entry;
+        bool opens;
+    } cases[] = {
+        {"hazelnut", false}, {"HAZELNUT ", false}, {" HAZELNUT", false}, {"", false}, {"HAZELNUT", true}};
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_EQ(unlock(QString::fromUtf8(c.entry)), c.opens) << c.entry;
+        if (c.opens)
+            continue;
+        ASSERT_EQ(messages.shown().size(), 1) << c.entry;
+        const MessageRequest message = messages.shown().constFirst();
+        EXPECT_EQ(message.text, "Wrong Password");
+        EXPECT_EQ(message.title, "Unlock");
+        EXPECT_EQ(message.icon, MessageIcon::Exclamation);
+        EXPECT_EQ(message.buttons, MessageButtons::Ok);
+        // The entry stays as typed; the next showing starts empty.
+        EXPECT_EQ(entry(WindowRegistry::instance<UnlockWindow>())->text(), QString::fromUtf8(c.entry));
+        WindowRegistry::instance<UnlockWindow>()->hide();
+        EXPECT_EQ(mainWindowShown, 0);
+        EXPECT_FALSE(settingsWindowShown());
+    }
+    EXPECT_TRUE(messages.shown().isEmpty());
+    EXPECT_EQ(mainWindowShown, 1);
+    EXPECT_FALSE(settingsShownBeforeMainWindow);
+    EXPECT_TRUE(settingsWindowShown());
+    // Shown again, the box is empty.
+    EXPECT_EQ(entry(show())->text(), "");
+}
+
+TEST_F(UnlockWindowTest, EnterInTheBoxActsAsUnlock) {
+    UnlockWindow* window = show();
+    QTest::keyClicks(entry(window), QStringLiteral("HAZELNUT"));
+    QTest::keyClick(entry(window), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(mainWindowShown, 1);
+}
+
+TEST_F(UnlockWindowTest, APasswordTypedButNotStoredOpens) {
+    ReceptionMode* settings = WindowRegistry::instance<ReceptionMode>();
+    QTest::keyClicks(settings->findChild<QLineEdit*>(QStringLiteral("Text1")), QStringLiteral("front"));
+    EXPECT_FALSE(unlock(QStringLiteral("HAZELNUT")));
+    EXPECT_TRUE(unlock(QStringLiteral("front")));
+    EXPECT_EQ(stored(QStringLiteral("password")), "HAZELNUT");
+}
+
+TEST_F(UnlockWindowTest, AStoredHashOpensAndTheServiceCodeOnlyWhenSet) {
+    sql(QStringLiteral("UPDATE reception SET password = '%1';").arg(passwordHash(QStringLiteral("lobby"))));
+    EXPECT_TRUE(unlock(QStringLiteral("lobby")));
+    EXPECT_FALSE(unlock(QStringLiteral("SERVICEAB")));
+    EXPECT_FALSE(isServiceCode(QStringLiteral("SERVICEAB")));
+
+    setSetting(QString::fromLatin1(kServiceCodeSetting), passwordHash(QStringLiteral("SERVICEAB")));
+    EXPECT_TRUE(unlock(QStringLiteral("SERVICEAB")));
+    EXPECT_FALSE(unlock(QStringLiteral("serviceab")));
+    EXPECT_FALSE(unlock(QStringLiteral("SERVICEAC")));
+    EXPECT_TRUE(unlock(QStringLiteral("lobby")));
+    // A setting that is no hash opens nothing.
+    setSetting(QString::fromLatin1(kServiceCodeSetting), QStringLiteral("SERVICEAB"));
+    EXPECT_FALSE(unlock(QStringLiteral("SERVICEAB")));
+}
+
+TEST_F(UnlockWindowTest, TheToolKeepsOnlyTheServiceCodesHash) {
+    QProcess tool;
+    tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), QStringList());
+    tool.write("NIGHTDESK\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString kept = setting(QString::fromLatin1(kServiceCodeSetting), QString()).toString();
+    EXPECT_TRUE(isPasswordHash(kept)) << kept.toStdString();
+    EXPECT_FALSE(fileBytes(path(QStringLiteral("kestal.ini"))).contains("NIGHTDESK"));
+    EXPECT_TRUE(unlock(QStringLiteral("NIGHTDESK")));
+
+    // Anything but nine upper-case letters is refused; --clear removes the code.
+    tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), QStringList());
+    tool.write("nightdesk\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(setting(QString::fromLatin1(kServiceCodeSetting), QString()).toString(), kept);
+    tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), {QStringLiteral("--clear")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_FALSE(unlock(QStringLiteral("NIGHTDESK")));
+}
+
+}  // namespace
+}  // namespace kestal::test

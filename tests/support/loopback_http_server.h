@@ -1,0 +1,77 @@
+#pragma once
+// An HTTP server on 127.0.0.1 for tests of the web downloads: each path answers with a status, headers
+// and a body, at once, in slow chunks, cut short, dropped, or not at all; every request is recorded.
+// It runs in the test's own event loop and closes each connection after its answer.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kestal::test {
+
+struct HttpResponse {
+    int status = 200;
+    QByteArray reason = "OK";
+    QByteArray body;
+    // Extra header lines, as (name, value).
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // "Content-Length" with the body's length, unless another value is given in `headers` or none at all.
+    bool sendContentLength = true;
+    // The body in pieces of this many bytes, one per event-loop round; 0 sends it in one piece.
+    int chunkBytes = 0;
+    // The connection is closed after this many body bytes (a drop or a short body); -1 sends it whole.
+    qint64 closeAfterBodyBytes = -1;
+    // That cut is a reset of the connection (a drop) rather than an orderly close.
+    bool resetAtCut = false;
+    // No answer at all: the connection stays open and silent.
+    bool silent = false;
+};
+
+struct HttpRequest {
+    QByteArray method;
+    QByteArray target;  // as written on the request line
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray raw;  // the request line and headers as received
+
+    // The value of the first header of that name (any case), or a null array when there is none.
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+};
+
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+  public:
+    // Listens on 127.0.0.1 on a free port.
+    LoopbackHttpServer();
+    ~LoopbackHttpServer() override;
+
+    quint16 port() const;
+    // "http://127.0.0.1:<port>", the base address the program's web setting is pointed at.
+    QString baseUrl() const;
+
+    // What a path answers; a path served nothing answers 404.
+    void serve(const QString& path, const HttpResponse& response);
+    void serve(const QString& path, const QByteArray& body);
+
+    const QList<HttpRequest>& requests() const { return requests_; }
+    // The requests for one path (the target's path part).
+    QList<HttpRequest> requestsFor(const QString& path) const;
+
+  private:
+    void accept();
+    void readRequest(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const HttpRequest& request);
+    void sendBody(QTcpSocket* socket, QByteArray body, int chunkBytes, bool reset);
+    static void finish(QTcpSocket* socket, bool reset);
+
+    QTcpServer* server_;
+    QHash<QString, HttpResponse> responses_;
+    QList<HttpRequest> requests_;
+};
+
+}  // namespace kestal::test

@@ -1,0 +1,149 @@
+#include "clock_fixture.h"
+
+#include "clock_event_table.h"
+#include "clock_event_transfer.h"
+#include "clock_memory_map.h"
+#include "common/project_database.h"
+#include "common/wait.h"
+#include "database/database_test_support.h"
+#include "device_identity.h"
+#include "sim_time_clock.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+namespace kestal::test {
+
+EventRow eventRow(std::initializer_list<std::pair<EventField, qint64>> fields, const QString& comment) {
+    EventRow row;
+    for (const auto& [field, value] : fields)
+        row.set(field, value);
+    row.comment = comment;
+    return row;
+}
+
+EventRow morningScene() {
+    return eventRow({{EventField::Enable, 1},
+                     {EventField::Trigger, kTriggerTime},
+                     {EventField::Hour, 7},
+                     {EventField::Minute, 30},
+                     {EventField::DOW, 62},
+                     {EventField::Type, kTypeScene},
+                     {EventField::Scene, 1},
+                     {EventField::Room, 4},
+                     {EventField::Channel, 0}});
+}
+
+EventRow duskLevel() {
+    return eventRow({{EventField::Enable, 0},
+                     {EventField::Trigger, kTriggerDusk},
+                     {EventField::DDOffset, -15},
+                     {EventField::DOW, 127},
+                     {EventField::Type, kTypeLevel},
+                     {EventField::Level, 50},
+                     {EventField::Room, 12},
+                     {EventField::Channel, 3}});
+}
+
+EventRow dawnMacroStop() {
+    return eventRow({{EventField::Enable, 1},
+                     {EventField::Trigger, kTriggerDawn},
+                     {EventField::DDOffset, 20},
+                     {EventField::DOW, 65},
+                     {EventField::Type, kTypeMacro},
+                     {EventField::Macro, 133},
+                     {EventField::Room, 7}});
+}
+
+QByteArray morningSceneSlot() {
+    return QByteArray::fromHex("011E073E04030000");
+}
+
+QByteArray duskLevelSlot() {
+    return QByteArray::fromHex("28CF007F0C307F00");
+}
+
+QByteArray dawnMacroStopSlot() {
+    return QByteArray::fromHex("1554004107000085");
+}
+
+void storeEventRows(const QString& databasePath, const QList<EventRow>& rows) {
+    DatabaseConnection connection(databasePath);
+    ASSERT_TRUE(connection.isOpen());
+    ASSERT_TRUE(connection.database().transaction());
+    QSqlQuery query(connection.database());
+    ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM Events")));
+    for (const EventRow& row : rows) {
+        QStringList columns{QStringLiteral("Comment")};
+        QStringList marks{QStringLiteral("?")};
+        QVariantList values{row.comment};
+        for (int i = 0; i < kEventFieldCount; ++i) {
+            if (row.values[i]) {
+                columns.append(eventColumn(static_cast<EventField>(i)));
+                marks.append(QStringLiteral("?"));
+                values.append(*row.values[i]);
+            }
+        }
+        query.prepare(QStringLiteral("INSERT INTO Events (%1) VALUES (%2)")
+                          .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ASSERT_TRUE(query.exec());
+    }
+    ASSERT_TRUE(connection.database().commit());
+}
+
+void RecordingProgress::begin(const QString& caption, int maximum) {
+    captions.append(caption);
+    maxima.append(maximum);
+    values.append(1);
+}
+
+void RecordingProgress::setValue(int value) {
+    values.append(value);
+    if (onValue)
+        onValue(value);
+}
+
+void RecordingProgress::end() {
+    ++ended;
+}
+
+ClockProject::ClockProject(const QTemporaryDir& programFolder)
+    : database_(programFolder.filePath(QStringLiteral("lights.mdb"))) {
+    QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), database_);
+    QFile::setPermissions(database_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    gDatabasePath = database_;
+    resetDeviceIdentity();
+    gTimeClockPresent = true;
+    gTimeClockVersion = 10500;
+    gOffsetWarningShown = false;
+}
+
+ClockProject::~ClockProject() {
+    resetDeviceIdentity();
+    gOffsetWarningShown = false;
+    gDatabasePath.clear();
+}
+
+QList<EventRow> ClockProject::storedRows() const {
+    QString error;
+    return readEventRows(database_, &error).value_or(QList<EventRow>());
+}
+
+QString ClockProject::dump() const {
+    return sqliteDump(database_);
+}
+
+void putEventSlots(sim::SimDeviceMemory& memory, const QList<QByteArray>& slotBytes) {
+    for (int i = 0; i < slotBytes.size(); ++i)
+        memory.setBytes(0, clock_memory::eventSlotAddress(i), slotBytes[i]);
+}
+
+ClockFixture::ClockFixture() : memory(sim, kDefaultWriteGuard), project(env.programFolder) {
+    sim::addTimeClock(sim, memory);
+    waitFor([] { return gReplyReceived; }, 1000);
+    sim.clearReceived();
+}
+
+}  // namespace kestal::test
