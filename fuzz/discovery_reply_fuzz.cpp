@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QStringList entries;
     qsizetype from = 0;
     int sender = 0;
-    while (from <= input.size()) {
+    // A listing keeps at most kMaxDiscoveryEntries replies, so no more ever reach the parsing.
+    while (from <= input.size() && entries.size() < kMaxDiscoveryEntries) {
         qsizetype end = input.indexOf('\xff', from);
         if (end < 0)
             end = input.size();
