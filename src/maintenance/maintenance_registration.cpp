@@ -1,6 +1,10 @@
 #include "maintenance_registration.h"
 
 #include "bootloader_callers.h"
+#include "bridge_upgrade.h"
+#include "firmware_upgrade_paths.h"
+#include "serial_boot_loader_upgrade.h"
+#include "wired_upgrade.h"
 #include "common/window_registry.h"
 #include "download_client.h"
 #include "link/link_hooks.h"
@@ -32,6 +36,7 @@ void registerMaintenanceSubsystem() {
             window->updateProgerss();
     });
     mainWindowSeams().showUpgradeAll = showFirmwareUpgradeAll;
+    firmwareUpgradePaths() = {upgradeBridge, upgradeSerialBootLoader, upgradeWiredDevices};
 }
 
 }  // namespace kestal
