@@ -8,6 +8,9 @@
 #include "firmware_upgrade_paths.h"
 #include "firmware_upgrade_run.h"
 #include "link/block_transfer.h"
+#include "link/bridge_link.h"
+#include "link/bridge_socket_state.h"
+#include "link/link.h"
 
 #include <algorithm>
 
@@ -30,6 +33,14 @@ void troubleWithoutIcon(const QString& text) {
 // Image byte `index`; past the image array the erased value.
 quint8 imageByte(qint64 index) {
     return index < kFirmwareImageSize ? bootloader::firmwareImage[static_cast<size_t>(index)] : 0xFF;
+}
+
+// A link lost meanwhile drops a line without keeping the send busy: such a line was not taken either.
+bool linkStillUp() {
+    Link* link = activeLink();
+    if (link == &bridgeLink())
+        return bridgeLink().socketState() == kSocketConnected;
+    return link != nullptr;
 }
 
 bool writeBlock(qint32 block) {
@@ -75,7 +86,7 @@ class BridgeUpgradeRun {
         }
         showMessage(kUploadComplete, MessageButtons::Ok, MessageIcon::None, QStringLiteral("Success!"));
         const bool restarted =
-            bootloader::sendCommandLine(QStringLiteral("RESET ") + plainNumber(qint64(resetGuard())));
+            bootloader::sendCommandLine(QStringLiteral("RESET ") + plainNumber(qint64(resetGuard()))) && linkStillUp();
         view_.hideProgress();
         if (restarted) {
             view_.setStatus(QStringLiteral("Upgrade Complete"));
