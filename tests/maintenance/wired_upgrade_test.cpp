@@ -6,6 +6,12 @@
 #include "common/wait.h"
 #include "firmware_guards.h"
 #include "link/receive_decoder.h"
+#include "maintenance_registration.h"
+#include "support/clipped_text.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include "link/sim_in_process.h"
 #include "sim_wired_bus.h"
 #include "upgrade_run_fixture.h"
@@ -224,4 +230,34 @@ TEST(WiredUpgradeFrames, GuardComesFromTheSettingsOrTheDefault) {
     setSetting(QStringLiteral("Devices/BootLoaderGuard"), QStringLiteral("256"));
     EXPECT_EQ(resetGuard(), 200);
     EXPECT_EQ(bootLoaderGuard(), kDefaultBootLoaderGuard);
+}
+
+TEST_F(WiredUpgradeTest, StartUpgradeInTheFirmwareWindowRunsItAndCancelStopsIt) {
+    registerMaintenanceSubsystem();
+    showFirmwareForWiredUpgrade(WiredFirmwareDevice::WallPlate);
+    auto* window = WindowRegistry::loaded<BootloaderWindow>();
+    ASSERT_NE(window, nullptr);
+    writeFile(env.programFolder.filePath(QStringLiteral("plate.hex")), smallFirmware());
+    window->setFilePath(env.programFolder.filePath(QStringLiteral("plate.hex")));
+    window->checkFile();
+    sim.clearReceived();
+    const auto find = [window](const char* name) { return window->findChild<QWidget*>(QLatin1String(name)); };
+    bool progressShownDuringRun = false;
+    afterFrames(6, [&] { progressShownDuringRun = find("ProgressBar1")->isVisible(); });
+    QTest::mouseClick(qobject_cast<QPushButton*>(find("cmdUpgradeCan")), Qt::LeftButton);
+    EXPECT_TRUE(bus.firmware(2).accepted);
+    EXPECT_TRUE(progressShownDuringRun);
+    EXPECT_FALSE(find("ProgressBar1")->isVisible());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(find("Text3"))->text(), QStringLiteral("Upgrade complete."));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(find("Text4_0"))->text(), QStringLiteral("14"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(find("Text4_1"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    window->grab().save(QStringLiteral("/tmp/bootloader_wired_upgrade.png"));
+
+    // Cancel, pressed while the frames go out.
+    bus.clearMessages();
+    afterFrames(4, [&] { QTest::mouseClick(qobject_cast<QPushButton*>(find("Command3")), Qt::LeftButton); });
+    QTest::mouseClick(qobject_cast<QPushButton*>(find("cmdUpgradeCan")), Qt::LeftButton);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(find("Text3"))->text(), QStringLiteral("Upgrade cancelled."));
+    EXPECT_EQ(bus.firmware(2).finalFrames, 1) << "only the first run's";
 }
