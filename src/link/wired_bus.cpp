@@ -81,7 +81,8 @@ bool sendRaw(int n, bool* dataPrompted) {
     const qint64 sent = clock().nowMs();
     sendCommandLine(u"tcan");
     waitUntil([] { return false; }, sent + kRawDataPromptMinimumMs);
-    const bool prompted = waitUntil([before] { return lineSince(before, kDataPrompt); }, sent + kRawTimeoutMs);
+    const bool prompted =
+        waitUntil([before] { return lineSince(before, kDataPrompt); }, sent + kRawTimeoutMs);
     if (dataPrompted)
         *dataPrompted = prompted;
     gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = gPacketSeen = false;

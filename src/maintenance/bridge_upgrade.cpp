@@ -23,7 +23,8 @@ constexpr qint16 kDefaultBank = 0;
 const QString kUploadFailed = QStringLiteral("Problem uploading data to bridge.  Upgrade failed.");
 const QString kVerifyFailed = QStringLiteral("Problem verifying data.  Upgrade failed.");
 const QString kUploadComplete = QStringLiteral(
-    "Upload complete.  Press OK to reboot the Bridge and start the upgrade. DO NOT power down the bridge until "
+    "Upload complete.  Press OK to reboot the Bridge and start the upgrade. DO NOT power down the bridge "
+    "until "
     "the LED starts flashing.  (This should take no more than 30 seconds).");
 
 void troubleWithoutIcon(const QString& text) {
@@ -86,15 +87,17 @@ class BridgeUpgradeRun {
         }
         showMessage(kUploadComplete, MessageButtons::Ok, MessageIcon::None, QStringLiteral("Success!"));
         const bool restarted =
-            bootloader::sendCommandLine(QStringLiteral("RESET ") + plainNumber(qint64(resetGuard()))) && linkStillUp();
+            bootloader::sendCommandLine(QStringLiteral("RESET ") + plainNumber(qint64(resetGuard()))) &&
+            linkStillUp();
         view_.hideProgress();
         if (restarted) {
             view_.setStatus(QStringLiteral("Upgrade Complete"));
             return;
         }
         view_.setStatus(QStringLiteral("Bridge Not Restarted"));
-        showFirmwareTrouble(QStringLiteral("The bridge did not get the restart command, so its upgrade has not "
-                                           "started.  Check the link and run the upgrade again."));
+        showFirmwareTrouble(
+            QStringLiteral("The bridge did not get the restart command, so its upgrade has not "
+                           "started.  Check the link and run the upgrade again."));
     }
 
   private:

@@ -25,10 +25,13 @@ int bootLoaderGuard() {
 }
 
 UpgradeAllGuard upgradeAllGuard() {
-    const QByteArray digits =
-        setting(QStringLiteral("Devices/UpgradeAllGuard"), QString()).toString().remove(QLatin1Char(' ')).toLatin1();
+    const QByteArray digits = setting(QStringLiteral("Devices/UpgradeAllGuard"), QString())
+                                  .toString()
+                                  .remove(QLatin1Char(' '))
+                                  .toLatin1();
     const QByteArray bytes = QByteArray::fromHex(digits);
-    if (digits.size() != 2 * int(kDefaultUpgradeAllGuard.size()) || bytes.toHex().toUpper() != digits.toUpper())
+    if (digits.size() != 2 * int(kDefaultUpgradeAllGuard.size()) ||
+        bytes.toHex().toUpper() != digits.toUpper())
         return kDefaultUpgradeAllGuard;
     UpgradeAllGuard guard{};
     for (size_t i = 0; i < guard.size(); ++i)

@@ -19,14 +19,17 @@ QString approvalProblem(FirmwareApproval approval) {
         case FirmwareApproval::Approved:
             return {};
         case FirmwareApproval::NotChecked:
-            return QStringLiteral("The firmware file has not been checked.  Choose the file again so that it is "
-                                  "checked before the upgrade.  Nothing was sent.");
+            return QStringLiteral(
+                "The firmware file has not been checked.  Choose the file again so that it is "
+                "checked before the upgrade.  Nothing was sent.");
         case FirmwareApproval::Failed:
-            return QStringLiteral("The firmware file did not pass its check, so it cannot be programmed.  "
-                                  "Nothing was sent.");
+            return QStringLiteral(
+                "The firmware file did not pass its check, so it cannot be programmed.  "
+                "Nothing was sent.");
         case FirmwareApproval::Changed:
-            return QStringLiteral("The firmware file has changed since it was checked.  Choose the file again "
-                                  "so that it is checked before the upgrade.  Nothing was sent.");
+            return QStringLiteral(
+                "The firmware file has changed since it was checked.  Choose the file again "
+                "so that it is checked before the upgrade.  Nothing was sent.");
     }
     return {};
 }
@@ -59,8 +62,9 @@ bool refuseProgramAbove64K(const QList<FirmwareRecord>& records) {
         if (record.type() == kExtendedLinearAddressType)
             upper = record.upperAddress();
         else if (record.type() == kDataRecordType && upper == kProgramHighUpper && record.length() > 0) {
-            showFirmwareTrouble(QStringLiteral("The firmware file holds program data above 64 KB, which this "
-                                               "upgrade cannot send.  Nothing was sent."));
+            showFirmwareTrouble(
+                QStringLiteral("The firmware file holds program data above 64 KB, which this "
+                               "upgrade cannot send.  Nothing was sent."));
             return true;
         }
     }

@@ -2,17 +2,17 @@
 
 #include "bootloader_callers.h"
 #include "bridge_upgrade.h"
-#include "firmware_upgrade_paths.h"
-#include "serial_boot_loader_upgrade.h"
-#include "wired_upgrade.h"
 #include "common/window_registry.h"
 #include "download_client.h"
+#include "firmware_upgrade_paths.h"
 #include "link/link_hooks.h"
 #include "link/tools_window.h"
 #include "main_window_seams.h"
+#include "serial_boot_loader_upgrade.h"
 #include "tools_downloads.h"
 #include "version_check.h"
 #include "web_upgrade_window.h"
+#include "wired_upgrade.h"
 
 namespace kestal {
 

@@ -59,12 +59,13 @@ class SerialBootLoaderRun {
 
     void run() {
         const QList<FirmwareRecord>& records = approvedFirmwareRecords();
-        if (!enoughFirmwareData(view_, kValidLinesCounter, kMinimumValidLines) || !firmwareFileApproved(view_) ||
-            refuseProgramAbove64K(records))
+        if (!enoughFirmwareData(view_, kValidLinesCounter, kMinimumValidLines) ||
+            !firmwareFileApproved(view_) || refuseProgramAbove64K(records))
             return;
         if (!BootLoaderStream::programInAddressOrder(records)) {
-            showFirmwareTrouble(QStringLiteral("The firmware file's program records are not in rising address "
-                                               "order, which the boot loader cannot take.  Nothing was sent."));
+            showFirmwareTrouble(
+                QStringLiteral("The firmware file's program records are not in rising address "
+                               "order, which the boot loader cannot take.  Nothing was sent."));
             return;
         }
         bootloader::cancelRequested = false;
@@ -78,9 +79,10 @@ class SerialBootLoaderRun {
             port = WindowRegistry::instance<OptionsWindow>()->commPortNumber();
             gCommPortNumber = port;
         }
-        showMessage(QStringLiteral("You are about to start the firmware upload.  If the upload does not start, "
-                                   "disconnect and reconnect the power to the Unit."),
-                    MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Firmware Upgrade."));
+        showMessage(
+            QStringLiteral("You are about to start the firmware upload.  If the upload does not start, "
+                           "disconnect and reconnect the power to the Unit."),
+            MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Firmware Upgrade."));
         if (!cable && !openCommPortDirect(port, kBootLoaderBaud)) {
             polling_.reset();
             showFirmwareTrouble(QStringLiteral("COM%1 could not be opened for the upgrade.").arg(port));
@@ -111,7 +113,8 @@ class SerialBootLoaderRun {
         bootloader::clearRawInput();
         bootloader::writeRaw(QByteArray("\r") + kBootLoaderPoll);
         QByteArray greeting;
-        for (int poll = 0; poll < kEntryPolls && greeting != kGreeting && !bootloader::cancelRequested; ++poll) {
+        for (int poll = 0; poll < kEntryPolls && greeting != kGreeting && !bootloader::cancelRequested;
+             ++poll) {
             bootloader::clearRawInput();
             bootloader::writeRaw(QByteArray(1, kBootLoaderPoll));
             pauseFor(kEntryPollIntervalMs);
@@ -143,9 +146,10 @@ class SerialBootLoaderRun {
     void report(const BootLoaderStream& stream) {
         if (stream.timedOut()) {
             view_.setStatus(QStringLiteral("Timeout!"));
-            showFirmwareTrouble(QStringLiteral("Timeout!  The unit stopped answering.  Upgrade failed after %1 "
-                                               "acknowledged packets.")
-                                    .arg(stream.acknowledged()));
+            showFirmwareTrouble(
+                QStringLiteral("Timeout!  The unit stopped answering.  Upgrade failed after %1 "
+                               "acknowledged packets.")
+                    .arg(stream.acknowledged()));
         } else if (cancelled_) {
             view_.setStatus(QStringLiteral("Upgrade cancelled."));
         } else if (stream.errors() > 0) {
@@ -155,8 +159,8 @@ class SerialBootLoaderRun {
                     .arg(stream.errors()));
         } else {
             view_.setStatus(QStringLiteral("Upgrade complete."));
-            showMessage(QString::fromLatin1(kUpdateCompleteText), MessageButtons::Ok, MessageIcon::Information,
-                        QStringLiteral("Update complete."));
+            showMessage(QString::fromLatin1(kUpdateCompleteText), MessageButtons::Ok,
+                        MessageIcon::Information, QStringLiteral("Update complete."));
         }
     }
 

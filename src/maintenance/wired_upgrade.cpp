@@ -37,13 +37,14 @@ class WiredUpgradeRun {
 
     void run() {
         const QList<FirmwareRecord>& records = approvedFirmwareRecords();
-        if (!enoughFirmwareData(view_, kValidLinesCounter, kMinimumValidLines) || !firmwareFileApproved(view_) ||
-            refuseProgramAbove64K(records))
+        if (!enoughFirmwareData(view_, kValidLinesCounter, kMinimumValidLines) ||
+            !firmwareFileApproved(view_) || refuseProgramAbove64K(records))
             return;
         if (!isWiredFirmwareType(bootloader::upgradeDeviceType)) {
-            showFirmwareTrouble(QStringLiteral("Open the firmware upgrade from the setup window of the wired "
-                                               "device to upgrade, so that it knows the device type.  Nothing "
-                                               "was sent."));
+            showFirmwareTrouble(
+                QStringLiteral("Open the firmware upgrade from the setup window of the wired "
+                               "device to upgrade, so that it knows the device type.  Nothing "
+                               "was sent."));
             return;
         }
         bootloader::cancelRequested = false;
@@ -78,7 +79,8 @@ class WiredUpgradeRun {
             if (record.type() == kExtendedLinearAddressType) {
                 upper = record.upperAddress();
                 expected_.reset();
-            } else if (record.type() == kDataRecordType && (upper == kProgramUpper || upper == kEepromUpper)) {
+            } else if (record.type() == kDataRecordType &&
+                       (upper == kProgramUpper || upper == kEepromUpper)) {
                 sendDataRecord(record, upper);
             }
             view_.setPacketsSent(record.line);
@@ -109,7 +111,8 @@ class WiredUpgradeRun {
     }
 
     bool sendAddressSequence(int address, int upper) {
-        return sendLine(kFirmwareRoomLine) && sendLine(QStringLiteral("CH:") + spacedNumber(qint64(addressChannel_))) &&
+        return sendLine(kFirmwareRoomLine) &&
+               sendLine(QStringLiteral("CH:") + spacedNumber(qint64(addressChannel_))) &&
                sendFrame(wiredAddressFrame(address, upper)) &&
                sendLine(QStringLiteral("CH:") + spacedNumber(qint64(addressChannel_ + 1)));
     }
@@ -149,13 +152,14 @@ class WiredUpgradeRun {
             view_.setStatus(QStringLiteral("Upgrade cancelled."));
         } else if (errors_ > 0) {
             view_.setStatus(QStringLiteral("Upgrade failed."));
-            showFirmwareTrouble(QStringLiteral("Upgrade failed: the interface did not take the firmware.  The "
-                                               "devices keep their firmware; check the link and run the upgrade "
-                                               "again."));
+            showFirmwareTrouble(
+                QStringLiteral("Upgrade failed: the interface did not take the firmware.  The "
+                               "devices keep their firmware; check the link and run the upgrade "
+                               "again."));
         } else {
             view_.setStatus(QStringLiteral("Upgrade complete."));
-            showMessage(QString::fromLatin1(kUpdateCompleteText), MessageButtons::Ok, MessageIcon::Information,
-                        QStringLiteral("Update complete."));
+            showMessage(QString::fromLatin1(kUpdateCompleteText), MessageButtons::Ok,
+                        MessageIcon::Information, QStringLiteral("Update complete."));
         }
     }
 
@@ -185,15 +189,26 @@ QByteArray upgradeAllFrame(int deviceType, int variant) {
 }
 
 QByteArray wiredAddressFrame(int address, int upperAddress) {
-    const char bytes[kWiredFrameBytes] = {static_cast<char>(address & 0xFF), static_cast<char>((address >> 8) & 0xFF),
-                                          static_cast<char>(upperAddress & 0xFF), 0x00, kFrameMarker, kAddressFrameKind,
-                                          0x00, 0x00};
+    const char bytes[kWiredFrameBytes] = {static_cast<char>(address & 0xFF),
+                                          static_cast<char>((address >> 8) & 0xFF),
+                                          static_cast<char>(upperAddress & 0xFF),
+                                          0x00,
+                                          kFrameMarker,
+                                          kAddressFrameKind,
+                                          0x00,
+                                          0x00};
     return QByteArray(bytes, kWiredFrameBytes);
 }
 
 QByteArray wiredFinalFrame(quint16 checkWord) {
-    const char bytes[kWiredFrameBytes] = {0x00, 0x00, 0x00, 0x00, kFrameMarker, kFinalFrameKind,
-                                          static_cast<char>(checkWord & 0xFF), static_cast<char>(checkWord >> 8)};
+    const char bytes[kWiredFrameBytes] = {0x00,
+                                          0x00,
+                                          0x00,
+                                          0x00,
+                                          kFrameMarker,
+                                          kFinalFrameKind,
+                                          static_cast<char>(checkWord & 0xFF),
+                                          static_cast<char>(checkWord >> 8)};
     return QByteArray(bytes, kWiredFrameBytes);
 }
 

@@ -58,11 +58,13 @@ class BridgeUpgradeTest : public BridgeFixture {
         sim.clearReceived();
         env.messages.clear();
     }
-    QByteArray block(qint32 number) const { return memory.bytes(0, qint64(number) * kBlockBytes, kBlockBytes); }
+    QByteArray block(qint32 number) const {
+        return memory.bytes(0, qint64(number) * kBlockBytes, kBlockBytes);
+    }
     int linesStartingWith(const QString& prefix) const {
         const QStringList lines = sim.receivedLines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&prefix](const QString& line) { return line.startsWith(prefix); }));
+        return static_cast<int>(std::count_if(
+            lines.begin(), lines.end(), [&prefix](const QString& line) { return line.startsWith(prefix); }));
     }
     // Runs `action` once the bridge has taken `writes` block writes.
     void afterBlockWrites(int writes, std::function<void()> action) {
@@ -109,9 +111,10 @@ TEST_F(BridgeUpgradeTest, AnImageOneByteShortIsRefusedWithoutTraffic) {
     upgradeBridge(view);
     processPendingEvents();
     EXPECT_TRUE(sim.received().isEmpty());
-    EXPECT_EQ(env.messages.texts(),
-              QStringList{"There is not enough data to upload. You must be connected to the internet to download "
-                          "new firmware."});
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{"There is not enough data to upload. You must be connected to the internet to download "
+                    "new firmware."});
     EXPECT_EQ(env.messages.shown().first().title, QStringLiteral("No Data"));
 }
 
@@ -123,7 +126,8 @@ TEST_F(BridgeUpgradeTest, ABlockThatNeverReadsBackStopsTheRunBeforeTheHeader) {
     EXPECT_EQ(env.messages.shown().first().title, QStringLiteral("Trouble"));
     EXPECT_EQ(block(kBridgeHeaderBlock), QByteArray(64, '\xFF'));
     EXPECT_EQ(linesStartingWith(QStringLiteral("RESET")), 0);
-    EXPECT_EQ(linesStartingWith(QStringLiteral("bre")), 3 + 5) << "three good blocks, five reads of the bad one";
+    EXPECT_EQ(linesStartingWith(QStringLiteral("bre")), 3 + 5)
+        << "three good blocks, five reads of the bad one";
     EXPECT_EQ(view.status(), QStringLiteral("Verifying Image"));
 }
 
@@ -165,7 +169,8 @@ TEST_F(BridgeUpgradeTest, ALostBridgeStopsTheUploadWithAClearError) {
     const qint64 start = env.clock.nowMs();
     upgradeBridge(view);
     EXPECT_EQ(view.status(), QStringLiteral("Upgrade aborted"));
-    EXPECT_TRUE(env.messages.texts().contains(QStringLiteral("Problem uploading data to bridge.  Upgrade failed.")));
+    EXPECT_TRUE(
+        env.messages.texts().contains(QStringLiteral("Problem uploading data to bridge.  Upgrade failed.")));
     EXPECT_LT(env.clock.nowMs() - start, 120000) << "one failed block, not a wait per block";
     EXPECT_EQ(block(kBridgeHeaderBlock), QByteArray(64, '\xFF'));
     EXPECT_EQ(memory.resets(), 0);

@@ -40,7 +40,8 @@ struct Path {
     const char* name;
     UpgradeRun run;
 };
-const Path kPaths[] = {{"bridge", upgradeBridge}, {"boot loader", upgradeSerialBootLoader}, {"wired", upgradeWiredDevices}};
+const Path kPaths[] = {
+    {"bridge", upgradeBridge}, {"boot loader", upgradeSerialBootLoader}, {"wired", upgradeWiredDevices}};
 
 }  // namespace
 
@@ -53,10 +54,12 @@ TEST_F(FirmwareUpgradeRefusalTest, OnlyTheCheckedUnchangedFileThatPassedIsProgra
         QString message;
     };
     const QByteArray sound = bridgeSizedFirmware().record(1).text();
-    const QByteArray damaged = bridgeSizedFirmware().text() + hexRecordWithWrongChecksum(0, 0x2000, "ab") + "\r\n";
+    const QByteArray damaged =
+        bridgeSizedFirmware().text() + hexRecordWithWrongChecksum(0, 0x2000, "ab") + "\r\n";
     const Case cases[] = {
         {"failed check", damaged, Change::None, QStringLiteral("did not pass its check")},
-        {"changed since", sound, Change::RewrittenAfterCheck, QStringLiteral("has changed since it was checked")},
+        {"changed since", sound, Change::RewrittenAfterCheck,
+         QStringLiteral("has changed since it was checked")},
         {"not checked", sound, Change::OtherFileInTheBox, QStringLiteral("has not been checked")},
     };
     for (const Path& path : kPaths) {
@@ -87,9 +90,10 @@ TEST_F(FirmwareUpgradeRefusalTest, ProgramDataAbove64KIsRefusedByTheBootLoaderAn
         path.run(view);
         processPendingEvents();
         EXPECT_TRUE(link.sent.isEmpty()) << path.name;
-        EXPECT_EQ(env.messages.texts(),
-                  QStringList{"The firmware file holds program data above 64 KB, which this upgrade cannot send.  "
-                              "Nothing was sent."})
+        EXPECT_EQ(
+            env.messages.texts(),
+            QStringList{"The firmware file holds program data above 64 KB, which this upgrade cannot send.  "
+                        "Nothing was sent."})
             << path.name;
     }
 }

@@ -1,10 +1,10 @@
 #include "serial_boot_loader_upgrade.h"
 
 #include "boot_loader_stream.h"
-#include "firmware_keystream.h"
-#include "firmware_record.h"
 #include "common/wait.h"
 #include "firmware_guards.h"
+#include "firmware_keystream.h"
+#include "firmware_record.h"
 #include "link/com_port_link.h"
 #include "link/ftdi_link.h"
 #include "link/link_state.h"
@@ -26,9 +26,9 @@ using namespace kestal::test;
 
 namespace {
 
-const QString kUpdateComplete =
-    QStringLiteral("Firmware update complete.  It may be necessary to disconnect power to the Unit to complete "
-                   "the process.");
+const QString kUpdateComplete = QStringLiteral(
+    "Firmware update complete.  It may be necessary to disconnect power to the Unit to complete "
+    "the process.");
 
 // Two full blocks of program memory in 16-byte records and two EEPROM bytes: 12 lines, 11 records.
 QByteArray twoBlocksAndTwoEepromBytes() {
@@ -42,7 +42,8 @@ QByteArray twoBlocksAndTwoEepromBytes() {
 // What the unit receives for that file: the entry, one poll, two block packets, two EEPROM packets.
 QByteArray expectedBytes() {
     return QByteArray("\rRE 37") + "\r\xC1" + "\xC1" + blockPacket(0x0000, programBytes(0x00, 0x40)) +
-           blockPacket(0x0040, programBytes(0x40, 0x80)) + eepromPacket(0x10, 0x5A) + eepromPacket(0x11, 0xA5);
+           blockPacket(0x0040, programBytes(0x40, 0x80)) + eepromPacket(0x10, 0x5A) +
+           eepromPacket(0x11, 0xA5);
 }
 
 // The unit at the end of the time clock's cable, in this process: the cable driver is real, the
@@ -70,7 +71,8 @@ class SerialBootLoaderTest : public ::testing::Test {
     QByteArray unitReceived() const { return sim.received(); }
     // The link's polling runs again, at the cable's period.
     static bool pollingBack() {
-        return !isLinkPollingPaused() && isReceiveTimerRunning() && receiveTimerPeriodMs() == kOtherLinkPollMs;
+        return !isLinkPollingPaused() && isReceiveTimerRunning() &&
+               receiveTimerPeriodMs() == kOtherLinkPollMs;
     }
 
     LinkTestEnvironment env;
@@ -90,15 +92,15 @@ TEST_F(SerialBootLoaderTest, SendsTheEntryAndThePacketsBehindTheCable) {
     EXPECT_EQ(unit.program(0, 0x80), programBytes(0, 0x80));
     EXPECT_EQ(unit.eeprom(0x10), 0x5A);
     EXPECT_EQ(unit.eeprom(0x11), 0xA5);
-    EXPECT_EQ(view.statuses,
-              (QStringList{"Waiting for target...", "Sending Data...", "Upgrade complete."}));
+    EXPECT_EQ(view.statuses, (QStringList{"Waiting for target...", "Sending Data...", "Upgrade complete."}));
     EXPECT_EQ(view.packetsSent, 4);
     EXPECT_EQ(view.errors, 0);
     EXPECT_FALSE(view.progressShown);
     EXPECT_EQ(view.progress.last(), 100);
-    EXPECT_EQ(env.messages.texts(), (QStringList{"You are about to start the firmware upload.  If the upload does "
-                                                 "not start, disconnect and reconnect the power to the Unit.",
-                                                 kUpdateComplete}));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"You are about to start the firmware upload.  If the upload does "
+                           "not start, disconnect and reconnect the power to the Unit.",
+                           kUpdateComplete}));
     EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Update complete."));
     EXPECT_TRUE(pollingBack());
 }
@@ -106,7 +108,9 @@ TEST_F(SerialBootLoaderTest, SendsTheEntryAndThePacketsBehindTheCable) {
 TEST_F(SerialBootLoaderTest, TheLinkIsNotPolledWhileTheRunTalksToTheUnit) {
     check(twoBlocksAndTwoEepromBytes());
     bool pausedDuringRun = false;
-    unit.afterPacket = [&pausedDuringRun](int) { pausedDuringRun = isLinkPollingPaused() && !isReceiveTimerRunning(); };
+    unit.afterPacket = [&pausedDuringRun](int) {
+        pausedDuringRun = isLinkPollingPaused() && !isReceiveTimerRunning();
+    };
     run();
     EXPECT_TRUE(pausedDuringRun);
     EXPECT_TRUE(pollingBack());
@@ -151,7 +155,8 @@ TEST_F(SerialBootLoaderTest, APulledCableEndsTheRunWithAClearError) {
     run();
     EXPECT_EQ(view.status(), QStringLiteral("Timeout!"));
     EXPECT_EQ(view.packetsSent, 0);
-    EXPECT_TRUE(env.messages.texts().contains(QStringLiteral("Warning: The TZ4 USB Interface has been removed.")));
+    EXPECT_TRUE(
+        env.messages.texts().contains(QStringLiteral("Warning: The TZ4 USB Interface has been removed.")));
     EXPECT_TRUE(env.messages.texts().last().startsWith(QStringLiteral("Timeout!")));
     EXPECT_LT(env.clock.nowMs() - start, 10000);
     EXPECT_TRUE(pollingBack());
@@ -209,8 +214,9 @@ TEST_F(SerialBootLoaderTest, EveryBlockHoldingDataGoesOutWholeWhateverTheRecords
     QByteArray block2 = QByteArray(0x10, '\xFF') + programBytes(0x90, 0x98) + QByteArray(0x28, '\xFF');
     QByteArray block3 = QByteArray(0x04, '\xFF') + programBytes(0xC4, 0xC8) + QByteArray(0x08, '\xFF') +
                         programBytes(0xD0, 0xD8) + QByteArray(0x28, '\xFF');
-    EXPECT_EQ(unit.packets(), (QList<QByteArray>{blockPacket(0x00, programBytes(0, 0x40)), blockPacket(0x40, block1),
-                                                 blockPacket(0x80, block2), blockPacket(0xC0, block3)}));
+    EXPECT_EQ(unit.packets(),
+              (QList<QByteArray>{blockPacket(0x00, programBytes(0, 0x40)), blockPacket(0x40, block1),
+                                 blockPacket(0x80, block2), blockPacket(0xC0, block3)}));
     EXPECT_EQ(view.packetsSent, 4);
     EXPECT_EQ(view.status(), QStringLiteral("Upgrade complete."));
 }
@@ -341,8 +347,9 @@ TEST(BootLoaderStream, OnlyRecordsInRisingAddressesWithin64KCanBeStreamed) {
         {"back into a sent block", {plainRecord(0, 0x10, "ab"), plainRecord(0, 0x08, "cd")}, false},
         {"overlapping", {plainRecord(0, 0x10, "abcd"), plainRecord(0, 0x12, "cd")}, false},
         {"past 64 KB", {plainRecord(0, 0xFFF0, QByteArray(17, 'x'))}, false},
-        {"EEPROM does not count", {plainRecord(0, 0x10, "ab"), eeprom, plainRecord(0, 0, "c"), upper0,
-                                   plainRecord(0, 0x12, "d")}, true},
+        {"EEPROM does not count",
+         {plainRecord(0, 0x10, "ab"), eeprom, plainRecord(0, 0, "c"), upper0, plainRecord(0, 0x12, "d")},
+         true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BootLoaderStream::programInAddressOrder(c.records), c.inOrder) << c.name;

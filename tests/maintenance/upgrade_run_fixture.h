@@ -75,7 +75,10 @@ inline QString checkFirmware(const QString& folder, const QByteArray& text, Reco
 // A boot-loader block packet and an EEPROM packet as the unit expects them.
 inline QByteArray blockPacket(int address, const QByteArray& data) {
     QByteArray packet;
-    packet.append('\0').append(static_cast<char>(address >> 8)).append(static_cast<char>(address & 0xFF)).append('\x40');
+    packet.append('\0')
+        .append(static_cast<char>(address >> 8))
+        .append(static_cast<char>(address & 0xFF))
+        .append('\x40');
     packet.append(data);
     quint8 sum = 0;
     for (int i = 1; i < packet.size(); ++i)

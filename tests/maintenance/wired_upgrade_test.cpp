@@ -21,9 +21,9 @@ using namespace kestal::test;
 
 namespace {
 
-const QString kUpdateComplete =
-    QStringLiteral("Firmware update complete.  It may be necessary to disconnect power to the Unit to complete "
-                   "the process.");
+const QString kUpdateComplete = QStringLiteral(
+    "Firmware update complete.  It may be necessary to disconnect power to the Unit to complete "
+    "the process.");
 
 QString hexLine(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex().toUpper());
@@ -88,14 +88,38 @@ TEST_F(WiredUpgradeTest, SendsTheAddressSequencesDataFramesAndTheFinalFrame) {
         sum += static_cast<quint8>(byte);
     const quint16 checkWord = static_cast<quint16>(-sum);
     const QStringList expected{
-        "tcan", "F90200A55AC33C",
-        "RO:240,3", "CH: 8", "tcan", "000000000D020000", "CH: 9",
-        "tcan", hexLine(programBytes(0x00, 0x08)), "tcan", hexLine(programBytes(0x08, 0x10)),
-        "tcan", hexLine(programBytes(0x10, 0x18)), "tcan", hexLine(programBytes(0x18, 0x20)),
-        "RO:240,3", "CH: 8", "tcan", "000100000D020000", "CH: 9",
-        "tcan", hexLine(programBytes(0x100, 0x108)), "tcan", hexLine(programBytes(0x108, 0x10C)),
-        "RO:240,3", "CH: 8", "tcan", "0500F0000D020000", "CH: 9",
-        "CH: 8", "tcan", hexLine(QByteArray::fromHex("000000000D03") + char(checkWord & 0xFF) + char(checkWord >> 8))};
+        "tcan",
+        "F90200A55AC33C",
+        "RO:240,3",
+        "CH: 8",
+        "tcan",
+        "000000000D020000",
+        "CH: 9",
+        "tcan",
+        hexLine(programBytes(0x00, 0x08)),
+        "tcan",
+        hexLine(programBytes(0x08, 0x10)),
+        "tcan",
+        hexLine(programBytes(0x10, 0x18)),
+        "tcan",
+        hexLine(programBytes(0x18, 0x20)),
+        "RO:240,3",
+        "CH: 8",
+        "tcan",
+        "000100000D020000",
+        "CH: 9",
+        "tcan",
+        hexLine(programBytes(0x100, 0x108)),
+        "tcan",
+        hexLine(programBytes(0x108, 0x10C)),
+        "RO:240,3",
+        "CH: 8",
+        "tcan",
+        "0500F0000D020000",
+        "CH: 9",
+        "CH: 8",
+        "tcan",
+        hexLine(QByteArray::fromHex("000000000D03") + char(checkWord & 0xFF) + char(checkWord >> 8))};
     EXPECT_EQ(sim.receivedLines(), expected);
     const sim::SimWiredBus::Firmware firmware = bus.firmware(2);
     EXPECT_TRUE(firmware.accepted);
@@ -113,14 +137,16 @@ TEST_F(WiredUpgradeTest, SendsTheAddressSequencesDataFramesAndTheFinalFrame) {
 TEST_F(WiredUpgradeTest, EveryDeviceTypeAcceptsItsImageOnItsOwnChannels) {
     for (const WiredFirmwareDevice device :
          {WiredFirmwareDevice::WallPlate, WiredFirmwareDevice::LinkUnit, WiredFirmwareDevice::DmxGateway,
-          WiredFirmwareDevice::CurtainUnit, WiredFirmwareDevice::VoltFreeModule, WiredFirmwareDevice::PirSensor}) {
+          WiredFirmwareDevice::CurtainUnit, WiredFirmwareDevice::VoltFreeModule,
+          WiredFirmwareDevice::PirSensor}) {
         const WiredFirmwareTarget target = wiredFirmwareTarget(device);
         prepare(device, smallFirmware());
         upgradeWiredDevices(view);
         const int channel = 4 * target.deviceType;
         const QStringList lines = sim.receivedLines();
         EXPECT_EQ(lines.count(QStringLiteral("CH:") + spacedNumber(qint64(channel))), 4) << target.deviceType;
-        EXPECT_EQ(lines.count(QStringLiteral("CH:") + spacedNumber(qint64(channel + 1))), 3) << target.deviceType;
+        EXPECT_EQ(lines.count(QStringLiteral("CH:") + spacedNumber(qint64(channel + 1))), 3)
+            << target.deviceType;
         const auto broadcast = bus.upgradeAllBroadcasts().last();
         EXPECT_EQ(broadcast.type, target.deviceType);
         EXPECT_EQ(broadcast.variant, target.variant);
@@ -187,10 +213,12 @@ TEST_F(WiredUpgradeTest, AddressSequencesComeWhereTheDataDoesNotFollowOn) {
         {"contiguous", HexFixture().data(0x0000, sixteen).data(0x0010, sixteen), {0x0000}},
         {"a gap", HexFixture().data(0x0000, sixteen).data(0x0020, sixteen), {0x0000, 0x0020}},
         {"signed at 0x8000", HexFixture().data(0x7FF0, sixteen).data(0x8000, sixteen), {0x7FF0, 0x8000}},
-        {"after an upper address", HexFixture().data(0x0000, sixteen).upperAddress(0).data(0x0010, sixteen),
+        {"after an upper address",
+         HexFixture().data(0x0000, sixteen).upperAddress(0).data(0x0010, sixteen),
          {0x0000, 0x0010}},
         {"first at 0xFFFF", HexFixture().data(0xFFFF, "\x01"), {0xFFFF}},
-        {"EEPROM records each", HexFixture().upperAddress(0xF0).data(0xF00000, "ab").data(0xF00002, "cd"),
+        {"EEPROM records each",
+         HexFixture().upperAddress(0xF0).data(0xF00000, "ab").data(0xF00002, "cd"),
          {0xF00000, 0xF00002}},
     };
     for (const Case& c : cases) {
@@ -224,7 +252,8 @@ TEST(WiredUpgradeFrames, GuardComesFromTheSettingsOrTheDefault) {
     };
     for (const Case& c : cases) {
         setSetting(QStringLiteral("Devices/UpgradeAllGuard"), c.setting);
-        EXPECT_EQ(upgradeAllFrame(10, 1), QByteArray::fromHex("F90A01") + c.guard) << c.setting.toString().toStdString();
+        EXPECT_EQ(upgradeAllFrame(10, 1), QByteArray::fromHex("F90A01") + c.guard)
+            << c.setting.toString().toStdString();
     }
     setSetting(QStringLiteral("Devices/ResetGuard"), QStringLiteral("200"));
     setSetting(QStringLiteral("Devices/BootLoaderGuard"), QStringLiteral("256"));

@@ -135,7 +135,8 @@ QString SimDeviceMemory::readReply(int bank, int count) {
     QByteArray data = bytes(bank, address(), count);
     if (corruptBlock_ >= 0 && address() / 64 == corruptBlock_ && !data.isEmpty())
         data[0] = static_cast<char>(data[0] ^ 0x5A);
-    QString reply = addressText(longForm_ ? 6 : 4) + QLatin1Char(':') + QString::fromLatin1(data.toHex().toUpper());
+    QString reply =
+        addressText(longForm_ ? 6 : 4) + QLatin1Char(':') + QString::fromLatin1(data.toHex().toUpper());
     if (shortReads_ > 0) {
         --shortReads_;
         reply.chop(1);

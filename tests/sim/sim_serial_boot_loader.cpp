@@ -94,7 +94,8 @@ void SimSerialBootLoader::completePacket() {
     if (packet.size() == kBlockPacketBytes) {
         valid = byteAt(packet, 3) == kBlockLength && sumsToZero(packet, 1);
         if (valid)
-            program_.replace(byteAt(packet, 1) << 8 | byteAt(packet, 2), kBlockDataBytes, packet.mid(4, kBlockDataBytes));
+            program_.replace(byteAt(packet, 1) << 8 | byteAt(packet, 2), kBlockDataBytes,
+                             packet.mid(4, kBlockDataBytes));
     } else {
         valid = byteAt(packet, 3) == 0x00 && sumsToZero(packet, 0);
         if (valid)
@@ -110,7 +111,8 @@ void SimSerialBootLoader::completePacket() {
 }
 
 QByteArray SimSerialBootLoader::answerFor(int packet, bool valid) const {
-    const bool faulty = faultFirst_ >= 0 && packet >= faultFirst_ && (faultCount_ < 0 || packet < faultFirst_ + faultCount_);
+    const bool faulty =
+        faultFirst_ >= 0 && packet >= faultFirst_ && (faultCount_ < 0 || packet < faultFirst_ + faultCount_);
     if (faulty)
         return faultAnswer_;
     return valid ? QByteArrayLiteral("K") : QByteArrayLiteral("E");

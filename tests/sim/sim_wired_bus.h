@@ -36,8 +36,8 @@ class SimWiredBus {
     static constexpr int kFirmwareRoom = 240 + 3 * 256;
     struct Firmware {
         QByteArray program = QByteArray(0x10000, '\xFF');  // data frames at their addresses
-        QList<int> addresses;                               // address frames: upper << 16 | address
-        quint32 sum = 0;                                    // of every data byte
+        QList<int> addresses;                              // address frames: upper << 16 | address
+        quint32 sum = 0;                                   // of every data byte
         int dataFrames = 0;
         int finalFrames = 0;
         bool accepted = false;  // a final frame's check word matched the data

@@ -26,7 +26,7 @@ class FakeFtdiTransport final : public FtdiTransport {
         QByteArray incoming;  // recorder: bytes the cable has received
         // Recorder: the device at the cable's end, handed every byte written (it answers into incoming).
         std::function<void(const QByteArray&)> device;
-        int generation = 0;   // a new one per plug-in: handles of an older one fail
+        int generation = 0;  // a new one per plug-in: handles of an older one fail
     };
 
     struct LineSettings {
