@@ -44,6 +44,9 @@ class BridgeUpgradeTest : public BridgeFixture {
   protected:
     BridgeUpgradeTest() {
         resetFirmwareState();
+        // Thousands of replies come over a real socket: on a busy machine one may come late, and it
+        // must not be taken for a time-out.
+        env.clock.setGraceMs(300);
         tcpBridgeInit();
         EXPECT_TRUE(gBridgeConnected);
         image = programBytes(0, kImageBytes);
@@ -180,6 +183,8 @@ TEST_F(BridgeUpgradeTest, ARestartCommandNotTakenIsReported) {
     check();
     env.messages.onShow = [this](const MessageRequest& request) {
         if (request.title == QStringLiteral("Success!")) {
+            // From here on only time-outs are awaited.
+            env.clock.setGraceMs(20);
             endpoint.setRefusing(true);
             endpoint.dropClient();
             waitFor([] { return bridgeLink().socketState() != kSocketConnected; }, 5000);
