@@ -1,6 +1,7 @@
 // kivo-sim: the simulated installation as a program, for driving the real Kestal without hardware.
 //   kivo-sim --pty <device side of a pty pair> [--time-clock]   or   kivo-sim --tcp <port> (a network bridge)
-// (--time-clock: the time clock at the end of its cable instead of the interface)
+// (--time-clock: the time clock at the end of its cable instead of the interface; on the pty a unit
+// with a serial boot loader answers "RE <boot-loader guard>" by entering it)
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
 //   fault none|silence|garbage|drop|refusewrites   fault late <ms>   received   quit
@@ -10,11 +11,13 @@
 //   start of a 64-byte block of a memory bank, numbers in decimal)
 //   version <text>   (--tcp only: the bridge's version line from now on, e.g. "version Kivo V1.02.02
 //   KVNET NOV-BRIDGE")
+#include "firmware_guards.h"
 #include "link/block_transfer.h"
 #include "sim_bridge_commands.h"
 #include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
+#include "sim_serial_boot_loader.h"
 #include "sim_time_clock.h"
 #include "sim_wired_bus.h"
 
@@ -117,6 +120,7 @@ int main(int argc, char** argv) {
     if ((args.size() == 3 || timeClock) && args[1] == QLatin1String("--pty")) {
         if (timeClock)
             addTimeClock(sim, deviceMemory);
+        static SimSerialBootLoader bootLoader(sim, kestal::bootLoaderGuard());
         auto serial = std::make_unique<SimSerialEndpoint>(sim, args[2]);
         if (!serial->isOpen()) {
             fprintf(stderr, "kivo-sim: cannot open %s\n", qPrintable(args[2]));
