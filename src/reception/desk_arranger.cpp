@@ -61,8 +61,7 @@ bool DeskArranger::eventFilter(QObject* watched, QEvent* event) {
 
 bool DeskArranger::press(const Element& element, QWidget* source, QMouseEvent* event) {
     const bool arranging = event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton &&
-                           event->modifiers() == Qt::ControlModifier &&
-                           settings_().dragArrangingEnabled();
+                           event->modifiers() == Qt::ControlModifier && settings_().dragArrangingEnabled();
     if (!arranging)
         return false;
     const bool slider = element.kind != Kind::Plain;
@@ -83,11 +82,13 @@ void DeskArranger::move(const Element& element, QWidget* source, QMouseEvent* ev
         return;
     QWidget* widget = element.widget;
     const QPoint at = pointIn(widget, source, event);
-    if (const auto left = draggedEdge(widget->x(), at.x(), dragStart_.x(), widget->width(), panel_->width())) {
+    if (const auto left =
+            draggedEdge(widget->x(), at.x(), dragStart_.x(), widget->width(), panel_->width())) {
         widget->move(*left, widget->y());
         writePlace(widget, true);
     }
-    if (const auto top = draggedEdge(widget->y(), at.y(), dragStart_.y(), widget->height(), panel_->height())) {
+    if (const auto top =
+            draggedEdge(widget->y(), at.y(), dragStart_.y(), widget->height(), panel_->height())) {
         widget->move(widget->x(), *top);
         writePlace(widget, false);
     }

@@ -26,18 +26,18 @@ enum class DeskProperty {
     ReleasedLook,  // a picture button shows its released picture from the graphics folder
     OuterWidth,    // twips: the window with its frame
     OuterHeight,
-    Sizable,          // bool: whether the user can size the window
-    Maximised,        // bool
-    FillClientArea,   // the background covers the client area as it is now
-    BackColour,       // ColourNumber
-    ColumnWidth,      // twips: the room grid's default and first column
-    FontName,         // QString
-    FontSize,         // points (double)
-    Bold,             // bool
-    Italic,           // bool
-    Underline,        // bool
-    StrikeOut,        // bool
-    TextColour,       // ColourNumber
+    Sizable,         // bool: whether the user can size the window
+    Maximised,       // bool
+    FillClientArea,  // the background covers the client area as it is now
+    BackColour,      // ColourNumber
+    ColumnWidth,     // twips: the room grid's default and first column
+    FontName,        // QString
+    FontSize,        // points (double)
+    Bold,            // bool
+    Italic,          // bool
+    Underline,       // bool
+    StrikeOut,       // bool
+    TextColour,      // ColourNumber
 };
 
 struct DeskAssignment {

@@ -47,6 +47,10 @@ RoomGrid::RoomGrid(QWidget* parent) : QFrame(parent) {
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->verticalHeader()->hide();
+    // Rows as close as a list's, so the room names read as one list.
+    view_->verticalHeader()->setMinimumSectionSize(0);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
+    view_->horizontalHeader()->setMinimumSectionSize(0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

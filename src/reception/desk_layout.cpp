@@ -195,7 +195,8 @@ QList<DeskAssignment> receptionLayout(const ReceptionSettings& settings, bool ma
     out.set(list, DeskProperty::Visible, settings.channelOption(ChannelOption::ShowChannelSelector));
 
     out.set(logo, DeskProperty::Picture, settings.text(QStringLiteral("CustomIcon")));
-    out.set(window, DeskProperty::BackColour, QVariant::fromValue(settings.colour(QStringLiteral("backColour"))));
+    out.set(window, DeskProperty::BackColour,
+            QVariant::fromValue(settings.colour(QStringLiteral("backColour"))));
     layOutSceneLabels(settings, out);
 
     const double sliderLeft = settings.number(QStringLiteral("SliMastX"));

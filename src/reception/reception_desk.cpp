@@ -100,7 +100,8 @@ QString buttonPictureName(int index, bool fade, bool pressed) {
         key = index == 0 ? QStringLiteral("up") : QStringLiteral("down");
     else
         key = index == 0 ? QStringLiteral("off") : QString::number(index);
-    return QStringLiteral("button_%1_%2.gif").arg(key, pressed ? QStringLiteral("down") : QStringLiteral("up"));
+    return QStringLiteral("button_%1_%2.gif")
+        .arg(key, pressed ? QStringLiteral("down") : QStringLiteral("up"));
 }
 
 bool isMainWindowShown() {
@@ -215,8 +216,8 @@ void ReceptionDesk::buildButtons() {
             placeInTwips(picture, 6240, 120, 1155, 810);
         else
             placeInTwips(picture, kSceneButtonLeft, kSceneButtonTops[i], 1152, 804);
-        picture->setPixmap(builtInPicture(i == 0 ? QStringLiteral("Off") : QString::number(i), picture->size(),
-                                          kButtonColour));
+        picture->setPixmap(builtInPicture(i == 0 ? QStringLiteral("Off") : QString::number(i),
+                                          picture->size(), kButtonColour));
         picture->hide();
         connect(picture, &PictureButton::pressed, this, [this, i] {
             showPressedPicture(i, false);
@@ -243,8 +244,8 @@ void ReceptionDesk::buildButtons() {
         auto* picture = new PictureButton(panel_);
         picture->setObjectName(deskElement("Image2", k));
         placeInTwips(picture, kFadePictureLeft, kFadeButtonTops[k], 1176, 804);
-        picture->setPixmap(builtInPicture(k == 0 ? QStringLiteral("Up") : QStringLiteral("Down"), picture->size(),
-                                          kButtonColour));
+        picture->setPixmap(builtInPicture(k == 0 ? QStringLiteral("Up") : QStringLiteral("Down"),
+                                          picture->size(), kButtonColour));
         picture->hide();
         connect(picture, &PictureButton::pressed, this, [this, k] {
             showPressedPicture(k, true);
@@ -276,7 +277,8 @@ void ReceptionDesk::buildSliders() {
 }
 
 void ReceptionDesk::setUpArranging() {
-    arranger_ = new DeskArranger(panel_, [] () -> ReceptionSettings& { return receptionSettings(); }, this);
+    arranger_ = new DeskArranger(
+        panel_, []() -> ReceptionSettings& { return receptionSettings(); }, this);
     using Kind = DeskArranger::Kind;
     const auto plain = [this](QWidget* widget, std::function<void()> started = {},
                               std::function<void()> ended = {}) {
@@ -285,30 +287,33 @@ void ReceptionDesk::setUpArranging() {
     for (int i = 0; i < int(command3_.size()); ++i) {
         // The release of a dragged scene key still recalls its scene.
         plain(command3_[i], {}, [this, i] { sceneClick(i); });
-        plain(image3_[i], [this, i] { showPressedPicture(i, false); }, [this, i] { showReleasedPicture(i, false); });
+        plain(
+            image3_[i], [this, i] { showPressedPicture(i, false); },
+            [this, i] { showReleasedPicture(i, false); });
     }
     for (int k = 0; k < int(command1_.size()); ++k) {
         plain(command1_[k]);
         // A dragged Up or Down picture still stops the fade on its release.
-        plain(image2_[k], [this, k] { showPressedPicture(k, true); },
-              [this, k] {
-                  showReleasedPicture(k, true);
-                  fadeStop(k);
-              });
+        plain(
+            image2_[k], [this, k] { showPressedPicture(k, true); },
+            [this, k] {
+                showReleasedPicture(k, true);
+                fadeStop(k);
+            });
     }
     for (int n = 1; n <= 4; ++n)
         plain(findChild<QWidget*>(deskElement("lblScene", n)));
     plain(image1_);
     arranger_->add({lstChannel_, Kind::Plain, {}, {}}, lstChannel_->viewport());
-    for (QWidget* source : std::initializer_list<QWidget*>{dbGrid1_->captionBar(), dbGrid1_->view()->viewport(),
-                                                           dbGrid1_->view()->horizontalHeader()->viewport()})
+    for (QWidget* source :
+         std::initializer_list<QWidget*>{dbGrid1_->captionBar(), dbGrid1_->view()->viewport(),
+                                         dbGrid1_->view()->horizontalHeader()->viewport()})
         arranger_->add({dbGrid1_, Kind::Plain, {}, {}}, source);
     QList<QWidget*> channelSliders;
     for (int k = 0; k < int(slider1_.size()); ++k) {
         FaderSlider* slider = slider1_[k];
         if (k == 0) {
-            arranger_->add({slider,
-                            Kind::MasterSlider,
+            arranger_->add({slider, Kind::MasterSlider,
                             [this] {
                                 for (int c = 1; c < int(slider1_.size()); ++c)
                                     slider1_[c]->show();
@@ -338,7 +343,8 @@ void ReceptionDesk::loadRooms() {
     QTableView* view = dbGrid1_->view();
     view->setModel(rooms_);
     view->setColumnHidden(1, true);
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ReceptionDesk::roomRowChosen);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ReceptionDesk::roomRowChosen);
     if (rooms_->rowCount() > 0)
         view->selectRow(0);
 }
@@ -586,7 +592,8 @@ void ReceptionDesk::text3Change() {
 }
 
 void ReceptionDesk::mkChannelList() {
-    const RoomChannelList list = buildRoomChannelList(settings(), numericValue(text3_->text()), gDatabasePath);
+    const RoomChannelList list =
+        buildRoomChannelList(settings(), numericValue(text3_->text()), gDatabasePath);
     {
         const QSignalBlocker block(lstChannel_);
         lstChannel_->clear();

@@ -40,7 +40,8 @@ std::optional<RoomRow> roomRow(double roomNumber, const QString& databasePath) {
     const QStringList fields = queriedFields();
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM Rooms ORDER BY RoomName, rowid").arg(fields.join(u','))) ||
+    if (!query.prepare(
+            QStringLiteral("SELECT %1 FROM Rooms ORDER BY RoomName, rowid").arg(fields.join(u','))) ||
         !query.exec())
         return std::nullopt;
     while (query.next()) {

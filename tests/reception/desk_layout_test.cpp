@@ -1,8 +1,8 @@
 // The desk laid out from the settings, and arranged by drag.
 #include "common/design_font.h"
 #include "common/twips.h"
-#include "common/window_registry.h"
 #include "common/wait.h"
+#include "common/window_registry.h"
 #include "desk_controls.h"
 #include "desk_fixture.h"
 #include "reception_files.h"
@@ -13,8 +13,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
@@ -46,12 +46,14 @@ QColor pictureColour(const QLabel* label) {
 class DeskLayoutTest : public DeskFixture {
   protected:
     void SetUp() override {
-        setRooms(QStringLiteral("RoomNumber, RoomName, Channel1Description"), {QStringLiteral("'1', 'Bar', 'Lamp'")});
+        setRooms(QStringLiteral("RoomNumber, RoomName, Channel1Description"),
+                 {QStringLiteral("'1', 'Bar', 'Lamp'")});
     }
 
     void apply(const Settings& settings) {
         for (const auto& [field, text] : settings)
-            ASSERT_TRUE(receptionSettings().setText(QString::fromLatin1(field), QString::fromUtf8(text))) << field;
+            ASSERT_TRUE(receptionSettings().setText(QString::fromLatin1(field), QString::fromUtf8(text)))
+                << field;
         desk()->refreshOptions();
         processPendingEvents();
     }
@@ -75,7 +77,8 @@ class DeskLayoutTest : public DeskFixture {
                     EXPECT_EQ(window->isMaximized(), s.value.toBool());
                     break;
                 case DeskProperty::BackColour:
-                    EXPECT_EQ(window->centralWidget()->palette().color(QPalette::Window), s.value.value<QColor>());
+                    EXPECT_EQ(window->centralWidget()->palette().color(QPalette::Window),
+                              s.value.value<QColor>());
                     break;
                 default:
                     ADD_FAILURE() << "no check";
@@ -129,7 +132,8 @@ class DeskLayoutTest : public DeskFixture {
                 EXPECT_EQ(element->font().family(), s.value.toString()) << s.element;
                 break;
             case DeskProperty::TextColour:
-                EXPECT_EQ(element->palette().color(QPalette::WindowText), s.value.value<QColor>()) << s.element;
+                EXPECT_EQ(element->palette().color(QPalette::WindowText), s.value.value<QColor>())
+                    << s.element;
                 break;
             case DeskProperty::Picture:
                 EXPECT_EQ(pictureColour(label), s.value.value<QColor>()) << s.element;
@@ -152,86 +156,150 @@ TEST_F(DeskLayoutTest, TheSettingsLayTheDeskOut) {
     putPicture(QStringLiteral("button_down_up.gif"), Qt::blue);
     putPicture(QStringLiteral("lobby.jpg"), Qt::yellow);
     const QList<LayoutCase> cases = {
-        {"the design", {{}},
-         {{"Command3_0", DeskProperty::Left, 6120}, {"Command3_0", DeskProperty::Top, 4200},
-          {"Command3_3", DeskProperty::Top, 2040}, {"DBGrid1", DeskProperty::Width, 5412},
-          {"DBGrid1", DeskProperty::Caption, "Room"}, {"Image1", DeskProperty::Left, 360},
-          {"Slider1_15", DeskProperty::Top, 4620}, {"reception", DeskProperty::Caption, "Reception Desk"},
-          {"mnuContact", DeskProperty::Caption, "About"}, {"mnuUnlock", DeskProperty::Caption, "Unlock"}}},
-        {"outer width", {{{"FormWidth", "8000"}, {"FormHeight", "6000"}}},
+        {"the design",
+         {{}},
+         {{"Command3_0", DeskProperty::Left, 6120},
+          {"Command3_0", DeskProperty::Top, 4200},
+          {"Command3_3", DeskProperty::Top, 2040},
+          {"DBGrid1", DeskProperty::Width, 5412},
+          {"DBGrid1", DeskProperty::Caption, "Room"},
+          {"Image1", DeskProperty::Left, 360},
+          {"Slider1_15", DeskProperty::Top, 4620},
+          {"reception", DeskProperty::Caption, "Reception Desk"},
+          {"mnuContact", DeskProperty::Caption, "About"},
+          {"mnuUnlock", DeskProperty::Caption, "Unlock"}}},
+        {"outer width",
+         {{{"FormWidth", "8000"}, {"FormHeight", "6000"}}},
          {{"reception", DeskProperty::OuterWidth, 8000}, {"reception", DeskProperty::OuterHeight, 6000}}},
-        {"width kept when not above 0", {{{"FormWidth", "9000"}}, {{"FormWidth", "0"}}, {{"FormWidth", ""}},
-                                         {{"FormWidth", "abc"}}, {{"FormWidth", "1E30"}}},
+        {"width kept when not above 0",
+         {{{"FormWidth", "9000"}},
+          {{"FormWidth", "0"}},
+          {{"FormWidth", ""}},
+          {{"FormWidth", "abc"}},
+          {{"FormWidth", "1E30"}}},
          {{"reception", DeskProperty::OuterWidth, 9000}}},
         {"full screen, then not", {{{"BtnControl", "191"}}}, {{"reception", DeskProperty::Maximised, true}}},
-        {"full screen cleared", {{{"BtnControl", "191"}}, {{"BtnControl", "63"}}},
+        {"full screen cleared",
+         {{{"BtnControl", "191"}}, {{"BtnControl", "63"}}},
          {{"reception", DeskProperty::Maximised, false}}},
-        {"titles", {{{"FormTitle", "Lobby"}, {"RoomTitle", "Suite"}, {"ContactTitle", "Call us"}}, {{"FormTitle", ""}}},
-         {{"reception", DeskProperty::Caption, "Lobby"}, {"DBGrid1", DeskProperty::Caption, "Suite"},
+        {"titles",
+         {{{"FormTitle", "Lobby"}, {"RoomTitle", "Suite"}, {"ContactTitle", "Call us"}}, {{"FormTitle", ""}}},
+         {{"reception", DeskProperty::Caption, "Lobby"},
+          {"DBGrid1", DeskProperty::Caption, "Suite"},
           {"mnuContact", DeskProperty::Caption, "Call us"}}},
         {"text buttons",
-         {{{"BtnControl", "63"}, {"Offtxt", "Dark"}, {"sc2txt", "Read"}, {"Uptxt", "Brighter"},
-           {"IconWidth", "1500"}, {"IconHeight", "600"}}},
-         {{"Command3_0", DeskProperty::Caption, "Dark"}, {"Command3_2", DeskProperty::Caption, "Read"},
-          {"Command1_0", DeskProperty::Caption, "Brighter"}, {"Command3_4", DeskProperty::Visible, true},
-          {"Command1_1", DeskProperty::Visible, true}, {"Image3_0", DeskProperty::Visible, false},
-          {"Image2_1", DeskProperty::Visible, false}, {"Command3_0", DeskProperty::Width, 1500},
+         {{{"BtnControl", "63"},
+           {"Offtxt", "Dark"},
+           {"sc2txt", "Read"},
+           {"Uptxt", "Brighter"},
+           {"IconWidth", "1500"},
+           {"IconHeight", "600"}}},
+         {{"Command3_0", DeskProperty::Caption, "Dark"},
+          {"Command3_2", DeskProperty::Caption, "Read"},
+          {"Command1_0", DeskProperty::Caption, "Brighter"},
+          {"Command3_4", DeskProperty::Visible, true},
+          {"Command1_1", DeskProperty::Visible, true},
+          {"Image3_0", DeskProperty::Visible, false},
+          {"Image2_1", DeskProperty::Visible, false},
+          {"Command3_0", DeskProperty::Width, 1500},
           {"Command1_1", DeskProperty::Height, 600}}},
         {"picture buttons",
          {{{"BtnControl", "127"}, {"Offtxt", "Dark"}}},
-         {{"Command3_0", DeskProperty::Visible, false}, {"Command1_0", DeskProperty::Visible, false},
-          {"Image3_0", DeskProperty::Visible, true}, {"Image3_4", DeskProperty::Visible, true},
-          {"Image2_1", DeskProperty::Visible, true}, {"Image3_0", DeskProperty::Width, 1212},
-          {"Image2_1", DeskProperty::Height, 732}, {"Image3_0", DeskProperty::Picture, kRed},
-          {"Image3_4", DeskProperty::Picture, QColor(Qt::green)}, {"Image2_1", DeskProperty::Picture, QColor(Qt::blue)},
+         {{"Command3_0", DeskProperty::Visible, false},
+          {"Command1_0", DeskProperty::Visible, false},
+          {"Image3_0", DeskProperty::Visible, true},
+          {"Image3_4", DeskProperty::Visible, true},
+          {"Image2_1", DeskProperty::Visible, true},
+          {"Image3_0", DeskProperty::Width, 1212},
+          {"Image2_1", DeskProperty::Height, 732},
+          {"Image3_0", DeskProperty::Picture, kRed},
+          {"Image3_4", DeskProperty::Picture, QColor(Qt::green)},
+          {"Image2_1", DeskProperty::Picture, QColor(Qt::blue)},
           {"Command3_0", DeskProperty::Caption, "Off"}}},
-        {"only Off", {{{"BtnControl", "1"}}},
-         {{"Command3_0", DeskProperty::Visible, true}, {"Command3_1", DeskProperty::Visible, false},
-          {"Command1_0", DeskProperty::Visible, false}, {"Image3_0", DeskProperty::Visible, false}}},
-        {"only the Off picture", {{{"BtnControl", "65"}}},
-         {{"Image3_0", DeskProperty::Visible, true}, {"Command3_0", DeskProperty::Visible, false},
-          {"Image3_1", DeskProperty::Visible, false}, {"Image2_0", DeskProperty::Visible, false}}},
-        {"a button place kept when not above 0", {{{"BX2", "500"}, {"BY2", "300"}}, {{"BX2", "0"}}},
-         {{"Command3_2", DeskProperty::Left, 500}, {"Image3_2", DeskProperty::Left, 500},
+        {"only Off",
+         {{{"BtnControl", "1"}}},
+         {{"Command3_0", DeskProperty::Visible, true},
+          {"Command3_1", DeskProperty::Visible, false},
+          {"Command1_0", DeskProperty::Visible, false},
+          {"Image3_0", DeskProperty::Visible, false}}},
+        {"only the Off picture",
+         {{{"BtnControl", "65"}}},
+         {{"Image3_0", DeskProperty::Visible, true},
+          {"Command3_0", DeskProperty::Visible, false},
+          {"Image3_1", DeskProperty::Visible, false},
+          {"Image2_0", DeskProperty::Visible, false}}},
+        {"a button place kept when not above 0",
+         {{{"BX2", "500"}, {"BY2", "300"}}, {{"BX2", "0"}}},
+         {{"Command3_2", DeskProperty::Left, 500},
+          {"Image3_2", DeskProperty::Left, 500},
           {"Command3_2", DeskProperty::Top, 300}}},
-        {"up and down places", {{{"BXU", "3000"}, {"BYD", "4500"}}},
-         {{"Command1_0", DeskProperty::Left, 3000}, {"Image2_0", DeskProperty::Left, 3000},
-          {"Command1_1", DeskProperty::Top, 4500}, {"Image2_1", DeskProperty::Top, 4500}}},
-        {"grid of 600", {{{"GridWidth", "600"}, {"GridX", "90"}, {"GridHeight", "2000"}}},
-         {{"DBGrid1", DeskProperty::Width, 600}, {"DBGrid1", DeskProperty::Left, 90},
-          {"DBGrid1", DeskProperty::Height, 2000}, {"DBGrid1", DeskProperty::ColumnWidth, 5412 - 600}}},
+        {"up and down places",
+         {{{"BXU", "3000"}, {"BYD", "4500"}}},
+         {{"Command1_0", DeskProperty::Left, 3000},
+          {"Image2_0", DeskProperty::Left, 3000},
+          {"Command1_1", DeskProperty::Top, 4500},
+          {"Image2_1", DeskProperty::Top, 4500}}},
+        {"grid of 600",
+         {{{"GridWidth", "600"}, {"GridX", "90"}, {"GridHeight", "2000"}}},
+         {{"DBGrid1", DeskProperty::Width, 600},
+          {"DBGrid1", DeskProperty::Left, 90},
+          {"DBGrid1", DeskProperty::Height, 2000},
+          {"DBGrid1", DeskProperty::ColumnWidth, 5412 - 600}}},
         {"grid of 4000", {{{"GridWidth", "4000"}}}, {{"DBGrid1", DeskProperty::ColumnWidth, 3400}}},
-        {"channel list as read", {{{"ChannelWidth", ""}, {"ChannelX", "-150"}, {"ChannelOptions", "1"}}},
-         {{"LstChannel", DeskProperty::Width, 0}, {"LstChannel", DeskProperty::Left, -150},
+        {"channel list as read",
+         {{{"ChannelWidth", ""}, {"ChannelX", "-150"}, {"ChannelOptions", "1"}}},
+         {{"LstChannel", DeskProperty::Width, 0},
+          {"LstChannel", DeskProperty::Left, -150},
           {"LstChannel", DeskProperty::Visible, true}}},
-        {"channel list hidden, shown again", {{{"ChannelOptions", "0"}}, {{"ChannelOptions", "1"}}},
+        {"channel list hidden, shown again",
+         {{{"ChannelOptions", "0"}}, {{"ChannelOptions", "1"}}},
          {{"LstChannel", DeskProperty::Visible, true}}},
         {"label fonts",
-         {{{"FontBold", "TRUE"}, {"FontItalic", "True"}, {"FontUnderline", "True"}, {"FontColour", "FALSE"},
-           {"S3SeparateTxtX", "2000"}, {"S3SeparateTxtY", "0"}},
+         {{{"FontBold", "TRUE"},
+           {"FontItalic", "True"},
+           {"FontUnderline", "True"},
+           {"FontColour", "FALSE"},
+           {"S3SeparateTxtX", "2000"},
+           {"S3SeparateTxtY", "0"}},
           {{"FontItalic", "False"}, {"FontSize", "12"}}},
-         {{"lblScene_1", DeskProperty::Bold, false}, {"lblScene_4", DeskProperty::Italic, false},
-          {"lblScene_2", DeskProperty::Underline, true}, {"lblScene_3", DeskProperty::TextColour, kBlack},
-          {"lblScene_3", DeskProperty::Left, 2000}, {"lblScene_3", DeskProperty::Top, 600}}},
-        {"label font bold and red", {{{"FontBold", "True"}, {"FontColour", "255"}}},
+         {{"lblScene_1", DeskProperty::Bold, false},
+          {"lblScene_4", DeskProperty::Italic, false},
+          {"lblScene_2", DeskProperty::Underline, true},
+          {"lblScene_3", DeskProperty::TextColour, kBlack},
+          {"lblScene_3", DeskProperty::Left, 2000},
+          {"lblScene_3", DeskProperty::Top, 600}}},
+        {"label font bold and red",
+         {{{"FontBold", "True"}, {"FontColour", "255"}}},
          {{"lblScene_1", DeskProperty::Bold, true}, {"lblScene_1", DeskProperty::TextColour, kRed}}},
-        {"background colour of the button face", {{{"backColour", "&H8000000F&"}}},
+        {"background colour of the button face",
+         {{{"backColour", "&H8000000F&"}}},
          {{"reception", DeskProperty::BackColour, QApplication::palette().color(QPalette::Button)}}},
         {"background colour red", {{{"backColour", "255"}}}, {{"reception", DeskProperty::BackColour, kRed}}},
-        {"background colour empty", {{{"backColour", ""}}}, {{"reception", DeskProperty::BackColour, kBlack}}},
-        {"sliders need both edges", {{{"SliMastX", "6000"}, {"SliMastY", ""}}},
+        {"background colour empty",
+         {{{"backColour", ""}}},
+         {{"reception", DeskProperty::BackColour, kBlack}}},
+        {"sliders need both edges",
+         {{{"SliMastX", "6000"}, {"SliMastY", ""}}},
          {{"Slider1_15", DeskProperty::Top, 4620}, {"Slider1_0", DeskProperty::Left, 9060}}},
-        {"slider column", {{{"SliMastX", "6000"}, {"SliMastY", "120"}}},
-         {{"Slider1_0", DeskProperty::Left, 6000}, {"Slider1_15", DeskProperty::Left, 6000},
-          {"Slider1_15", DeskProperty::Top, 4620}, {"Slider1_1", DeskProperty::Top, 420}}},
+        {"slider column",
+         {{{"SliMastX", "6000"}, {"SliMastY", "120"}}},
+         {{"Slider1_0", DeskProperty::Left, 6000},
+          {"Slider1_15", DeskProperty::Left, 6000},
+          {"Slider1_15", DeskProperty::Top, 4620},
+          {"Slider1_1", DeskProperty::Top, 420}}},
         {"contact menu", {{{"Contact", ""}}}, {{"mnuContact", DeskProperty::Visible, false}}},
-        {"background picture", {{{"BtnControl", "319"}, {"BackgroundImage", "lobby.jpg"}}},
-         {{"Image1", DeskProperty::Visible, false}, {"Image4", DeskProperty::Visible, true},
-          {"Image4", DeskProperty::Picture, QColor(Qt::yellow)}, {"Image4", DeskProperty::Width, 11715},
+        {"background picture",
+         {{{"BtnControl", "319"}, {"BackgroundImage", "lobby.jpg"}}},
+         {{"Image1", DeskProperty::Visible, false},
+          {"Image4", DeskProperty::Visible, true},
+          {"Image4", DeskProperty::Picture, QColor(Qt::yellow)},
+          {"Image4", DeskProperty::Width, 11715},
           {"Image4", DeskProperty::Height, 5820}}},
         {"values an element cannot take",
-         {{{"BX1", "500"}, {"IconWidth", "1000"}}, {{"BX1", "1E30"}, {"IconWidth", "-5"}, {"GridWidth", "9E99"}}},
-         {{"Command3_1", DeskProperty::Left, 500}, {"Command3_1", DeskProperty::Width, 1000},
+         {{{"BX1", "500"}, {"IconWidth", "1000"}},
+          {{"BX1", "1E30"}, {"IconWidth", "-5"}, {"GridWidth", "9E99"}}},
+         {{"Command3_1", DeskProperty::Left, 500},
+          {"Command3_1", DeskProperty::Width, 1000},
           {"DBGrid1", DeskProperty::Width, 5412}}},
     };
     for (const LayoutCase& c : cases) {
@@ -253,7 +321,8 @@ TEST_F(DeskLayoutTest, TheDesignFitsItsCaptions) {
         apply({{"BtnControl", "1087"}, {"ChannelOptions", "17"}});
         desk()->mkChannelList();
         EXPECT_TRUE(control<QWidget>(QStringLiteral("lblScene_1"))->isVisible());
-        EXPECT_TRUE(clippedTexts(shown).isEmpty()) << points << ": " << clippedTexts(shown).join(u'\n').toStdString();
+        EXPECT_TRUE(clippedTexts(shown).isEmpty())
+            << points << ": " << clippedTexts(shown).join(u'\n').toStdString();
         restoreProject();
         SetUp();
     }
@@ -328,8 +397,9 @@ TEST_F(DeskArrangingTest, ACtrlDragMovesAKeyWritesItsPlaceAndItsReleaseRecallsTh
     EXPECT_EQ(held("BX2"), twipsText(scene2->x()));
     EXPECT_EQ(held("BY2"), twipsText(scene2->y()));
     // The settings window's boxes show the places.
-    EXPECT_EQ(WindowRegistry::loaded<ReceptionMode>()->findChild<QLineEdit*>(QStringLiteral("Text11_2"))->text(),
-              held("BX2"));
+    EXPECT_EQ(
+        WindowRegistry::loaded<ReceptionMode>()->findChild<QLineEdit*>(QStringLiteral("Text11_2"))->text(),
+        held("BX2"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("sc:2")});
     EXPECT_FALSE(desk()->isDragActive());
 }
@@ -346,7 +416,11 @@ TEST_F(DeskArrangingTest, APressThatDoesNotQualifyActsNormally) {
     };
     const Case cases[] = {
         {"arranging off", false, Qt::ControlModifier, Qt::LeftButton, {QStringLiteral("sc:2")}},
-        {"Ctrl and Shift", true, Qt::ControlModifier | Qt::ShiftModifier, Qt::LeftButton, {QStringLiteral("sc:2")}},
+        {"Ctrl and Shift",
+         true,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         Qt::LeftButton,
+         {QStringLiteral("sc:2")}},
         {"no Ctrl", true, Qt::NoModifier, Qt::LeftButton, {QStringLiteral("sc:2")}},
         {"right button", true, Qt::ControlModifier, Qt::RightButton, {}},
     };

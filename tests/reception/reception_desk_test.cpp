@@ -75,14 +75,16 @@ TEST_P(DeskWireTest, OffAndScenesWithAndWithoutAllChannels) {
     openDesk(GetParam());
     chooseRoom(1);
     chooseChannel(1);
-    EXPECT_EQ(linesOf([this] { click(QStringLiteral("Command3_3")); }, 1), QStringList{QStringLiteral("sc:3")});
+    EXPECT_EQ(linesOf([this] { click(QStringLiteral("Command3_3")); }, 1),
+              QStringList{QStringLiteral("sc:3")});
     // Scene 3's levels reach the listed channels' sliders: channels 1, 3 and 4.
     const QList<int> levels = {control<FaderSlider>(QStringLiteral("Slider1_1"))->value(),
                                control<FaderSlider>(QStringLiteral("Slider1_2"))->value(),
                                control<FaderSlider>(QStringLiteral("Slider1_3"))->value(),
                                control<FaderSlider>(QStringLiteral("Slider1_4"))->value()};
     EXPECT_EQ(levels, (QList<int>{10, 30, 40, 0}));
-    EXPECT_EQ(linesOf([this] { click(QStringLiteral("Command3_0")); }, 1), QStringList{QStringLiteral("off")});
+    EXPECT_EQ(linesOf([this] { click(QStringLiteral("Command3_0")); }, 1),
+              QStringList{QStringLiteral("off")});
     EXPECT_EQ(control<FaderSlider>(QStringLiteral("Slider1_1"))->value(), 0);
 
     receptionSettings().setChannelOption(ChannelOption::ScenesControlAllChannels, true);
@@ -97,7 +99,8 @@ TEST_P(DeskWireTest, OffAndScenesWithAndWithoutAllChannels) {
 TEST_P(DeskWireTest, UpAndDownFadeWhileHeldAndStopOnRelease) {
     openDesk(GetParam());
     FadeButton* up = upButton();
-    EXPECT_EQ(linesOf([up] { QTest::mousePress(up, Qt::LeftButton); }, 1), QStringList{QStringLiteral("com 1")});
+    EXPECT_EQ(linesOf([up] { QTest::mousePress(up, Qt::LeftButton); }, 1),
+              QStringList{QStringLiteral("com 1")});
     EXPECT_EQ(linesOf([up] { QTest::mouseRelease(up, Qt::LeftButton); }, 1),
               QStringList{QStringLiteral("com 15")});
     EXPECT_TRUE(env.messages.shown().isEmpty());
@@ -202,6 +205,34 @@ TEST_F(DeskTest, OnACableTheStopDoesNotWait) {
     EXPECT_TRUE(control<QPushButton>(QStringLiteral("Command1_1"))->isEnabled());
 }
 
+TEST_F(DeskTest, PicturesRecallOnThePressAndStopOnTheRelease) {
+    putPicture(QStringLiteral("button_2_down.gif"), Qt::green);
+    putPicture(QStringLiteral("button_2_up.gif"), Qt::blue);
+    putPicture(QStringLiteral("button_up_down.gif"), Qt::yellow);
+    setReception(QStringLiteral("BtnControl"), QStringLiteral("'127'"));
+    openDesk();
+    const auto colour = [](const PictureButton* picture) {
+        return picture->pixmap().toImage().pixelColor(1, 1);
+    };
+    auto* scene2 = control<PictureButton>(QStringLiteral("Image3_2"));
+    EXPECT_EQ(colour(scene2), QColor(Qt::blue));
+    QTest::mousePress(scene2, Qt::LeftButton);
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("sc:2")});
+    EXPECT_EQ(colour(scene2), QColor(Qt::green));
+    QTest::mouseRelease(scene2, Qt::LeftButton);
+    EXPECT_EQ(colour(scene2), QColor(Qt::blue));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("sc:2")});
+
+    clearLines();
+    auto* up = control<PictureButton>(QStringLiteral("Image2_0"));
+    QTest::mousePress(up, Qt::LeftButton);
+    EXPECT_EQ(colour(up), QColor(Qt::yellow));
+    // The up picture's released look is missing: it keeps the pressed one.
+    QTest::mouseRelease(up, Qt::LeftButton);
+    EXPECT_EQ(colour(up), QColor(Qt::yellow));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("com 1"), QStringLiteral("com 15")}));
+}
+
 TEST_F(DeskTest, StatusLinesMoveTheHighlightOfTheDesksRoomOnly) {
     ReceptionDesk* shown = openDesk();
     const QColor red(255, 0, 0);
@@ -281,39 +312,72 @@ const QStringList kFaceControls = {
 
 TEST_F(DeskTest, TheChannelListFollowsTheRoomAndTheOptions) {
     const QStringList allButtons = kFaceControls.mid(0, 7);
-    const QStringList allChannels = {"All Channels", "A", "B", "C", "D", "E", "Channel 6", "Channel 7",
-                                     "Channel 8", "Channel 9", "Channel 10", "Channel 11", "Channel 12",
-                                     "Channel 13", "Channel 14", "Channel 15"};
+    const QStringList allChannels = {
+        "All Channels", "A",          "B",          "C",         "D",          "E",
+        "Channel 6",    "Channel 7",  "Channel 8",  "Channel 9", "Channel 10", "Channel 11",
+        "Channel 12",   "Channel 13", "Channel 14", "Channel 15"};
     QList<int> everyChannel;
     for (int c = 0; c <= 15; ++c)
         everyChannel.append(c);
     const ChannelListCase cases[] = {
         {"no options", "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '0', NULL, NULL", "63", "0", allChannels,
          everyChannel, allButtons},
-        {"sliders in a lighting room", "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '0', NULL, NULL", "63", "16",
-         allChannels, everyChannel,
+        {"sliders in a lighting room", "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '0', NULL, NULL", "63",
+         "16", allChannels, everyChannel,
          allButtons + QStringList{"Slider1_0", "Slider1_1", "Slider1_5", "Slider1_6"}},
         {"sliders in a switch room", "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '2', NULL, NULL", "63", "16",
          allChannels, everyChannel, allButtons},
-        {"only enabled and described channels", "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '6', '0', NULL, NULL", "63",
-         "6", {"All Channels", "A", "D", "E"}, {0, 1, 4, 5}, allButtons},
-        {"blank descriptions left out", "'5', 'Hall', 'A', '', ' ', NULL, 'E', '0', '0', NULL, NULL", "63", "4",
-         {"All Channels", "A", "E"}, {0, 1, 5}, allButtons},
-        {"kept off the remote", "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '32768', '0', NULL, NULL", "63", "16",
-         {"All Channels"}, {0}, allButtons + QStringList{"Slider1_0"}},
-        {"curtains, two buttons", "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '1', NULL, NULL", "2111",
-         "16", allChannels, everyChannel, {"Command1_0", "Command1_1"}},
-        {"curtains", "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '1', NULL, NULL", "1087", "0", allChannels,
-         everyChannel, {"Command3_2", "Command3_3", "Command3_4", "lblScene_4"}},
-        {"pictures with scene labels", "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '0', NULL, NULL",
-         "1137", "0", allChannels, everyChannel,
+        {"only enabled and described channels",
+         "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '6', '0', NULL, NULL",
+         "63",
+         "6",
+         {"All Channels", "A", "D", "E"},
+         {0, 1, 4, 5},
+         allButtons},
+        {"blank descriptions left out",
+         "'5', 'Hall', 'A', '', ' ', NULL, 'E', '0', '0', NULL, NULL",
+         "63",
+         "4",
+         {"All Channels", "A", "E"},
+         {0, 1, 5},
+         allButtons},
+        {"kept off the remote",
+         "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '32768', '0', NULL, NULL",
+         "63",
+         "16",
+         {"All Channels"},
+         {0},
+         allButtons + QStringList{"Slider1_0"}},
+        {"curtains, two buttons",
+         "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '1', NULL, NULL",
+         "2111",
+         "16",
+         allChannels,
+         everyChannel,
+         {"Command1_0", "Command1_1"}},
+        {"curtains",
+         "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '1', NULL, NULL",
+         "1087",
+         "0",
+         allChannels,
+         everyChannel,
+         {"Command3_2", "Command3_3", "Command3_4", "lblScene_4"}},
+        {"pictures with scene labels",
+         "'5', 'Hall', 'A', 'B', 'C', 'D', 'E', '0', '0', NULL, NULL",
+         "1137",
+         "0",
+         allChannels,
+         everyChannel,
          {"Image3_0", "Image2_0", "lblScene_4"}},
-        {"the number stored with a blank", "' 5', 'Hall', 'A', NULL, NULL, NULL, NULL, '0', '0', NULL, NULL",
-         "63", "2",
+        {"the number stored with a blank",
+         "' 5', 'Hall', 'A', NULL, NULL, NULL, NULL, '0', '0', NULL, NULL",
+         "63",
+         "2",
          {"All Channels", "A", "Channel 2", "Channel 3", "Channel 4", "Channel 5", "Channel 6", "Channel 7",
           "Channel 8", "Channel 9", "Channel 10", "Channel 11", "Channel 12", "Channel 13", "Channel 14",
           "Channel 15"},
-         everyChannel, allButtons},
+         everyChannel,
+         allButtons},
     };
     for (const ChannelListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,19 +414,36 @@ TEST_F(DeskTest, SceneCaptionsComeFromTheRoomOrTheCustomTexts) {
         QStringList labels;   // lblScene_1 .. lblScene_4
     };
     const Case cases[] = {
-        {"room names used", "'5', 'Hall', 'Party', NULL, '0'", true, "'SC1'",
-         {"SC1", "SC2", "SC3", "Party"}, {"SC1", "SC2", "SC3", "Party"}},
-        {"no custom text", "'5', 'Hall', 'Party', NULL, '0'", true, "''",
-         {"SC1", "SC2", "SC3", "Party"}, {"Scene 1", "SC2", "SC3", "Party"}},
-        {"room names ignored", "'5', 'Hall', 'Party', 'Dinner', '0'", false, "''",
-         {"SC1", "SC2", "SC3", "SC4"}, {"Scene 1", "SC2", "SC3", "SC4"}},
-        {"kept off the remote", "'5', 'Hall', 'Party', 'Dinner', '32768'", true, "'SC1'",
-         {"SC1", "SC2", "SC3", "SC4"}, {"Scene 1", "Scene 2", "Scene 3", "Scene 4"}},
+        {"room names used",
+         "'5', 'Hall', 'Party', NULL, '0'",
+         true,
+         "'SC1'",
+         {"SC1", "SC2", "SC3", "Party"},
+         {"SC1", "SC2", "SC3", "Party"}},
+        {"no custom text",
+         "'5', 'Hall', 'Party', NULL, '0'",
+         true,
+         "''",
+         {"SC1", "SC2", "SC3", "Party"},
+         {"Scene 1", "SC2", "SC3", "Party"}},
+        {"room names ignored",
+         "'5', 'Hall', 'Party', 'Dinner', '0'",
+         false,
+         "''",
+         {"SC1", "SC2", "SC3", "SC4"},
+         {"Scene 1", "SC2", "SC3", "SC4"}},
+        {"kept off the remote",
+         "'5', 'Hall', 'Party', 'Dinner', '32768'",
+         true,
+         "'SC1'",
+         {"SC1", "SC2", "SC3", "SC4"},
+         {"Scene 1", "Scene 2", "Scene 3", "Scene 4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setRooms(roomColumns, {c.room});
-        setReception(QStringLiteral("BtnControl"), c.roomNames ? QStringLiteral("'575'") : QStringLiteral("'63'"));
+        setReception(QStringLiteral("BtnControl"),
+                     c.roomNames ? QStringLiteral("'575'") : QStringLiteral("'63'"));
         setReception(QStringLiteral("sc1txt"), c.customScene1);
         openDesk();
         QStringList buttons;
@@ -400,7 +481,8 @@ TEST_F(DeskTest, AFourteenCharacterSceneSetsNoLevels) {
 }
 
 TEST_F(DeskTest, MenusShowAboutContactAndUnlock) {
-    setReception(QStringLiteral("Contact"), QStringLiteral("'Kivo Support' || char(13) || char(10) || '0123'"));
+    setReception(QStringLiteral("Contact"),
+                 QStringLiteral("'Kivo Support' || char(13) || char(10) || '0123'"));
     openDesk();
     mainWindow()->hide();
     const auto trigger = [this](const char* name) {
@@ -416,7 +498,8 @@ TEST_F(DeskTest, MenusShowAboutContactAndUnlock) {
     ASSERT_NE(contact, nullptr);
     EXPECT_TRUE(contact->isVisible());
     EXPECT_EQ(contact->windowTitle(), "Contact Information");
-    EXPECT_EQ(contact->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText(), "Kivo Support\n0123");
+    EXPECT_EQ(contact->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->toPlainText(),
+              "Kivo Support\n0123");
     EXPECT_TRUE(clippedTexts(contact).isEmpty());
 
     trigger("mnuUnlock");
