@@ -7,7 +7,6 @@
 #include "rooms_row_codec.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <optional>
 
 namespace kestal {
@@ -117,6 +116,11 @@ class ChannelListBuilder {
         }
     }
 
+    void masterSlider() {
+        set(deskElement("Slider1", 0), DeskProperty::Visible,
+            channel(ChannelOption::ShowSliders) && list_.roomType == 0);
+    }
+
     void sceneLabels() {
         const bool separate = button(ButtonOption::SeparateSceneText);
         for (int i = 1; i <= kScenes; ++i)
@@ -176,7 +180,6 @@ RoomChannelList buildRoomChannelList(const ReceptionSettings& settings, double r
     const std::optional<RoomRow> row = roomRow(roomNumber, databasePath);
     if (!row)
         return list;
-    list.found = true;
     for (int s = 1; s <= kScenes; ++s)
         list.sceneLevels[s] = row->value(rooms::sceneLevelsField(kScenes + 1 - s));
     list.roomType = rooms::storedNumber(row->value(rooms::kRoomTypeField));
@@ -186,9 +189,7 @@ RoomChannelList buildRoomChannelList(const ReceptionSettings& settings, double r
         build.sceneCaptions(*row);
         build.channels(*row, mask);
     }
-
-    list.assignments.append({deskElement("Slider1", 0), DeskProperty::Visible,
-                             settings.channelOption(ChannelOption::ShowSliders) && list.roomType == 0});
+    build.masterSlider();
     build.sceneLabels();
     build.buttons();
     return list;

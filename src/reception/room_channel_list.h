@@ -21,8 +21,6 @@ struct RoomChannelList {
     std::array<QString, 6> sceneLevels;
     // 0 lighting, 1 curtains and blinds, 2 switch.
     int roomType = 0;
-    // Whether the room was found.
-    bool found = false;
     // Captions, visibility and tool tips of buttons, labels and sliders, in order.
     QList<DeskAssignment> assignments;
 };

@@ -30,8 +30,9 @@ TEST(DeskLinesTest, TheRoomIsTheParsedNumberWithinTheTable) {
     };
     for (const auto& [text, room] : cases) {
         EXPECT_EQ(deskRoomOf(QString::fromLatin1(text)), room) << text;
-        if (room)
+        if (room) {
             EXPECT_EQ(deskRoomLine(*room), QStringLiteral("ro %1").arg(*room)) << text;
+        }
     }
     EXPECT_EQ(deskSceneLine(0), "off");
     EXPECT_EQ(deskSceneLine(4), "sc:4");
