@@ -117,13 +117,17 @@ void DeskFixture::setReception(const QString& field, const QString& sqlValue) {
 }
 
 void DeskFixture::restoreProject() {
-    // Closing the settings window stores what a case changed; the copy drops it.
-    unloadAllWindows();
-    cable.reset();
+    // The windows go without closing, so the settings window stores nothing (storing hashes the
+    // factory password, which takes long). The main window stays.
+    for (QWidget* window : WindowRegistry::loadedWindows()) {
+        if (window == mainWindow())
+            continue;
+        WindowRegistry::forget(window);
+        delete window;
+    }
     QFile::remove(defaultDatabase());
     QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), defaultDatabase());
     QFile::setPermissions(defaultDatabase(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    gConfirmExit = true;
 }
 
 void DeskFixture::putPicture(const QString& name, const QColor& colour) {

@@ -51,7 +51,8 @@ class DeskFixture : public MainWindowFixture {
 
     // A field of the stored reception row, set before the desk reads the settings (SQL value text).
     void setReception(const QString& field, const QString& sqlValue);
-    // Unloads every window and puts the factory project back, so the next case starts afresh.
+    // Unloads every window but the main window and puts the factory project back, so the next case
+    // starts afresh.
     void restoreProject();
     // A file in the graphics folder.
     void putPicture(const QString& name, const QColor& colour);
