@@ -58,6 +58,22 @@ void SimDeviceMemory::setBytes(int bank, qint64 address, const QByteArray& bytes
     memory.replace(address, bytes.size(), bytes);
 }
 
+QList<int> SimDeviceMemory::blocksWritten(int bank) const {
+    QList<int> blocks;
+    for (const BlockWrite& write : blockLog_) {
+        if (write.bank == bank)
+            blocks.append(write.block);
+    }
+    return blocks;
+}
+
+void SimDeviceMemory::setBlockUnreadable(int block, bool unreadable) {
+    if (unreadable)
+        unreadableBlocks_.insert(block);
+    else
+        unreadableBlocks_.remove(block);
+}
+
 QString SimDeviceMemory::addressText(int digits) const {
     const qint64 mask = (qint64(1) << (4 * digits)) - 1;
     return QStringLiteral("%1").arg(address() & mask, digits, 16, QLatin1Char('0')).toUpper();
@@ -115,6 +131,7 @@ std::optional<QString> SimDeviceMemory::handleData(const QString& line) {
     if (valid) {
         setBytes(bank, address(), data);
         ++blockWrites_;
+        blockLog_.append({bank, static_cast<int>(address() / kBlockBytes)});
     }
     if (corruptEchoes_ > 0 && !echo.isEmpty()) {
         --corruptEchoes_;
@@ -125,6 +142,10 @@ std::optional<QString> SimDeviceMemory::handleData(const QString& line) {
 }
 
 QString SimDeviceMemory::readReply(int bank, int count) {
+    for (qint64 block = address() / kBlockBytes; block <= (address() + count - 1) / kBlockBytes; ++block) {
+        if (unreadableBlocks_.contains(block))
+            return kError;
+    }
     QString reply = addressText(longForm_ ? 6 : 4) + QLatin1Char(':') +
                     QString::fromLatin1(bytes(bank, address(), count).toHex().toUpper());
     if (shortReads_ > 0) {

@@ -2,10 +2,13 @@
 // Device memory behind the simulated interface, moved in 64-byte blocks: page select ("eadd", short and
 // long form), offset select ("add "), block writes ("BWRI" with the write guard, then the data line,
 // echoed onto the open address line and acknowledged "OK") and reads ("bre <length>[,1]", "bre").
-// Faults: wrong echoes, read replies one character short or long or with a non-hex digit.
-// Bytes never written read as the erased value: 0 unless the device's memory starts erased (0xFF).
+// Faults: wrong echoes, read replies one character short or long or with a non-hex digit, blocks that
+// cannot be read. Bytes never written read as the erased value: 0 unless the device's memory starts
+// erased (0xFF). Every block write taken is logged in order.
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -23,6 +26,18 @@ class SimDeviceMemory {
     void setErasedValue(quint8 value) { erased_ = static_cast<char>(value); }
     int blockWrites() const { return blockWrites_; }
 
+    // One block write taken: the memory area and the 64-byte block the data line started in.
+    struct BlockWrite {
+        int bank = 0;
+        int block = 0;
+        bool operator==(const BlockWrite&) const = default;
+    };
+    // Every block write taken, in order.
+    const QList<BlockWrite>& blockLog() const { return blockLog_; }
+    // The blocks written to one memory area, in order.
+    QList<int> blocksWritten(int bank = 0) const;
+    void clearBlockLog() { blockLog_.clear(); }
+
     // The next `count` echoes differ from the data line in one digit (the data itself is written).
     void corruptEchoes(int count) { corruptEchoes_ = count; }
     // The next `count` read replies lose their last character, gain one, or carry a non-hex digit.
@@ -31,9 +46,12 @@ class SimDeviceMemory {
     void garbleReads(int count) { garbledReads_ = count; }
     // "bre" answers with one block instead of the whole page.
     void setOneBlockPages(bool oneBlock) { oneBlockPages_ = oneBlock; }
+    // Reads that touch this 64-byte block (in any area) are answered "Error".
+    void setBlockUnreadable(int block, bool unreadable = true);
 
   private:
     static constexpr qint64 kMemoryLimit = 16 * 1024 * 1024;
+    static constexpr qint64 kBlockBytes = 64;
 
     std::optional<QString> handle(const QString& line);
     std::optional<QString> handleData(const QString& line);
@@ -50,6 +68,8 @@ class SimDeviceMemory {
     bool longForm_ = false;
     std::optional<int> pendingWriteBank_;
     int blockWrites_ = 0;
+    QList<BlockWrite> blockLog_;
+    QSet<qint64> unreadableBlocks_;
     int corruptEchoes_ = 0;
     int shortReads_ = 0;
     int longReads_ = 0;
