@@ -6,6 +6,7 @@
 #include "web_settings.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace kestal {
 
@@ -129,6 +130,11 @@ QString DownloadClient::refusalOfParts() const {
 
 void DownloadClient::store() {
     if (const QString refusal = refusalOfParts(); !refusal.isEmpty()) {
+        // Nothing refused stays on disk, not even until the parts go.
+        for (FileDownload* part : {file_.data(), signature_.data()}) {
+            if (part)
+                QFile::remove(part->takeTemporaryFile());
+        }
         endWithFailure(refusal);
         return;
     }

@@ -28,8 +28,12 @@ std::optional<QString> makeFirmwareFolder() {
     const std::filesystem::path folder(QFile::encodeName(programPath(kFirmwareFolderName)).toStdString());
     std::error_code error;
     std::filesystem::create_directory(folder, error);
-    if (!error && !std::filesystem::is_directory(folder, error))
-        error = std::make_error_code(std::errc::not_a_directory);
+    if (error == std::errc::file_exists || !error) {
+        std::error_code ignored;
+        error = std::filesystem::is_directory(folder, ignored)
+                    ? std::error_code()
+                    : std::make_error_code(std::errc::not_a_directory);
+    }
     if (!error)
         return std::nullopt;
     return QString::fromLocal8Bit(error.message());

@@ -51,9 +51,10 @@ RemoteWindowFixture::~RemoteWindowFixture() {
     remoteConfigLists() = RemoteConfigLists();
 }
 
-KvhhWindow* RemoteWindowFixture::openWindow() {
+KvhhWindow* RemoteWindowFixture::openWindow(bool remoteDetected) {
     if (!mainWindow())
         loadMainWindow();
+    gRemotePresent = remoteDetected;
     QAction* item = menuItem(QStringLiteral("mnuKVHH"));
     EXPECT_NE(item, nullptr);
     if (item)

@@ -27,9 +27,10 @@ class RemoteWindowFixture : public MainWindowFixture {
     RemoteWindowFixture();
     ~RemoteWindowFixture() override;
 
-    // Loads the main window and opens "KVH Smart Configuration" from its menu, the remote not detected
-    // (so nothing is fetched from the web); the remote counts as detected afterwards.
-    KvhhWindow* openWindow();
+    // Loads the main window and opens "KVH Smart Configuration" from its menu. Unless `remoteDetected`,
+    // the window loads without the remote (so nothing is fetched from the web); it counts as detected
+    // afterwards either way.
+    KvhhWindow* openWindow(bool remoteDetected = false);
     void setHouseText(const QString& text);
     QString houseText() const;
     // Clicks "Upload".
