@@ -17,9 +17,9 @@
 #include "sim_installation.h"
 #include "sim_remote.h"
 #include "support/fake_ftdi_transport.h"
+#include "support/kivo_sim_program.h"
 #include "support/socat_pair.h"
 
-#include <QProcess>
 #include <QSerialPort>
 
 namespace kestal::test {
@@ -104,51 +104,39 @@ class RemoteUploadOverCableTest : public RemoteWindowFixture {
         env.clock.setGraceMs(kGraceMs);
         // The program and the simulated remote read the same erase guard.
         setSetting(QLatin1String(kRemoteEraseGuardKey), kGuard);
-        simulator.start(QStringLiteral(KIVO_SIM_PROGRAM),
-                        {QStringLiteral("--pty"), pty.deviceSide(), QStringLiteral("--remote")});
-        ASSERT_TRUE(simulator.waitForStarted());
-        command("received");
+        ASSERT_TRUE(simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), pty.deviceSide(),
+                                    {QStringLiteral("--remote")}));
         openWindow();
         ftdi.addCable("KIVO KVH Smart", "1", pty.programSide());
         ASSERT_TRUE(ftdiOpen());
         // The main window polls the cable every 20 ms; polling faster keeps the 231 block writes brief.
         startReceiveTimer(kPollMs);
-        simulator.write("line ready\n");
+        simulator.write("line ready");
         ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 5000));
     }
     void TearDown() override {
         stopReceiveTimer();
         resetFtdiCable();
-        simulator.write("quit\n");
-        simulator.waitForFinished(5000);
     }
 
-    // A command on the simulator's standard input, and the line it printed for it (if any).
-    QString command(const char* line) {
-        simulator.write(QByteArray(line) + '\n');
-        if (!simulator.waitForReadyRead(5000))
-            return QString();
-        while (!simulator.canReadLine())
-            simulator.waitForReadyRead(1000);
-        return QString::fromLatin1(simulator.readLine()).trimmed();
-    }
+    QString command(const char* line) { return simulator.command(line); }
 
     SocatPair pty;
-    QProcess simulator;
+    KivoSimProgram simulator;
     FakeFtdiTransport ftdi;
 };
 
 TEST_F(RemoteUploadOverCableTest, TheRemoteHoldsWhatWasUploaded) {
     remoteConfigLists() = listsOfSizes(5, 12, 0, 0);
     setHouseText(QStringLiteral("9"));
-    simulator.write("put 0 000000FE0001\n");
+    simulator.write("put 0 000000FE0001");
     upload();
     EXPECT_EQ(command("blocks"), blockText(kConfirmedBlocks));
     EXPECT_EQ(command("dump 0 6"), "090400FF0001") << "house 9, room 4, all channels, Last Room, Default";
     EXPECT_EQ(command("dump 40 4"), "0140526F") << "room 1, \"Ro\"...";
     EXPECT_EQ(command("dump 100 4"), "FFFFFFFF") << "block 4 erased";
 
-    simulator.write("fault erase-silent\n");
+    simulator.write("fault erase-silent");
     upload();
     EXPECT_EQ(command("blocks"), blockText(kConfirmedBlocks + kUnconfirmedBlocks));
     EXPECT_TRUE(env.messages.shown().isEmpty());
