@@ -110,12 +110,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<QObject> endpoint;
     QTextStream out(stdout);
     const bool timeClock = args.size() == 4 && args[3] == QLatin1String("--time-clock");
-    const bool remoteShown = args.size() == 4 && args[3] == QLatin1String("--remote");
+    const bool remoteMode = args.size() == 4 && args[3] == QLatin1String("--remote");
     std::unique_ptr<SimRemote> remote;
-    if ((args.size() == 3 || timeClock || remoteShown) && args[1] == QLatin1String("--pty")) {
+    if ((args.size() == 3 || timeClock || remoteMode) && args[1] == QLatin1String("--pty")) {
         if (timeClock)
             addTimeClock(sim, deviceMemory);
-        if (remoteShown) {
+        if (remoteMode) {
             // The erase guard the program is set to, as for the write guard.
             remote = std::make_unique<SimRemote>(sim, deviceMemory, kestal::remoteEraseGuard());
             addInterfaceIdentity(sim, {kRemoteVersionReply, QStringLiteral(""), QStringLiteral("")});
