@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "database/bound_records.h"
 #include "database/record_navigator.h"
@@ -16,7 +17,6 @@
 #include "remote_seams.h"
 #include "remote_status.h"
 #include "shell/device_identity.h"
-#include "window_placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>

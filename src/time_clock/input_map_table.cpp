@@ -1,0 +1,110 @@
+#include "input_map_table.h"
+
+#include "common/project_database.h"
+#include "database/sql_session.h"
+
+namespace kestal {
+
+namespace {
+
+using schema::SqlSession;
+
+const QString kMapDataColumn = QStringLiteral("MapData");
+const QString kCommentColumn = QStringLiteral("Comment");
+
+QString updateSql(const QString& column) {
+    return QStringLiteral("UPDATE \"TZ4Map\" SET %1 = ? WHERE rowid = ?").arg(SqlSession::quoted(column));
+}
+
+}  // namespace
+
+InputMapTable::InputMapTable(QString databasePath) : databasePath_(std::move(databasePath)) {}
+
+bool InputMapTable::load() {
+    rows_.clear();
+    std::optional<QList<InputMapRow>> rows = readInputMapRows(databasePath_, &lastError_);
+    if (!rows)
+        return false;
+    rows_ = std::move(*rows);
+    return true;
+}
+
+int InputMapTable::positionOf(qint64 rowId) const {
+    for (int i = 0; i < size(); ++i) {
+        if (rows_[i].rowId == rowId)
+            return i;
+    }
+    return -1;
+}
+
+bool InputMapTable::write(int position, const QString& column, const QString& value) {
+    if (position < 0 || position >= size())
+        return false;
+    DatabaseConnection connection(databasePath_);
+    if (!connection.isOpen()) {
+        lastError_ = connection.errorText();
+        return false;
+    }
+    SqlSession session(connection.database());
+    if (!session.exec(updateSql(column), {value, rows_[position].rowId})) {
+        lastError_ = session.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool InputMapTable::setMapData(int position, const QString& text) {
+    if (!write(position, kMapDataColumn, text))
+        return false;
+    rows_[position].mapData = text;
+    return true;
+}
+
+bool InputMapTable::setComment(int position, const QString& comment) {
+    if (!write(position, kCommentColumn, comment))
+        return false;
+    rows_[position].comment = comment;
+    return true;
+}
+
+std::optional<QList<InputMapRow>> readInputMapRows(const QString& databasePath, QString* error) {
+    DatabaseConnection connection(databasePath);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return std::nullopt;
+    }
+    SqlSession session(connection.database());
+    const std::optional<QList<QVariantList>> selected = session.select(
+        QStringLiteral("SELECT rowid, \"MapNum\", \"MapData\", \"Comment\" FROM \"TZ4Map\" ORDER BY rowid"));
+    if (!selected) {
+        *error = session.lastError();
+        return std::nullopt;
+    }
+    QList<InputMapRow> rows;
+    rows.reserve(selected->size());
+    for (const QVariantList& values : *selected)
+        rows.append({values[0].toLongLong(), values[1], values[2].toString(), values[3].toString()});
+    return rows;
+}
+
+bool storeInputMapTexts(const QString& databasePath, const QList<std::pair<qint64, QString>>& texts,
+                        QString* error) {
+    DatabaseConnection connection(databasePath);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    SqlSession session(connection.database());
+    const bool stored = session.inSavepoint([&] {
+        for (const auto& [rowId, text] : texts) {
+            if (!session.exec(updateSql(kMapDataColumn), {text, rowId}))
+                return false;
+        }
+        return true;
+    });
+    if (!stored)
+        *error = session.lastError();
+    return stored;
+}
+
+}  // namespace kestal
