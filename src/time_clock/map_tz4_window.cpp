@@ -99,7 +99,9 @@ bool MapTz4Window::leaveRow() {
 }
 
 void MapTz4Window::showRow(int position) {
-    declinedEncoding_.reset();
+    // A row shown again keeps what the user declined: one walk over the rows asks once per row.
+    if (position != current_)
+        declinedEncoding_.reset();
     if (position < 0 || position >= table_.size()) {
         current_ = -1;
         data1_->setPosition(-1, table_.size());
@@ -268,6 +270,8 @@ void MapTz4Window::buildInputMapList() {
     if (walking_)
         return;
     QPointer<MapTz4Window> self(this);
+    // The list shows what is stored.
+    reloadTable();
     walking_ = true;
     listBusy_ = true;
     list1_->clear();

@@ -1,4 +1,5 @@
 // The controls of the window "TZ4 Mapping", named and placed as designed (twips).
+#include "common/design_font.h"
 #include "common/twips_placement.h"
 #include "database/record_navigator.h"
 #include "map_tz4_window.h"
@@ -17,12 +18,12 @@ namespace kestal {
 
 namespace {
 
-constexpr int kWindowWidth = 12540;
+constexpr int kWindowWidth = 13380;
 constexpr int kWindowHeight = 6540;
 constexpr int kMargin = 120;
 constexpr int kEditorWidth = 6960;
 constexpr int kListLeft = 7320;
-constexpr int kListWidth = 5100;
+constexpr int kListWidth = 5940;
 constexpr int kLabelHeight = 255;
 constexpr int kBoxHeight = 315;
 constexpr int kOptionHeight = 285;
@@ -193,6 +194,8 @@ void MapTz4Window::buildListSide() {
                      285, 1800, kOptionHeight);
     label(this, QStringLiteral("Label10"), QStringLiteral("Map Select"), kListLeft, 840, 1500);
     list1_ = placed(new QListWidget(this), QStringLiteral("List1"), kListLeft, 1110, kListWidth, 4320);
+    // The summary lines are laid out in columns of fixed widths.
+    list1_->setFont(designFont(QStringLiteral("Courier")));
     data1_ = placed(new RecordNavigator(this), QStringLiteral("Data1"), kListLeft, 5520, kListWidth, 375);
 }
 

@@ -13,8 +13,9 @@ namespace {
 
 bool updateRow(QSqlDatabase& database, int position, const QString& text) {
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("UPDATE TZ4Map SET MapData = ? WHERE rowid = "
-                                 "(SELECT rowid FROM TZ4Map ORDER BY rowid LIMIT 1 OFFSET ?)"));
+    query.prepare(
+        QStringLiteral("UPDATE TZ4Map SET MapData = ? WHERE rowid = "
+                       "(SELECT rowid FROM TZ4Map ORDER BY rowid LIMIT 1 OFFSET ?)"));
     query.addBindValue(text);
     query.addBindValue(position);
     return query.exec() && query.numRowsAffected() == 1;
@@ -50,8 +51,9 @@ void keepFirstMapRows(const QString& databasePath, int count) {
     DatabaseConnection connection(databasePath);
     ASSERT_TRUE(connection.isOpen());
     QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("DELETE FROM TZ4Map WHERE rowid NOT IN "
-                                 "(SELECT rowid FROM TZ4Map ORDER BY rowid LIMIT ?)"));
+    query.prepare(
+        QStringLiteral("DELETE FROM TZ4Map WHERE rowid NOT IN "
+                       "(SELECT rowid FROM TZ4Map ORDER BY rowid LIMIT ?)"));
     query.addBindValue(count);
     ASSERT_TRUE(query.exec());
 }

@@ -98,10 +98,10 @@ TEST_F(InputMapTransferTest, UploadTakesEachRowAsTheEditorReadsIt) {
     test::keepFirstMapRows(project.database(), 100);
     EXPECT_EQ(upload(), TransferOutcome::Done);
     EXPECT_EQ(clockBytes(kMapStart, 40), bytesOf(QStringLiteral("0105131E077F4200"
-                                                                 "12AB000000000000"
-                                                                 "0105131E077F4200"
-                                                                 "0105001E077F4200"
-                                                                 "0000000000000000")));
+                                                                "12AB000000000000"
+                                                                "0105131E077F4200"
+                                                                "0105001E077F4200"
+                                                                "0000000000000000")));
     EXPECT_EQ(clockBytes(clock_memory::mapAddress(99), 8), QByteArray(8, '\0'));
     EXPECT_EQ(clockBytes(clock_memory::mapAddress(100), 28 * 8), kEmptyMap.repeated(28));
     EXPECT_EQ(memory.blockWrites(), 16);
