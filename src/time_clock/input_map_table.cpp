@@ -1,5 +1,6 @@
 #include "input_map_table.h"
 
+#include "clock_table_rows.h"
 #include "common/project_database.h"
 #include "database/sql_session.h"
 
@@ -9,11 +10,13 @@ namespace {
 
 using schema::SqlSession;
 
+const QString kTable = QStringLiteral("TZ4Map");
 const QString kMapDataColumn = QStringLiteral("MapData");
 const QString kCommentColumn = QStringLiteral("Comment");
 
 QString updateSql(const QString& column) {
-    return QStringLiteral("UPDATE \"TZ4Map\" SET %1 = ? WHERE rowid = ?").arg(SqlSession::quoted(column));
+    return QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+        .arg(SqlSession::quoted(kTable), SqlSession::quoted(column));
 }
 
 }  // namespace
@@ -30,27 +33,13 @@ bool InputMapTable::load() {
 }
 
 int InputMapTable::positionOf(qint64 rowId) const {
-    for (int i = 0; i < size(); ++i) {
-        if (rows_[i].rowId == rowId)
-            return i;
-    }
-    return -1;
+    return positionOfRowId(rows_, rowId);
 }
 
 bool InputMapTable::write(int position, const QString& column, const QString& value) {
     if (position < 0 || position >= size())
         return false;
-    DatabaseConnection connection(databasePath_);
-    if (!connection.isOpen()) {
-        lastError_ = connection.errorText();
-        return false;
-    }
-    SqlSession session(connection.database());
-    if (!session.exec(updateSql(column), {value, rows_[position].rowId})) {
-        lastError_ = session.lastError();
-        return false;
-    }
-    return true;
+    return updateClockRowField(databasePath_, kTable, column, value, rows_[position].rowId, &lastError_);
 }
 
 bool InputMapTable::setMapData(int position, const QString& text) {

@@ -55,23 +55,7 @@ TransferOutcome uploadInputMaps(const QString& databasePath, TransferProgress& p
         return TransferOutcome::Failed;
     const auto image = uploadImage(*rows);
 
-    ClockTransferRun run(progress, kMapUploadingCaption, kUploadBlocks);
-    bool written = true;
-    for (int block = kMapFirstBlock; block <= kMapLastBlock && written; ++block) {
-        if (!run.step(block - kMapFirstBlock + 1))
-            break;
-        written = writeClockBlock(block, image.data() + blockAddress(block - kMapFirstBlock));
-    }
-    // Cancel pressed at any time stops the run without a message, whatever its last block did.
-    const bool wanted = run.proceed();
-    run.finish();
-    if (!wanted)
-        return TransferOutcome::Cancelled;
-    if (!written) {
-        showUploadProblem();
-        return TransferOutcome::Failed;
-    }
-    return TransferOutcome::Done;
+    return uploadClockBlocks(progress, kMapUploadingCaption, kMapFirstBlock, kUploadBlocks, image.data());
 }
 
 TransferOutcome downloadInputMaps(const QString& databasePath, TransferProgress& progress) {

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <initializer_list>
@@ -66,6 +67,10 @@ class ClockProject {
   private:
     QString database_;
 };
+
+// The command lines of one block write and of one page read, as the clock receives them.
+QStringList blockWriteLines(int block, const QByteArray& bytes);
+QStringList pageReadLines(int page);
 
 // Writes slotBytes into the clock's memory from slot 0 on.
 void putEventSlots(sim::SimDeviceMemory& memory, const QList<QByteArray>& slotBytes);

@@ -21,17 +21,6 @@ namespace {
 
 const QByteArray kEmptyMap(8, '\xFF');
 
-QStringList blockWriteLines(int block, const QByteArray& bytes) {
-    return {QStringLiteral("eadd ") + spacedNumber(qint64(block / 4)),
-            QStringLiteral("add ") + spacedNumber(qint64(block % 4 * 64)), QStringLiteral("BWRI 47"),
-            QString::fromLatin1(bytes.toHex().toUpper())};
-}
-
-QStringList pageReadLines(int page) {
-    return {QStringLiteral("eadd ") + spacedNumber(qint64(page)), QStringLiteral("add 0"),
-            QStringLiteral("bre")};
-}
-
 QStringList numberedMapTexts(int count) {
     QStringList texts;
     for (int map = 1; map <= count; ++map)
@@ -74,7 +63,7 @@ TEST_F(InputMapTransferTest, UploadWritesEightMapsABlockInRowOrder) {
     const QByteArray image = mapImage(texts);
     QStringList expected;
     for (int block = 288; block <= 303; ++block)
-        expected += blockWriteLines(block, image.mid(64 * (block - 288), 64));
+        expected += test::blockWriteLines(block, image.mid(64 * (block - 288), 64));
     EXPECT_EQ(sim.receivedLines(), expected);
     EXPECT_EQ(clockBytes(kMapStart, image.size()), image);
     EXPECT_EQ(clockBytes(kMapStart - 64, 64), QByteArray(64, '\xFF'));
@@ -112,7 +101,7 @@ TEST_F(InputMapTransferTest, DownloadOfAnErasedClockStoresDisabledMaps) {
     EXPECT_EQ(download(), TransferOutcome::Done);
     QStringList expected;
     for (int page = 72; page <= 75; ++page)
-        expected += pageReadLines(page);
+        expected += test::pageReadLines(page);
     EXPECT_EQ(sim.receivedLines(), expected);
     EXPECT_EQ(stored(), QStringList(128, QStringLiteral("2C808080007F08F0")));
     EXPECT_EQ(progress.captions, QStringList{"Downloading..."});
