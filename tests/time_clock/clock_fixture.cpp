@@ -158,4 +158,13 @@ ClockFixture::ClockFixture() : memory(sim, kDefaultWriteGuard), project(env.prog
     sim.clearReceived();
 }
 
+ClockOverPty::ClockOverPty() : memory(sim, kDefaultWriteGuard), project(env.programFolder) {}
+
+void ClockOverPty::SetUp() {
+    SimOverPty::SetUp();
+    sim::addTimeClock(sim, memory);
+    ASSERT_TRUE(openLinkWithPrompt(9600));
+    sim.clearReceived();
+}
+
 }  // namespace kestal::test

@@ -6,6 +6,7 @@
 #include "clock_transfer.h"
 #include "link/block_transfer.h"
 #include "link/sim_in_process.h"
+#include "link/sim_over_pty.h"
 #include "sim_device_memory.h"
 
 #include <QByteArray>
@@ -85,6 +86,17 @@ class ClockFixture : public SimInProcess {
 
     sim::SimDeviceMemory memory;
     ClockProject project;
+};
+
+// The project and the clock at the far end of a pty pair, through the program's COM port at 9600 baud.
+class ClockOverPty : public SimOverPty {
+  protected:
+    ClockOverPty();
+    void SetUp() override;
+
+    sim::SimDeviceMemory memory;
+    ClockProject project;
+    RecordingProgress progress;
 };
 
 }  // namespace kestal::test

@@ -221,19 +221,7 @@ TEST_F(InputMapTransferTest, FailedBlockEndsTheUploadWithAMessage) {
 }
 
 // The same transfers through a COM port on a pty pair, the clock at its far end.
-class InputMapTransferOverPty : public test::SimOverPty {
-  protected:
-    void SetUp() override {
-        SimOverPty::SetUp();
-        sim::addTimeClock(sim, memory);
-        ASSERT_TRUE(openLinkWithPrompt(9600));
-        sim.clearReceived();
-    }
-
-    sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
-    test::ClockProject project{env.programFolder};
-    test::RecordingProgress progress;
-};
+using InputMapTransferOverPty = test::ClockOverPty;
 
 TEST_F(InputMapTransferOverPty, UploadAndDownload) {
     const QStringList texts = numberedMapTexts(128);
