@@ -14,11 +14,6 @@ const QString kTable = QStringLiteral("TZ4Map");
 const QString kMapDataColumn = QStringLiteral("MapData");
 const QString kCommentColumn = QStringLiteral("Comment");
 
-QString updateSql(const QString& column) {
-    return QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-        .arg(SqlSession::quoted(kTable), SqlSession::quoted(column));
-}
-
 }  // namespace
 
 InputMapTable::InputMapTable(QString databasePath) : databasePath_(std::move(databasePath)) {}
@@ -84,9 +79,11 @@ bool storeInputMapTexts(const QString& databasePath, const QList<std::pair<qint6
         return false;
     }
     SqlSession session(connection.database());
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                               .arg(SqlSession::quoted(kTable), SqlSession::quoted(kMapDataColumn));
     const bool stored = session.inSavepoint([&] {
         for (const auto& [rowId, text] : texts) {
-            if (!session.exec(updateSql(kMapDataColumn), {text, rowId}))
+            if (!session.exec(update, {text, rowId}))
                 return false;
         }
         return true;
