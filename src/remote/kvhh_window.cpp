@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "database/bound_records.h"
 #include "database/record_navigator.h"
@@ -22,7 +23,6 @@
 #include "shell/device_identity.h"
 #include "shell/main_window.h"
 #include "uploading_remote_progress.h"
-#include "window_placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
