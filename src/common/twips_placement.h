@@ -12,9 +12,9 @@ inline void placeInTwips(QWidget* control, double left, double top, double width
                          twipsToPixels(height));
 }
 
-// Names a control and places it as designed.
+// Names a control and places it by its design geometry; returns it, so a control is made in one line.
 template <class W>
-W* placed(W* control, const QString& name, int left, int top, int width, int height) {
+W* placed(W* control, const QString& name, double left, double top, double width, double height) {
     control->setObjectName(name);
     placeInTwips(control, left, top, width, height);
     return control;

@@ -1,7 +1,8 @@
 // kivo-sim: the simulated installation as a program, for driving the real Kestal without hardware.
-//   kivo-sim --pty <device side of a pty pair> [--time-clock]   or   kivo-sim --tcp <port> (a network bridge)
-// (--time-clock: the time clock at the end of its cable instead of the interface; on the pty a unit
-// with a serial boot loader answers "RE <boot-loader guard>" by entering it)
+//   kivo-sim --pty <device side of a pty pair> [--time-clock | --remote]   or   kivo-sim --tcp <port>
+// (--time-clock: the time clock at the end of its cable instead of the interface; --remote: the
+// hand-held remote; --tcp: a network bridge; on the pty a unit with a serial boot loader answers
+// "RE <boot-loader guard>" by entering it)
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
 //   fault none|silence|garbage|drop|refusewrites   fault late <ms>   received   quit
@@ -11,12 +12,17 @@
 //   start of a 64-byte block of a memory bank, numbers in decimal)
 //   version <text>   (--tcp only: the bridge's version line from now on, e.g. "version Kivo V1.02.02
 //   KVNET NOV-BRIDGE")
+//   blocks   (the blocks of the default area written so far, in order, as decimal numbers on one line)
+//   fault erase-silent | header-unreadable   (the remote: "FAC" unanswered, block 0 unreadable)
 #include "firmware_guards.h"
 #include "link/block_transfer.h"
+#include "remote/remote_erase_guard.h"
 #include "sim_bridge_commands.h"
 #include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
+#include "sim_interface_identity.h"
+#include "sim_remote.h"
 #include "sim_serial_boot_loader.h"
 #include "sim_time_clock.h"
 #include "sim_wired_bus.h"
@@ -56,8 +62,18 @@ std::optional<std::pair<int, qint64>> blockAddressOf(const QString& bankText, co
     return std::make_pair(bank, block * kBlockBytes);
 }
 
-void runCommand(SimInstallation& sim, SimDeviceMemory& memory, QString* bridgeVersion, const QString& command,
-                QTextStream& out) {
+// The blocks of the default area written so far.
+QString blockLogText(const SimDeviceMemory& memory) {
+    QStringList blocks;
+    for (const int block : memory.blocksWritten(0))
+        blocks.append(QString::number(block));
+    return blocks.join(QLatin1Char(' '));
+}
+
+// What a command line can change: the installation, its device memory, and the remote or the bridge
+// when the simulator plays one.
+void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote, QString* bridgeVersion,
+                const QString& command, QTextStream& out) {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
@@ -68,10 +84,21 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, QString* bridgeVe
         sim.emitPacket(words[1].toUInt(nullptr, 16), QByteArray::fromHex(words[2].toLatin1()));
     } else if (verb == QLatin1String("line")) {
         sim.emitLine(command.mid(5));
+    } else if (verb == QLatin1String("fault") && words.size() == 2 && remote &&
+               (words[1] == QLatin1String("erase-silent") ||
+                words[1] == QLatin1String("header-unreadable"))) {
+        if (words[1] == QLatin1String("erase-silent"))
+            remote->setEraseSilent(true);
+        else
+            remote->setHeaderUnreadable(true);
     } else if (verb == QLatin1String("fault") && words.size() >= 2) {
         sim.clearFaults();
         memory.setRefusingWrites(words[1] == QLatin1String("refusewrites"));
         const QString kind = words[1];
+        if (remote && kind == QLatin1String("none")) {
+            remote->setEraseSilent(false);
+            remote->setHeaderUnreadable(false);
+        }
         if (kind == QLatin1String("silence"))
             sim.setFault(Fault::Silence);
         else if (kind == QLatin1String("garbage"))
@@ -95,6 +122,8 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, QString* bridgeVe
         out << memory.bytes(bank, address, count).toHex().toUpper() << Qt::endl;
     } else if (verb == QLatin1String("version") && bridgeVersion && words.size() >= 2) {
         *bridgeVersion = command.mid(8);
+    } else if (verb == QLatin1String("blocks")) {
+        out << blockLogText(memory) << Qt::endl;
     } else if (verb == QLatin1String("received")) {
         out << sim.received().toHex() << Qt::endl;
     } else if (verb == QLatin1String("quit")) {
@@ -117,10 +146,17 @@ int main(int argc, char** argv) {
     std::shared_ptr<QString> bridgeVersion;
     QTextStream out(stdout);
     const bool timeClock = args.size() == 4 && args[3] == QLatin1String("--time-clock");
-    if ((args.size() == 3 || timeClock) && args[1] == QLatin1String("--pty")) {
+    const bool remoteMode = args.size() == 4 && args[3] == QLatin1String("--remote");
+    std::unique_ptr<SimRemote> remote;
+    if ((args.size() == 3 || timeClock || remoteMode) && args[1] == QLatin1String("--pty")) {
         if (timeClock)
             addTimeClock(sim, deviceMemory);
         static SimSerialBootLoader bootLoader(sim, kestal::bootLoaderGuard());
+        if (remoteMode) {
+            // The erase guard the program is set to, as for the write guard.
+            remote = std::make_unique<SimRemote>(sim, deviceMemory, kestal::remoteEraseGuard());
+            addInterfaceIdentity(sim, {kRemoteVersionReply, QStringLiteral(""), QStringLiteral("")});
+        }
         auto serial = std::make_unique<SimSerialEndpoint>(sim, args[2]);
         if (!serial->isOpen()) {
             fprintf(stderr, "kivo-sim: cannot open %s\n", qPrintable(args[2]));
@@ -133,7 +169,7 @@ int main(int argc, char** argv) {
         out << "listening on 127.0.0.1:" << tcp->port() << Qt::endl;
         endpoint = std::move(tcp);
     } else {
-        fprintf(stderr, "usage: kivo-sim --pty <path> [--time-clock] | --tcp <port>\n");
+        fprintf(stderr, "usage: kivo-sim --pty <path> [--time-clock | --remote] | --tcp <port>\n");
         return 2;
     }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -148,8 +184,8 @@ int main(int argc, char** argv) {
         pending.append(buffer, n);
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            runCommand(sim, deviceMemory, bridgeVersion.get(), QString::fromUtf8(pending.left(end)).trimmed(),
-                       out);
+            runCommand(sim, deviceMemory, remote.get(), bridgeVersion.get(),
+                       QString::fromUtf8(pending.left(end)).trimmed(), out);
             pending.remove(0, end + 1);
         }
     });
