@@ -2,24 +2,24 @@
 // The names upload's progress in the shared progress dialog "Uploading": its caption, its step text
 // (Label1) and its bar, with the calling window and the main window disabled meanwhile.
 #include "bridge_name_upload.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "link/uploading_session.h"
 
 namespace kestal {
 
 class UploadingDialogProgress final : public NameUploadProgress {
   public:
-    explicit UploadingDialogProgress(QWidget* caller) : caller_(caller) {}
+    explicit UploadingDialogProgress(QWidget* caller) : session_(caller) {}
 
-    void begin(const QString& caption, int maximum) override;
-    void setStep(const QString& text) override;
-    void setValue(int value) override;
-    void end() override;
+    void begin(const QString& caption, int maximum) override {
+        session_.begin(caption, maximum);
+        session_.setStep(QString());
+    }
+    void setStep(const QString& text) override { session_.setStep(text); }
+    void setValue(int value) override { session_.setValue(value); }
+    void end() override { session_.end(); }
 
   private:
-    // The caller may be unloaded while the upload waits.
-    QPointer<QWidget> caller_;
+    UploadingSession session_;
 };
 
 }  // namespace kestal
