@@ -4,21 +4,6 @@
 
 namespace kestal {
 
-namespace {
-
-int pairValue(QStringView pair) {
-    int value = 0;
-    for (const QChar c : pair) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
-}  // namespace
-
 QString hexImageText(QByteArrayView bytes) {
     return hexText(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
 }
@@ -34,7 +19,7 @@ QByteArray hexImageBytes(QStringView text, int byteCount, HexImagePadding paddin
     }
     QByteArray bytes(byteCount > 0 ? byteCount : 0, '\0');
     for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(pairValue(QStringView(padded).mid(2 * i, 2)));
+        bytes[i] = static_cast<char>(leadingHexValue(QStringView(padded).mid(2 * i, 2)));
     return bytes;
 }
 
