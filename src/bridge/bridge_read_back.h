@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace kestal {
@@ -37,12 +36,6 @@ struct BridgeLevelRecord {
 
 // The records of a 5120-byte level image.
 QList<BridgeLevelRecord> decodeLevelRecords(QByteArrayView image);
-
-// Reads a whole area, calling `beforeBlock` with each block's index in the area first. Nothing, with the
-// block that failed in `failedBlock`, when a block could not be read.
-std::optional<QByteArray> readBridgeArea(const bridge_memory::Area& area,
-                                         const std::function<void(int index)>& beforeBlock,
-                                         qint32* failedBlock);
 
 struct NameMergeCounts {
     int addedRooms = 0;

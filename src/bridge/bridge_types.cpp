@@ -42,7 +42,7 @@ qint32 latestFirmwareVersion(BridgeFirmwareFamily family) {
     return 0;
 }
 
-QString bridgeVersionText(qint32 version) {
+QString bridgeFirmwareVersionText(qint32 version) {
     const qint64 magnitude = std::llabs(qint64(version));
     return QStringLiteral("%1%2.%3.%4")
         .arg(version < 0 ? QStringLiteral("-") : QString())
@@ -55,11 +55,11 @@ BridgeStatusTexts bridgeStatusTexts(bool present, qint32 version, const QString&
     if (!present)
         return {QStringLiteral("Not Found"), QStringLiteral("-"), QString(), QString(), false};
     BridgeStatusTexts texts{QStringLiteral("Detected"),
-                            QStringLiteral("Version ") + bridgeVersionText(version),
+                            QStringLiteral("Version ") + bridgeFirmwareVersionText(version),
                             QStringLiteral("Type: ") + type, QString(), false};
     const qint32 latest = latestFirmwareVersion(bridgeTypeInfo(type).firmware);
     if (latest >= kLowestKnownFirmwareVersion) {
-        texts.latest = QStringLiteral("Latest version = ") + bridgeVersionText(latest);
+        texts.latest = QStringLiteral("Latest version = ") + bridgeFirmwareVersionText(latest);
         texts.firmwareOffered = true;
     }
     return texts;

@@ -53,7 +53,7 @@ inline const QString kCustomStringsNotSupported = QStringLiteral("Not supported 
 qint32 latestFirmwareVersion(BridgeFirmwareFamily family);
 
 // A version number major × 10000 + minor × 100 + revision as "1.02.03"; 0 gives "0.00.00".
-QString bridgeVersionText(qint32 version);
+QString bridgeFirmwareVersionText(qint32 version);
 
 // A latest version of 10000 or less means nothing is known.
 inline constexpr qint32 kLowestKnownFirmwareVersion = 10001;

@@ -280,20 +280,49 @@ bool BridgeWindow::unloadRoomEditor() {
     return WindowRegistry::byName(QStringLiteral("Channel")) == nullptr;
 }
 
-void BridgeWindow::cmdGetRoomDataClick() {
-    if (transferRunning_)
-        return;
+bool BridgeWindow::confirmReadBack(const QString& question) {
     QPointer<BridgeWindow> self(this);
     const MessageAnswer answer =
-        showMessage(QStringLiteral("Room data will be overwritten with data from the bridge.  Are you sure?"),
-                    MessageButtons::OkCancel, MessageIcon::Question, kOverwriteTitle);
+        showMessage(question, MessageButtons::OkCancel, MessageIcon::Question, kOverwriteTitle);
     if (!self)
-        return;
-    if (answer != MessageAnswer::Ok || !unloadRoomEditor()) {
+        return false;
+    const bool confirmed = answer == MessageAnswer::Ok && unloadRoomEditor();
+    if (!self)
+        return false;
+    if (!confirmed)
         lblUpdate_->setText(kAborted);
-        return;
-    }
+    return confirmed;
+}
+
+std::optional<QByteArray> BridgeWindow::readArea(const bridge_memory::Area& area,
+                                                 const std::function<QString(int)>& progressText) {
+    QPointer<BridgeWindow> self(this);
+    QPointer<QLabel> label(lblUpdate_);
+    qint32 failedBlock = 0;
     transferRunning_ = true;
+    std::optional<QByteArray> image = readBridgeArea(
+        area,
+        [label, &progressText](int k) {
+            if (label)
+                label->setText(progressText(k));
+        },
+        &failedBlock);
+    if (!self)
+        return std::nullopt;
+    transferRunning_ = false;
+    if (!image) {
+        lblUpdate_->setText(kAborted);
+        showMessage(readProblemText(area, failedBlock), MessageButtons::Ok, MessageIcon::Critical,
+                    kTroubleTitle);
+    }
+    return image;
+}
+
+void BridgeWindow::cmdGetRoomDataClick() {
+    if (transferRunning_ || !confirmReadBack(QStringLiteral(
+                                "Room data will be overwritten with data from the bridge.  Are you sure?")))
+        return;
+    QPointer<BridgeWindow> self(this);
     const struct {
         BridgeNameKind kind;
         map::Area area;
@@ -303,27 +332,12 @@ void BridgeWindow::cmdGetRoomDataClick() {
     std::array<QList<BridgeReadName>, 3> read;
     for (int t = 0; t < 3; ++t) {
         const BridgeNameKind kind = tables[t].kind;
-        QPointer<QLabel> label(lblUpdate_);
-        qint32 failedBlock = 0;
-        const std::optional<QByteArray> image = readBridgeArea(
-            tables[t].area,
-            [label, kind](int k) {
-                if (label)
-                    label->setText(nameReadingText(kind, k));
-            },
-            &failedBlock);
-        if (!self)
+        const std::optional<QByteArray> image =
+            readArea(tables[t].area, [kind](int k) { return nameReadingText(kind, k); });
+        if (!self || !image)
             return;
-        if (!image) {
-            transferRunning_ = false;
-            lblUpdate_->setText(kAborted);
-            showMessage(readProblemText(tables[t].area, failedBlock), MessageButtons::Ok,
-                        MessageIcon::Critical, kTroubleTitle);
-            return;
-        }
         read[t] = decodeNameRecords(*image, kind);
     }
-    transferRunning_ = false;
     QString error;
     const std::optional<NameMergeCounts> counts =
         mergeBridgeNames(gDatabasePath, read[0], read[1], read[2], &error);
@@ -338,40 +352,18 @@ void BridgeWindow::cmdGetRoomDataClick() {
 void BridgeWindow::cmdGetBridgeDataClick() {
     if (transferRunning_)
         return;
-    QPointer<BridgeWindow> self(this);
     if (!map::hasLevelTable(gBridgeVersion)) {
         lblUpdate_->setText(kAborted);
         showMessage(kNoLevelTableText, MessageButtons::Ok, MessageIcon::Information, kNotCapableTitle);
         return;
     }
-    const MessageAnswer answer = showMessage(
-        QStringLiteral("Scene levels will be overwritten with levels from the bridge.  Are you sure?"),
-        MessageButtons::OkCancel, MessageIcon::Question, kOverwriteTitle);
-    if (!self)
+    if (!confirmReadBack(
+            QStringLiteral("Scene levels will be overwritten with levels from the bridge.  Are you sure?")))
         return;
-    if (answer != MessageAnswer::Ok || !unloadRoomEditor()) {
-        lblUpdate_->setText(kAborted);
+    QPointer<BridgeWindow> self(this);
+    const std::optional<QByteArray> image = readArea(map::kLevels, levelReadingText);
+    if (!self || !image)
         return;
-    }
-    transferRunning_ = true;
-    QPointer<QLabel> label(lblUpdate_);
-    qint32 failedBlock = 0;
-    const std::optional<QByteArray> image = readBridgeArea(
-        map::kLevels,
-        [label](int k) {
-            if (label)
-                label->setText(levelReadingText(k));
-        },
-        &failedBlock);
-    if (!self)
-        return;
-    transferRunning_ = false;
-    if (!image) {
-        lblUpdate_->setText(kAborted);
-        showMessage(readProblemText(map::kLevels, failedBlock), MessageButtons::Ok, MessageIcon::Critical,
-                    kTroubleTitle);
-        return;
-    }
     lblUpdate_->setText(QStringLiteral("Processing data.."));
     int total = 0;
     for (const BridgeLevelRecord& record : decodeLevelRecords(*image))

@@ -3,11 +3,15 @@
 // firmware for it, "Get Room Data" and "Upload" of the name and level tables, the two read-backs into
 // the project, and the openers of the room order, the web-site upload and the firmware download. The
 // tables live as long as the window is loaded; closing it unloads them.
+#include "bridge_memory_map.h"
 #include "bridge_name_tables.h"
 #include "common/record_binding.h"
 #include "common/reloading_window.h"
 
+#include <QByteArray>
 #include <array>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -60,6 +64,13 @@ class BridgeWindow : public ReloadingWindow {
     void resetCountLabels();
     // Unloads the room editor, whose open row the read-backs would overwrite; false when it stays.
     bool unloadRoomEditor();
+    // Asks before a read-back and unloads the room editor; false, with "Operation Aborted", when the user
+    // declines or the editor stays (and when the window was unloaded meanwhile).
+    bool confirmReadBack(const QString& question);
+    // Reads a whole area, showing each block's progress text; at a failed block "Operation Aborted" and a
+    // message naming it. Nothing then, and when the window was unloaded meanwhile.
+    std::optional<QByteArray> readArea(const bridge_memory::Area& area,
+                                       const std::function<QString(int)>& progressText);
 
     BridgeNameTables tables_;
     // Changes each time the tables are emptied or rebuilt, so that an upload that ran meanwhile does not

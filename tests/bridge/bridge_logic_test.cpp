@@ -74,12 +74,12 @@ TEST(BridgeTypes, WhatEachTypeOffers) {
 }
 
 TEST(BridgeTypes, VersionTexts) {
-    EXPECT_EQ(bridgeVersionText(10203), "1.02.03");
-    EXPECT_EQ(bridgeVersionText(21510), "2.15.10");
-    EXPECT_EQ(bridgeVersionText(104000), "10.40.00");
+    EXPECT_EQ(bridgeFirmwareVersionText(10203), "1.02.03");
+    EXPECT_EQ(bridgeFirmwareVersionText(21510), "2.15.10");
+    EXPECT_EQ(bridgeFirmwareVersionText(104000), "10.40.00");
     // Below five digits the number is written the same arithmetic way.
-    EXPECT_EQ(bridgeVersionText(0), "0.00.00");
-    EXPECT_EQ(bridgeVersionText(203), "0.02.03");
+    EXPECT_EQ(bridgeFirmwareVersionText(0), "0.00.00");
+    EXPECT_EQ(bridgeFirmwareVersionText(203), "0.02.03");
 }
 
 TEST(BridgeTypes, StatusFramePerTypeAndLatestVersion) {

@@ -2,6 +2,19 @@
 
 namespace kestal::test {
 
+namespace {
+
+// The records one after another, the rest of the area `fill`.
+QByteArray areaImage(std::initializer_list<QByteArray> records, int size, char fill) {
+    QByteArray image;
+    for (const QByteArray& record : records)
+        image += record;
+    image.resize(size, fill);
+    return image;
+}
+
+}  // namespace
+
 QByteArray nameRecord(int first, int room, const QByteArray& characters) {
     QByteArray record(16, '\0');
     record[0] = static_cast<char>(first);
@@ -15,11 +28,7 @@ QByteArray numberedRecord(int first, int room, int number, const QByteArray& cha
 }
 
 QByteArray nameImage(std::initializer_list<QByteArray> records) {
-    QByteArray image;
-    for (const QByteArray& record : records)
-        image += record;
-    image.resize(4096, '\0');
-    return image;
+    return areaImage(records, 4096, '\0');
 }
 
 QByteArray levelRecord(int room, int channel, std::initializer_list<int> levels) {
@@ -35,11 +44,7 @@ QByteArray levelRecord(int room, int channel, std::initializer_list<int> levels)
 }
 
 QByteArray levelImage(std::initializer_list<QByteArray> records) {
-    QByteArray image;
-    for (const QByteArray& record : records)
-        image += record;
-    image.resize(5120, '\xFF');
-    return image;
+    return areaImage(records, 5120, '\xFF');
 }
 
 }  // namespace kestal::test
