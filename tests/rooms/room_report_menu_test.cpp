@@ -4,7 +4,6 @@
 #include "channel_window_fixture.h"
 #include "common/message_box.h"
 #include "common/wait.h"
-#include "common/window_registry.h"
 
 #include <sys/resource.h>
 #include <QDir>
