@@ -30,16 +30,16 @@ namespace kestal::rooms {
 namespace {
 
 constexpr int kClientWidth = 7440;
-constexpr int kClientHeight = 4980;
+constexpr int kClientHeight = 4860;
 constexpr int kFrameTop = 1260;
-constexpr int kFrameHeight = 2880;
+constexpr int kFrameHeight = 2760;
 constexpr int kSliderTop = 300;
 constexpr int kSliderHeight = 1980;
 constexpr int kSliderWidth = 420;
 constexpr int kColumnPitch = 1080;
 constexpr int kFirstColumnCentre = 1260;
 constexpr int kCaptionWidth = 1020;
-constexpr int kButtonTop = 4380;
+constexpr int kButtonTop = 4260;
 
 constexpr int kWindowHelp = 5000;
 constexpr int kSceneControlsHelp = 5010;

@@ -6,9 +6,13 @@
 #include "common/clock.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "fade_rates_window.h"
 #include "link/link_hooks.h"
 #include "link/uploading_dialog.h"
+#include "room_editor_companions.h"
+#include "shell/fader_slider.h"
 
+#include <QAction>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -397,6 +401,33 @@ TEST_F(RoomRefreshTest, AnInterfaceSilentAfterAFailedWriteShowsTheFailureOnce) {
     click(QStringLiteral("Command5"));
     EXPECT_EQ(lines(), sceneLines(1) + QStringList({"add: 34", "ADD:24", "ch:all"}));
     EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+    expectEndedCleanly();
+}
+
+TEST_F(RoomRefreshTest, OtherModuleWritesWaitUntilTheRunHasEnded) {
+    fixtureRoom();
+    openAndWatch();
+    // The Fade Rates window from the menu stays usable during the run.
+    menuItem(QStringLiteral("mnuadcon"))->trigger();
+    processPendingEvents();
+    auto* fadeRates = WindowRegistry::loaded<rooms::FadeRatesWindow>();
+    ASSERT_NE(fadeRates, nullptr);
+    activate();
+    clearLines();
+    int nested = 0;
+    cable.sim.addCommandHandler([&nested, fadeRates](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("ADD:9") && nested++ == 0) {
+            auto* rate = fadeRates->findChild<FaderSlider*>(QStringLiteral("Slider1"));
+            QTest::mouseRelease(rate, Qt::LeftButton);
+            rooms::roomEditorCompanions().refreshRoom();
+        }
+        return std::nullopt;
+    });
+    click(QStringLiteral("Command5"));
+    QStringList expected;
+    for (int channel = 1; channel <= 15; ++channel)
+        expected += channelLines(channel);
+    EXPECT_EQ(lines(), expected + QStringList{"ch:all"});
     expectEndedCleanly();
 }
 

@@ -1,10 +1,12 @@
-// The room editor and Add Rooms show every caption whole in each of their views, in the design font and
+// The room editor, Add Rooms, Ignore Options and Fade Rates show every caption whole in each of their views, in the design font and
 // in a larger one.
 #include "add_rooms_window.h"
 #include "channel_window_fixture.h"
 #include "common/design_font.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "fade_rates_window.h"
+#include "ignore_window.h"
 #include "support/clipped_text.h"
 
 #include <QRadioButton>
@@ -47,6 +49,22 @@ TEST_P(RoomsWindowFitTest, EveryCaptionFits) {
     expectFits(addRooms, "frmAddRooms");
     QTest::mouseClick(addRooms->findChild<QRadioButton*>(QStringLiteral("Option1_1")), Qt::LeftButton);
     expectFits(addRooms, "frmAddRooms_manual");
+
+    activate();
+    click(QStringLiteral("Command8"));
+    auto* ignore = WindowRegistry::loaded<rooms::IgnoreWindow>();
+    ASSERT_NE(ignore, nullptr);
+    expectFits(ignore, "Ignore");
+    if (!qEnvironmentVariableIsEmpty("KESTAL_TEST_PICTURES"))
+        ignore->grab().save(QStringLiteral("/tmp/Ignore_%1.png").arg(GetParam()));
+
+    activate();
+    click(QStringLiteral("cmdFade_2"));
+    auto* fadeRates = WindowRegistry::loaded<rooms::FadeRatesWindow>();
+    ASSERT_NE(fadeRates, nullptr);
+    expectFits(fadeRates, "Advanced");
+    if (!qEnvironmentVariableIsEmpty("KESTAL_TEST_PICTURES"))
+        fadeRates->grab().save(QStringLiteral("/tmp/Advanced_%1.png").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(DesignAndLargerFont, RoomsWindowFitTest, ::testing::Values(kDesignPointSize, 12.0));
