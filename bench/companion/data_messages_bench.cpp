@@ -30,7 +30,7 @@ void dataMessagesIntoASegment(benchmark::State& state) {
     for (auto _ : state) {
         if (segment.u32(segment::kUsed) + length + blockHeader::kSize > segment::kSize) {
             state.PauseTiming();
-            listener.takeBlocks();
+            listener.discardBlocks();
             state.ResumeTiming();
         }
         if (producer.mapMessage(status, result, message.data(), data.data()) != 5) {

@@ -66,7 +66,9 @@ int32_t Companion::readRegValues(unsigned char* status) {
     if (!startCall(status)) {
         return kResultNotRegistered;
     }
-    registryLock_.acquire();
+    // Reading the store needs no repair after a holder that died: not having the lock only lets two
+    // readers overlap.
+    const bool held = registryLock_.acquire();
     std::memset(status + statusRecord::kRealDevIn, 0, statusRecord::kSize - statusRecord::kRealDevIn);
     ValueStoreKey key;
     if (const int error = key.open(settings_.storeRoot, kRecorderKey); error != 0) {
@@ -87,7 +89,9 @@ int32_t Companion::readRegValues(unsigned char* status) {
             }
         }
     }
-    registryLock_.release();
+    if (held) {
+        registryLock_.release();
+    }
     endCall();
     return kResultDone;
 }
@@ -97,6 +101,9 @@ void Companion::setMixChange(int32_t firstKey, int32_t secondKey, int32_t thirdK
         return;
     }
     HeldLock held(mainLock_);
+    if (!held) {
+        return;
+    }
     std::size_t chosen = area::kMixRecordCount;
     for (std::size_t index = 0; index < area::kMixRecordCount && chosen == area::kMixRecordCount; ++index) {
         const ByteView record = area_.mixRecord(index);
@@ -130,6 +137,9 @@ int32_t Companion::getMixChanges(int32_t lastSeen, unsigned char* records) {
         return lastSeen;
     }
     HeldLock held(mainLock_);
+    if (!held) {
+        return lastSeen;
+    }
     std::memcpy(records, area_.at(area::kMixRecords), area::kMixRecordCount * mixRecord::kSize);
     int32_t newest = 0;
     for (std::size_t index = 0; index < area::kMixRecordCount; ++index) {

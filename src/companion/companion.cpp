@@ -10,12 +10,14 @@
 namespace sonaux {
 
 Companion::Companion(CompanionSettings settings, TickSource tick)
-    : settings_(std::move(settings)), names_(settings_.nameSuffix), tick_(tick) {}
+    : settings_(std::move(settings)), names_(settings_.nameSuffix), tick_(tick) {
+    mainLock_.onHolderDied([this] { repairAfterDeadHolder(); });
+}
 
 Companion::~Companion() {
     libraryUnload();
     closeNamedMapping(context_.area);
-    closeNamedObject(context_.mainLock);
+    closeNamedMapping(context_.mainLock);
 }
 
 int Companion::ensureFolder() {
@@ -119,25 +121,32 @@ void Companion::layOutHeader() {
     }
 }
 
-int Companion::openNamedObject(const std::string& name, uint32_t& handle) {
+int Companion::openLockObject(const std::string& name, LockKind kind, MappingPair& object,
+                              pthread_mutex_t*& mutex) {
+    mutex = nullptr;
     int error = ensureFolder();
     int fd = -1;
     if (error == 0) {
-        error = named::openCounted(folder_, name, 0, named::Open::createOrOpen, fd);
+        error = named::openCounted(folder_, name, lockObject::kSize, named::Open::createOrOpen, fd,
+                                   [kind](int newFd) { return layOutLockFile(newFd, kind); });
     }
-    if (error == 0) {
-        handle = objects_.addHandle({fd, name, 0});
+    if (error != 0) {
+        return error;
     }
-    return error;
-}
-
-void Companion::closeNamedObject(uint32_t& handle) {
-    if (handle != 0) {
-        if (const auto object = objects_.takeHandle(handle)) {
-            named::closeCounted(folder_, object->name, object->fd);
-        }
+    void* address = ::mmap(nullptr, lockObject::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (address == MAP_FAILED) {
+        error = errno;
+        named::closeCounted(folder_, name, fd);
+        return error;
     }
-    handle = 0;
+    object.handle = objects_.addHandle({fd, name, lockObject::kSize});
+    object.view = objects_.addView({address, lockObject::kSize});
+    mutex = lockObjectMutex(static_cast<unsigned char*>(address), kind);
+    if (mutex == nullptr) {
+        closeNamedMapping(object);
+        return EBADMSG;  // not laid out as this kind of lock
+    }
+    return 0;
 }
 
 void Companion::prepareFork() {
@@ -157,7 +166,7 @@ void Companion::afterForkInChild() {
     folder_.unlockAfterFork();
     mainLock_.detach();
     registryLock_.detach();
-    registryLockHandle_ = 0;
+    registryLockObject_ = MappingPair{};
     heldSegments_.clear();
     area_ = ExchangeArea();
     context_ = ProcessContext{};

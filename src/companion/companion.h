@@ -13,6 +13,7 @@
 #include "exchange_area.h"
 #include "object_names.h"
 #include "platform/local_objects.h"
+#include "platform/lock_object.h"
 #include "platform/object_folder.h"
 #include "platform/process_locks.h"
 #include "platform/system_info.h"
@@ -35,7 +36,7 @@ struct ProcessContext {
     int32_t initialised = 0;
     SystemVersion osVersion;
     MappingPair area;
-    uint32_t mainLock = 0;        // handle token
+    MappingPair mainLock;         // the main lock object
     uint32_t livenessMarker = 0;  // handle token
     uint32_t instanceId = 0;
     int32_t ownSlot = layout::kEmptySlot;
@@ -100,9 +101,9 @@ class Companion {
     void linkListener(int32_t listenerIndex);
     void unlinkListener(int32_t listenerIndex, int32_t streamSlot);
 
-    // Counted named objects other than mappings (the locks); 0 or an errno value.
-    int openNamedObject(const std::string& name, uint32_t& handle);
-    void closeNamedObject(uint32_t& handle);
+    // Opens (creating and laying out when new) the lock object `name` and maps it; 0 or an errno value.
+    // Close it with closeNamedMapping.
+    int openLockObject(const std::string& name, LockKind kind, MappingPair& object, pthread_mutex_t*& mutex);
 
     // Opens the object folder on first use; 0 or an errno value.
     int ensureFolder();
@@ -141,6 +142,8 @@ class Companion {
     void holdSegment(int32_t listenerIndex, int direction, int32_t streamSlot, MappingPair pair);
     bool segmentStillLinked(const HeldSegment& held) const;
     void closeLivenessMarker();
+    // With the main lock just taken from a holder that died holding it.
+    void repairAfterDeadHolder();
 
     CompanionSettings settings_;
     ObjectNames names_;
@@ -151,7 +154,7 @@ class Companion {
     ErrorRecord error_;
     ProcessContext context_;
     ExchangeArea area_;
-    uint32_t registryLockHandle_ = 0;
+    MappingPair registryLockObject_;
     RegistryLock registryLock_;
     std::atomic<int> reclaimGuard_{0};
     std::vector<HeldSegment> heldSegments_;

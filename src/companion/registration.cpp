@@ -1,5 +1,4 @@
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +10,7 @@ namespace sonaux {
 using namespace layout;
 
 bool Companion::registered() const {
-    return context_.initialised != 0 && context_.processId == ::getpid() && area_;
+    return context_.initialised != 0 && context_.processId == currentProcessId() && area_;
 }
 
 void Companion::libraryLoad() {
@@ -23,19 +22,23 @@ void Companion::libraryLoad() {
             return;
         }
     }
-    if (registryLockHandle_ == 0) {
-        if (const int error = openNamedObject(names_.registryLock(), registryLockHandle_); error != 0) {
+    if (registryLockObject_.handle == 0) {
+        pthread_mutex_t* mutex = nullptr;
+        if (const int error =
+                openLockObject(names_.registryLock(), LockKind::single, registryLockObject_, mutex);
+            error != 0) {
             writeErrorLine("CreateSemaphore(R)", kSystemError, static_cast<uint32_t>(error));
             detachProcess();
             return;
         }
-        registryLock_.attach(objects_.handle(registryLockHandle_)->fd);
+        registryLock_.attach(mutex);
     }
     if (!registered()) {
         return;
     }
-    HeldLock held(mainLock_);
-    noteRecentLoader();
+    if (HeldLock held(mainLock_); held) {
+        noteRecentLoader();
+    }
 }
 
 void Companion::noteRecentLoader() {
@@ -60,14 +63,14 @@ void Companion::noteRecentLoader() {
 }
 
 void Companion::libraryUnload() {
-    if (context_.processId != ::getpid()) {
+    if (context_.processId != currentProcessId()) {
         return;  // a child made by fork: the registration is its parent's
     }
     if (context_.initialised != 0) {
         detachProcess();
     }
     registryLock_.detach();
-    closeNamedObject(registryLockHandle_);
+    closeNamedMapping(registryLockObject_);
 }
 
 void Companion::attachProcess() {
@@ -77,7 +80,7 @@ void Companion::attachProcess() {
     }
     context_.initialised = 1;
     context_.ownSlot = layout::kEmptySlot;
-    context_.processId = ::getpid();
+    context_.processId = currentProcessId();
     if (const int error = querySystemVersion(context_.osVersion); error != 0) {
         recordError(&error_, kSystemError, static_cast<uint32_t>(error), "GetVersionEx", nullptr);
         detachProcess();
@@ -90,15 +93,19 @@ void Companion::attachProcess() {
     }
     area_ = ExchangeArea(view(context_.area.view));
     const std::string lockName = names_.mainLock();
-    if (const int error = openNamedObject(lockName, context_.mainLock); error != 0) {
+    pthread_mutex_t* mutex = nullptr;
+    if (const int error = openLockObject(lockName, LockKind::recursive, context_.mainLock, mutex);
+        error != 0) {
         recordError(&error_, kSystemError, static_cast<uint32_t>(error), "CreateMutex", lockName.c_str());
         detachProcess();
         return;
     }
-    mainLock_.attach(objects_.handle(context_.mainLock)->fd);
+    mainLock_.attach(mutex);
     bool failed = false;
-    {
-        HeldLock held(mainLock_);
+    if (HeldLock held(mainLock_); !held) {
+        recordError(&error_, kSystemError, ENOTRECOVERABLE, "WaitForSingleObject", lockName.c_str());
+        failed = true;
+    } else {
         layOutHeader();
         context_.instanceId = newInstanceId();
         failed = !createLivenessMarker();
@@ -160,11 +167,13 @@ void Companion::detachProcess() {
     if (context_.ownSlot != kEmptySlot && area_) {
         HeldLock held(mainLock_);
         releaseHeldSegments(true);
-        freeSlot(kProcessTable, context_.ownSlot);
+        if (held) {
+            freeSlot(kProcessTable, context_.ownSlot);
+        }
     }
     closeLivenessMarker();
     mainLock_.detach();
-    closeNamedObject(context_.mainLock);
+    closeNamedMapping(context_.mainLock);
     closeNamedMapping(context_.area);
     area_ = ExchangeArea();
     context_.instanceId = 0;

@@ -131,6 +131,27 @@ void Companion::reclaimDeadEntries() {
     reclaimGuard_.fetch_sub(1);
 }
 
+void Companion::repairAfterDeadHolder() {
+    if (!area_) {
+        return;
+    }
+    // The dead holder may have stopped between an entry and its table's counts: the counts are made to
+    // agree with the entries again, then the dead processes' entries go as a full table would reclaim them.
+    for (int table = 0; table < static_cast<int>(area::kTableCount); ++table) {
+        int32_t inUse = 0;
+        for (int32_t index = 0; index < kTables[table].capacity; ++index) {
+            if (area_.entry(table, index).i32(0) != 0) {
+                ++inUse;
+                if (area_.highest(table) < index) {
+                    area_.setHighest(table, index);
+                }
+            }
+        }
+        area_.setInUse(table, inUse);
+    }
+    reclaimDeadEntries();
+}
+
 bool Companion::isInstanceAlive(uint32_t instanceId) {
     if (instanceId == context_.instanceId && context_.livenessMarker != 0) {
         return true;

@@ -49,8 +49,10 @@ int32_t Companion::mapMessage(unsigned char* status, unsigned char* streamResult
         return kResultDone;  // nobody listens
     }
     int32_t result = kResultDone;
-    {
-        HeldLock held(mainLock_);
+    if (HeldLock held(mainLock_); !held) {
+        writeErrorLine("WaitForSingleObject", kSystemError, ENOTRECOVERABLE);
+        result = kResultRefused;
+    } else {
         result = handleMessage(ByteView(streamResult, streamResult::kSize),
                                ByteView(const_cast<unsigned char*>(message), waveMessage::kSize), data);
         record.setI32(statusRecord::kActivity, activityStatus());
@@ -283,7 +285,7 @@ std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t
 }
 
 void Companion::releaseOwnMappingSide(int32_t index) {
-    HeldLock held(mainLock_);
+    HeldLock held(mainLock_);  // already held by this thread: taking it again cannot fail
     const ByteView record = area_.entry(kMappingTable, index);
     MappingPair pair{record.u32(mappingRecord::kHolderView[0]), record.u32(mappingRecord::kHolderHandle[0])};
     closeNamedMapping(pair);

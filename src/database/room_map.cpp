@@ -136,25 +136,50 @@ bool addRooms(QSqlDatabase& database) {
     return true;
 }
 
-void addAudioZones(QSqlDatabase& database) {
+struct ListedZone {
+    int position = 0;  // in the table's order, from 1
+    QString name;
+};
+
+// The active zones in the table's order, as many as there are zone rooms.
+QList<ListedZone> activeAudioZones(QSqlDatabase& database) {
+    QList<ListedZone> zones;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT ZoneName, ZoneStatus FROM KVHH_Audio")) || !query.exec())
-        return;
-    int room = kFirstZoneRoom;
-    while (room <= kLastZoneRoom && query.next()) {
+        return zones;
+    int position = 0;
+    while (zones.size() <= kLastZoneRoom - kFirstZoneRoom && query.next()) {
+        ++position;
         const std::optional<int> status = shortValue(query.value(1));
-        if (!status || !(*status & kActiveZoneBit))
-            continue;
+        if (status && (*status & kActiveZoneBit))
+            zones.append({position, query.value(0).toString()});
+    }
+    return zones;
+}
+
+void addAudioZones(QSqlDatabase& database) {
+    int room = kFirstZoneRoom;
+    for (const ListedZone& zone : activeAudioZones(database)) {
         const qint64 ordinal = room - kFirstZoneRoom + 1;
         gRoomPresent[room] = true;
-        gRoomNames[room] = query.value(0).toString() + QStringLiteral(" (Audio Zone ") +
-                           spacedNumber(ordinal) + QStringLiteral(")");
+        gRoomNames[room] =
+            zone.name + QStringLiteral(" (Audio Zone ") + spacedNumber(ordinal) + QStringLiteral(")");
         ++room;
     }
 }
 
 }  // namespace
+
+QList<int> listedAudioZonePositions() {
+    QList<int> positions;
+    DatabaseConnection connection(gDatabasePath);
+    if (!connection.isOpen())
+        return positions;
+    for (const ListedZone& zone : activeAudioZones(connection.database()))
+        positions.append(zone.position);
+    return positions;
+}
 
 void makeRoomMap() {
     // Names of the project that was open before must not show under this one's room numbers.

@@ -3,6 +3,7 @@
 // in use, each room's name and its channels' descriptions. The hand-held remote's active audio zones
 // are listed as rooms 248 to 253. Built from the open project on request; nothing rebuilds them when
 // the project changes by itself.
+#include <QList>
 #include <QString>
 
 namespace kestal {
@@ -18,5 +19,9 @@ inline QString gChannelNames[kRoomMapRooms + 1][kRoomMapChannels + 1];
 // the active audio zones. Room numbers 256 and above keep what they hold (the room editor marks them).
 // Never shows a message; a project that cannot be read leaves rooms 1 to 255 empty.
 void makeRoomMap();
+
+// The table positions (from 1, in the table's order) of the audio zones the last makeRoomMap would list:
+// element i is the zone listed as room 248 + i. Empty when the project cannot be read.
+QList<int> listedAudioZonePositions();
 
 }  // namespace kestal

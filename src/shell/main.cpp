@@ -13,6 +13,7 @@
 #include "maintenance_registration.h"
 #include "make_hex_firmware_window.h"
 #include "program_exit.h"
+#include "remote/remote_registration.h"
 #include "reception/reception_registration.h"
 #include "rooms/rooms_registration.h"
 #include "scripted_message_boxes.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
     registerRoomsSubsystem();
     registerMaintenanceSubsystem();
+    registerRemoteSubsystem();
     registerReceptionSubsystem();
     registerTimeClockSubsystem();
 

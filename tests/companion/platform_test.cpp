@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
 #include "companion.h"
+#include "platform/lock_object.h"
 #include "platform/named_objects.h"
-#include "platform/ofd_lock.h"
 #include "platform/value_store.h"
 #include "probe_process.h"
 #include "test_namespace.h"
@@ -86,74 +87,142 @@ TEST_F(SonauxNamedObjects, LeftOverMarkerOfAGoneHolderCountsDeadAndGoes) {
     EXPECT_EQ(space.objectNames(), std::vector<std::string>{companion.names().guard()});
 }
 
-TEST_F(SonauxNamedObjects, MainLockIsRecursiveAndExcludesOtherHolders) {
-    uint32_t first = 0;
-    ASSERT_EQ(companion.openNamedObject(companion.names().mainLock(), first), 0);
-    MainLock lock;
-    lock.attach(companion.objects().handle(first)->fd);
-    Companion other(space.settings());
-    uint32_t second = 0;
-    ASSERT_EQ(other.openNamedObject(other.names().mainLock(), second), 0);
-    const int otherFd = other.objects().handle(second)->fd;
+// Tries the mutex from another thread, so a recursive hold of this thread does not count as free.
+int tryFromAnotherThread(pthread_mutex_t* mutex) {
+    int result = -1;
+    std::thread([&] {
+        result = pthread_mutex_trylock(mutex);
+        if (result == 0) {
+            pthread_mutex_unlock(mutex);
+        }
+    }).join();
+    return result;
+}
 
-    lock.lock();
-    lock.lock();  // the holding thread takes it again
-    EXPECT_EQ(ofd::lockExclusive(otherFd, ofd::kLockByte, false), EAGAIN);
+TEST_F(SonauxNamedObjects, MainLockIsRecursiveAndExcludesOtherHolders) {
+    MappingPair first;
+    pthread_mutex_t* mutex = nullptr;
+    ASSERT_EQ(companion.openLockObject(companion.names().mainLock(), LockKind::recursive, first, mutex), 0);
+    MainLock lock;
+    lock.attach(mutex);
+    Companion other(space.settings());
+    MappingPair second;
+    pthread_mutex_t* otherMutex = nullptr;  // the same lock through another mapping
+    ASSERT_EQ(other.openLockObject(other.names().mainLock(), LockKind::recursive, second, otherMutex), 0);
+
+    ASSERT_TRUE(lock.lock());
+    ASSERT_TRUE(lock.lock());  // the holding thread takes it again
+    EXPECT_EQ(tryFromAnotherThread(otherMutex), EBUSY);
     lock.unlock();
-    EXPECT_EQ(ofd::lockExclusive(otherFd, ofd::kLockByte, false), EAGAIN);
+    EXPECT_EQ(tryFromAnotherThread(otherMutex), EBUSY);
     lock.unlock();
-    EXPECT_EQ(ofd::lockExclusive(otherFd, ofd::kLockByte, false), 0);
-    ofd::unlock(otherFd, ofd::kLockByte);
+    EXPECT_EQ(tryFromAnotherThread(otherMutex), 0);
 
     // Another thread of the same process waits for the holder.
-    lock.lock();
-    bool entered = false;
+    ASSERT_TRUE(lock.lock());
+    std::atomic<bool> entered{false};
     std::thread waiter([&] {
-        lock.lock();
-        entered = true;
-        lock.unlock();
+        if (lock.lock()) {
+            entered = true;
+            lock.unlock();
+        }
     });
     EXPECT_FALSE(entered);
     lock.unlock();
     waiter.join();
     EXPECT_TRUE(entered);
-    other.closeNamedObject(second);
-    companion.closeNamedObject(first);
+    other.closeNamedMapping(second);
+    companion.closeNamedMapping(first);
 }
 
-TEST_F(SonauxNamedObjects, LocksOfAKilledHolderAreFree) {
-    for (const std::string& name : {companion.names().mainLock(), companion.names().registryLock()}) {
+TEST_F(SonauxNamedObjects, LocksOfAKilledHolderGoToTheNextTaker) {
+    const std::pair<std::string, LockKind> locks[] = {{companion.names().mainLock(), LockKind::recursive},
+                                                      {companion.names().registryLock(), LockKind::single}};
+    for (const auto& [name, kind] : locks) {
         test::ProbeProcess holder(space.environment(), true);
-        const bool main = name == companion.names().mainLock();
-        ASSERT_EQ(holder.ask(main ? "hold-main-lock" : "hold-registry-lock"), "held");
-        uint32_t handle = 0;
-        ASSERT_EQ(companion.openNamedObject(name, handle), 0);
-        const int fd = companion.objects().handle(handle)->fd;
-        EXPECT_EQ(ofd::lockExclusive(fd, ofd::kLockByte, false), EAGAIN);
+        ASSERT_EQ(holder.ask(kind == LockKind::recursive ? "hold-main-lock" : "hold-registry-lock"), "held");
+        MappingPair object;
+        pthread_mutex_t* mutex = nullptr;
+        ASSERT_EQ(companion.openLockObject(name, kind, object, mutex), 0);
+        EXPECT_EQ(pthread_mutex_trylock(mutex), EBUSY);
         holder.kill();
-        EXPECT_EQ(ofd::lockExclusive(fd, ofd::kLockByte, false), 0) << name;
-        companion.closeNamedObject(handle);
+        EXPECT_EQ(takeLockMutex(mutex), Taken::heldAfterDeadHolder) << name;
+        pthread_mutex_unlock(mutex);
+        EXPECT_EQ(takeLockMutex(mutex), Taken::held) << name;  // consistent again
+        pthread_mutex_unlock(mutex);
+        companion.closeNamedMapping(object);
     }
 }
 
 TEST_F(SonauxNamedObjects, RegistryLockAdmitsOneAtATime) {
-    uint32_t handle = 0;
-    ASSERT_EQ(companion.openNamedObject(companion.names().registryLock(), handle), 0);
+    MappingPair object;
+    pthread_mutex_t* mutex = nullptr;
+    ASSERT_EQ(companion.openLockObject(companion.names().registryLock(), LockKind::single, object, mutex), 0);
     RegistryLock lock;
-    lock.attach(companion.objects().handle(handle)->fd);
+    lock.attach(mutex);
     test::ProbeProcess other(space.environment(), true);
     ASSERT_EQ(other.ask("hold-registry-lock"), "held");
     std::atomic<bool> acquired{false};
     std::thread taker([&] {
-        lock.acquire();
-        acquired = true;
-        lock.release();
+        if (lock.acquire()) {
+            acquired = true;
+            lock.release();
+        }
     });
     EXPECT_FALSE(acquired);
-    other.kill();  // the holder's end frees it for the waiting thread
+    other.kill();  // the holder's end hands it to the waiting thread
     taker.join();
     EXPECT_TRUE(acquired);
-    companion.closeNamedObject(handle);
+    companion.closeNamedMapping(object);
+}
+
+TEST_F(SonauxNamedObjects, ALockObjectNotLaidOutAsThatLockIsRefused) {
+    // A name taken by an object of the right owner and size that is no lock, and a lock of the other kind.
+    const std::string squatted = companion.names().mainLock();
+    int fd = -1;
+    ASSERT_EQ(companion.folder().createExclusive(squatted, fd), 0);
+    ASSERT_EQ(::ftruncate(fd, lockObject::kSize), 0);
+    ::close(fd);
+    MappingPair object;
+    pthread_mutex_t* mutex = nullptr;
+    EXPECT_EQ(companion.openLockObject(squatted, LockKind::recursive, object, mutex), EBADMSG);
+    EXPECT_EQ(mutex, nullptr);
+    EXPECT_EQ(object.handle, 0u);
+
+    MappingPair registry;
+    ASSERT_EQ(companion.openLockObject(companion.names().registryLock(), LockKind::single, registry, mutex),
+              0);
+    EXPECT_EQ(companion.openLockObject(companion.names().registryLock(), LockKind::recursive, object, mutex),
+              EBADMSG);
+    companion.closeNamedMapping(registry);
+}
+
+TEST(SonauxMainLock, AMutexMadeUnusableFailsTheCallInsteadOfHanging) {
+    // A taker that broke the rules (released after a dead holder without making the mutex consistent)
+    // leaves it unusable for good: calls then report a failure.
+    test::TestNamespace space;
+    Companion producer(space.settings());
+    producer.attachProcess();
+    ASSERT_TRUE(producer.registered());
+    Companion breaker(space.settings());
+    MappingPair object;
+    pthread_mutex_t* mutex = nullptr;
+    ASSERT_EQ(breaker.openLockObject(breaker.names().mainLock(), LockKind::recursive, object, mutex), 0);
+    std::thread([&] { pthread_mutex_lock(mutex); }).join();  // the thread ends holding it
+    ASSERT_EQ(pthread_mutex_lock(mutex), EOWNERDEAD);
+    pthread_mutex_unlock(mutex);
+
+    EXPECT_FALSE(producer.mainLock().lock());
+    EXPECT_FALSE(producer.mainLock().lock());  // a failed take leaves nothing half held
+    unsigned char status[218] = {};
+    unsigned char result[12] = {};
+    std::array<unsigned char, 84> message{};
+    message[8] = 3;  // open
+    EXPECT_EQ(producer.mapMessage(status, result, message.data(), nullptr), kResultRefused);
+    EXPECT_NE(std::string(reinterpret_cast<char*>(status + layout::statusRecord::kText))
+                  .find("f. WaitForSingleObject"),
+              std::string::npos);
+    breaker.closeNamedMapping(object);
 }
 
 }  // namespace

@@ -14,8 +14,7 @@
 
 #include "companion.h"
 #include "exchange_area_layout.h"
-#include "platform/named_objects.h"
-#include "platform/ofd_lock.h"
+#include "platform/lock_object.h"
 #include "wave_message.h"
 
 namespace {
@@ -100,16 +99,15 @@ std::string devicesText(const unsigned char* status, std::size_t offset) {
 // Holds a lock of the library's object folder directly, as another process of the recorder would.
 struct LockHolder {
     std::unique_ptr<Companion> companion;
-    uint32_t handle = 0;
-    int fd = -1;
+    MappingPair object;
 
-    std::string hold(const std::string& name) {
+    std::string hold(const std::string& name, LockKind kind) {
         companion = std::make_unique<Companion>(CompanionSettings::fromEnvironment());
-        if (companion->openNamedObject(name, handle) != 0) {
+        pthread_mutex_t* mutex = nullptr;
+        if (companion->openLockObject(name, kind, object, mutex) != 0 ||
+            takeLockMutex(mutex) == Taken::failed) {
             return "failed";
         }
-        fd = companion->objects().handle(handle)->fd;
-        ofd::lockExclusive(fd, ofd::kLockByte, true);
         return "held";
     }
 };
@@ -241,14 +239,16 @@ int main(int argc, char** argv) {
                                 layout::statusRecord::kTextSize)
                             .c_str());
         } else if (command == "hold-main-lock") {
-            std::printf(
-                "%s\n",
-                lockHolder.hold(Companion(CompanionSettings::fromEnvironment()).names().mainLock()).c_str());
+            std::printf("%s\n", lockHolder
+                                    .hold(Companion(CompanionSettings::fromEnvironment()).names().mainLock(),
+                                          LockKind::recursive)
+                                    .c_str());
         } else if (command == "hold-registry-lock") {
-            std::printf(
-                "%s\n",
-                lockHolder.hold(Companion(CompanionSettings::fromEnvironment()).names().registryLock())
-                    .c_str());
+            std::printf("%s\n",
+                        lockHolder
+                            .hold(Companion(CompanionSettings::fromEnvironment()).names().registryLock(),
+                                  LockKind::single)
+                            .c_str());
         } else if (command == "quit") {
             break;
         } else {

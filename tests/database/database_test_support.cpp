@@ -57,6 +57,11 @@ QString sqliteDump(const QString& path) {
     return runSqlite({path, QStringLiteral(".dump")}, QString());
 }
 
+QStringList sqliteRows(const QString& path, const QString& sql) {
+    return runSqlite({QStringLiteral("-bail"), path}, sql + QLatin1Char('\n'))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -31,7 +31,8 @@ int checkSize(int fd, uint64_t size) {
 
 }  // namespace
 
-int openCounted(ObjectFolder& folder, const std::string& name, uint64_t size, Open how, int& fd) {
+int openCounted(ObjectFolder& folder, const std::string& name, uint64_t size, Open how, int& fd,
+                const std::function<int(int fd)>& layOutNew) {
     fd = -1;
     FolderGuard guard(folder);
     int error = EEXIST;
@@ -39,6 +40,9 @@ int openCounted(ObjectFolder& folder, const std::string& name, uint64_t size, Op
         error = folder.createExclusive(name, fd);
         if (error == 0) {
             error = sizeNew(fd, size);
+            if (error == 0 && layOutNew) {
+                error = layOutNew(fd);
+            }
             if (error != 0) {
                 folder.remove(name);
                 ::close(fd);

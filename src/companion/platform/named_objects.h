@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace sonaux {
@@ -16,8 +17,10 @@ namespace named {
 enum class Open { createOrOpen, existingOnly };
 
 // Opens `name`, creating it zero-filled with `size` bytes when `how` allows; an existing object must hold
-// at least `size` bytes. Returns 0 or an errno value.
-int openCounted(ObjectFolder& folder, const std::string& name, uint64_t size, Open how, int& fd);
+// at least `size` bytes. `layOutNew` (0 or an errno value) prepares a new object while the guard still
+// keeps everyone else from opening it. Returns 0 or an errno value.
+int openCounted(ObjectFolder& folder, const std::string& name, uint64_t size, Open how, int& fd,
+                const std::function<int(int fd)>& layOutNew = {});
 void closeCounted(ObjectFolder& folder, const std::string& name, int fd);
 
 // A marker exists, locked, exactly while its holder keeps it: it is made under another name, locked and

@@ -1,13 +1,16 @@
 #include "system_info.h"
 
+#include <pthread.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace sonaux {
 
@@ -17,8 +20,27 @@ uint32_t systemTick() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
 }
 
+namespace {
+
+// Asking the system for the process id costs a system call on every message; the id only changes in
+// a child made by fork, where it is asked again.
+std::atomic<pid_t> cachedProcessId{0};
+
+void forgetProcessIdInChild() {
+    cachedProcessId.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 int32_t currentProcessId() {
-    return static_cast<int32_t>(::getpid());
+    pid_t id = cachedProcessId.load(std::memory_order_relaxed);
+    if (id == 0) {
+        static std::once_flag forgetAtFork;
+        std::call_once(forgetAtFork, [] { pthread_atfork(nullptr, nullptr, &forgetProcessIdInChild); });
+        id = ::getpid();
+        cachedProcessId.store(id, std::memory_order_relaxed);
+    }
+    return static_cast<int32_t>(id);
 }
 
 int executablePath(char* out, std::size_t capacity) {

@@ -9,6 +9,7 @@ namespace sonaux {
 uint32_t systemTick();
 using TickSource = uint32_t (*)();
 
+// Asked of the system once per process (again in a child made by fork).
 int32_t currentProcessId();
 
 // The full path of this process's executable, cut to `capacity` - 1 bytes; 0 or an errno value.

@@ -21,8 +21,18 @@ ListenerFixture::ListenerFixture(const CompanionSettings& settings, const Option
         segment_.setU32(segment::kFirstBlock, segment::kAnchor);
         segment_.setU32(segment::kLastBlock, segment::kAnchor);
     }
-    index_ = companion_.allocSlot(kListenerTable);
-    const ByteView record = companion_.area().entry(kListenerTable, index_);
+    index_ = writeRecord(options);
+}
+
+int32_t ListenerFixture::addRecord(const Options& options) {
+    HeldLock held(companion_.mainLock());
+    extraRecords_.push_back(writeRecord(options));
+    return extraRecords_.back();
+}
+
+int32_t ListenerFixture::writeRecord(const Options& options) {
+    const int32_t index = companion_.allocSlot(kListenerTable);
+    const ByteView record = companion_.area().entry(kListenerTable, index);
     record.setU32(listenerRecord::kInstanceId, id());
     record.setI32(listenerRecord::kProcessId, currentProcessId());
     record.setU16(listenerRecord::kFlags, options.flags);
@@ -34,6 +44,7 @@ ListenerFixture::ListenerFixture(const CompanionSettings& settings, const Option
     }
     std::memcpy(record.at(listenerRecord::kProgramName), options.programName.data(),
                 std::min<std::size_t>(options.programName.size(), listenerRecord::kProgramNameSize - 1));
+    return index;
 }
 
 ListenerFixture::~ListenerFixture() {
@@ -84,11 +95,16 @@ std::vector<ListenerFixture::Block> ListenerFixture::takeBlocks() {
         }
         blocks.push_back(std::move(block));
     }
+    discardBlocks();
+    return blocks;
+}
+
+void ListenerFixture::discardBlocks() {
+    HeldLock held(companion_.mainLock());
     segment_.setU32(segment::kUsed, segment::kHeaderEnd);
     segment_.setU32(segment::kFirstBlock, segment::kAnchor);
     segment_.setU32(segment::kLastBlock, segment::kAnchor);
     segment_.setI32(segment::kPendingBlocks, 0);
-    return blocks;
 }
 
 void ListenerFixture::setExcludedPrograms(const std::vector<std::string>& names) {
@@ -105,8 +121,12 @@ void ListenerFixture::setExcludedPrograms(const std::vector<std::string>& names)
 void ListenerFixture::withdraw() {
     if (index_ != kEmptySlot && companion_.registered()) {
         HeldLock held(companion_.mainLock());
+        for (const int32_t extra : extraRecords_) {
+            companion_.freeSlot(kListenerTable, extra);
+        }
         companion_.freeSlot(kListenerTable, index_);
     }
+    extraRecords_.clear();
     index_ = kEmptySlot;
     companion_.closeNamedMapping(segmentPair_);
     segment_ = ByteView();

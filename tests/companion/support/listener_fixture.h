@@ -29,6 +29,9 @@ class ListenerFixture {
     ListenerFixture(const CompanionSettings& settings, const Options& options);
     ~ListenerFixture();
 
+    // Another listener record of this process; its links share the one segment. Returns its index.
+    int32_t addRecord(const Options& options);
+
     Companion& companion() { return companion_; }
     int32_t index() const { return index_; }
     uint32_t id() const { return companion_.context().instanceId; }
@@ -38,15 +41,20 @@ class ListenerFixture {
 
     // Reads every block in list order, asks for the release of block mappings and empties the segment.
     std::vector<Block> takeBlocks();
+    // Empties the segment without reading it, as a listener that has consumed every block.
+    void discardBlocks();
     void setExcludedPrograms(const std::vector<std::string>& names);
     // Ends the listener record as a reclaim would, then closes the segment.
     void withdraw();
 
   private:
+    int32_t writeRecord(const Options& options);
+
     Companion companion_;
     MappingPair segmentPair_;
     ByteView segment_;
     int32_t index_ = layout::kEmptySlot;
+    std::vector<int32_t> extraRecords_;
 };
 
 }  // namespace sonaux::test

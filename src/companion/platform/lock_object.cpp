@@ -1,0 +1,119 @@
+#include "lock_object.h"
+
+#include <linux/futex.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace sonaux {
+namespace {
+
+// A few microseconds of retrying: longer than a holder keeps the lock, shorter than a sleep and a wake.
+constexpr int kRetryRounds = 8;
+constexpr int kMostPausesPerRound = 64;
+// What glibc writes into the owner field of a robust mutex that can no longer be made consistent.
+constexpr int kNotRecoverableOwner = 0x7FFFFFFE;
+
+void pauseBriefly(int count) {
+    for (int i = 0; i < count; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+}
+
+std::atomic_ref<uint32_t> markOf(unsigned char* object) {
+    return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(object + lockObject::kMark));
+}
+
+}  // namespace
+
+int layOutLockObject(unsigned char* object, LockKind kind) {
+    pthread_mutexattr_t attributes;
+    int error = pthread_mutexattr_init(&attributes);
+    if (error != 0) {
+        return error;
+    }
+    error = pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+    if (error == 0) {
+        error = pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+    }
+    if (error == 0) {
+        error = pthread_mutexattr_settype(
+            &attributes, kind == LockKind::recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL);
+    }
+    if (error == 0) {
+        error =
+            pthread_mutex_init(reinterpret_cast<pthread_mutex_t*>(object + lockObject::kMutex), &attributes);
+    }
+    pthread_mutexattr_destroy(&attributes);
+    if (error != 0) {
+        return error;
+    }
+    const auto kindValue = static_cast<uint32_t>(kind);
+    std::memcpy(object + lockObject::kKind, &kindValue, sizeof kindValue);
+    markOf(object).store(lockObject::kMarkValue, std::memory_order_release);
+    return 0;
+}
+
+int layOutLockFile(int fd, LockKind kind) {
+    void* object = ::mmap(nullptr, lockObject::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (object == MAP_FAILED) {
+        return errno;
+    }
+    const int error = layOutLockObject(static_cast<unsigned char*>(object), kind);
+    ::munmap(object, lockObject::kSize);
+    return error;
+}
+
+pthread_mutex_t* lockObjectMutex(unsigned char* object, LockKind kind) {
+    if (markOf(object).load(std::memory_order_acquire) != lockObject::kMarkValue) {
+        return nullptr;
+    }
+    uint32_t kindValue = 0;
+    std::memcpy(&kindValue, object + lockObject::kKind, sizeof kindValue);
+    if (kindValue != static_cast<uint32_t>(kind)) {
+        return nullptr;
+    }
+    return reinterpret_cast<pthread_mutex_t*>(object + lockObject::kMutex);
+}
+
+Taken takeLockMutex(pthread_mutex_t* mutex) {
+    int result = EBUSY;
+#if defined(__GLIBC__)
+    // Retrying while the holder finishes costs no system call; a sleep and a wake cost two. The word is
+    // read before each try so waiting takers do not take its cache line from the holder. trylock is kept
+    // off a mutex made unusable, which it would leave locked by the caller.
+    const std::atomic_ref<int> word(mutex->__data.__lock);
+    const std::atomic_ref<int> owner(mutex->__data.__owner);
+    for (int round = 0; round < kRetryRounds; ++round) {
+        const int seen = word.load(std::memory_order_relaxed);
+        if ((seen & FUTEX_OWNER_DIED) != 0) {
+            break;  // the holder is gone: the wait below hands the mutex over at once
+        }
+        if (seen == 0 && owner.load(std::memory_order_relaxed) != kNotRecoverableOwner) {
+            result = pthread_mutex_trylock(mutex);
+            if (result != EBUSY) {
+                break;
+            }
+        }
+        pauseBriefly(std::min(1 << round, kMostPausesPerRound));
+    }
+#endif
+    if (result == EBUSY) {
+        result = pthread_mutex_lock(mutex);
+    }
+    if (result == EOWNERDEAD) {
+        // Whatever the dead holder left half done is repaired by the caller, who holds the lock now.
+        pthread_mutex_consistent(mutex);
+        return Taken::heldAfterDeadHolder;
+    }
+    return result == 0 ? Taken::held : Taken::failed;
+}
+
+}  // namespace sonaux

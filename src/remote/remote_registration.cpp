@@ -1,0 +1,18 @@
+#include "remote_registration.h"
+
+#include "common/window_registry.h"
+#include "kvhh_window.h"
+#include "shell/main_window_seams.h"
+
+namespace kestal {
+
+void registerRemoteSubsystem() {
+    mainWindowSeams().menuWindows[QStringLiteral("mnuKVHH")] = [] {
+        auto* window = WindowRegistry::instance<KvhhWindow>();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
+}
+
+}  // namespace kestal

@@ -1,0 +1,10 @@
+#include "remote_seams.h"
+
+namespace kestal {
+
+RemoteSeams& remoteSeams() {
+    static RemoteSeams seams;
+    return seams;
+}
+
+}  // namespace kestal
