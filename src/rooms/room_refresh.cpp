@@ -13,13 +13,23 @@ namespace kestal::rooms {
 
 namespace {
 
+// A channel's progress: scenes 1 to 4, its three flag groups from step 5, and step 9 (the next
+// channel's first) once its ignore options are written.
 constexpr int kStepsPerChannel = 8;
+constexpr int kFirstFlagStep = 5;
+constexpr int kIgnoreDoneStep = 9;
 constexpr qint64 kSkippedScenePauseMs = 500;
 constexpr qint64 kChannelPauseMs = 1000;
-constexpr std::array<int, 3> kFlagGroupBases = {0, 16, 32};
+// The whole-room box of the house, group and programming flags; box + c is channel c's.
+constexpr std::array<int, 3> kFlagGroupBases = {0, kRoomEntries, 2 * kRoomEntries};
 
 QString withNumber(const char* word, int number) {
     return QLatin1String(word) + spacedNumber(qint64{number});
+}
+
+QString channelCaption(int channel, const QString& step) {
+    return QStringLiteral("Uploading Room Data (Channel ") + spacedNumber(qint64{channel}) + step +
+           QLatin1Char(')');
 }
 
 class RoomRefresh {
@@ -40,9 +50,8 @@ class RoomRefresh {
         const int base = kStepsPerChannel * (channel - 1);
         bool addressed = false;
         for (int scene = 1; scene <= kRefreshScenes; ++scene) {
-            upload_.setCaption(QStringLiteral("Uploading Room Data (Channel ") +
-                               spacedNumber(qint64{channel}) + QStringLiteral("  Scene ") +
-                               spacedNumber(qint64{scene}) + QLatin1Char(')'));
+            upload_.setCaption(
+                channelCaption(channel, QStringLiteral("  Scene ") + spacedNumber(qint64{scene})));
             upload_.setValue(base + scene);
             const std::optional<SceneLevels> levels = decodeSceneLevels(values_.sceneLevels[scene - 1]);
             if (!levels) {
@@ -63,9 +72,8 @@ class RoomRefresh {
             return false;
         writeFadeRates(channel);
         for (const int box : kFlagGroupBases) {
-            upload_.setCaption(QStringLiteral("Uploading Room Data (Channel ") +
-                               spacedNumber(qint64{channel}) + QStringLiteral("  Options)"));
-            upload_.setValue(base + 5 + box / 16);
+            upload_.setCaption(channelCaption(channel, QStringLiteral("  Options")));
+            upload_.setValue(base + kFirstFlagStep + box / kRoomEntries);
             const bool set =
                 values_.flagBoxes[box] == kFlagChecked || values_.flagBoxes[box + channel] == kFlagChecked;
             if (!exchange(flagAddressLine(box), true) ||
@@ -75,7 +83,7 @@ class RoomRefresh {
                 break;
         }
         updateIgnoreChannel(channel, false, roomFlags_);
-        upload_.setValue(base + 9);
+        upload_.setValue(base + kIgnoreDoneStep);
         if (!gTransferOk)
             return false;
         if (!exchange(QStringLiteral("ADD:9")))
