@@ -79,33 +79,29 @@ IgnoreBoxes decodeIgnoreBoxes(QStringView flags, int listIndex) {
 
 QString mergeIgnoreBoxes(QStringView flags, int listIndex, const IgnoreBoxes& boxes) {
     QString merged = paddedFlags(flags);
+    const auto store = [&merged](IgnoreFrame frame, int entry, int mask) {
+        merged[flagPosition(flagGroupOf(frame), entry)] = flagCharacter(mask);
+    };
     const auto setMask = [&boxes](IgnoreFrame frame) {
         return maskOfBoxes(boxes[frameIndex(frame)], kFlagChecked);
     };
-    const auto grayMask = [&boxes](IgnoreFrame frame) {
-        return maskOfBoxes(boxes[frameIndex(frame)], kFlagGrayed);
-    };
     if (listIndex == kAllChannels) {
-        const auto roomWide = [&boxes](IgnoreFrame frame) {
-            return boxes[frameIndex(frame)][0] == kFlagChecked ? 1 : 0;
-        };
-        merged = withFlagMask(merged, FlagGroup::House, 0, roomWide(IgnoreFrame::House));
-        merged = withFlagMask(merged, FlagGroup::Group, 0, roomWide(IgnoreFrame::Group));
-        for (int channel = 1; channel <= kRoomChannels; ++channel) {
-            for (const IgnoreFrame frame : kFrames) {
-                const FlagGroup group = flagGroupOf(frame);
-                const int old = flagMask(merged, group, channel);
-                merged = withFlagMask(merged, group, channel, (old & grayMask(frame)) | setMask(frame));
-            }
+        for (const IgnoreFrame frame : {IgnoreFrame::House, IgnoreFrame::Group})
+            store(frame, 0, boxes[frameIndex(frame)][0] == kFlagChecked ? 1 : 0);
+        for (const IgnoreFrame frame : kFrames) {
+            const int set = setMask(frame);
+            const int gray = maskOfBoxes(boxes[frameIndex(frame)], kFlagGrayed);
+            for (int channel = 1; channel <= kRoomChannels; ++channel)
+                store(frame, channel, (flagMask(merged, flagGroupOf(frame), channel) & gray) | set);
         }
         return merged;
     }
     for (const IgnoreFrame frame : {IgnoreFrame::House, IgnoreFrame::Group}) {
         if (setMask(frame) > 0)
-            merged = withFlagMask(merged, flagGroupOf(frame), 0, 0);
+            store(frame, 0, 0);
     }
     for (const IgnoreFrame frame : kFrames)
-        merged = withFlagMask(merged, flagGroupOf(frame), listIndex, setMask(frame));
+        store(frame, listIndex, setMask(frame));
     return merged;
 }
 
