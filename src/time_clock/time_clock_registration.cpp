@@ -2,11 +2,13 @@
 
 #include "events_window.h"
 #include "main_window_seams.h"
+#include "map_tz4_window.h"
 
 namespace kestal {
 
 void registerTimeClockSubsystem() {
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuEventsTZ4"), showEventsWindow);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuMapTZ4"), showMapTz4Window);
 }
 
 }  // namespace kestal

@@ -3,6 +3,7 @@
 #include "clock_event_table.h"
 #include "clock_event_transfer.h"
 #include "clock_memory_map.h"
+#include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/wait.h"
 #include "database/database_test_support.h"
@@ -135,6 +136,17 @@ QString ClockProject::dump() const {
     return sqliteDump(database_);
 }
 
+QStringList blockWriteLines(int block, const QByteArray& bytes) {
+    return {QStringLiteral("eadd ") + spacedNumber(qint64(block / 4)),
+            QStringLiteral("add ") + spacedNumber(qint64(block % 4 * 64)), QStringLiteral("BWRI 47"),
+            QString::fromLatin1(bytes.toHex().toUpper())};
+}
+
+QStringList pageReadLines(int page) {
+    return {QStringLiteral("eadd ") + spacedNumber(qint64(page)), QStringLiteral("add 0"),
+            QStringLiteral("bre")};
+}
+
 void putEventSlots(sim::SimDeviceMemory& memory, const QList<QByteArray>& slotBytes) {
     for (int i = 0; i < slotBytes.size(); ++i)
         memory.setBytes(0, clock_memory::eventSlotAddress(i), slotBytes[i]);
@@ -143,6 +155,15 @@ void putEventSlots(sim::SimDeviceMemory& memory, const QList<QByteArray>& slotBy
 ClockFixture::ClockFixture() : memory(sim, kDefaultWriteGuard), project(env.programFolder) {
     sim::addTimeClock(sim, memory);
     waitFor([] { return gReplyReceived; }, 1000);
+    sim.clearReceived();
+}
+
+ClockOverPty::ClockOverPty() : memory(sim, kDefaultWriteGuard), project(env.programFolder) {}
+
+void ClockOverPty::SetUp() {
+    SimOverPty::SetUp();
+    sim::addTimeClock(sim, memory);
+    ASSERT_TRUE(openLinkWithPrompt(9600));
     sim.clearReceived();
 }
 
