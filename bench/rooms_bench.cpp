@@ -3,60 +3,31 @@
 // pass at once, so the time is the program's own work on the prompt exchanges. It is set against the
 // time the same bytes (lines and replies) take on a 9600-baud line, ten bits a byte, as the counter
 // "of_9600_line"; "us_per_exchange" is the program's time per line answered.
-#include "common/clock.h"
-#include "common/wait.h"
-#include "link/link.h"
+#include "bench_cable.h"
 #include "link/link_state.h"
-#include "link/receive_decoder.h"
 #include "room_refresh.h"
-#include "sim_installation.h"
-#include "support/fake_link.h"
 #include "support/virtual_clock.h"
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
 using namespace kestal;
 
 namespace {
 
-constexpr double kLineBytesPerSecond = 9600.0 / 10;
-
 struct Bench {
     Bench() {
-        static int argc = 1;
-        static char name[] = "rooms_bench";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-        resetLinkState();
-        installLink(LinkKind::Ftdi, &link);
-        gFtdiConnected = true;
-        link.onSend = [this](const QByteArray& bytes) {
-            lineBytes += bytes.size();
+        // Each line sent is one exchange: every one of them is answered by a prompt.
+        cable.link.onSend = [this, send = cable.link.onSend](const QByteArray& bytes) {
             exchanges += bytes.count('\r');
-            sim.receive(bytes);
+            send(bytes);
         };
-        QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [this](const QByteArray& bytes) {
-            lineBytes += bytes.size();
-            link.incoming.append(bytes);
-            QTimer::singleShot(0, &sim, [] { receiveEvent(); });
-        });
-        sim.emitRaw(">");
-        waitFor([] { return gReplyReceived; }, 1000);
-        lineBytes = 0;
-    }
-    ~Bench() {
-        gFtdiConnected = false;
-        installLink(LinkKind::Ftdi, nullptr);
+        cable.lineBytes = 0;
     }
 
     // Pauses pass at once: the simulator answers within the same round of events.
     test::VirtualClock clock{0};
-    test::FakeLink link{&gFtdiConnected};
-    sim::SimInstallation sim;
-    qint64 lineBytes = 0;
+    kestal::bench::BenchCable cable;
     qint64 exchanges = 0;
 };
 
@@ -91,11 +62,9 @@ void BM_RefreshRoom(benchmark::State& state) {
             return;
         }
     }
-    const double lineSeconds = double(bench.lineBytes) / kLineBytesPerSecond;
     state.counters["exchanges"] = double(bench.exchanges) / double(state.iterations());
     state.counters["us_per_exchange"] = double(programNs) / 1e3 / double(bench.exchanges);
-    state.counters["line_s_at_9600"] = lineSeconds / double(state.iterations());
-    state.counters["of_9600_line"] = (double(programNs) / 1e9) / lineSeconds;
+    kestal::bench::reportAgainst9600Line(state, bench.cable.lineBytes, programNs);
 }
 BENCHMARK(BM_RefreshRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,7 +8,6 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "control_panel.h"
-#include "link/link_hooks.h"
 #include "link/uploading_dialog.h"
 #include "shell/fader_slider.h"
 #include "support/clipped_text.h"
@@ -36,10 +35,6 @@ QStringList memoryWrites(const QList<int>& values) {
 
 class FadeRatesWindowTest : public test::ChannelWindowFixture {
   protected:
-    ~FadeRatesWindowTest() override {
-        if (mainWindowHook)
-            linkHooks().setMainWindowEnabled = mainWindowHook;
-    }
     // Room 4: the room's rates "1433CF3394", channel 3 "FF00FF00FF", channel 5 "Default".
     void fixtureRoom() {
         setRooms(
@@ -77,16 +72,6 @@ class FadeRatesWindowTest : public test::ChannelWindowFixture {
         QTest::mouseClick(fadeRates()->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
         processPendingEvents();
     }
-    void watchMainWindow() {
-        mainWindowHook = linkHooks().setMainWindowEnabled;
-        linkHooks().setMainWindowEnabled = [this](bool enabled) {
-            mainWindowEnabled.append(enabled);
-            mainWindowHook(enabled);
-        };
-    }
-
-    QList<bool> mainWindowEnabled;
-    std::function<void(bool)> mainWindowHook;
 };
 
 TEST_F(FadeRatesWindowTest, ForAChannelItAddressesItAndStoresWhatIsReleased) {

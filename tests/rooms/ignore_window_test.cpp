@@ -6,7 +6,6 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "flag_check_box.h"
-#include "link/link_hooks.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
 
@@ -45,11 +44,6 @@ const QString kDifferingFlags = [] {
 
 class IgnoreWindowTest : public test::ChannelWindowFixture {
   protected:
-    ~IgnoreWindowTest() override {
-        if (mainWindowHook)
-            linkHooks().setMainWindowEnabled = mainWindowHook;
-    }
-
     rooms::IgnoreWindow* openIgnore(const QString& flags) {
         setRooms(QStringLiteral("RoomNumber, RoomName, comment"),
                  {QStringLiteral("%1, 'Kitchen', '%2'").arg(kRoom).arg(flags)});
@@ -88,16 +82,6 @@ class IgnoreWindowTest : public test::ChannelWindowFixture {
                 QStringLiteral("dat: %1").arg(group),   "add: 21",
                 QStringLiteral("dat: %1").arg(direct)};
     }
-    void watchMainWindow() {
-        mainWindowHook = linkHooks().setMainWindowEnabled;
-        linkHooks().setMainWindowEnabled = [this](bool enabled) {
-            mainWindowEnabled.append(enabled);
-            mainWindowHook(enabled);
-        };
-    }
-
-    QList<bool> mainWindowEnabled;
-    std::function<void(bool)> mainWindowHook;
 };
 
 TEST_F(IgnoreWindowTest, ShowsTheEditorsStringGrayedWhereChannelsDiffer) {

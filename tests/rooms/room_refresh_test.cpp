@@ -7,7 +7,6 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "fade_rates_window.h"
-#include "link/link_hooks.h"
 #include "link/uploading_dialog.h"
 #include "room_editor_companions.h"
 #include "shell/fader_slider.h"
@@ -124,8 +123,6 @@ QStringList channelLines(int channel) {
 
 class RoomRefreshTest : public test::ChannelWindowFixture {
   protected:
-    ~RoomRefreshTest() override { linkHooks().setMainWindowEnabled = mainWindowHook; }
-
     struct Seen {
         QString line;
         QString caption;
@@ -147,11 +144,7 @@ class RoomRefreshTest : public test::ChannelWindowFixture {
         // The simulator answers within the same round of events: time may jump as soon as nothing waits.
         env.clock.setGraceMs(1);
         ASSERT_NE(open(), nullptr);
-        mainWindowHook = linkHooks().setMainWindowEnabled;
-        linkHooks().setMainWindowEnabled = [this](bool enabled) {
-            mainWindowEnabled.append(enabled);
-            mainWindowHook(enabled);
-        };
+        watchMainWindow();
         cable.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
             const UploadingDialog* dialog = WindowRegistry::loaded<UploadingDialog>();
             seen.append({line, dialog ? dialog->windowTitle() : QString(),
@@ -188,8 +181,6 @@ class RoomRefreshTest : public test::ChannelWindowFixture {
     }
 
     QList<Seen> seen;
-    QList<bool> mainWindowEnabled;
-    std::function<void(bool)> mainWindowHook;
     int lineCount = 0;
 };
 
