@@ -12,6 +12,7 @@
 #include "shell/fader_slider.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -393,6 +394,28 @@ TEST_F(RoomRefreshTest, AnInterfaceSilentAfterAFailedWriteShowsTheFailureOnce) {
     EXPECT_EQ(lines(), sceneLines(1) + QStringList({"add: 34", "ADD:24", "ch:all"}));
     EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
     expectEndedCleanly();
+}
+
+TEST_F(RoomRefreshTest, AnEditorUnloadedDuringTheRunEndsItAfterTheChannel) {
+    fixtureRoom();
+    openAndWatch();
+    // The Communication settings window unloads the editor while scene 2 of channel 1 waits.
+    cable.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("add  2") && channel())
+            WindowRegistry::unload(channel());
+        return std::nullopt;
+    });
+    QPointer<rooms::ChannelWindow> editor(channel());
+    rooms::roomEditorCompanions().refreshRoom();
+    processPendingEvents();
+    // The values already read go out; the ignore step finds no flag string and ends the run.
+    EXPECT_EQ(lines(), sceneLines(1) + fadeLines(1) + flagLines(1) + QStringList({"CHA: 1", "ch:all"}));
+    EXPECT_EQ(channel(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_FALSE(WindowRegistry::loaded<UploadingDialog>()->isVisible());
+    EXPECT_TRUE(env.messages.texts().isEmpty());
 }
 
 TEST_F(RoomRefreshTest, OtherModuleWritesWaitUntilTheRunHasEnded) {
