@@ -1,5 +1,5 @@
-// The room editor, Add Rooms, Ignore Options and Fade Rates show every caption whole in each of their views, in the design font and
-// in a larger one.
+// The room editor, Add Rooms, Ignore Options and Fade Rates show every caption whole in each of their
+// views, in the design font and in a larger one.
 #include "add_rooms_window.h"
 #include "channel_window_fixture.h"
 #include "common/design_font.h"
@@ -22,6 +22,9 @@ class RoomsWindowFitTest : public test::ChannelWindowFixture, public ::testing::
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << view;
         processPendingEvents();
         EXPECT_EQ(test::clippedTexts(window), QStringList()) << view;
+        // To look at them as a user does.
+        if (!qEnvironmentVariableIsEmpty("KESTAL_TEST_PICTURES"))
+            window->grab().save(QStringLiteral("/tmp/%1_%2.png").arg(QLatin1String(view)).arg(GetParam()));
     }
 };
 
@@ -55,16 +58,12 @@ TEST_P(RoomsWindowFitTest, EveryCaptionFits) {
     auto* ignore = WindowRegistry::loaded<rooms::IgnoreWindow>();
     ASSERT_NE(ignore, nullptr);
     expectFits(ignore, "Ignore");
-    if (!qEnvironmentVariableIsEmpty("KESTAL_TEST_PICTURES"))
-        ignore->grab().save(QStringLiteral("/tmp/Ignore_%1.png").arg(GetParam()));
 
     activate();
     click(QStringLiteral("cmdFade_2"));
     auto* fadeRates = WindowRegistry::loaded<rooms::FadeRatesWindow>();
     ASSERT_NE(fadeRates, nullptr);
     expectFits(fadeRates, "Advanced");
-    if (!qEnvironmentVariableIsEmpty("KESTAL_TEST_PICTURES"))
-        fadeRates->grab().save(QStringLiteral("/tmp/Advanced_%1.png").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(DesignAndLargerFont, RoomsWindowFitTest, ::testing::Values(kDesignPointSize, 12.0));
