@@ -35,6 +35,7 @@ void registerRoomsSubsystem() {
     MainWindowSeams& seams = mainWindowSeams();
     seams.menuWindows.insert(QStringLiteral("mnuChannelControls"), [] { rooms::showChannelWindow(); });
     seams.menuWindows.insert(QStringLiteral("mnuadcon"), [] { rooms::showFadeRatesWindow(); });
+    seams.roomReport = rooms::room_report;
     seams.showIgnoreOptionsButton = rooms::setIgnoreOptionsButtonShown;
 
     rooms::RoomEditorCompanions& companions = rooms::roomEditorCompanions();
