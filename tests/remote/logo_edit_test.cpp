@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace kestal::test {
@@ -162,6 +163,32 @@ TEST_F(LogoEditTest, TheViewShowsTheGridOnEveryTenthUnitAndEachPixelInItsCell) {
     const QRect shownView = view->geometry();
     EXPECT_EQ(screen.pixel(shownView.topLeft()), grid);
     EXPECT_EQ(screen.pixel(shownView.bottomRight()), grid);
+}
+
+TEST_F(LogoEditTest, TheMouseOnTheViewIsGivenInViewUnits) {
+    openEditor();
+    LogoView* view = editor->picContainer();
+    QList<QPointF> downs;
+    QList<QPointF> ups;
+    QObject::connect(view, &LogoView::mouseDown, view,
+                     [&](Qt::MouseButton, Qt::KeyboardModifiers, float x, float y) {
+                         downs.append({x, y});
+                     });
+    QObject::connect(view, &LogoView::mouseUp, view,
+                     [&](Qt::MouseButton, Qt::KeyboardModifiers, float x, float y) {
+                         ups.append({x, y});
+                     });
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QTest::mouseClick(view, Qt::RightButton, {}, middle);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(1, 1));
+    ASSERT_EQ(downs.size(), 2);
+    EXPECT_FLOAT_EQ(downs[0].x(), float(middle.x() * 961.0 / view->width()));
+    EXPECT_FLOAT_EQ(downs[0].y(), float(middle.y() * 481.0 / view->height()));
+    EXPECT_FLOAT_EQ(downs[1].x(), float(961.0 / view->width()));
+    EXPECT_EQ(ups, downs);
+    // Tests and the tools give positions exactly.
+    view->picContainerMouseDown(Qt::LeftButton, {}, 12.5f, 7.25f);
+    EXPECT_EQ(downs.last(), QPointF(12.5, 7.25));
 }
 
 TEST_F(LogoEditTest, MakeMonoAndInvertChangeOnlyTheImage) {
