@@ -13,7 +13,7 @@ int brightness(QRgb colour) {
 }  // namespace
 
 LogoImage::LogoImage(QRgb colour) : image_(kLogoWidth, kLogoHeight, QImage::Format_RGB32) {
-    image_.fill(colour);
+    image_.fill(colour | 0xFF000000u);
 }
 
 QRgb LogoImage::pixel(int x, int y) const {
@@ -23,10 +23,6 @@ QRgb LogoImage::pixel(int x, int y) const {
 void LogoImage::setPixel(int x, int y, QRgb colour) {
     if (image_.valid(x, y))
         image_.setPixel(x, y, colour | 0xFF000000u);
-}
-
-void LogoImage::fill(QRgb colour) {
-    image_.fill(colour | 0xFF000000u);
 }
 
 void LogoImage::makeMono() {

@@ -28,7 +28,6 @@ class LogoImage {
     QRgb pixel(int x, int y) const;
     // Sets one pixel; outside the image nothing happens.
     void setPixel(int x, int y, QRgb colour);
-    void fill(QRgb colour);
 
     // Every pixel whose red + green + blue is above the mean over the image (rounded, a half to the
     // even neighbour) turns blue, every other one black.
