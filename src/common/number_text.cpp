@@ -61,7 +61,12 @@ QString plainNumber(double value) {
     return formatDouble(value);
 }
 
-double numericValue(QStringView text) {
+double numericValue(QStringView text, NumberBlanks blanks) {
+    if (blanks == NumberBlanks::Anywhere) {
+        QString packed = text.toString();
+        packed.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
+        return numericValue(packed, NumberBlanks::Leading);
+    }
     qsizetype pos = 0;
     while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t'))
         ++pos;

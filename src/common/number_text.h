@@ -15,10 +15,14 @@ QString spacedNumber(double value);
 QString plainNumber(qint64 value);
 QString plainNumber(double value);
 
+// Where numericValue skips blanks: only in front of the number, or anywhere in the text (blanks, tabs
+// and line feeds are then dropped before reading, so "1 2" reads as 12).
+enum class NumberBlanks { Leading, Anywhere };
+
 // The numeric value of a text: leading blanks skipped, an optional sign, then decimal digits with an
 // optional fraction and exponent, or "&H"/"&O" followed by hexadecimal/octal digits. Reading stops at the
 // first character that does not fit; a text without a number reads as 0.
-double numericValue(QStringView text);
+double numericValue(QStringView text, NumberBlanks blanks = NumberBlanks::Leading);
 // Whether the whole text is one number in the forms numericValue reads (blanks around it allowed): an
 // optional sign, digits with an optional fraction and exponent, or "&H"/"&O" and their digits.
 bool isNumericText(QStringView text);

@@ -45,8 +45,11 @@ bool timeClockDetectedOrWarn() {
     return false;
 }
 
-void showUploadProblem() {
-    showMessage(kUploadProblemText, MessageButtons::Ok, MessageIcon::Exclamation, kTransferProblemTitle);
+void showUploadProblem(const QStringList& notWritten) {
+    QString text = kUploadProblemText;
+    if (!notWritten.isEmpty())
+        text += QStringLiteral("\n\n") + notWritten.join(QLatin1Char('\n'));
+    showMessage(text, MessageButtons::Ok, MessageIcon::Exclamation, kTransferProblemTitle);
 }
 
 void showDownloadProblem() {

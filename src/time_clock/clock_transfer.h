@@ -3,6 +3,7 @@
 // runs (with the calling window and the main window disabled), Cancel through gTransferOk, the block
 // writes and page reads through gBlockBuffer, and the messages that end a failed transfer.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace kestal {
@@ -59,7 +60,8 @@ class ClockTransferRun {
 
 // True when the time clock was detected; otherwise shows "TZ4 not detected." and gives false.
 bool timeClockDetectedOrWarn();
-void showUploadProblem();
+// The upload message, followed by a line for each part that was not written.
+void showUploadProblem(const QStringList& notWritten = {});
 void showDownloadProblem();
 
 // Writes 64 bytes into the clock's memory as `block` (through gBlockBuffer). True exactly when the

@@ -35,6 +35,20 @@ TEST(NumberText, NumericValueReadsTheLeadingNumber) {
     }
 }
 
+TEST(NumberText, NumericValueCanIgnoreBlanksAnywhere) {
+    struct Case {
+        const char* text;
+        double leading;
+        double anywhere;
+    };
+    for (const Case& c : {Case{"1 2", 1, 12}, Case{"\t1\n2 5", 1, 125}, Case{" - 4", 0, -4},
+                          Case{"&H 1F", 0, 31}, Case{"3\r4", 3, 3}, Case{"1 .5", 1, 1.5}, Case{"", 0, 0}}) {
+        EXPECT_DOUBLE_EQ(numericValue(QString::fromLatin1(c.text)), c.leading) << c.text;
+        EXPECT_DOUBLE_EQ(numericValue(QString::fromLatin1(c.text), NumberBlanks::Anywhere), c.anywhere)
+            << c.text;
+    }
+}
+
 TEST(NumberText, NumericTextIsOneWholeNumber) {
     struct Case {
         const char* text;

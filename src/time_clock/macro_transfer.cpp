@@ -1,0 +1,212 @@
+#include "macro_transfer.h"
+
+#include "common/message_box.h"
+#include "common/number_text.h"
+#include "device_identity.h"
+#include "macro_step.h"
+#include "macro_table.h"
+
+namespace kestal {
+
+namespace {
+
+using namespace clock_memory;
+
+constexpr int kHalves = 2;
+constexpr int kDownloadPages = kMacroLastPage - kMacroFirstPage + 1;
+
+QString halfName(int position, int half) {
+    return QStringLiteral("Macro %1, steps %2 to %3")
+        .arg(position + 1)
+        .arg(half * kStepsPerHalf + 1)
+        .arg((half + 1) * kStepsPerHalf);
+}
+
+int halfBlock(int position, int half) {
+    return half == 0 ? macroFirstBlock(position) : macroSecondBlock(position);
+}
+
+// The halves one upload run could not write, for its closing message.
+class UploadReport {
+  public:
+    // Writes one half of a row; false when the clock did not take it (the run then ends).
+    bool writeHalf(const MacroRow& row, int position, int half) {
+        const auto bytes = macroHalfBytes(half == 0 ? row.data1 : row.data2);
+        if (!bytes) {
+            notWritten_.append(halfName(position, half) +
+                               QStringLiteral(", is not 128 hex digits and was not uploaded."));
+            return true;
+        }
+        if (writeClockBlock(halfBlock(position, half), bytes->data()))
+            return true;
+        notWritten_.append(halfName(position, half) +
+                           QStringLiteral(", was not taken by the TZ4; nothing after it was sent."));
+        failed_ = true;
+        return false;
+    }
+    bool writeRow(const MacroRow& row, int position) {
+        for (int half = 0; half < kHalves; ++half) {
+            if (!writeHalf(row, position, half))
+                return false;
+        }
+        return true;
+    }
+    bool failed() const { return failed_; }
+    // Shows the message when something was not written.
+    TransferOutcome finish() const {
+        if (notWritten_.isEmpty())
+            return TransferOutcome::Done;
+        showUploadProblem(notWritten_);
+        return TransferOutcome::Failed;
+    }
+
+  private:
+    QStringList notWritten_;
+    bool failed_ = false;
+};
+
+std::optional<QList<MacroRow>> rowsOrReport(const QString& databasePath) {
+    QString error;
+    std::optional<QList<MacroRow>> rows = readMacroRows(databasePath, &error);
+    if (!rows)
+        showMessage(error);
+    return rows;
+}
+
+// The two rows' new texts from a page: half h of the page goes to the row at 2k + h, when there is one.
+void takePage(const uint8_t* page, int pairIndex, const QList<MacroRow>& rows, QList<MacroHalves>& updates,
+              std::optional<int> onlyHalf = std::nullopt) {
+    for (int half = 0; half < kHalves; ++half) {
+        const int position = 2 * pairIndex + half;
+        if ((onlyHalf && *onlyHalf != half) || position >= rows.size())
+            continue;
+        const uint8_t* macro = page + macroOffsetInPage(position);
+        updates.append(
+            {rows[position].rowId, hexText(macro, kBlockBytes), hexText(macro + kBlockBytes, kBlockBytes)});
+    }
+}
+
+bool writeUpdates(const QString& databasePath, const QList<MacroHalves>& updates) {
+    QString error;
+    if (updates.isEmpty() || writeMacroHalves(databasePath, updates, &error))
+        return true;
+    showMessage(error);
+    return false;
+}
+
+}  // namespace
+
+bool macroClockDetectedOrWarn() {
+    if (gTimeClockPresent)
+        return true;
+    showMessage(kMacroNoClockText, MessageButtons::Ok, MessageIcon::Exclamation);
+    return false;
+}
+
+std::optional<std::array<uint8_t, kBlockBytes>> macroHalfBytes(const QString& text) {
+    if (text.size() != 2 * kBlockBytes)
+        return std::nullopt;
+    std::array<uint8_t, kBlockBytes> bytes;
+    for (int i = 0; i < kBlockBytes; ++i) {
+        const int high = hexDigitValue(text[2 * i]);
+        const int low = hexDigitValue(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[i] = static_cast<uint8_t>(16 * high + low);
+    }
+    return bytes;
+}
+
+TransferOutcome uploadAllMacros(const QString& databasePath, TransferProgress& progress) {
+    if (!macroClockDetectedOrWarn())
+        return TransferOutcome::NoClock;
+    const std::optional<QList<MacroRow>> rows = rowsOrReport(databasePath);
+    if (!rows)
+        return TransferOutcome::Failed;
+    UploadReport report;
+    ClockTransferRun run(progress, kMacroUploadingCaption, kMacroCount);
+    for (int position = 0; position < kMacroCount && !report.failed(); ++position) {
+        if (!run.step(position + 1))
+            break;
+        if (position >= rows->size())
+            continue;
+        for (int half = 0; half < kHalves && run.proceed(); ++half) {
+            if (!report.writeHalf((*rows)[position], position, half))
+                break;
+        }
+    }
+    const bool wanted = run.proceed();
+    run.finish();
+    if (!wanted)
+        return TransferOutcome::Cancelled;
+    return report.finish();
+}
+
+TransferOutcome uploadMacro(const QString& databasePath, int position) {
+    if (!macroClockDetectedOrWarn())
+        return TransferOutcome::NoClock;
+    const std::optional<QList<MacroRow>> rows = rowsOrReport(databasePath);
+    if (!rows)
+        return TransferOutcome::Failed;
+    if (position < 0 || position >= qMin<qsizetype>(rows->size(), kMacroCount))
+        return TransferOutcome::Refused;
+    UploadReport report;
+    report.writeRow((*rows)[position], position);
+    return report.finish();
+}
+
+TransferOutcome downloadAllMacros(const QString& databasePath, TransferProgress& progress) {
+    if (!macroClockDetectedOrWarn())
+        return TransferOutcome::NoClock;
+    const std::optional<QList<MacroRow>> rows = rowsOrReport(databasePath);
+    if (!rows)
+        return TransferOutcome::Failed;
+    QList<MacroHalves> updates;
+    bool pageFailed = false;
+    ClockTransferRun run(progress, kMacroDownloadingCaption, kDownloadPages);
+    for (int page = kMacroFirstPage; page <= kMacroLastPage; ++page) {
+        if (!run.step(page - kMacroFirstPage + 1))
+            break;
+        const int pairIndex = page - kMacroFirstPage;
+        // A page whose two rows are both missing is not read.
+        if (2 * pairIndex >= rows->size())
+            continue;
+        uint8_t bytes[kPageBytes];
+        if (readClockPage(page, bytes))
+            takePage(bytes, pairIndex, *rows, updates);
+        else
+            pageFailed = true;
+    }
+    const bool wanted = run.proceed();
+    run.finish();
+    // The pages read before a Cancel or a failed page are kept.
+    if (!writeUpdates(databasePath, updates))
+        return TransferOutcome::Failed;
+    if (!wanted)
+        return TransferOutcome::Cancelled;
+    if (pageFailed) {
+        showDownloadProblem();
+        return TransferOutcome::Failed;
+    }
+    return TransferOutcome::Done;
+}
+
+TransferOutcome downloadMacro(const QString& databasePath, int position) {
+    if (!macroClockDetectedOrWarn())
+        return TransferOutcome::NoClock;
+    const std::optional<QList<MacroRow>> rows = rowsOrReport(databasePath);
+    if (!rows)
+        return TransferOutcome::Failed;
+    if (position < 0 || position >= qMin<qsizetype>(rows->size(), kMacroCount))
+        return TransferOutcome::Refused;
+    uint8_t bytes[kPageBytes];
+    if (!readClockPage(macroPage(position), bytes)) {
+        showDownloadProblem();
+        return TransferOutcome::Failed;
+    }
+    QList<MacroHalves> updates;
+    takePage(bytes, position / 2, *rows, updates, position % 2);
+    return writeUpdates(databasePath, updates) ? TransferOutcome::Done : TransferOutcome::Failed;
+}
+
+}  // namespace kestal
