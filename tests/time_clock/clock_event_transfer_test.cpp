@@ -19,18 +19,6 @@ namespace {
 
 const QByteArray kEmptySlot(8, '\xFF');
 
-// The lines of one block write.
-QStringList blockWriteLines(int block, const QByteArray& bytes) {
-    return {QStringLiteral("eadd ") + spacedNumber(qint64(block / 4)),
-            QStringLiteral("add ") + spacedNumber(qint64(block % 4 * 64)), QStringLiteral("BWRI 47"),
-            QString::fromLatin1(bytes.toHex().toUpper())};
-}
-
-QStringList pageReadLines(int page) {
-    return {QStringLiteral("eadd ") + spacedNumber(qint64(page)), QStringLiteral("add 0"),
-            QStringLiteral("bre")};
-}
-
 // Blocks 0 to 16 as the upload writes them: the slotBytes, then empty ones.
 QByteArray uploadedImage(const QList<QByteArray>& slotBytes) {
     QByteArray image = slotBytes.join();
@@ -65,7 +53,7 @@ TEST_F(EventTransferTest, UploadWritesBlocksInRisingOrder) {
         uploadedImage({test::morningSceneSlot(), test::duskLevelSlot(), test::dawnMacroStopSlot()});
     QStringList expected;
     for (int block = 0; block <= 16; ++block)
-        expected += blockWriteLines(block, image.mid(64 * block, 64));
+        expected += test::blockWriteLines(block, image.mid(64 * block, 64));
     EXPECT_EQ(sim.receivedLines(), expected);
     EXPECT_EQ(clockBytes(0, image.size()), image);
     EXPECT_EQ(clockBytes(image.size(), 256), QByteArray(256, '\xFF')) << "nothing written beyond block 16";
@@ -90,7 +78,7 @@ TEST_F(EventTransferTest, DownloadReadsFourPagesIntoTheRows) {
 
     QStringList expected;
     for (int page = 0; page <= 3; ++page)
-        expected += pageReadLines(page);
+        expected += test::pageReadLines(page);
     EXPECT_EQ(sim.receivedLines(), expected);
     EXPECT_EQ(progress.captions, QStringList{"Downloading..."});
     EXPECT_EQ(progress.maxima, QList<int>{4});
