@@ -98,8 +98,8 @@ void MacroWindow::buildStepFrame() {
 
     auto* frmType = frame(frmStep_, "frmType", "Type", 180, 660, kFrameWidth, 660);
     const char* kinds[] = {"Instruction", "Pause/Delay", "Goto", "Special"};
-    const int kindLefts[] = {120, 1440, 2880, 3900};
-    const int kindWidths[] = {1260, 1380, 960, 1080};
+    const int kindLefts[] = {120, 1380, 2760, 3660};
+    const int kindWidths[] = {1260, 1380, 900, 1080};
     for (int i = 0; i < 4; ++i) {
         optType_[i] =
             named(new QRadioButton(QString::fromLatin1(kinds[i]), frmType), arrayName("optType", i));
@@ -135,7 +135,7 @@ void MacroWindow::buildPauseFrame(QGroupBox* step) {
     place(check2_, 120, 270, 2280);
     check2_->setToolTip(QStringLiteral("Pauses macro until a 'Continue' instruction is received"));
     check3_ = named(new QCheckBox(QStringLiteral("Timeout"), frame1_), QStringLiteral("Check3"));
-    place(check3_, 120, 570, 2280);
+    place(check3_, 120, 570, 1320);
     check3_->setToolTip(QStringLiteral("Resets the macro to step 1 after timeout"));
     const char* heads[] = {"HH", "MM", "SS"};
     // Hours, minutes and seconds from left to right: Text1 3, 1 and 2.
