@@ -1,11 +1,13 @@
-// The time clock's event transfers in this process against the simulated clock: the upload of 136
-// events (17 blocks) and the download of four full pages with the replacement of the project's table.
+// The time clock's transfers in this process against the simulated clock: the upload of 136 events (17
+// blocks) and the download of four full pages with the replacement of the project's table; "Upload All"
+// of the 64 macros (128 blocks) and "Download All" (32 pages with the rows' writes).
 // The program's own time is set against the time the same bytes take on a 9600-baud line (ten bits a
 // byte), as the counter "of_9600_line". The download's time includes the disk's syncs of its one
 // transaction; TMPDIR=/dev/shm leaves them out.
 #include "clock_event_table.h"
 #include "clock_event_transfer.h"
 #include "clock_memory_map.h"
+#include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/settings.h"
 #include "common/wait.h"
@@ -14,6 +16,9 @@
 #include "link/link.h"
 #include "link/link_state.h"
 #include "link/receive_decoder.h"
+#include "macro_step.h"
+#include "macro_table.h"
+#include "macro_transfer.h"
 #include "sim_device_memory.h"
 #include "sim_installation.h"
 #include "sim_time_clock.h"
@@ -152,6 +157,68 @@ void BM_DownloadEvents(benchmark::State& state) {
         state.SkipWithError("the table does not hold the clock's events");
 }
 BENCHMARK(BM_DownloadEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every macro's 32 steps, each different.
+void storeMacros(const QString& database) {
+    DatabaseConnection connection(database);
+    connection.database().transaction();
+    QSqlQuery query(connection.database());
+    for (int macro = 0; macro < clock_memory::kMacroCount; ++macro) {
+        QString halves[2];
+        for (int step = 0; step < kMacroSteps; ++step) {
+            const uint8_t bytes[4] = {0x01, uint8_t(macro), uint8_t(step * 16 + 3), uint8_t(step)};
+            halves[step / kStepsPerHalf] += hexText(bytes, 4);
+        }
+        query.prepare(
+            QStringLiteral("UPDATE Macro SET macroData1 = ?, macroData2 = ? WHERE rowid = "
+                           "(SELECT rowid FROM Macro ORDER BY rowid LIMIT 1 OFFSET ?)"));
+        query.addBindValue(halves[0]);
+        query.addBindValue(halves[1]);
+        query.addBindValue(macro);
+        query.exec();
+    }
+    connection.database().commit();
+}
+
+void BM_UploadAllMacros(benchmark::State& state) {
+    Bench bench;
+    storeMacros(bench.database);
+    qint64 programNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (uploadAllMacros(bench.database, bench.progress) != TransferOutcome::Done) {
+            state.SkipWithError("upload failed");
+            return;
+        }
+        programNs += timer.nsecsElapsed();
+    }
+    report(state, bench.lineBytes, programNs);
+}
+BENCHMARK(BM_UploadAllMacros)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DownloadAllMacros(benchmark::State& state) {
+    Bench bench;
+    storeMacros(bench.database);
+    uploadAllMacros(bench.database, bench.progress);
+    bench.lineBytes = 0;
+    qint64 programNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (downloadAllMacros(bench.database, bench.progress) != TransferOutcome::Done) {
+            state.SkipWithError("download failed");
+            return;
+        }
+        programNs += timer.nsecsElapsed();
+    }
+    report(state, bench.lineBytes, programNs);
+    QString error;
+    const QList<MacroRow> rows = readMacroRows(bench.database, &error).value_or(QList<MacroRow>());
+    if (rows.size() != clock_memory::kMacroCount || rows.last().data2.left(8) != QStringLiteral("013F0310"))
+        state.SkipWithError("the table does not hold the clock's macros");
+}
+BENCHMARK(BM_DownloadAllMacros)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
