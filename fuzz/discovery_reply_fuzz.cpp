@@ -8,15 +8,19 @@
 using namespace kestal;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const QString senders[] = {QStringLiteral("10.0.0.0"), QStringLiteral("10.0.0.1"),
+                                      QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3")};
+    static const QString hostName = QStringLiteral("host");
     const QByteArrayView input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QStringList entries;
     qsizetype from = 0;
     int sender = 0;
-    while (from <= input.size()) {
+    // A listing keeps at most kMaxDiscoveryEntries replies, so no more ever reach the parsing.
+    while (from <= input.size() && entries.size() < kMaxDiscoveryEntries) {
         qsizetype end = input.indexOf('\xff', from);
         if (end < 0)
             end = input.size();
-        const QString address = QStringLiteral("10.0.0.%1").arg(++sender % 4);
+        const QString& address = senders[++sender % 4];
         QString entry = discoveryEntry(address, input.sliced(from, end - from));
         if (entry.size() > address.size() + 1 + kMaxDiscoveryReplyBytes ||
             entry.contains(QStringLiteral("  ")))
@@ -31,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            .arg(*ipv4 & 255);
                 if (dotted != text->trimmed())
                     std::abort();
-                entry = withHostName(entry, QStringLiteral("host"));
+                entry = withHostName(entry, hostName);
             }
         }
         entries.append(entry);

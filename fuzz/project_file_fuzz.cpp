@@ -1,34 +1,82 @@
-// A project file comes from anywhere: whatever its bytes, the file test, the schema check and the room
-// lookup tables must end cleanly, and a file that passes must come out of the check readable by it again.
-#include "common/project_database.h"
+// A project file comes from anywhere: whatever its bytes, the header test, the schema check and the room
+// lookup tables must end cleanly; a file that passes the check comes out of it readable by it again, and
+// the second check writes nothing. The bytes are loaded into an in-memory database, so a run costs the
+// parsing alone.
 #include "common/settings.h"
 #include "database/database_file_check.h"
 #include "database/room_map.h"
 #include "database/schema_check.h"
 
-#include <QDir>
-#include <QFile>
+#include <sqlite3.h>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The connection is made once; each run reopens it (a new in-memory database, cheap) and loads a copy of
+// the file's bytes into it. Reopening matters: this SQLite crashes when one connection takes a second
+// deserialized database and then reads a table-valued pragma.
+sqlite3* openWithCopyOf(QSqlDatabase& database, const uint8_t* data, size_t size) {
+    database.close();
+    const QVariant handle = database.open() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
+        std::abort();
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(size));
+    if (copy == nullptr)
+        std::abort();
+    std::memcpy(copy, data, size);
+    if (sqlite3_deserialize(connection, "main", copy, static_cast<sqlite3_int64>(size),
+                            static_cast<sqlite3_int64>(size),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+        std::abort();
+    return connection;
+}
+
+// What has been written to the database: rows changed, and the schema's version (moved by every change
+// of a table or index).
+std::pair<sqlite3_int64, sqlite3_int64> writesTo(sqlite3* connection) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_int64 schemaVersion = -1;
+    if (sqlite3_prepare_v2(connection, "PRAGMA schema_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        schemaVersion = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return {sqlite3_total_changes64(connection), schemaVersion};
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QTemporaryDir folder;
-    static const bool homeSet = qputenv(kestal::kProgramFolderVariable, folder.path().toLocal8Bit());
-    (void)homeSet;
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("project.kvd"));
-    QFile::remove(path);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
-    if (kestal::checkDatabaseFile(path) != kestal::DatabaseFileCheck::Passed)
+    if (!kestal::hasDatabaseFileHeader(QByteArrayView(data, static_cast<qsizetype>(size))))
         return 0;
-    if (kestal::ensureDatabaseSchema(path).completed && !kestal::ensureDatabaseSchema(path).completed)
+    // Settings the check reads come from an empty program folder of its own: their defaults.
+    static QTemporaryDir programFolder;
+    static const bool folderSet = qputenv(kestal::kProgramFolderVariable, programFolder.path().toLocal8Bit());
+    (void)folderSet;
+    static QSqlDatabase database = [] {
+        QSqlDatabase made = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz"));
+        made.setDatabaseName(QStringLiteral(":memory:"));
+        return made;
+    }();
+    sqlite3* connection = openWithCopyOf(database, data, size);
+    const auto before = writesTo(connection);
+    if (kestal::ensureDatabaseSchema(database).completed) {
+        // Checked again only when it wrote something: otherwise the second check would be the first.
+        const auto after = writesTo(connection);
+        if (after != before &&
+            (!kestal::ensureDatabaseSchema(database).completed || writesTo(connection) != after))
+            std::abort();
+    }
+    // The check is one transaction, ended whichever way it went.
+    if (!sqlite3_get_autocommit(connection))
         std::abort();
-    kestal::gDatabasePath = path;
-    kestal::makeRoomMap();
+    kestal::makeRoomMap(database);
     return 0;
 }

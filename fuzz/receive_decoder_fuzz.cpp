@@ -12,10 +12,16 @@
 using namespace kestal;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    test::FakeLink link(&gFtdiConnected, size > 0 && (data[0] & 1));
+    // Both links live across runs; each run starts from empty link state, decoder and console.
+    static test::FakeLink partialLink(&gFtdiConnected, true);
+    static test::FakeLink holdingLink(&gFtdiConnected, false);
+    test::FakeLink& link = size > 0 && (data[0] & 1) ? partialLink : holdingLink;
+    link.incoming.clear();
+    link.sent.clear();
     installLink(LinkKind::Ftdi, &link);
     resetLinkState();
     receiveDecoder().reset();
+    consoleEcho().setText(QString());
     gFtdiConnected = true;
     // The first byte also sets the piece size, so splits at every place get tried.
     const size_t piece = size > 0 ? 1 + data[0] % 16 : 1;

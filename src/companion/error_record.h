@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -37,14 +36,10 @@ struct ErrorRecord {
 };
 
 void clearErrorRecord(ErrorRecord* record);
+// The source file and line default to the caller's (the builtins are evaluated where the call is).
 void recordError(ErrorRecord* record, int32_t type, uint32_t value, const char* functionName,
-                 const char* objectName, const char* sourcePath, int32_t sourceLine);
-inline void recordError(ErrorRecord* record, int32_t type, uint32_t value, const char* functionName,
-                        const char* objectName,
-                        std::source_location where = std::source_location::current()) {
-    recordError(record, type, value, functionName, objectName, where.file_name(),
-                static_cast<int32_t>(where.line()));
-}
+                 const char* objectName, const char* sourcePath = __builtin_FILE(),
+                 int32_t sourceLine = __builtin_LINE());
 
 // "Err.<type>-<value> f. <function>", at most 99 characters.
 std::string formatErrorLine(std::string_view functionName, uint32_t type, uint32_t value);

@@ -45,7 +45,7 @@ FileTestResult testFile(const QString& path) {
     const QByteArray header = file.read(kHeaderLength);
     if (file.error() != QFileDevice::NoError)
         return {FileTest::FileError, kDeviceIoError};
-    if (header != QByteArray(kSqliteHeader, kHeaderLength))
+    if (!hasDatabaseFileHeader(header))
         return {FileTest::NotADatabase};
     return {};
 }
@@ -71,6 +71,10 @@ void reportCannotContinue() {
 }
 
 }  // namespace
+
+bool hasDatabaseFileHeader(QByteArrayView firstBytes) {
+    return firstBytes.startsWith(QByteArrayView(kSqliteHeader, kHeaderLength));
+}
 
 void reportUnusableDatabase(const QString& engineMessage) {
     showMessage(QStringLiteral("Data File Error: ") + engineMessage, MessageButtons::Ok,

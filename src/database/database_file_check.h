@@ -1,5 +1,6 @@
 #pragma once
 // The test that a project database file is a database file at all, made before the file is opened.
+#include <QByteArrayView>
 #include <QString>
 
 namespace kestal {
@@ -10,6 +11,10 @@ enum class DatabaseFileCheck {
     // non-zero exit status).
     EndProgram,
 };
+
+// Whether a file starting with `firstBytes` is an SQLite database file: the 16-byte header
+// "SQLite format 3" and a NUL.
+[[nodiscard]] bool hasDatabaseFileHeader(QByteArrayView firstBytes);
 
 // Tests that `path` names a readable SQLite database file (its 16-byte header "SQLite format 3" and a
 // NUL). Otherwise shows the matching message boxes and returns EndProgram.

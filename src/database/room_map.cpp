@@ -182,13 +182,19 @@ QList<int> listedAudioZonePositions() {
 }
 
 void makeRoomMap() {
+    DatabaseConnection connection(gDatabasePath);
+    if (!connection.isOpen()) {
+        clearRooms();
+        return;
+    }
+    makeRoomMap(connection.database());
+}
+
+void makeRoomMap(QSqlDatabase& database) {
     // Names of the project that was open before must not show under this one's room numbers.
     clearRooms();
-    DatabaseConnection connection(gDatabasePath);
-    if (!connection.isOpen())
-        return;
-    if (addRooms(connection.database()))
-        addAudioZones(connection.database());
+    if (addRooms(database))
+        addAudioZones(database);
 }
 
 }  // namespace kestal

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QSqlDatabase;
+
 namespace kestal {
 
 inline constexpr int kRoomMapRooms = 1024;
@@ -19,6 +21,8 @@ inline QString gChannelNames[kRoomMapRooms + 1][kRoomMapChannels + 1];
 // the active audio zones. Room numbers 256 and above keep what they hold (the room editor marks them).
 // Never shows a message; a project that cannot be read leaves rooms 1 to 255 empty.
 void makeRoomMap();
+// The same from an open database.
+void makeRoomMap(QSqlDatabase& database);
 
 // The table positions (from 1, in the table's order) of the audio zones the last makeRoomMap would list:
 // element i is the zone listed as room 248 + i. Empty when the project cannot be read.

@@ -24,7 +24,10 @@ SchemaCheckResult ensureDatabaseSchema(const QString& path) {
     DatabaseConnection connection(path);
     if (!connection.isOpen())
         return failed(connection.errorText());
-    QSqlDatabase& database = connection.database();
+    return ensureDatabaseSchema(connection.database());
+}
+
+SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database) {
     schema::SqlSession sql(database);
     schema::StoredSchema stored;
     if (!stored.load(sql))

@@ -5,6 +5,8 @@
 // is upgraded in place, and a second run writes nothing.
 #include <QString>
 
+class QSqlDatabase;
+
 namespace kestal {
 
 struct SchemaCheckResult {
@@ -20,5 +22,7 @@ struct SchemaCheckResult {
 // Checks the database at `path`. It never creates a missing file. The whole check is one transaction:
 // it is either written completely or, when it ends early, not at all.
 [[nodiscard]] SchemaCheckResult ensureDatabaseSchema(const QString& path);
+// Checks an open database in the same way.
+[[nodiscard]] SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database);
 
 }  // namespace kestal

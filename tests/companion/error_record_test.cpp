@@ -89,6 +89,14 @@ TEST(SonauxErrorRecord, RecordKeepsDetailsAndDescribesTheCode) {
     EXPECT_EQ(record.objectName, "");
 }
 
+TEST(SonauxErrorRecord, RecordsTheCallersFileAndLine) {
+    ErrorRecord record;
+    const int line = __LINE__ + 1;
+    recordError(&record, kSystemError, 2, "CreateMutex", nullptr);
+    EXPECT_EQ(record.sourceFileName(), "error_record_test.cpp");
+    EXPECT_EQ(record.sourceLine, line);
+}
+
 TEST(SonauxErrorRecord, DescriptionsWithoutSystemText) {
     EXPECT_EQ(describeSystemError(0x20000123), "Err.0x20000123");
     EXPECT_EQ(describeSystemError(0xDEADBEEF), "Err.0xDEADBEEF");
