@@ -21,6 +21,18 @@ bool within(const QString& text, int low, int high) {
     return ok && value >= low && value <= high;
 }
 
+// The number of entries of the second and third lists of each special command, counted once.
+struct ListSizes {
+    qsizetype action[kSpecialCount];
+    qsizetype third[kSpecialCount];
+    ListSizes() {
+        for (int special = 0; special < kSpecialCount; ++special) {
+            action[special] = specialActionEntries(special).size();
+            third[special] = specialThirdEntries(special).size();
+        }
+    }
+};
+
 void check(bool condition) {
     if (!condition)
         std::abort();
@@ -39,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& line : lines)
         check(!line.isEmpty());
 
+    static const ListSizes sizes;
     MacroStepFields fields;
     for (int step = 0; step < kMacroSteps; ++step) {
         loadStep(macroStepDigits(data1, data2, step), fields);
@@ -46,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(fields.channel >= 0 && fields.channel < kChannelChoices);
         check(fields.command >= -1 && fields.command < kCommandCount);
         check(fields.special >= 0 && fields.special < kSpecialCount);
-        check(fields.action >= 0 && fields.action < specialActionEntries(fields.special).size());
+        check(fields.action >= 0 && fields.action < sizes.action[fields.special]);
         if (fields.special != kSpecialHoliday)
-            check(fields.third >= 0 && fields.third < specialThirdEntries(fields.special).size());
+            check(fields.third >= 0 && fields.third < sizes.third[fields.special]);
         check(within(fields.room, 0, 255) && within(fields.level, 0, 100) && within(fields.target, 1, 256));
         check(within(fields.hours, 0, 18) && within(fields.minutes, 0, 59) && within(fields.seconds, 0, 59));
         const StepEncoding again = encodeStep(fields);
