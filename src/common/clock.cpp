@@ -1,6 +1,7 @@
 #include "clock.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 
@@ -43,6 +44,11 @@ void SteadyClock::processEventsUntil(qint64 deadlineMs, const std::function<bool
 void SteadyClock::callAt(qint64 atMs, QObject* context, std::function<void()> action) {
     const qint64 delay = qMax<qint64>(0, atMs - nowMs());
     QTimer::singleShot(static_cast<int>(qMin<qint64>(delay, 1 << 30)), context, std::move(action));
+}
+
+void SteadyClock::blockFor(qint64 ms) {
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 Clock& clock() {

@@ -18,6 +18,8 @@ class Clock {
     virtual void processEventsUntil(qint64 deadlineMs, const std::function<bool()>& done) = 0;
     // Runs `action` once the clock has reached atMs, unless `context` was destroyed before.
     virtual void callAt(qint64 atMs, QObject* context, std::function<void()> action) = 0;
+    // Blocks the program for `ms` without processing events (a virtual clock only moves on).
+    virtual void blockFor(qint64 ms) = 0;
 };
 
 // The monotonic clock of the machine.
@@ -27,6 +29,7 @@ class SteadyClock final : public Clock {
     qint64 nowMs() const override;
     void processEventsUntil(qint64 deadlineMs, const std::function<bool()>& done) override;
     void callAt(qint64 atMs, QObject* context, std::function<void()> action) override;
+    void blockFor(qint64 ms) override;
 
   private:
     qint64 originNs_;

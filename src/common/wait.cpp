@@ -25,6 +25,10 @@ void pauseFor(qint64 ms) {
     waitUntil([] { return false; }, end);
 }
 
+void blockFor(qint64 ms) {
+    clock().blockFor(ms);
+}
+
 void processPendingEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

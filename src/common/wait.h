@@ -14,6 +14,9 @@ bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs);
 bool waitFor(const std::function<bool()>& done, qint64 timeoutMs);
 // Processes events until more than `ms` have passed.
 void pauseFor(qint64 ms);
+// Blocks the program for `ms` without processing events: a fixed pace a device needs, during which no
+// handler may run.
+void blockFor(qint64 ms);
 // Processes the events that are pending now, without waiting for more.
 void processPendingEvents();
 

@@ -169,6 +169,13 @@ bool openCommPort(int& port, int baud) {
     return true;
 }
 
+bool openCommPortDirect(int port, int baud) {
+    gCommPortOpen = validPort(port) && configureAndOpen(comPortLink().port(), port, baud);
+    if (gCommPortOpen)
+        gCommPortNumber = port;
+    return gCommPortOpen;
+}
+
 void closeCommPort() {
     closePort(comPortLink().port());
     gCommPortOpen = false;

@@ -48,6 +48,11 @@ bool isCommPortFree(int port);
 // false at once.
 bool openCommPort(int& port, int baud);
 
+// Opens COM<port> at `baud` ("<baud>,N,8,1", no handshaking) for a caller that talks to the device in
+// bytes of its own (the serial boot loader): no scan, no messages. True when it is open; then sets
+// gCommPortOpen and gCommPortNumber, else clears gCommPortOpen.
+bool openCommPortDirect(int port, int baud);
+
 // Closes the port when it is open and clears gCommPortOpen; gCommPortNumber is kept.
 void closeCommPort();
 

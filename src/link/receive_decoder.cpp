@@ -22,6 +22,8 @@ constexpr int kDiscoveryReply = 248;
 constexpr char16_t kXon = 17;
 constexpr char16_t kXoff = 19;
 
+bool gPollingPaused = false;
+
 bool anyLinkFlag() {
     return gCommPortOpen || gUsbHidConnected || gFtdiConnected || gBridgeConnected;
 }
@@ -39,9 +41,12 @@ void announceUnknownDevice() {
 void ReceiveDecoder::reset() {
     pending_.clear();
     promptSeen_ = lineOpen_ = false;
+    gPollingPaused = false;
 }
 
 void ReceiveDecoder::receiveEvent() {
+    if (gPollingPaused)
+        return;
     Link* link = activeLink();
     if (link && !link->collectReceived(pending_))
         return;
@@ -193,6 +198,20 @@ bool isReceiveTimerRunning() {
 
 int receiveTimerPeriodMs() {
     return receiveTimer().interval();
+}
+
+void pauseLinkPolling() {
+    gPollingPaused = true;
+    stopReceiveTimer();
+}
+
+void resumeLinkPolling() {
+    gPollingPaused = false;
+    startReceiveTimer(gUsbHidConnected ? kUsbHidPollMs : kOtherLinkPollMs);
+}
+
+bool isLinkPollingPaused() {
+    return gPollingPaused;
 }
 
 }  // namespace kestal

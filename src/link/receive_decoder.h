@@ -37,11 +37,32 @@ ReceiveDecoder& receiveDecoder();
 // The main window's timer procedure and the links' data-arrival handlers call this.
 void receiveEvent();
 
+// The decoder's polling period while the USB-HID interface is the link, and on the other links.
+inline constexpr int kUsbHidPollMs = 15;
+inline constexpr int kOtherLinkPollMs = 20;
+
 // The timer that runs the decoder: 15 ms while the USB-HID interface is the link, 20 ms otherwise.
 void startReceiveTimer(int periodMs);
 void stopReceiveTimer();
 bool isReceiveTimerRunning();
 // The period last set.
 int receiveTimerPeriodMs();
+
+// The link's polling, switched off while something else talks to the port or cable in bytes of its own
+// (the serial boot loader): the timer stops and the decoder reads nothing, not even when the COM port
+// reports data, so every byte received stays for that reader.
+void pauseLinkPolling();
+// Ends the pause and starts the timer at the open link's period.
+void resumeLinkPolling();
+bool isLinkPollingPaused();
+
+// Pauses the polling for its lifetime; the polling runs again on every way out.
+class LinkPollingPause {
+  public:
+    LinkPollingPause() { pauseLinkPolling(); }
+    ~LinkPollingPause() { resumeLinkPolling(); }
+    LinkPollingPause(const LinkPollingPause&) = delete;
+    LinkPollingPause& operator=(const LinkPollingPause&) = delete;
+};
 
 }  // namespace kestal

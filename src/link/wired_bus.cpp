@@ -68,8 +68,10 @@ bool sendAcknowledged(const uint8_t* bytes, int count, qint64 timeoutMs) {
                      start + timeoutMs);
 }
 
-bool sendRaw(int n) {
+bool sendRaw(int n, bool* dataPrompted) {
     n = std::clamp(n, 0, kMaxMessageBytes);
+    if (dataPrompted)
+        *dataPrompted = false;
     const qint64 start = clock().nowMs();
     if (!waitForChannel(start + kRawTimeoutMs)) {
         showCommunicationError(1);
@@ -79,7 +81,10 @@ bool sendRaw(int n) {
     const qint64 sent = clock().nowMs();
     sendCommandLine(u"tcan");
     waitUntil([] { return false; }, sent + kRawDataPromptMinimumMs);
-    waitUntil([before] { return lineSince(before, kDataPrompt); }, sent + kRawTimeoutMs);
+    const bool prompted =
+        waitUntil([before] { return lineSince(before, kDataPrompt); }, sent + kRawTimeoutMs);
+    if (dataPrompted)
+        *dataPrompted = prompted;
     gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = gPacketSeen = false;
     const qint64 dataSent = clock().nowMs();
     sendCommandLine(hexText(gRawTxBytes, n));
@@ -129,11 +134,13 @@ bool sendCan() {
     return waitForChannel(start + kSendCanLineTimeoutMs);
 }
 
-bool canSendRaw(int n) {
+bool canSendRaw(int n, bool* dataPrompted) {
+    if (dataPrompted)
+        *dataPrompted = false;
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
-    return sendRaw(n);
+    return sendRaw(n, dataPrompted);
 }
 
 bool canWriteMemory(int address, qint32 value, int size) {
@@ -234,7 +241,7 @@ bool canAreYouThere() {
     if (!exchange.acquired())
         return false;
     gRawTxBytes[0] = kAreYouThere;
-    if (!sendRaw(1))
+    if (!sendRaw(1, nullptr))
         return false;
     waitUntil([] { return gVersionReplyReceived; }, clock().nowMs() + kAreYouThereWaitMs);
     return gVersionReplyReceived && gDataReplyCount >= 1;

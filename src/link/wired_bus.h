@@ -38,7 +38,9 @@ bool sendCan();
 
 // Sends gRawTxBytes elements 0 to n - 1 (n limited to 0 to 8) after "tcan" and the interface's "Data?".
 // Shows "Error communicating with the device (1)." when the channel does not take the line in 4 s.
-bool canSendRaw(int n);
+// The data line goes out after 4 s also when "Data?" never came; `dataPrompted` (when given) tells
+// whether it came, so a caller can tell an interface that is gone.
+bool canSendRaw(int n, bool* dataPrompted = nullptr);
 
 // Writes a 1- or 2-byte value (size 2 sends two bytes, any other size one) at a 16-bit address of the
 // selected device. True when "OK" and the prompt came within 5 s.

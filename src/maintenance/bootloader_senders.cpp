@@ -21,13 +21,40 @@ bool sendCommandLine(QStringView line) {
     return false;
 }
 
-void sendRaw(const QByteArray& data) {
-    if (gFtdiConnected || gFtdiIsTimeClock)
+bool rawUsesCable() {
+    return gFtdiConnected || gFtdiIsTimeClock;
+}
+
+void writeRaw(const QByteArray& data) {
+    if (rawUsesCable())
         ftdiWrite(data);
     else if (gCommPortOpen)
         comPortLink().port().write(data);
+}
+
+void sendRaw(const QByteArray& data) {
+    writeRaw(data);
     if (blockByteCount % kRawBytesPerPause == 0)
         pauseFor(kRawPauseMs);
+}
+
+QByteArray readRaw() {
+    if (rawUsesCable())
+        return ftdiRead();
+    QSerialPort& port = comPortLink().port();
+    return gCommPortOpen && port.isOpen() ? port.readAll() : QByteArray();
+}
+
+void clearRawInput() {
+    if (rawUsesCable()) {
+        ftdiRead();
+        return;
+    }
+    QSerialPort& port = comPortLink().port();
+    if (gCommPortOpen && port.isOpen()) {
+        port.clear(QSerialPort::Input);
+        port.readAll();
+    }
 }
 
 }  // namespace kestal::bootloader

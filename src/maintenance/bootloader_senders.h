@@ -20,5 +20,13 @@ bool sendCommandLine(QStringView line);
 // Writes the bytes as they are: to the cable when it is connected or is the time clock's, else to the
 // COM port. Then pauses 10 ms, events running, when blockByteCount is a multiple of 8 (0 included).
 void sendRaw(const QByteArray& data);
+// The same without the pause.
+void writeRaw(const QByteArray& data);
+// Whether the raw senders use the cable (else the COM port).
+bool rawUsesCable();
+// Everything the cable or the COM port has received that nobody has read yet.
+QByteArray readRaw();
+// Drops what the cable or the COM port has received so far.
+void clearRawInput();
 
 }  // namespace kestal::bootloader

@@ -130,6 +130,11 @@ class BootloaderUpgradeView final : public FirmwareUpgradeView {
     explicit BootloaderUpgradeView(BootloaderWindow* window) : window_(window) {}
 
     QString filePath() const override { return window_ ? window_->text1_->text() : QString(); }
+    qint64 counterShown(int index) const override {
+        if (!window_ || index < 0 || index >= BootloaderWindow::kCounterCount)
+            return 0;
+        return static_cast<qint64>(numericValue(window_->text2_[static_cast<size_t>(index)]->text()));
+    }
     bool upgradeAllTicked() const override { return window_ && window_->chkUpgradeAll_->isChecked(); }
     bool verifyTicked() const override { return window_ && window_->chkVerify_->isChecked(); }
     void setStatus(const QString& text) override {

@@ -76,6 +76,7 @@ FirmwareCheckResult FirmwareFileCheck::run(QIODevice& file, FirmwareImageBytes& 
         if (kind == FirmwareLineKind::PlainRecord || kind == FirmwareLineKind::ScrambledRecord) {
             ++counters.validLines;
             FirmwareRecord record = decodeRecordLine(line, keystream);
+            record.line = counters.lines;
             counters.encrypted = counters.encrypted || record.scrambled;
             for (const char byte : record.bytes)
                 result.byteTotal += static_cast<quint8>(byte);
@@ -134,8 +135,13 @@ FirmwareFileIdentity FirmwareFileIdentity::of(const QString& path) {
     return identity;
 }
 
-bool FirmwareCheckVerdict::approves(const QString& path) const {
-    return passed && file.size >= 0 && file == FirmwareFileIdentity::of(path);
+FirmwareApproval FirmwareCheckVerdict::approval(const QString& path) const {
+    const FirmwareFileIdentity now = FirmwareFileIdentity::of(path);
+    if (path.isEmpty() || file.path.isEmpty() || now.path != file.path)
+        return FirmwareApproval::NotChecked;
+    if (!passed)
+        return FirmwareApproval::Failed;
+    return file.size >= 0 && now == file ? FirmwareApproval::Approved : FirmwareApproval::Changed;
 }
 
 }  // namespace kestal

@@ -83,14 +83,22 @@ struct FirmwareFileIdentity {
     bool operator==(const FirmwareFileIdentity&) const = default;
 };
 
+// Whether the last check lets a file be programmed.
+enum class FirmwareApproval {
+    Approved,    // the last check passed this very file, unchanged since
+    NotChecked,  // the last check was of another file, or there was none
+    Failed,      // the last check of this file did not pass
+    Changed,     // the file changed after its check
+};
+
 // The verdict of the last check, kept for the upgrades.
 struct FirmwareCheckVerdict {
     FirmwareFileIdentity file;
     bool passed = false;
     QList<FirmwareRecord> records;
 
-    // The last check passed this very file, unchanged since.
-    bool approves(const QString& path) const;
+    FirmwareApproval approval(const QString& path) const;
+    bool approves(const QString& path) const { return approval(path) == FirmwareApproval::Approved; }
 };
 
 }  // namespace kestal

@@ -17,6 +17,7 @@ inline constexpr char kTrailerPrefix[] = "#CS=";
 
 // Record types that change anything; the others are checked and counted only.
 inline constexpr int kDataRecordType = 0x00;
+inline constexpr int kEndOfFileType = 0x01;
 inline constexpr int kExtendedLinearAddressType = 0x04;
 // LL, the two address bytes, TT and CC.
 inline constexpr int kRecordOverheadBytes = 5;
@@ -25,6 +26,8 @@ struct FirmwareRecord {
     // LL through CC, one byte per digit pair, descrambled.
     QByteArray bytes;
     bool scrambled = false;
+    // The line of the file it was read from, counted from 1 (0 when it was not read from a file).
+    int line = 0;
     // Every pair is two hexadecimal digits and there are exactly LL data bytes.
     bool wellFormed = false;
 

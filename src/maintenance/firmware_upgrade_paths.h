@@ -14,6 +14,8 @@ class FirmwareUpgradeView {
     virtual ~FirmwareUpgradeView() = default;
     // The firmware file box (Text1).
     virtual QString filePath() const = 0;
+    // The number a counter box of the file check starts with (Text2 element `index`; 0 without one).
+    virtual qint64 counterShown(int index) const = 0;
     // "Upgrade All Similar Devices" (chkUpgradeAll) and "Verify" (chkVerify).
     virtual bool upgradeAllTicked() const = 0;
     virtual bool verifyTicked() const = 0;

@@ -1,14 +1,18 @@
 #include "maintenance_registration.h"
 
 #include "bootloader_callers.h"
+#include "bridge_upgrade.h"
 #include "common/window_registry.h"
 #include "download_client.h"
+#include "firmware_upgrade_paths.h"
 #include "link/link_hooks.h"
 #include "link/tools_window.h"
 #include "main_window_seams.h"
+#include "serial_boot_loader_upgrade.h"
 #include "tools_downloads.h"
 #include "version_check.h"
 #include "web_upgrade_window.h"
+#include "wired_upgrade.h"
 
 namespace kestal {
 
@@ -32,6 +36,7 @@ void registerMaintenanceSubsystem() {
             window->updateProgerss();
     });
     mainWindowSeams().showUpgradeAll = showFirmwareUpgradeAll;
+    firmwareUpgradePaths() = {upgradeBridge, upgradeSerialBootLoader, upgradeWiredDevices};
 }
 
 }  // namespace kestal

@@ -3,6 +3,7 @@
 #include "common/settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kestal {
 
@@ -11,7 +12,16 @@ QString receptionGraphicsFolder() {
 }
 
 QString receptionGraphicsPath(const QString& fileName) {
-    return QDir(receptionGraphicsFolder()).filePath(fileName);
+    // The setting comes from the project file: it may name a file, never a way out of the folder.
+    if (fileName.isEmpty() || fileName.contains(u'/') || fileName.contains(u'\\') ||
+        fileName.contains(QLatin1String("..")))
+        return {};
+    const QString folder = QFileInfo(receptionGraphicsFolder()).canonicalFilePath();
+    const QFileInfo info(QDir(receptionGraphicsFolder()).filePath(fileName));
+    const QString file = info.canonicalFilePath();
+    if (folder.isEmpty() || file.isEmpty() || !info.isFile() || !file.startsWith(folder + u'/'))
+        return {};
+    return file;
 }
 
 QStringList receptionPictureFiles() {

@@ -1,7 +1,9 @@
 // Kestal, the setup program of a Kivo lighting installation.
 // Usage: "Kivo Zodazivu" [project database]      "Kivo Zodazivu" --list-devices
 // For tests that run the program as a process: KESTAL_MESSAGE_ANSWERS (scripted_message_boxes.h) and
-// KESTAL_EXIT_AFTER_STARTUP, which ends the program once the start-up is complete instead of running it.
+// KESTAL_EXIT_AFTER_STARTUP, which ends the program once the start-up is complete instead of running it,
+// and KESTAL_CLOSE_AFTER_STARTUP=<window name>, which then writes the names of the shown windows to
+// standard error ("shown windows: KIVO"), closes that window as its close box does and ends the program.
 // KESTAL_WINDOW_PICTURES=<folder> saves a picture of every window there instead (scripts/screenshots).
 #include "common/design_font.h"
 #include "common/message_box.h"
@@ -9,12 +11,13 @@
 #include "common/widget_file_dialogs.h"
 #include "common/widget_font_dialogs.h"
 #include "common/widget_message_boxes.h"
+#include "common/window_registry.h"
 #include "link/usb_device_listing.h"
 #include "maintenance_registration.h"
 #include "make_hex_firmware_window.h"
 #include "program_exit.h"
-#include "remote/remote_registration.h"
 #include "reception/reception_registration.h"
+#include "remote/remote_registration.h"
 #include "rooms/rooms_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QWidget>
 #include <memory>
 
 using namespace kestal;
@@ -31,6 +35,7 @@ using namespace kestal;
 namespace {
 
 constexpr char kExitAfterStartupVariable[] = "KESTAL_EXIT_AFTER_STARTUP";
+constexpr char kCloseAfterStartupVariable[] = "KESTAL_CLOSE_AFTER_STARTUP";
 
 int listDevices() {
     QTextStream out(stdout);
@@ -44,6 +49,20 @@ std::unique_ptr<MessageBoxService> programMessageBoxes() {
     if (!answers.isEmpty())
         return std::make_unique<ScriptedMessageBoxes>(answers);
     return std::make_unique<WidgetMessageBoxes>();
+}
+
+// The exit status: the program's own when the close quit it, else 0.
+int closeWindowAfterStartup(const QString& name) {
+    QStringList shown;
+    for (const QWidget* window : WindowRegistry::loadedWindows()) {
+        if (window->isVisible())
+            shown.append(window->objectName());
+    }
+    shown.sort();
+    QTextStream(stderr) << "shown windows: " << shown.join(u' ') << '\n';
+    if (QWidget* window = WindowRegistry::byName(name))
+        window->close();
+    return programExit().isRequested() ? programExit().status() : 0;
 }
 
 }  // namespace
@@ -77,11 +96,14 @@ int main(int argc, char** argv) {
 
     StartupSeams seams = defaultStartupSeams();
     seams.firmwareWindow = makeFirmwareBatchWindow;
+    seams.receptionDesk = receptionDeskStartupSeam();
     StartUp startUp(arguments, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), seams);
     const StartupResult started = startUp.run();
     int status = started.exitStatus;
     if (started.runEventLoop && qEnvironmentVariableIsSet(kWindowPicturesVariable))
         status = saveWindowPictures(qEnvironmentVariable(kWindowPicturesVariable));
+    else if (started.runEventLoop && qEnvironmentVariableIsSet(kCloseAfterStartupVariable))
+        status = closeWindowAfterStartup(qEnvironmentVariable(kCloseAfterStartupVariable));
     else if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
         status = app.exec();
     programExit().shutDown();

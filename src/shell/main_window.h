@@ -4,6 +4,7 @@
 // of the link the start-up chose, or runs the start-up exchange with an interface on the COM port; its
 // activation sends the current channel and room again; closing it asks before the program quits.
 #include "config_row.h"
+#include "link/receive_decoder.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -15,9 +16,6 @@ namespace kestal {
 
 class ControlPanel;
 
-// The decoder's polling period while the USB-HID interface is the link, and on the other links.
-inline constexpr int kUsbHidPollMs = 15;
-inline constexpr int kOtherLinkPollMs = 20;
 // The wait for the interface's answer to "VER" after an exchange at 9600 baud.
 inline constexpr qint64 kInterfaceNameWaitMs = 2000;
 

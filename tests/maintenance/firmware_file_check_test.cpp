@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -224,9 +225,13 @@ TEST(FirmwareCheckVerdict, ApprovesOnlyTheUnchangedFile) {
     ASSERT_TRUE(writeFile(path, plainProgram(4)));
     FirmwareCheckVerdict verdict{FirmwareFileIdentity::of(path), true, {}};
     EXPECT_TRUE(verdict.approves(path));
-    EXPECT_FALSE(verdict.approves(folder.filePath(QStringLiteral("other.hex"))));
+    EXPECT_EQ(verdict.approval(folder.filePath(QStringLiteral("other.hex"))), FirmwareApproval::NotChecked);
+    EXPECT_EQ(FirmwareCheckVerdict().approval(path), FirmwareApproval::NotChecked);
     ASSERT_TRUE(writeFile(path, plainProgram(5)));
-    EXPECT_FALSE(verdict.approves(path));
+    EXPECT_EQ(verdict.approval(path), FirmwareApproval::Changed);
     verdict = {FirmwareFileIdentity::of(path), false, {}};
-    EXPECT_FALSE(verdict.approves(path));
+    EXPECT_EQ(verdict.approval(path), FirmwareApproval::Failed);
+    verdict = {FirmwareFileIdentity::of(path), true, {}};
+    QFile::remove(path);
+    EXPECT_EQ(verdict.approval(path), FirmwareApproval::Changed) << "a file gone since its check";
 }

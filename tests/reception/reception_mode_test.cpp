@@ -510,12 +510,11 @@ TEST_F(ReceptionModeTest, TheMenuShowsTheWindowAndThePanelButtonCallsTheDesk) {
     ReceptionMode* window = WindowRegistry::loaded<ReceptionMode>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    // Nothing happens until the desk is there.
+    // The panel button shows the desk.
     click(window, "Command1");
-    int updates = 0;
-    receptionDeskUpdate() = [&] { ++updates; };
-    click(window, "Command1");
-    EXPECT_EQ(updates, 1);
+    QWidget* desk = WindowRegistry::byName(QStringLiteral("reception"));
+    ASSERT_NE(desk, nullptr);
+    EXPECT_TRUE(desk->isVisible());
 }
 
 }  // namespace

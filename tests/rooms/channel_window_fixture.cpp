@@ -32,14 +32,6 @@ ChannelWindowFixture::~ChannelWindowFixture() {
     gCurrentScene = 0;
 }
 
-void ChannelWindowFixture::setRooms(const QString& columns, const QStringList& rows) {
-    QString script = QStringLiteral("BEGIN;\nDELETE FROM Rooms;\n");
-    for (const QString& row : rows)
-        script += QStringLiteral("INSERT INTO Rooms (%1) VALUES (%2);\n").arg(columns, row);
-    script += QStringLiteral("COMMIT;\n");
-    runSqliteScript(defaultDatabase(), script);
-}
-
 rooms::ChannelWindow* ChannelWindowFixture::open() {
     if (!mainWindow())
         loadMainWindow();

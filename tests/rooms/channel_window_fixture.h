@@ -20,8 +20,6 @@ class ChannelWindowFixture : public MainWindowFixture {
     ChannelWindowFixture();
     ~ChannelWindowFixture() override;
 
-    // Replaces the project's rooms: each row a list of SQL values for `columns`.
-    void setRooms(const QString& columns, const QStringList& rows);
     // Loads the main window and the room editor, shows the editor, and forgets what loading sent and
     // showed.
     rooms::ChannelWindow* open();

@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "../database/database_test_support.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/wait.h"
@@ -105,6 +106,14 @@ void MainWindowFixture::setConfig(const QString& column, const QVariant& value, 
 
 QVariant MainWindowFixture::config(const QString& column, const QString& database) const {
     return readConfigField(database.isEmpty() ? defaultDatabase() : database, column);
+}
+
+void MainWindowFixture::setRooms(const QString& columns, const QStringList& rows) {
+    QString script = QStringLiteral("BEGIN;\nDELETE FROM Rooms;\n");
+    for (const QString& row : rows)
+        script += QStringLiteral("INSERT INTO Rooms (%1) VALUES (%2);\n").arg(columns, row);
+    script += QStringLiteral("COMMIT;\n");
+    runSqliteScript(defaultDatabase(), script);
 }
 
 MainWindow* MainWindowFixture::loadMainWindow() {

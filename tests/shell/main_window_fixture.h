@@ -41,6 +41,8 @@ class MainWindowFixture : public ::testing::Test {
     // The project's settings row (table Config) of `database` (the default one when empty).
     void setConfig(const QString& column, const QVariant& value, const QString& database = QString());
     QVariant config(const QString& column, const QString& database = QString()) const;
+    // Replaces the rooms of the default project: each row a list of SQL values for `columns`.
+    void setRooms(const QString& columns, const QStringList& rows);
 
     // The program's seam: loads the main window and shows it; then lets the activation events run.
     MainWindow* loadMainWindow();

@@ -47,7 +47,8 @@ bool giveToUnprivilegedUser(const QString& path) {
 
 struct ProgramRun {
     int exitCode = -1;
-    QStringList boxes;  // the message boxes the program showed, in order
+    QStringList boxes;     // the message boxes the program showed, in order
+    QString shownWindows;  // what KESTAL_CLOSE_AFTER_STARTUP reports
 };
 
 class ProgramProcessTest : public ::testing::Test {
@@ -78,6 +79,8 @@ class ProgramProcessTest : public ::testing::Test {
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         environment.insert(QStringLiteral("KESTAL_MESSAGE_ANSWERS"), answersFile());
         environment.insert(QStringLiteral("KESTAL_EXIT_AFTER_STARTUP"), QStringLiteral("1"));
+        for (auto variable = extraEnvironment.cbegin(); variable != extraEnvironment.cend(); ++variable)
+            environment.insert(variable.key(), variable.value());
         if (programFolderFromHome)
             environment.insert(QStringLiteral("KESTAL_HOME"), home.path());
         else
@@ -97,6 +100,8 @@ class ProgramProcessTest : public ::testing::Test {
         for (const QString& line : QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n')) {
             if (line.startsWith(QStringLiteral("message box ")))
                 result.boxes.append(line);
+            else if (line.startsWith(QStringLiteral("shown windows: ")))
+                result.shownWindows = line.mid(15);
         }
         return result;
     }
@@ -146,8 +151,16 @@ class ProgramProcessTest : public ::testing::Test {
         return result;
     }
 
+    // The program's messages are answered with these lines.
+    void answer(const QStringList& answers) {
+        QFile file(answersFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(answers.join(u'\n').toUtf8() + '\n');
+    }
+
     QTemporaryDir home;
     QTemporaryDir runtime;
+    QHash<QString, QString> extraEnvironment;
 
   private:
     QTemporaryDir programCopy_;
@@ -280,3 +293,25 @@ TEST_F(ProgramProcessTest, TheDownloadedUpgradeSwapsItselfIntoPlace) {
 }
 
 }  // namespace
+
+TEST_F(ProgramProcessTest, StartedAsTheReceptionDeskClosingTheDeskQuits) {
+    const QString project = homeFile(QStringLiteral("Data/lights.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), project));
+    QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    test::runSqliteScript(project, QStringLiteral("UPDATE reception SET Enable = 1;\n"));
+    extraEnvironment.insert(QStringLiteral("KESTAL_CLOSE_AFTER_STARTUP"), QStringLiteral("reception"));
+    answer({QStringLiteral("Ok"), QStringLiteral("Yes")});
+    const ProgramRun result = runProgram({});
+    EXPECT_EQ(result.exitCode, 0);
+    // The desk in place of the main window.
+    EXPECT_TRUE(result.shownWindows.split(u' ').contains(QStringLiteral("reception")))
+        << result.shownWindows.toStdString();
+    EXPECT_FALSE(result.shownWindows.split(u' ').contains(QStringLiteral("KIVO")))
+        << result.shownWindows.toStdString();
+    EXPECT_EQ(
+        result.boxes,
+        (QStringList{
+            QStringLiteral("message box \"Communications Error\" Ok Critical: Unable to find an "
+                           "available COM port.  -> Ok"),
+            QStringLiteral("message box \"Quit\" Yes/No Question: Do you really want to quit?  -> Yes")}));
+}

@@ -1,16 +1,19 @@
 // kivo-sim: the simulated installation as a program, for driving the real Kestal without hardware.
 //   kivo-sim --pty <device side of a pty pair> [--time-clock]   or   kivo-sim --tcp <port> (a network bridge)
-// (--time-clock: the time clock at the end of its cable instead of the interface)
+// (--time-clock: the time clock at the end of its cable instead of the interface; on the pty a unit
+// with a serial boot loader answers "RE <boot-loader guard>" by entering it)
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
 //   fault none|silence|garbage|drop   fault late <ms>   received   quit
 //   put <hex address> <hex bytes>     dump <hex address> <count>   (device memory, default area; dump
 //   prints the bytes as one line of hex digits)
+#include "firmware_guards.h"
 #include "link/block_transfer.h"
 #include "sim_bridge_commands.h"
 #include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
+#include "sim_serial_boot_loader.h"
 #include "sim_time_clock.h"
 #include "sim_wired_bus.h"
 
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
     if ((args.size() == 3 || timeClock) && args[1] == QLatin1String("--pty")) {
         if (timeClock)
             addTimeClock(sim, deviceMemory);
+        static SimSerialBootLoader bootLoader(sim, kestal::bootLoaderGuard());
         auto serial = std::make_unique<SimSerialEndpoint>(sim, args[2]);
         if (!serial->isOpen()) {
             fprintf(stderr, "kivo-sim: cannot open %s\n", qPrintable(args[2]));

@@ -93,6 +93,13 @@ std::optional<QString> SimDeviceMemory::handle(const QString& line) {
         installation_.replyRaw("\r\n" + addressText(longForm_ ? 6 : 4).toLatin1() + ">");
         return QString();
     }
+    if (const auto args = argumentsOf(line, QLatin1StringView("RESET"))) {
+        const auto guard = wholeNumber(*args);
+        if (!guard || *guard != resetGuard_)
+            return kError;
+        ++resets_;
+        return QString();
+    }
     if (const auto args = argumentsOf(line, QLatin1StringView("bre"))) {
         if (args->isEmpty())
             return readReply(0, oneBlockPages_ ? 64 : 256);
@@ -125,8 +132,11 @@ std::optional<QString> SimDeviceMemory::handleData(const QString& line) {
 }
 
 QString SimDeviceMemory::readReply(int bank, int count) {
-    QString reply = addressText(longForm_ ? 6 : 4) + QLatin1Char(':') +
-                    QString::fromLatin1(bytes(bank, address(), count).toHex().toUpper());
+    QByteArray data = bytes(bank, address(), count);
+    if (corruptBlock_ >= 0 && address() / 64 == corruptBlock_ && !data.isEmpty())
+        data[0] = static_cast<char>(data[0] ^ 0x5A);
+    QString reply =
+        addressText(longForm_ ? 6 : 4) + QLatin1Char(':') + QString::fromLatin1(data.toHex().toUpper());
     if (shortReads_ > 0) {
         --shortReads_;
         reply.chop(1);

@@ -2,7 +2,10 @@
 // Device memory behind the simulated interface, moved in 64-byte blocks: page select ("eadd", short and
 // long form), offset select ("add "), block writes ("BWRI" with the write guard, then the data line,
 // echoed onto the open address line and acknowledged "OK") and reads ("bre <length>[,1]", "bre").
-// Faults: wrong echoes, read replies one character short or long or with a non-hex digit.
+// "RESET <guard>" restarts the device (a bridge then flashes the firmware in its upgrade area); a wrong
+// guard is refused.
+// Faults: wrong echoes, read replies one character short or long or with a non-hex digit, every read
+// of one block answered with a byte that differs from memory.
 // Bytes never written read as the erased value: 0 unless the device's memory starts erased (0xFF).
 #include <QByteArray>
 #include <QHash>
@@ -31,6 +34,12 @@ class SimDeviceMemory {
     void garbleReads(int count) { garbledReads_ = count; }
     // "bre" answers with one block instead of the whole page.
     void setOneBlockPages(bool oneBlock) { oneBlockPages_ = oneBlock; }
+    // Every read that starts in `block` answers with its first byte changed (-1: none).
+    void corruptReadsOfBlock(qint64 block) { corruptBlock_ = block; }
+
+    // The restart guard the device takes, and the restarts it took.
+    void setResetGuard(int guard) { resetGuard_ = guard; }
+    int resets() const { return resets_; }
 
   private:
     static constexpr qint64 kMemoryLimit = 16 * 1024 * 1024;
@@ -55,6 +64,9 @@ class SimDeviceMemory {
     int longReads_ = 0;
     int garbledReads_ = 0;
     bool oneBlockPages_ = false;
+    qint64 corruptBlock_ = -1;
+    int resetGuard_ = 73;
+    int resets_ = 0;
 };
 
 }  // namespace kestal::sim

@@ -67,7 +67,12 @@ SimInstallation::SimInstallation(QObject* parent) : QObject(parent) {}
 
 void SimInstallation::receive(const QByteArray& bytes) {
     received_ += bytes;
-    for (const char byte : bytes) {
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        if (byteReceiver_) {
+            byteReceiver_(bytes.mid(at));
+            return;
+        }
+        const char byte = bytes[at];
         if (byte == '\r') {
             const QString line = fromWindows1252(std::exchange(lineBuffer_, QByteArray()));
             timedLines_.append({line, clock().nowMs()});

@@ -64,6 +64,11 @@ class SimInstallation : public QObject {
     // Called by a handler: the line it handles is answered with exactly these bytes instead of the
     // framed reply (a device that leaves its reply line open, or adds lines of its own).
     void replyRaw(const QByteArray& bytes) { rawReply_ = bytes; }
+    // From now on received bytes (still recorded) go to `receiver` instead of being read as command
+    // lines: a device that left the command protocol (a unit in its boot loader). Set from a handler,
+    // it takes the bytes after the line being handled.
+    using ByteReceiver = std::function<void(const QByteArray& bytes)>;
+    void takeBytesInstead(ByteReceiver receiver) { byteReceiver_ = std::move(receiver); }
 
     // Module memory of the module at room and channel. The room is addressed with "ro" (rooms from 256
     // as "<low>, <high>"), the channel with "ch" or "cha" and a number or "all" (channel 0, every module
@@ -102,6 +107,7 @@ class SimInstallation : public QObject {
     QList<CommandHandler> handlers_;
     QList<FaultRule> faults_;
     std::optional<QByteArray> rawReply_;
+    ByteReceiver byteReceiver_;
     QHash<quint32, QByteArray> modules_;
     int room_ = 0;
     int channel_ = 0;

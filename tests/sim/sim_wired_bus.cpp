@@ -11,6 +11,10 @@ constexpr uint8_t kReadMemory = 0x24;
 constexpr uint8_t kAreYouThere = 0xFB;
 constexpr uint8_t kDataReply = 0xFA;
 constexpr uint8_t kVersionReply = 0xFD;
+constexpr uint8_t kUpgradeAll = 0xF9;
+constexpr uint8_t kFrameMarker = 0x0D;
+constexpr uint8_t kAddressFrame = 0x02;
+constexpr uint8_t kFinalFrame = 0x03;
 constexpr int kMaxPacketBytes = 8;
 
 quint32 memoryKey(int room, int device, int source) {
@@ -70,10 +74,51 @@ std::optional<QString> SimWiredBus::handle(const QString& line) {
     return QString();
 }
 
+void SimWiredBus::takeFirmwareFrame(const QByteArray& message) {
+    const auto byte = [&message](int i) { return i < message.size() ? uint8_t(message[i]) : uint8_t(0); };
+    const int channel = installation_.currentChannel();
+    const int type = channel / 4;
+    Firmware& firmware = firmware_[type];
+    if (channel % 4 == 1) {
+        int& address = firmwareAddress_[type];
+        for (const char data : message) {
+            if (address >= 0 && address < firmware.program.size())
+                firmware.program[address] = data;
+            firmware.sum += uint8_t(data);
+            ++address;
+        }
+        ++firmware.dataFrames;
+        return;
+    }
+    if (channel % 4 != 0 || message.size() != 8 || byte(4) != kFrameMarker)
+        return;
+    if (byte(5) == kAddressFrame) {
+        const int address = byte(0) | byte(1) << 8;
+        firmware.addresses.append(byte(2) << 16 | address);
+        // Data goes to program memory only; EEPROM addresses take none.
+        firmwareAddress_[type] = byte(2) == 0 ? address : -1;
+    } else if (byte(5) == kFinalFrame) {
+        ++firmware.finalFrames;
+        const quint32 checkWord = byte(6) | byte(7) << 8;
+        firmware.accepted = ((firmware.sum + checkWord) & 0xFFFF) == 0;
+    }
+}
+
 QByteArray SimWiredBus::deviceAnswer(const QByteArray& message) {
     if (message.isEmpty())
         return {};
     const auto byte = [&message](int i) { return i < message.size() ? uint8_t(message[i]) : uint8_t(0); };
+    const bool firmwareRoom = installation_.currentRoom() == kFirmwareRoom;
+    // Data frames carry any bytes; elsewhere a broadcast is told by its command and length.
+    if (!(firmwareRoom && installation_.currentChannel() % 4 == 1) && byte(0) == kUpgradeAll &&
+        message.size() == 7) {
+        broadcasts_.append({byte(1), byte(2), message.mid(3)});
+        return {};
+    }
+    if (firmwareRoom) {
+        takeFirmwareFrame(message);
+        return {};
+    }
     const int room = installation_.currentRoom();
     const int device = installation_.currentChannel();
     switch (byte(0)) {

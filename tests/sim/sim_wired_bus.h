@@ -4,6 +4,10 @@
 // "ch:" keeps memory in three sources (0 EEPROM, 1 external EEPROM, 2 live status): write messages
 // (0x22) store into its EEPROM, read requests (0x24) and are-you-there (0xFB) are answered with data
 // (0xFA) and version (0xFD) packet lines after the "OK".
+// Firmware: with room "240, 3" selected, channel 4 × type addresses the devices of that type (address
+// frames ..., 0x0D, 0x02, ... and the final frame ..., 0x0D, 0x03, check word) and channel 4 × type + 1
+// carries the data frames; the devices assemble the image and accept it only when the check word makes
+// the data's sum 0 modulo 65536. An upgrade-all broadcast (0xF9, type, variant, guard) is recorded.
 // Faults: a silent device, and data replies one byte short or long.
 #include <QByteArray>
 #include <QHash>
@@ -28,6 +32,25 @@ class SimWiredBus {
     // The bytes after 0xFD in a version reply.
     void setVersion(const QByteArray& version) { version_ = version; }
 
+    // The room the firmware frames go to: "240, 3".
+    static constexpr int kFirmwareRoom = 240 + 3 * 256;
+    struct Firmware {
+        QByteArray program = QByteArray(0x10000, '\xFF');  // data frames at their addresses
+        QList<int> addresses;                              // address frames: upper << 16 | address
+        quint32 sum = 0;                                   // of every data byte
+        int dataFrames = 0;
+        int finalFrames = 0;
+        bool accepted = false;  // a final frame's check word matched the data
+    };
+    // What the devices of `type` received; empty (nothing received) when no frame came.
+    Firmware firmware(int type) const { return firmware_.value(type); }
+    struct Broadcast {
+        int type;
+        int variant;
+        QByteArray guard;
+    };
+    const QList<Broadcast>& upgradeAllBroadcasts() const { return broadcasts_; }
+
     // The next `count` requests get no answer from the device (the interface still says "OK").
     void silenceDevice(int count) { silentReplies_ = count; }
     // After `after` good ones, the next `count` data replies carry one byte less, or one byte more, than
@@ -41,6 +64,7 @@ class SimWiredBus {
 
     std::optional<QString> handle(const QString& line);
     QByteArray deviceAnswer(const QByteArray& message);
+    void takeFirmwareFrame(const QByteArray& message);
     quint32 selectedDevice() const;
 
     SimInstallation& installation_;
@@ -48,6 +72,9 @@ class SimWiredBus {
     QList<QByteArray> messages_;
     QHash<quint32, QByteArray> memory_;  // key: room << 10 | device << 2 | source
     QByteArray version_ = QByteArray::fromHex("0105");
+    QHash<int, Firmware> firmware_;
+    QHash<int, int> firmwareAddress_;  // the next data byte's place, by type
+    QList<Broadcast> broadcasts_;
     int silentReplies_ = 0;
     int shortReplies_ = 0;
     int longReplies_ = 0;

@@ -59,6 +59,8 @@ class FakeFtdiPort final : public FtdiPort {
         const int count = std::min(size, FakeFtdiTransport::kChunk);
         if (fd_ < 0) {
             cable().written.append(data, count);
+            if (const auto device = cable().device)
+                device(QByteArray(data, count));
             return count;
         }
         const auto written = ::write(fd_, data, count);

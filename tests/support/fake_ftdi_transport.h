@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace kestal::test {
 
@@ -23,7 +24,9 @@ class FakeFtdiTransport final : public FtdiTransport {
         bool stringsReadable = true;
         QByteArray written;   // recorder: every byte written
         QByteArray incoming;  // recorder: bytes the cable has received
-        int generation = 0;   // a new one per plug-in: handles of an older one fail
+        // Recorder: the device at the cable's end, handed every byte written (it answers into incoming).
+        std::function<void(const QByteArray&)> device;
+        int generation = 0;  // a new one per plug-in: handles of an older one fail
     };
 
     struct LineSettings {

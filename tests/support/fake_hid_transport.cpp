@@ -19,9 +19,11 @@ class FakeHidDevice final : public HidDevice {
     int write(std::span<const uint8_t> report) override {
         if (transport_.removed)
             return -1;
-        transport_.written.append(
-            {QByteArray(reinterpret_cast<const char*>(report.data()), static_cast<qsizetype>(report.size())),
-             clock().nowMs()});
+        const QByteArray bytes(reinterpret_cast<const char*>(report.data()),
+                               static_cast<qsizetype>(report.size()));
+        transport_.written.append({bytes, clock().nowMs()});
+        if (transport_.onWrite)
+            transport_.onWrite(bytes);
         return static_cast<int>(report.size());
     }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 #include <initializer_list>
 
 namespace kestal::test {
@@ -42,6 +43,8 @@ class FakeHidTransport final : public HidTransport {
     // Input reports, one taken per read (a shorter one is returned as it is).
     QList<QByteArray> inputReports;
     QList<Written> written;
+    // Called with every report written, e.g. to hand its text to a simulated installation.
+    std::function<void(const QByteArray& report)> onWrite;
     // Paths opened, and when the last open device was closed.
     QList<std::string> opened;
     int openDevices = 0;

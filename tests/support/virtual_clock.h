@@ -18,6 +18,8 @@ class VirtualClock final : public Clock {
     qint64 nowMs() const override { return now_; }
     void processEventsUntil(qint64 deadlineMs, const std::function<bool()>& done) override;
     void callAt(qint64 atMs, QObject* context, std::function<void()> action) override;
+    // Time moves on at once; what falls due runs at the next event processing.
+    void blockFor(qint64 ms) override { now_ += qMax<qint64>(0, ms); }
 
     // Moves time on by `ms`, running what falls due.
     void advance(qint64 ms);
