@@ -4,39 +4,29 @@
 // The program's own time is set against the time the same bytes take on a 9600-baud line (ten bits a
 // byte), as the counter "of_9600_line". The download's time includes the disk's syncs of its one
 // transaction; TMPDIR=/dev/shm leaves them out.
+#include "bench_cable.h"
 #include "clock_event_table.h"
 #include "clock_event_transfer.h"
 #include "clock_memory_map.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
-#include "common/settings.h"
-#include "common/wait.h"
 #include "device_identity.h"
 #include "link/block_transfer.h"
-#include "link/link.h"
 #include "link/link_state.h"
-#include "link/receive_decoder.h"
 #include "macro_step.h"
 #include "macro_table.h"
 #include "macro_transfer.h"
 #include "sim_device_memory.h"
-#include "sim_installation.h"
 #include "sim_time_clock.h"
-#include "support/fake_link.h"
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QTimer>
 
 using namespace kestal;
 
 namespace {
-
-constexpr double kLineBytesPerSecond = 9600.0 / 10;
 
 class NoProgress final : public TransferProgress {
   public:
@@ -45,50 +35,26 @@ class NoProgress final : public TransferProgress {
     void end() override {}
 };
 
-// The clock behind a fake cable link: the real command channel and decoder, answers handed over whole.
+// The clock behind a fake cable link.
 struct Bench {
-    Bench() : memory(sim, kDefaultWriteGuard) {
-        static int argc = 1;
-        static char name[] = "time_clock_bench";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-        qputenv(kProgramFolderVariable, folder.path().toLocal8Bit());
-        database = folder.filePath(QStringLiteral("lights.mdb"));
+    Bench() : memory(cable.sim, kDefaultWriteGuard) {
+        database = cable.folder.filePath(QStringLiteral("lights.mdb"));
         QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), database);
         QFile::setPermissions(database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         gDatabasePath = database;
-        sim::addTimeClock(sim, memory);
+        sim::addTimeClock(cable.sim, memory);
         gTimeClockPresent = true;
         gTimeClockVersion = 10500;
-        resetLinkState();
-        installLink(LinkKind::Ftdi, &link);
-        gFtdiConnected = true;
-        link.onSend = [this](const QByteArray& bytes) {
-            lineBytes += bytes.size();
-            sim.receive(bytes);
-        };
-        QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [this](const QByteArray& bytes) {
-            lineBytes += bytes.size();
-            link.incoming.append(bytes);
-            QTimer::singleShot(0, &sim, [] { receiveEvent(); });
-        });
-        sim.emitRaw(">");
-        waitFor([] { return gReplyReceived; }, 1000);
     }
     ~Bench() {
-        gFtdiConnected = false;
-        installLink(LinkKind::Ftdi, nullptr);
         resetDeviceIdentity();
         gDatabasePath.clear();
     }
 
-    QTemporaryDir folder;
+    kestal::bench::BenchCable cable;
     QString database;
-    test::FakeLink link{&gFtdiConnected};
-    sim::SimInstallation sim;
     sim::SimDeviceMemory memory;
     NoProgress progress;
-    qint64 lineBytes = 0;
 };
 
 // 136 events of every kind.
@@ -110,13 +76,6 @@ void storeEvents(const QString& database) {
     connection.database().commit();
 }
 
-void report(benchmark::State& state, qint64 lineBytes, qint64 programNs) {
-    const double lineSeconds = double(lineBytes) / kLineBytesPerSecond;
-    state.counters["line_bytes"] = double(lineBytes) / double(state.iterations());
-    state.counters["line_s_at_9600"] = lineSeconds / double(state.iterations());
-    state.counters["of_9600_line"] = (double(programNs) / 1e9) / lineSeconds;
-}
-
 void BM_UploadEvents(benchmark::State& state) {
     Bench bench;
     storeEvents(bench.database);
@@ -130,7 +89,7 @@ void BM_UploadEvents(benchmark::State& state) {
         }
         programNs += timer.nsecsElapsed();
     }
-    report(state, bench.lineBytes, programNs);
+    kestal::bench::reportAgainst9600Line(state, bench.cable.lineBytes, programNs);
 }
 BENCHMARK(BM_UploadEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -139,7 +98,7 @@ void BM_DownloadEvents(benchmark::State& state) {
     storeEvents(bench.database);
     NoProgress progress;
     uploadEvents(bench.database, progress);
-    bench.lineBytes = 0;
+    bench.cable.lineBytes = 0;
     qint64 programNs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -150,7 +109,7 @@ void BM_DownloadEvents(benchmark::State& state) {
         }
         programNs += timer.nsecsElapsed();
     }
-    report(state, bench.lineBytes, programNs);
+    kestal::bench::reportAgainst9600Line(state, bench.cable.lineBytes, programNs);
     QString error;
     if (readEventRows(bench.database, &error).value_or(QList<EventRow>()).size() !=
         clock_memory::kEventSlotsRead)
@@ -193,7 +152,7 @@ void BM_UploadAllMacros(benchmark::State& state) {
         }
         programNs += timer.nsecsElapsed();
     }
-    report(state, bench.lineBytes, programNs);
+    kestal::bench::reportAgainst9600Line(state, bench.cable.lineBytes, programNs);
 }
 BENCHMARK(BM_UploadAllMacros)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -201,7 +160,7 @@ void BM_DownloadAllMacros(benchmark::State& state) {
     Bench bench;
     storeMacros(bench.database);
     uploadAllMacros(bench.database, bench.progress);
-    bench.lineBytes = 0;
+    bench.cable.lineBytes = 0;
     qint64 programNs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -212,7 +171,7 @@ void BM_DownloadAllMacros(benchmark::State& state) {
         }
         programNs += timer.nsecsElapsed();
     }
-    report(state, bench.lineBytes, programNs);
+    kestal::bench::reportAgainst9600Line(state, bench.cable.lineBytes, programNs);
     QString error;
     const QList<MacroRow> rows = readMacroRows(bench.database, &error).value_or(QList<MacroRow>());
     if (rows.size() != clock_memory::kMacroCount || rows.last().data2.left(8) != QStringLiteral("013F0310"))

@@ -3,8 +3,10 @@
 #include "common/message_box.h"
 #include "file_download.h"
 #include "signature_check.h"
+#include "web_settings.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace kestal {
 
@@ -30,7 +32,11 @@ DownloadClient::StartResult DownloadClient::wGet(const QString& url, const QStri
         return StartResult::FolderFailed;
 
     head_ = requestKind != kRequestGet;
-    withSignature_ = options.withSignature && !head_;
+    verified_ = options.verified && !head_;
+    withSignature_ = (options.withSignature || verified_) && !head_;
+    onlyStatus200_ = options.onlyStatus200;
+    maxBytes_ = options.maxBytes;
+    failureReported_ = false;
     localPath_ = QDir(folderPath).filePath(localName);
     fileUrl_ = QUrl(url + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(fileName)), QUrl::TolerantMode);
     failure_.clear();
@@ -57,20 +63,29 @@ void DownloadClient::startPart(const QUrl& url) {
         new FileDownload(url, QFileInfo(localPath_).path(),
                          head_ ? FileDownload::Method::Head : FileDownload::Method::Get, userAgent_, this);
     (isSignature ? signature_ : file_) = part;
-    if (!isSignature) {
-        connect(part, &FileDownload::progress, this, [this](qint64 received, qint64 length, int) {
-            if (length >= 0)
-                length_ = length;
-            received_ = received;
-            emit progress(received_, length_);
-        });
-    }
+    connect(part, &FileDownload::progress, this, [this, part](qint64 received, qint64 length, int status) {
+        partProgress(part, received, length, status);
+    });
     connect(part, &FileDownload::finished, this, &DownloadClient::partFinished);
     if (!part->start()) {
         reportFileError(part->failureText());
         busy_ = kDownloadFailed;
         failure_ = part->failureText();
     }
+}
+
+void DownloadClient::partProgress(FileDownload* part, qint64 received, qint64 length, int status) {
+    if (maxBytes_ > 0 && isSuccessStatus(status) && (received > maxBytes_ || length > maxBytes_)) {
+        part->abort();
+        endWithFailure(QStringLiteral("the file is larger than %1 bytes").arg(maxBytes_));
+        return;
+    }
+    if (part != file_)
+        return;
+    if (length >= 0)
+        length_ = length;
+    received_ = received;
+    emit progress(received_, length_);
 }
 
 void DownloadClient::partFinished() {
@@ -100,7 +115,29 @@ void DownloadClient::partFinished() {
     store();
 }
 
+// Why the completed parts may not be stored, empty when they may.
+QString DownloadClient::refusalOfParts() const {
+    for (const FileDownload* part : {file_.data(), signature_.data()}) {
+        if (part && onlyStatus200_ && part->status() != 200)
+            return QStringLiteral("the server answered with status %1").arg(part->status());
+    }
+    if (!verified_)
+        return QString();
+    const SignatureStatus status =
+        verifySignedFile(file_->temporaryPath(), signature_->temporaryPath(), webPublicKeyHex());
+    return status == SignatureStatus::Verified ? QString() : signatureStatusText(status);
+}
+
 void DownloadClient::store() {
+    if (const QString refusal = refusalOfParts(); !refusal.isEmpty()) {
+        // Nothing refused stays on disk, not even until the parts go.
+        for (FileDownload* part : {file_.data(), signature_.data()}) {
+            if (part)
+                QFile::remove(part->takeTemporaryFile());
+        }
+        endWithFailure(refusal);
+        return;
+    }
     // The signature first: between the two renames a reader sees a new signature with the old file,
     // which fails its check, never an unchecked pairing that passes.
     if (!head_) {
@@ -132,12 +169,14 @@ void DownloadClient::endWithFailure(const QString& text) {
     emit finished(false);
 }
 
-void DownloadClient::reportConnectionError(const QString& text) const {
+void DownloadClient::reportConnectionError(const QString& text) {
+    failureReported_ = true;
     showMessage(QStringLiteral("Error Connecting\r\n\r\n") + text, MessageButtons::Ok,
                 MessageIcon::Information, QStringLiteral("Connection Aborted!"));
 }
 
-void DownloadClient::reportFileError(const QString& text) const {
+void DownloadClient::reportFileError(const QString& text) {
+    failureReported_ = true;
     showMessage(QStringLiteral("Error in wGet '%1' writing chunk to %2. length: %3.")
                     .arg(text, QDir::toNativeSeparators(localPath_))
                     .arg(length_),

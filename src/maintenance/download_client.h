@@ -5,7 +5,8 @@
 //
 // The body goes to a temporary file beside the target and replaces the target only when the server
 // answered 2xx with the whole body, so a failed download leaves an older file as it was. Optionally the
-// file's signature "<name>.sig" is fetched too, and then the two are stored together or not at all.
+// file's signature "<name>.sig" is fetched too, and then the two are stored together or not at all; a
+// download meant to be flashed or run can also be stored only once its signature verifies.
 #include "web_request.h"
 
 #include <QObject>
@@ -30,6 +31,13 @@ struct WgetOptions {
     QString localName;
     // Also fetch "<name>.sig" from the same folder on the server, stored as "<local name>.sig".
     bool withSignature = false;
+    // Fetch the signature and store the two only when the file verifies against it with the configured
+    // key; otherwise nothing is stored and lastFailure() says why.
+    bool verified = false;
+    // Only answers with status 200 count (another 2xx answer fails the download).
+    bool onlyStatus200 = false;
+    // A larger file fails the download as soon as its length or its bytes show it (0: no limit).
+    qint64 maxBytes = 0;
 };
 
 // A name that may be joined to a folder: not empty, no path separator, no "..", no leading dot.
@@ -60,6 +68,9 @@ class DownloadClient : public QObject {
     QString localPath() const { return localPath_; }
     // Why the last download failed, empty when it did not.
     QString lastFailure() const { return failure_; }
+    // The client has shown a message about the last failure (a connection or file error); the other
+    // failures are the caller's to tell.
+    bool failureReported() const { return failureReported_; }
 
   signals:
     void progress(qint64 received, qint64 length);
@@ -69,10 +80,12 @@ class DownloadClient : public QObject {
   private:
     void startPart(const QUrl& url);
     void partFinished();
+    void partProgress(FileDownload* part, qint64 received, qint64 length, int status);
     void store();
+    QString refusalOfParts() const;
     void endWithFailure(const QString& text);
-    void reportConnectionError(const QString& text) const;
-    void reportFileError(const QString& text) const;
+    void reportConnectionError(const QString& text);
+    void reportFileError(const QString& text);
 
     QByteArray userAgent_;
     int busy_ = kDownloadIdle;
@@ -80,6 +93,10 @@ class DownloadClient : public QObject {
     qint64 received_ = 0;
     bool head_ = false;
     bool withSignature_ = false;
+    bool verified_ = false;
+    bool onlyStatus200_ = false;
+    qint64 maxBytes_ = 0;
+    bool failureReported_ = false;
     QUrl fileUrl_;
     QString localPath_;
     QString failure_;

@@ -74,4 +74,22 @@ SignatureStatus verifySignedFile(const QString& path) {
     return verifySignedFile(path, signaturePathOf(path), webPublicKeyHex());
 }
 
+QString signatureStatusText(SignatureStatus status) {
+    switch (status) {
+        case SignatureStatus::Verified:
+            return QString();
+        case SignatureStatus::NoKey:
+            return QStringLiteral("no key for checking downloaded files is set");
+        case SignatureStatus::BadKey:
+            return QStringLiteral("the key for checking downloaded files is not valid");
+        case SignatureStatus::NoSignature:
+            return QStringLiteral("it has no valid signature");
+        case SignatureStatus::Unreadable:
+            return QStringLiteral("it cannot be read");
+        case SignatureStatus::BadSignature:
+            return QStringLiteral("its signature does not match");
+    }
+    return QString();
+}
+
 }  // namespace kestal

@@ -32,4 +32,8 @@ SignatureStatus verifySignedFile(const QString& path, const QString& signaturePa
 // Verifies the file against "<file>.sig" beside it with the configured key.
 SignatureStatus verifySignedFile(const QString& path);
 
+// Why a check did not verify, as the end of a sentence about the file ("its signature does not
+// match"); empty for Verified.
+QString signatureStatusText(SignatureStatus status);
+
 }  // namespace kestal

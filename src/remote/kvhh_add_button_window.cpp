@@ -2,9 +2,9 @@
 
 #include "audio_zone_rules.h"
 #include "common/message_box.h"
+#include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "kvhh_audio_window.h"
-#include "window_placement.h"
 
 #include <QComboBox>
 #include <QLabel>

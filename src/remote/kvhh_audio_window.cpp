@@ -4,13 +4,13 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/twips_placement.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "database/bound_records.h"
 #include "database/record_navigator.h"
 #include "kvhh_add_button_window.h"
 #include "stored_number.h"
-#include "window_placement.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,20 +3,26 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "database/bound_records.h"
 #include "database/record_navigator.h"
 #include "database/room_map.h"
 #include "group_rules.h"
 #include "kvhh_audio_window.h"
+#include "maintenance/bootloader_callers.h"
 #include "maintenance/latest_versions.h"
 #include "maintenance/version_check.h"
 #include "remote_config_lists.h"
+#include "remote_config_upload.h"
+#include "remote_firmware_download.h"
 #include "remote_gathering.h"
 #include "remote_seams.h"
 #include "remote_status.h"
+#include "shell/control_panel.h"
 #include "shell/device_identity.h"
-#include "window_placement.h"
+#include "shell/main_window.h"
+#include "uploading_remote_progress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +32,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 namespace kestal {
 
@@ -64,12 +71,55 @@ int selectedRow(const QListWidget* list) {
 const char* const kCountDesignTexts[KvhhWindow::kCountLabels] = {
     "Rooms = 0", "Channels = 0", "Scenes = 0", "Groups = 0", "Audio Sources = 0", "Audio Buttons = 0"};
 
+// The upload's view of this window and of the main window's house box. Either window may be unloaded
+// while the upload waits; what is gone is left alone.
+class KvhhUploadHost final : public RemoteUploadHost {
+  public:
+    KvhhUploadHost(KvhhWindow* window, QLabel* houseLabel)
+        : window_(window), houseLabel_(houseLabel), progress_(window) {}
+
+    RemoteStartUp startUpChoices() const override {
+        return window_ ? window_->startUpChoices() : RemoteStartUp();
+    }
+    QList<RemoteGroupBoxes> walkGroups(int limit) override {
+        QList<RemoteGroupBoxes> groups;
+        for (int row = 0; window_ && row < std::min(limit, window_->groupCount()); ++row) {
+            window_->showGroup(row);
+            groups.append(window_->groupBoxes());
+        }
+        return groups;
+    }
+    QString houseText() const override {
+        const ControlPanel* panel = loadedControlPanel();
+        return panel ? panel->houseText() : QString();
+    }
+    void setHouseText(const QString& text) override {
+        if (ControlPanel* panel = loadedControlPanel())
+            panel->setHouseText(text);
+    }
+    void showHouseWritten(int house) override {
+        if (!houseLabel_)
+            return;
+        houseLabel_->setText(QStringLiteral("House=") + spacedNumber(qint64(house)));
+        houseLabel_->show();
+    }
+    RemoteTransferProgress& progress() override { return progress_; }
+
+  private:
+    QPointer<KvhhWindow> window_;
+    QPointer<QLabel> houseLabel_;
+    UploadingRemoteProgress progress_;
+};
+
 }  // namespace
 
 KvhhWindow::KvhhWindow(QWidget* parent) : ReloadingWindow(parent) {
     setObjectName(QStringLiteral("frmKVHH"));
     setWindowTitle(QStringLiteral("KVH Smart Configuration"));
     groups_ = new BoundRecords(kGroupsTable, groupColumns(), this);
+    firmware_ = new RemoteFirmwareDownload(this);
+    connect(firmware_, &RemoteFirmwareDownload::downloaded, this,
+            [](const QString& path) { showFirmwareForSerialUpgrade(path); });
     buildControls();
     setFixedSize(twipsToPixels(kWindowWidth), twipsToPixels(kWindowHeight));
 }
@@ -123,6 +173,7 @@ void KvhhWindow::buildStatus() {
     command7_ = placed(new QPushButton(QStringLiteral("upgrade"), frame2_), QStringLiteral("Command7"), 2820,
                        260, 1060, 375);
     command7_->setToolTip(QStringLiteral("Upgrades the KVH Smart to the latest firmware."));
+    connect(command7_, &QPushButton::clicked, this, [this] { command7Click(); });
 }
 
 void KvhhWindow::buildGathering() {
@@ -139,12 +190,11 @@ void KvhhWindow::buildGathering() {
                          QStringLiteral("cmdGetRoom"), 2520, 260, 1380, 375);
     command1_ = placed(new QPushButton(QStringLiteral("Upload"), frame3_), QStringLiteral("Command1"), 2520,
                        720, 1380, 375);
-    // The upload is not part of this window yet.
-    command1_->setEnabled(false);
     for (int i = 0; i < kCountLabels; ++i)
         label8_[i] =
             placed(new QLabel(frame3_), QStringLiteral("Label8_%1").arg(i), 120, 1320 + 300 * i, 2520, 255);
     connect(cmdGetRoom_, &QPushButton::clicked, this, [this] { cmdGetRoomClick(); });
+    connect(command1_, &QPushButton::clicked, this, [this] { command1Click(); });
 }
 
 void KvhhWindow::buildGroups() {
@@ -322,6 +372,15 @@ void KvhhWindow::cmdGetRoomClick() {
     label8_[3]->show();
     label8_[5]->setText(labels.audioButtons);
     label8_[5]->setVisible(labels.showAudioButtons);
+}
+
+void KvhhWindow::command1Click() {
+    KvhhUploadHost host(this, lblHouse_);
+    uploadRemoteConfig(remoteConfigLists(), host);
+}
+
+void KvhhWindow::command7Click() {
+    firmware_->start();
 }
 
 void KvhhWindow::command5Click() {

@@ -1,9 +1,11 @@
 #pragma once
 // "KVH Smart Configuration" (frmKVHH): the hand-held remote's start-up options and status, "Get Room
-// Data", which gathers what the remote is sent, and the sixteen groups of table Groups with their
-// member rooms. "Logo Edit" and "Audio Setup" show the logo and audio editors.
+// Data", which gathers what the remote is sent, "Upload", which writes it into the remote, "upgrade",
+// which fetches the remote's newest firmware, and the sixteen groups of table Groups with their member
+// rooms. "Logo Edit" and "Audio Setup" show the logo and audio editors.
 #include "common/pending_edits.h"
 #include "reloading_window.h"
+#include "remote_config_image.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@ namespace kestal {
 
 class BoundRecords;
 class RecordNavigator;
+class RemoteFirmwareDownload;
 
 class KvhhWindow : public ReloadingWindow, public PendingEdits {
     Q_OBJECT
@@ -30,14 +33,8 @@ class KvhhWindow : public ReloadingWindow, public PendingEdits {
     explicit KvhhWindow(QWidget* parent = nullptr);
     ~KvhhWindow() override;
 
-    // The start-up options as the upload writes them: the chosen entry of each list. The room's entry
-    // is the room number, the channel's the channel (0 all).
-    struct StartUpChoices {
-        int mode = 0;  // 0 "Last Room", 1 "Specific Room"
-        int room = 0;
-        int channel = 0;
-        int splash = 0;  // 0 "Default", 1 "Custom"
-    };
+    // The start-up options as the upload writes them: the chosen entry of each list.
+    using StartUpChoices = RemoteStartUp;
     StartUpChoices startUpChoices() const;
 
     // The group records, walked as the upload does: showing one writes the edits of the one shown.
@@ -45,17 +42,16 @@ class KvhhWindow : public ReloadingWindow, public PendingEdits {
     int currentGroup() const;
     void showGroup(int row);
     // The shown group as its boxes hold it.
-    struct GroupBoxes {
-        QString number;
-        QString flags;
-        QString name;
-        QStringList members;  // 16
-    };
+    using GroupBoxes = RemoteGroupBoxes;
     GroupBoxes groupBoxes() const;
     // The label that shows the house number the upload wrote.
     QLabel* houseLabel() const { return lblHouse_; }
 
     void cmdGetRoomClick();
+    // "Upload": writes the gathered lists and the groups into the remote.
+    void command1Click();
+    // "upgrade": fetches the remote's newest firmware and hands it to the firmware window.
+    void command7Click();
     void check2Click();
     void command2Click();
     void command4Click();
@@ -83,6 +79,7 @@ class KvhhWindow : public ReloadingWindow, public PendingEdits {
     void text5Change();
 
     BoundRecords* groups_;
+    RemoteFirmwareDownload* firmware_;
     QGroupBox* frame1_;
     QLabel* label1_;
     QComboBox* combo1_;

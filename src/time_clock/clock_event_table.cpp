@@ -1,5 +1,6 @@
 #include "clock_event_table.h"
 
+#include "clock_table_rows.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
 
@@ -150,24 +151,14 @@ bool EventTable::load() {
 }
 
 int EventTable::positionOf(qint64 rowId) const {
-    for (int i = 0; i < size(); ++i) {
-        if (rows_[i].rowId == rowId)
-            return i;
-    }
-    return -1;
+    return positionOfRowId(rows_, rowId);
 }
 
 bool EventTable::write(int position, const QString& column, const QVariant& value) {
     if (position < 0 || position >= size())
         return false;
-    DatabaseConnection connection(databasePath_);
-    if (!connection.isOpen()) {
-        lastError_ = connection.errorText();
-        return false;
-    }
-    return execute(connection.database(),
-                   QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(kTable, quoted(column)),
-                   {value, rows_[position].rowId}, &lastError_);
+    return updateClockRowField(databasePath_, QStringLiteral("Events"), column, value, rows_[position].rowId,
+                               &lastError_);
 }
 
 bool EventTable::setValue(int position, EventField field, std::optional<qint64> value) {

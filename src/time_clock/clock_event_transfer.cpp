@@ -112,22 +112,10 @@ TransferOutcome uploadEvents(const QString& databasePath, TransferProgress& prog
         return TransferOutcome::Refused;
     const auto image = uploadImage(*rows, count);
 
-    ClockTransferRun run(progress, kUploadingCaption, kUploadBlocks);
-    bool written = true;
-    for (int block = kEventFirstBlock; block <= kEventLastBlock && written; ++block) {
-        if (!run.step(block - kEventFirstBlock + 1))
-            break;
-        written = writeClockBlock(block, image.data() + blockAddress(block - kEventFirstBlock));
-    }
-    // Cancel pressed at any time stops the run without a message, whatever its last block did.
-    const bool wanted = run.proceed();
-    run.finish();
-    if (!wanted)
-        return TransferOutcome::Cancelled;
-    if (!written) {
-        showUploadProblem();
-        return TransferOutcome::Failed;
-    }
+    const TransferOutcome outcome =
+        uploadClockBlocks(progress, kUploadingCaption, kEventFirstBlock, kUploadBlocks, image.data());
+    if (outcome != TransferOutcome::Done)
+        return outcome;
     if (rows->size() > kEventSlotsWritten) {
         showMessage(QStringLiteral("Only the first %1 events fit in the TZ4; %2 events were not uploaded.")
                         .arg(kEventSlotsWritten)

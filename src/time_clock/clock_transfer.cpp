@@ -61,6 +61,27 @@ bool writeClockBlock(int block, const uint8_t* bytes) {
     return putBlock(block, 0, clock_memory::kBlockBytes);
 }
 
+TransferOutcome uploadClockBlocks(TransferProgress& progress, const QString& caption, int firstBlock,
+                                  int blockCount, const uint8_t* image) {
+    ClockTransferRun run(progress, caption, blockCount);
+    bool written = true;
+    for (int index = 0; index < blockCount && written; ++index) {
+        if (!run.step(index + 1))
+            break;
+        written = writeClockBlock(firstBlock + index, image + clock_memory::blockAddress(index));
+    }
+    // Cancel pressed at any time stops the run without a message, whatever its last block did.
+    const bool wanted = run.proceed();
+    run.finish();
+    if (!wanted)
+        return TransferOutcome::Cancelled;
+    if (!written) {
+        showUploadProblem();
+        return TransferOutcome::Failed;
+    }
+    return TransferOutcome::Done;
+}
+
 bool readClockPage(int page, uint8_t* bytes) {
     if (!getWholePage(static_cast<qint16>(page)))
         return false;

@@ -67,6 +67,11 @@ void showDownloadProblem();
 // Writes 64 bytes into the clock's memory as `block` (through gBlockBuffer). True exactly when the
 // clock echoed them and acknowledged the write.
 bool writeClockBlock(int block, const uint8_t* bytes);
+// Writes `blockCount` blocks from `firstBlock` on, taken from `image` in turn, with the progress under
+// `caption`. Cancel stops it before its next block, silently; the first block the clock does not take
+// ends it with the upload message once the progress is gone.
+TransferOutcome uploadClockBlocks(TransferProgress& progress, const QString& caption, int firstBlock,
+                                  int blockCount, const uint8_t* image);
 // Reads the 256 bytes of `page` into `bytes`. False, leaving `bytes` alone, when no whole page came
 // (a reply of one block is no page).
 bool readClockPage(int page, uint8_t* bytes);

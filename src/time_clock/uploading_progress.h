@@ -2,23 +2,20 @@
 // The progress of a time-clock transfer in the shared progress dialog "Uploading", with the window that
 // started it and the main window disabled meanwhile.
 #include "clock_transfer.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "link/uploading_session.h"
 
 namespace kestal {
 
 class UploadingProgress final : public TransferProgress {
   public:
-    explicit UploadingProgress(QWidget* caller) : caller_(caller) {}
+    explicit UploadingProgress(QWidget* caller) : session_(caller) {}
 
-    void begin(const QString& caption, int maximum) override;
-    void setValue(int value) override;
-    void end() override;
+    void begin(const QString& caption, int maximum) override { session_.begin(caption, maximum); }
+    void setValue(int value) override { session_.setValue(value); }
+    void end() override { session_.end(); }
 
   private:
-    // The caller may be unloaded while the transfer waits.
-    QPointer<QWidget> caller_;
+    UploadingSession session_;
 };
 
 }  // namespace kestal

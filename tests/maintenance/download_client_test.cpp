@@ -1,4 +1,5 @@
 #include "download_client.h"
+#include "support/test_signing_key.h"
 #include "web_fixture.h"
 
 #include <QRandomGenerator>
@@ -222,6 +223,61 @@ TEST_F(DownloadClientTest, AbortStopsTheDownloadAndStoresNothing) {
     EXPECT_EQ(client.downloadBusy(), kDownloadFailed);
     processPendingEvents();
     EXPECT_TRUE(folderFiles().isEmpty());
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(DownloadClientTest, AVerifiedDownloadIsStoredOnlyWhenWholeSignedAndWithinItsLimits) {
+    TestSigningKey key;
+    key.install();
+    const QByteArray firmware = randomBytes(30000);
+    const QString file = kFolder + QStringLiteral("/fw.hex");
+    struct Case {
+        const char* name;
+        HttpResponse answer;
+        QByteArray signature;
+        QString failure;  // empty: stored
+    };
+    HttpResponse withoutLength{200, "OK", firmware, {}, false, 1000};
+    HttpResponse longerThanSaid{200, "OK", firmware, {{"Content-Length", "40001"}}};
+    longerThanSaid.closeAfterBodyBytes = 0;
+    const Case cases[] = {
+        {"signed", {200, "OK", firmware}, key.sign(firmware), {}},
+        {"wrong signature",
+         {200, "OK", firmware},
+         key.sign(firmware.left(100)),
+         "its signature does not match"},
+        {"status 203",
+         {203, "Non-Authoritative Information", firmware},
+         key.sign(firmware),
+         "the server answered with status 203"},
+        {"too many bytes", withoutLength, key.sign(firmware), "the file is larger than 20000 bytes"},
+        {"too long a length", longerThanSaid, key.sign(firmware), "the file is larger than 20000 bytes"},
+    };
+    WgetOptions options;
+    options.verified = true;
+    options.onlyStatus200 = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.maxBytes = c.failure.contains(QLatin1String("larger")) ? 20000 : 0;
+        const QByteArray older = "an older file";
+        writeFile(folderPath(QStringLiteral("fw.hex")), older);
+        QFile::remove(folderPath(QStringLiteral("fw.hex.sig")));
+        server.serve(file, c.answer);
+        server.serve(file + QStringLiteral(".sig"), c.signature);
+        ASSERT_EQ(download(QStringLiteral("fw.hex"), kRequestGet, options),
+                  DownloadClient::StartResult::Started);
+        EXPECT_EQ(client.lastFailure(), c.failure);
+        EXPECT_FALSE(client.failureReported());
+        if (c.failure.isEmpty()) {
+            EXPECT_EQ(client.downloadBusy(), kDownloadStored);
+            EXPECT_EQ(readFile(folderPath(QStringLiteral("fw.hex"))), firmware);
+            EXPECT_EQ(folderFiles(), (QStringList{"fw.hex", "fw.hex.sig"}));
+        } else {
+            EXPECT_EQ(client.downloadBusy(), kDownloadFailed);
+            EXPECT_EQ(readFile(folderPath(QStringLiteral("fw.hex"))), older);
+            EXPECT_EQ(folderFiles(), QStringList{"fw.hex"});
+        }
+    }
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 

@@ -1,18 +1,24 @@
 // kivo-sim: the simulated installation as a program, for driving the real Kestal without hardware.
-//   kivo-sim --pty <device side of a pty pair> [--time-clock]   or   kivo-sim --tcp <port> (a network bridge)
-// (--time-clock: the time clock at the end of its cable instead of the interface; on the pty a unit
-// with a serial boot loader answers "RE <boot-loader guard>" by entering it)
+//   kivo-sim --pty <device side of a pty pair> [--time-clock | --remote]   or   kivo-sim --tcp <port>
+// (--time-clock: the time clock at the end of its cable instead of the interface; --remote: the
+// hand-held remote; --tcp: a network bridge; on the pty a unit with a serial boot loader answers
+// "RE <boot-loader guard>" by entering it)
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
 //   fault none|silence|garbage|drop   fault late <ms>   received   quit
 //   put <hex address> <hex bytes>     dump <hex address> <count>   (device memory, default area; dump
 //   prints the bytes as one line of hex digits)
+//   blocks   (the blocks of the default area written so far, in order, as decimal numbers on one line)
+//   fault erase-silent | header-unreadable   (the remote: "FAC" unanswered, block 0 unreadable)
 #include "firmware_guards.h"
 #include "link/block_transfer.h"
+#include "remote/remote_erase_guard.h"
 #include "sim_bridge_commands.h"
 #include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
+#include "sim_interface_identity.h"
+#include "sim_remote.h"
 #include "sim_serial_boot_loader.h"
 #include "sim_time_clock.h"
 #include "sim_wired_bus.h"
@@ -37,7 +43,16 @@ std::optional<qint64> addressOf(const QString& text) {
     return ok && address >= 0 && address < kLargestAddress ? std::optional<qint64>(address) : std::nullopt;
 }
 
-void runCommand(SimInstallation& sim, SimDeviceMemory& memory, const QString& command, QTextStream& out) {
+// The blocks of the default area written so far.
+QString blockLogText(const SimDeviceMemory& memory) {
+    QStringList blocks;
+    for (const int block : memory.blocksWritten(0))
+        blocks.append(QString::number(block));
+    return blocks.join(QLatin1Char(' '));
+}
+
+void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote, const QString& command,
+                QTextStream& out) {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
@@ -48,9 +63,20 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, const QString& co
         sim.emitPacket(words[1].toUInt(nullptr, 16), QByteArray::fromHex(words[2].toLatin1()));
     } else if (verb == QLatin1String("line")) {
         sim.emitLine(command.mid(5));
+    } else if (verb == QLatin1String("fault") && words.size() == 2 && remote &&
+               (words[1] == QLatin1String("erase-silent") ||
+                words[1] == QLatin1String("header-unreadable"))) {
+        if (words[1] == QLatin1String("erase-silent"))
+            remote->setEraseSilent(true);
+        else
+            remote->setHeaderUnreadable(true);
     } else if (verb == QLatin1String("fault") && words.size() >= 2) {
         sim.clearFaults();
         const QString kind = words[1];
+        if (remote && kind == QLatin1String("none")) {
+            remote->setEraseSilent(false);
+            remote->setHeaderUnreadable(false);
+        }
         if (kind == QLatin1String("silence"))
             sim.setFault(Fault::Silence);
         else if (kind == QLatin1String("garbage"))
@@ -64,6 +90,8 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, const QString& co
     } else if (verb == QLatin1String("dump") && words.size() == 3 && addressOf(words[1])) {
         const int count = qBound(0, words[2].toInt(), 65536);
         out << memory.bytes(0, *addressOf(words[1]), count).toHex().toUpper() << Qt::endl;
+    } else if (verb == QLatin1String("blocks")) {
+        out << blockLogText(memory) << Qt::endl;
     } else if (verb == QLatin1String("received")) {
         out << sim.received().toHex() << Qt::endl;
     } else if (verb == QLatin1String("quit")) {
@@ -85,10 +113,17 @@ int main(int argc, char** argv) {
     std::unique_ptr<QObject> endpoint;
     QTextStream out(stdout);
     const bool timeClock = args.size() == 4 && args[3] == QLatin1String("--time-clock");
-    if ((args.size() == 3 || timeClock) && args[1] == QLatin1String("--pty")) {
+    const bool remoteMode = args.size() == 4 && args[3] == QLatin1String("--remote");
+    std::unique_ptr<SimRemote> remote;
+    if ((args.size() == 3 || timeClock || remoteMode) && args[1] == QLatin1String("--pty")) {
         if (timeClock)
             addTimeClock(sim, deviceMemory);
         static SimSerialBootLoader bootLoader(sim, kestal::bootLoaderGuard());
+        if (remoteMode) {
+            // The erase guard the program is set to, as for the write guard.
+            remote = std::make_unique<SimRemote>(sim, deviceMemory, kestal::remoteEraseGuard());
+            addInterfaceIdentity(sim, {kRemoteVersionReply, QStringLiteral(""), QStringLiteral("")});
+        }
         auto serial = std::make_unique<SimSerialEndpoint>(sim, args[2]);
         if (!serial->isOpen()) {
             fprintf(stderr, "kivo-sim: cannot open %s\n", qPrintable(args[2]));
@@ -101,7 +136,7 @@ int main(int argc, char** argv) {
         out << "listening on 127.0.0.1:" << tcp->port() << Qt::endl;
         endpoint = std::move(tcp);
     } else {
-        fprintf(stderr, "usage: kivo-sim --pty <path> [--time-clock] | --tcp <port>\n");
+        fprintf(stderr, "usage: kivo-sim --pty <path> [--time-clock | --remote] | --tcp <port>\n");
         return 2;
     }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -116,7 +151,7 @@ int main(int argc, char** argv) {
         pending.append(buffer, n);
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            runCommand(sim, deviceMemory, QString::fromUtf8(pending.left(end)).trimmed(), out);
+            runCommand(sim, deviceMemory, remote.get(), QString::fromUtf8(pending.left(end)).trimmed(), out);
             pending.remove(0, end + 1);
         }
     });

@@ -58,6 +58,22 @@ void SimDeviceMemory::setBytes(int bank, qint64 address, const QByteArray& bytes
     memory.replace(address, bytes.size(), bytes);
 }
 
+QList<int> SimDeviceMemory::blocksWritten(int bank) const {
+    QList<int> blocks;
+    for (const BlockWrite& write : blockLog_) {
+        if (write.bank == bank)
+            blocks.append(write.block);
+    }
+    return blocks;
+}
+
+void SimDeviceMemory::setBlockUnreadable(int block, bool unreadable) {
+    if (unreadable)
+        unreadableBlocks_.insert(block);
+    else
+        unreadableBlocks_.remove(block);
+}
+
 QString SimDeviceMemory::addressText(int digits) const {
     const qint64 mask = (qint64(1) << (4 * digits)) - 1;
     return QStringLiteral("%1").arg(address() & mask, digits, 16, QLatin1Char('0')).toUpper();
@@ -122,6 +138,7 @@ std::optional<QString> SimDeviceMemory::handleData(const QString& line) {
     if (valid) {
         setBytes(bank, address(), data);
         ++blockWrites_;
+        blockLog_.append({bank, static_cast<int>(address() / kBlockBytes)});
     }
     if (corruptEchoes_ > 0 && !echo.isEmpty()) {
         --corruptEchoes_;
@@ -132,6 +149,10 @@ std::optional<QString> SimDeviceMemory::handleData(const QString& line) {
 }
 
 QString SimDeviceMemory::readReply(int bank, int count) {
+    for (qint64 block = address() / kBlockBytes; block <= (address() + count - 1) / kBlockBytes; ++block) {
+        if (unreadableBlocks_.contains(block))
+            return kError;
+    }
     QByteArray data = bytes(bank, address(), count);
     if (corruptBlock_ >= 0 && address() / 64 == corruptBlock_ && !data.isEmpty())
         data[0] = static_cast<char>(data[0] ^ 0x5A);

@@ -5,10 +5,13 @@
 // "RESET <guard>" restarts the device (a bridge then flashes the firmware in its upgrade area); a wrong
 // guard is refused.
 // Faults: wrong echoes, read replies one character short or long or with a non-hex digit, every read
-// of one block answered with a byte that differs from memory.
+// of one block answered with a byte that differs from memory, blocks that cannot be read.
 // Bytes never written read as the erased value: 0 unless the device's memory starts erased (0xFF).
+// Every block write taken is logged in order.
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -26,6 +29,18 @@ class SimDeviceMemory {
     void setErasedValue(quint8 value) { erased_ = static_cast<char>(value); }
     int blockWrites() const { return blockWrites_; }
 
+    // One block write taken: the memory area and the 64-byte block the data line started in.
+    struct BlockWrite {
+        int bank = 0;
+        int block = 0;
+        bool operator==(const BlockWrite&) const = default;
+    };
+    // Every block write taken, in order.
+    const QList<BlockWrite>& blockLog() const { return blockLog_; }
+    // The blocks written to one memory area, in order.
+    QList<int> blocksWritten(int bank = 0) const;
+    void clearBlockLog() { blockLog_.clear(); }
+
     // The next `count` echoes differ from the data line in one digit (the data itself is written).
     void corruptEchoes(int count) { corruptEchoes_ = count; }
     // The next `count` read replies lose their last character, gain one, or carry a non-hex digit.
@@ -40,9 +55,12 @@ class SimDeviceMemory {
     // The restart guard the device takes, and the restarts it took.
     void setResetGuard(int guard) { resetGuard_ = guard; }
     int resets() const { return resets_; }
+    // Reads that touch this 64-byte block (in any area) are answered "Error".
+    void setBlockUnreadable(int block, bool unreadable = true);
 
   private:
     static constexpr qint64 kMemoryLimit = 16 * 1024 * 1024;
+    static constexpr qint64 kBlockBytes = 64;
 
     std::optional<QString> handle(const QString& line);
     std::optional<QString> handleData(const QString& line);
@@ -59,6 +77,8 @@ class SimDeviceMemory {
     bool longForm_ = false;
     std::optional<int> pendingWriteBank_;
     int blockWrites_ = 0;
+    QList<BlockWrite> blockLog_;
+    QSet<qint64> unreadableBlocks_;
     int corruptEchoes_ = 0;
     int shortReads_ = 0;
     int longReads_ = 0;

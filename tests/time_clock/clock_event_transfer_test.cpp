@@ -355,19 +355,7 @@ TEST_F(EventTransferTest, DatabaseErrorRollsTheDownloadBack) {
 }
 
 // The same transfers through a COM port on a pty pair, the clock at its far end.
-class EventTransferOverPty : public test::SimOverPty {
-  protected:
-    void SetUp() override {
-        SimOverPty::SetUp();
-        sim::addTimeClock(sim, memory);
-        ASSERT_TRUE(openLinkWithPrompt(9600));
-        sim.clearReceived();
-    }
-
-    sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
-    test::ClockProject project{env.programFolder};
-    test::RecordingProgress progress;
-};
+using EventTransferOverPty = test::ClockOverPty;
 
 TEST_F(EventTransferOverPty, UploadAndDownload) {
     test::storeEventRows(project.database(),

@@ -68,17 +68,6 @@ QByteArray dawnMacroStopSlot() {
     return QByteArray::fromHex("1554004107000085");
 }
 
-QStringList blockWriteLines(int block, const QByteArray& bytes) {
-    return {QStringLiteral("eadd ") + spacedNumber(qint64(block / 4)),
-            QStringLiteral("add ") + spacedNumber(qint64(block % 4 * 64)), QStringLiteral("BWRI 47"),
-            QString::fromLatin1(bytes.toHex().toUpper())};
-}
-
-QStringList pageReadLines(int page) {
-    return {QStringLiteral("eadd ") + spacedNumber(qint64(page)), QStringLiteral("add 0"),
-            QStringLiteral("bre")};
-}
-
 void storeEventRows(const QString& databasePath, const QList<EventRow>& rows) {
     DatabaseConnection connection(databasePath);
     ASSERT_TRUE(connection.isOpen());
@@ -180,6 +169,17 @@ QString ClockProject::dump() const {
     return sqliteDump(database_);
 }
 
+QStringList blockWriteLines(int block, const QByteArray& bytes) {
+    return {QStringLiteral("eadd ") + spacedNumber(qint64(block / 4)),
+            QStringLiteral("add ") + spacedNumber(qint64(block % 4 * 64)), QStringLiteral("BWRI 47"),
+            QString::fromLatin1(bytes.toHex().toUpper())};
+}
+
+QStringList pageReadLines(int page) {
+    return {QStringLiteral("eadd ") + spacedNumber(qint64(page)), QStringLiteral("add 0"),
+            QStringLiteral("bre")};
+}
+
 void putEventSlots(sim::SimDeviceMemory& memory, const QList<QByteArray>& slotBytes) {
     for (int i = 0; i < slotBytes.size(); ++i)
         memory.setBytes(0, clock_memory::eventSlotAddress(i), slotBytes[i]);
@@ -188,6 +188,15 @@ void putEventSlots(sim::SimDeviceMemory& memory, const QList<QByteArray>& slotBy
 ClockFixture::ClockFixture() : memory(sim, kDefaultWriteGuard), project(env.programFolder) {
     sim::addTimeClock(sim, memory);
     waitFor([] { return gReplyReceived; }, 1000);
+    sim.clearReceived();
+}
+
+ClockOverPty::ClockOverPty() : memory(sim, kDefaultWriteGuard), project(env.programFolder) {}
+
+void ClockOverPty::SetUp() {
+    SimOverPty::SetUp();
+    sim::addTimeClock(sim, memory);
+    ASSERT_TRUE(openLinkWithPrompt(9600));
     sim.clearReceived();
 }
 

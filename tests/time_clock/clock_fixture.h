@@ -6,11 +6,13 @@
 #include "clock_transfer.h"
 #include "link/block_transfer.h"
 #include "link/sim_in_process.h"
+#include "link/sim_over_pty.h"
 #include "sim_device_memory.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <initializer_list>
@@ -31,10 +33,6 @@ EventRow dawnMacroStop();
 QByteArray morningSceneSlot();
 QByteArray duskLevelSlot();
 QByteArray dawnMacroStopSlot();
-
-// The lines the program sends for one block write, and for one page read.
-QStringList blockWriteLines(int block, const QByteArray& bytes);
-QStringList pageReadLines(int page);
 
 // Replaces the rows of the table Events of the project.
 void storeEventRows(const QString& databasePath, const QList<EventRow>& rows);
@@ -80,6 +78,10 @@ class ClockProject {
     QString database_;
 };
 
+// The command lines of one block write and of one page read, as the clock receives them.
+QStringList blockWriteLines(int block, const QByteArray& bytes);
+QStringList pageReadLines(int page);
+
 // Writes slotBytes into the clock's memory from slot 0 on.
 void putEventSlots(sim::SimDeviceMemory& memory, const QList<QByteArray>& slotBytes);
 
@@ -93,6 +95,17 @@ class ClockFixture : public SimInProcess {
 
     sim::SimDeviceMemory memory;
     ClockProject project;
+};
+
+// The project and the clock at the far end of a pty pair, through the program's COM port at 9600 baud.
+class ClockOverPty : public SimOverPty {
+  protected:
+    ClockOverPty();
+    void SetUp() override;
+
+    sim::SimDeviceMemory memory;
+    ClockProject project;
+    RecordingProgress progress;
 };
 
 }  // namespace kestal::test

@@ -5,11 +5,11 @@
 #include "common/wait.h"
 #include "link/com_port_link.h"
 #include "link/link_state.h"
+#include "support/kivo_sim_program.h"
 #include "support/link_test_environment.h"
 #include "support/socat_pair.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QSerialPort>
 
 using namespace kestal;
@@ -26,43 +26,29 @@ class KivoSimClockTest : public ::testing::Test {
         for (int port = 1; port <= kMaxCommPort; ++port)
             env.mapCommPort(port, env.programFolder.filePath(QStringLiteral("no-such-port")));
         env.mapCommPort(kPort, pty.programSide());
-        simulator.start(QStringLiteral(KIVO_SIM_PROGRAM),
-                        {QStringLiteral("--pty"), pty.deviceSide(), QStringLiteral("--time-clock")});
-        ASSERT_TRUE(simulator.waitForStarted());
-        command("received");
+        ASSERT_TRUE(simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), pty.deviceSide(),
+                                    {QStringLiteral("--time-clock")}));
         gCommPortFound = scanCommPorts(gCommPortAvailable);
         int port = kPort;
         ASSERT_TRUE(openCommPort(port, 9600));
         // The interface's prompt: reply lines open only after one.
-        simulator.write("line ready\n");
+        simulator.write("line ready");
         ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 5000));
     }
-    void TearDown() override {
-        comPortLink().port().close();
-        simulator.write("quit\n");
-        simulator.waitForFinished(5000);
-    }
+    void TearDown() override { comPortLink().port().close(); }
 
-    // A command on the simulator's standard input, and the line it printed for it (if any).
-    QString command(const char* line) {
-        simulator.write(QByteArray(line) + '\n');
-        if (!simulator.waitForReadyRead(5000))
-            return QString();
-        while (!simulator.canReadLine())
-            simulator.waitForReadyRead(1000);
-        return QString::fromLatin1(simulator.readLine()).trimmed();
-    }
+    QString command(const char* line) { return simulator.command(line); }
 
     test::LinkTestEnvironment env;
     test::SocatPair pty;
-    QProcess simulator;
+    test::KivoSimProgram simulator;
     test::ClockProject project{env.programFolder};
     test::RecordingProgress progress;
 };
 
 TEST_F(KivoSimClockTest, PutBytesDownloadAndDumpWhatWasUploaded) {
-    simulator.write("put 0 011E073E04030000\n");
-    simulator.write("put 8 28CF007F0C307F00\n");
+    simulator.write("put 0 011E073E04030000");
+    simulator.write("put 8 28CF007F0C307F00");
     EXPECT_EQ(command("dump 0 16"), QStringLiteral("011E073E0403000028CF007F0C307F00"));
     EXPECT_EQ(command("dump 3f8 8"), QStringLiteral("FFFFFFFFFFFFFFFF")) << "erased where nothing was put";
     ASSERT_EQ(downloadEvents(project.database(), progress), TransferOutcome::Done);

@@ -1,14 +1,14 @@
-#include "uploading_progress.h"
+#include "uploading_session.h"
 
 #include "common/window_registry.h"
-#include "link/link_hooks.h"
-#include "link/uploading_dialog.h"
+#include "link_hooks.h"
+#include "uploading_dialog.h"
 
 #include <QProgressBar>
 
 namespace kestal {
 
-void UploadingProgress::begin(const QString& caption, int maximum) {
+void UploadingSession::begin(const QString& caption, int maximum) {
     if (caller_)
         caller_->setEnabled(false);
     callHook(linkHooks().setMainWindowEnabled, false);
@@ -17,14 +17,28 @@ void UploadingProgress::begin(const QString& caption, int maximum) {
     dialog->show();
     dialog->progressBar()->setMaximum(maximum);
     dialog->progressBar()->setValue(1);
+    shown_ = true;
 }
 
-void UploadingProgress::setValue(int value) {
+void UploadingSession::setCaption(const QString& caption) {
+    if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
+        dialog->setWindowTitle(caption);
+}
+
+void UploadingSession::setMaximum(int maximum) {
+    if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
+        dialog->progressBar()->setMaximum(maximum);
+}
+
+void UploadingSession::setValue(int value) {
     if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
         dialog->progressBar()->setValue(value);
 }
 
-void UploadingProgress::end() {
+void UploadingSession::end() {
+    if (!shown_)
+        return;
+    shown_ = false;
     if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
         dialog->hide();
     callHook(linkHooks().setMainWindowEnabled, true);

@@ -1,0 +1,463 @@
+// "Upload" of the remote configuration window against the simulated remote behind the cable link, in
+// this process: the blocks written and their order, their bytes, the progress, the house box, the
+// refusals before any traffic, the failures and Cancel.
+#include "common/message_box.h"
+#include "common/window_registry.h"
+#include "database_test_support.h"
+#include "kvhh_window.h"
+#include "link/block_transfer.h"
+#include "link/link_state.h"
+#include "link/sim_in_process.h"
+#include "link/uploading_dialog.h"
+#include "remote_config_upload.h"
+#include "remote_erase_guard.h"
+#include "remote_upload_fixture.h"
+#include "remote_window_support.h"
+#include "sim_device_memory.h"
+#include "sim_remote.h"
+#include "support/clipped_text.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <memory>
+
+namespace kestal::test {
+namespace {
+
+const QString kEraseLine = QStringLiteral("FAC 618");
+const QByteArray kUnset64(64, '\xFF');
+
+QByteArray unset(int count) {
+    return QByteArray(count, '\xFF');
+}
+
+// The block a block write goes to, from the page and offset lines before it.
+class BlockWatcher {
+  public:
+    void see(const QString& line) {
+        if (line.startsWith(QLatin1String("eadd")))
+            page_ = line.mid(4).trimmed().toInt();
+        else if (line.startsWith(QLatin1String("add ")))
+            offset_ = line.mid(3).trimmed().toInt();
+    }
+    int block() const { return page_ * 4 + offset_ / 64; }
+
+  private:
+    int page_ = 0;
+    int offset_ = 0;
+};
+
+class RemoteUploadTest : public RemoteWindowFixture {
+  protected:
+    RemoteUploadTest() {
+        openWindow();
+        connectRemote();
+    }
+    ~RemoteUploadTest() override { disconnectRemote(); }
+
+    // A fresh remote, erased, behind a fresh cable.
+    void connectRemote() {
+        disconnectRemote();
+        cable = std::make_unique<SimulatedCable>();
+        memory = std::make_unique<sim::SimDeviceMemory>(cable->sim, kDefaultWriteGuard);
+        remote = std::make_unique<sim::SimRemote>(cable->sim, *memory, remoteEraseGuard());
+        onBlockWrite = nullptr;
+        // Runs `onBlockWrite` as each block write command arrives, with the block it goes to.
+        cable->sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
+            watcher.see(line);
+            if (line.startsWith(QLatin1String("BWRI")) && onBlockWrite)
+                onBlockWrite(watcher.block());
+            return std::nullopt;
+        });
+    }
+    void disconnectRemote() {
+        remote.reset();
+        memory.reset();
+        cable.reset();
+    }
+
+    QList<int> written() const { return memory->blocksWritten(); }
+    QStringList lines() const { return cable->sim.receivedLines(); }
+    void clearTraffic() {
+        memory->clearBlockLog();
+        cable->sim.clearReceived();
+        env.messages.clear();
+    }
+    QProgressBar* bar() const { return uploading() ? uploading()->progressBar() : nullptr; }
+    void cancelAtBlock(int block) {
+        onBlockWrite = [this, block](int writing) {
+            if (writing != block)
+                return;
+            env.messages.answers = {MessageAnswer::Yes};
+            click(uploading(), QStringLiteral("CancelButton"));
+        };
+    }
+
+    std::unique_ptr<SimulatedCable> cable;
+    std::unique_ptr<sim::SimDeviceMemory> memory;
+    std::unique_ptr<sim::SimRemote> remote;
+    BlockWatcher watcher;
+    std::function<void(int block)> onBlockWrite;
+};
+
+TEST_F(RemoteUploadTest, AConfirmedEraseWritesOnlyTheBlocksThatHoldRecords) {
+    struct Case {
+        const char* name;
+        bool eraseAnswered;
+        QList<int> blocks;
+        int maximum;
+    };
+    const Case cases[] = {
+        {"confirmed", true, blockRanges({{0, 2}, {17, 19}, {145, 152}}), 5 + 12 + 0 + 16 + 0 + 1},
+        {"no OK", false, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}, {442, 505}}),
+         kUnconfirmedUploadMaximum},
+    };
+    remoteConfigLists() = listsOfSizes(5, 12, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTraffic();
+        remote->setEraseSilent(!c.eraseAnswered);
+        QMap<int, QString> captions;
+        bool windowsDisabled = true;
+        onBlockWrite = [&](int block) {
+            if (block == 145)
+                EXPECT_EQ(clippedTexts(uploading()), QStringList());
+            captions[block] = uploading()->windowTitle();
+            windowsDisabled = windowsDisabled && !window->isEnabled() && !mainWindow()->isEnabled() &&
+                              uploading()->isVisible();
+        };
+        upload();
+        EXPECT_EQ(written(), c.blocks);
+        EXPECT_EQ(bar()->maximum(), c.maximum);
+        EXPECT_EQ(bar()->value(), c.maximum);
+        EXPECT_TRUE(windowsDisabled);
+        expectRestored();
+        EXPECT_TRUE(env.messages.shown().isEmpty());
+        // Block 0 is read before the erase is sent, and the erase goes before any write.
+        const QStringList sent = lines();
+        const qsizetype erase = sent.indexOf(kEraseLine);
+        ASSERT_GT(erase, 0);
+        EXPECT_EQ(sent.mid(0, 3), (QStringList{"eadd  0", "add  0", "bre  64"}));
+        EXPECT_LT(erase, sent.indexOf(QRegularExpression(QStringLiteral("BWRI.*"))));
+        EXPECT_EQ(captions.value(0), "Erasing old data..");
+        EXPECT_EQ(captions.value(1), "Uploading Room data");
+        EXPECT_EQ(captions.value(2), "Clearing old Room data");
+        EXPECT_EQ(captions.value(17), "Uploading Channel data");
+        EXPECT_EQ(captions.value(145), "Uploading Group data");
+        EXPECT_EQ(captions.value(152), "Uploading Group data");
+    }
+    EXPECT_EQ(remote->erasures(), 1);
+}
+
+TEST_F(RemoteUploadTest, TheRecordsAndTheHeaderAsTheRemoteHoldsThem) {
+    RemoteConfigLists lists;
+    for (const RemoteRoomEntry& room :
+         {RemoteRoomEntry{1, 64, "Hall"}, RemoteRoomEntry{2, 65, "A room name of"},
+          RemoteRoomEntry{3, 66, "Den"}, RemoteRoomEntry{248, 67, "Pool"},
+          RemoteRoomEntry{9, 64, QStringLiteral("Caf\u00E9")}})
+        lists.rooms.add(room);
+    lists.channels.add({1, 65, 0, QStringLiteral("Lamp")});
+    lists.channels.add({1, 67, 0, QString()});
+    lists.scenes.add({1, 65, 0, QStringLiteral("Bright and early")});
+    lists.buttons.add({248, 64, 73, QString()});
+    remoteConfigLists() = lists;
+
+    // What the remote holds before: the header's other bytes, old records, logos.
+    QByteArray header(64, '\0');
+    for (int i = 0; i < 64; ++i)
+        header[i] = static_cast<char>(0x40 + i);
+    header[3] = static_cast<char>(254);
+    header[5] = static_cast<char>(1);
+    remote->setBlock(0, header);
+    for (const int block : {5, 100, 153, 160, 252, 300, 500})
+        remote->setBlock(block, QByteArray(64, static_cast<char>(block)));
+
+    window->close();
+    runSqliteScript(defaultDatabase(),
+                    QStringLiteral("UPDATE Groups SET groupFlags = 64 WHERE groupNumber = 2;"));
+    openWindow();
+    control<QComboBox>(window, QStringLiteral("Combo1"))->setCurrentIndex(0);
+    control<QComboBox>(window, QStringLiteral("Combo2"))->setCurrentIndex(12);
+    control<QComboBox>(window, QStringLiteral("Combo3"))->setCurrentIndex(3);
+    control<QComboBox>(window, QStringLiteral("Combo4"))->setCurrentIndex(1);
+    // Group 1 as typed into its boxes, not yet stored; group 2 stored active.
+    control<QLineEdit>(window, QStringLiteral("Text4"))->setText(QStringLiteral("192"));
+    control<QLineEdit>(window, QStringLiteral("Text1"))->setText(QStringLiteral("Upstairs landing"));
+    control<QLineEdit>(window, QStringLiteral("Text3_1"))->setText(QStringLiteral("12"));
+    control<QLineEdit>(window, QStringLiteral("Text3_2"))->setText(QStringLiteral("300"));
+    control<QLineEdit>(window, QStringLiteral("Text3_3"))->setText(QStringLiteral("254"));
+    setHouseText(QStringLiteral("5"));
+    clearTraffic();
+
+    upload();
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_EQ(written(), blockRanges({{0, 2}, {81, 81}, {17, 17}, {145, 152}, {442, 442}}));
+
+    QByteArray expectedHeader = header;
+    expectedHeader[0] = 5;
+    expectedHeader[1] = 12;
+    expectedHeader[2] = 3;
+    expectedHeader[3] = static_cast<char>(255);
+    expectedHeader[5] = 0;
+    EXPECT_EQ(remote->block(0), expectedHeader);
+    EXPECT_EQ(remote->block(1), QByteArray("\x01\x40Hall", 6) + QByteArray(10, '\0') +
+                                    QByteArray("\x02\x41"
+                                               "A room name of") +
+                                    QByteArray("\x03\x42"
+                                               "Den") +
+                                    QByteArray(11, '\0') +
+                                    QByteArray("\xF8\x43"
+                                               "Pool") +
+                                    QByteArray(10, '\0'));
+    EXPECT_EQ(remote->block(2), QByteArray("\x09\x40"
+                                           "Caf\xE9") +
+                                    QByteArray(10, '\0') + unset(48));
+    EXPECT_EQ(remote->block(17), QByteArray("\x01\x41"
+                                            "Lamp") +
+                                     QByteArray(10, '\0') +
+                                     QByteArray("\x01\x43"
+                                                "Channel 3") +
+                                     QByteArray(5, '\0') + unset(32));
+    EXPECT_EQ(remote->block(81), QByteArray("\x01\x41"
+                                            "Bright and ear") +
+                                     unset(48));
+    EXPECT_EQ(remote->block(442), QByteArray("\xF8\x40\x49\xFF\xFF\xFF"
+                                             "Button 0") +
+                                      QByteArray(2, '\0') + unset(48));
+    QByteArray group1("\x01\x40\x0C\xFF\xFE", 5);
+    group1 += unset(13) + QByteArray("Upstairs landi");
+    QByteArray group2("\x02\x40", 2);
+    group2 += unset(16) + QByteArray(14, '\0');
+    EXPECT_EQ(remote->block(145), group1 + group2);
+    // The erase cleared the old records; the logo area and what lies beyond the configuration stay.
+    EXPECT_EQ(remote->block(5), kUnset64);
+    EXPECT_EQ(remote->block(100), kUnset64);
+    EXPECT_EQ(remote->block(500), kUnset64);
+    for (const int block : {153, 160, 252, 300})
+        EXPECT_EQ(remote->block(block), QByteArray(64, static_cast<char>(block))) << block;
+    // The typed group went into the table, and the navigator stays on the sixteenth group.
+    EXPECT_EQ(sqliteRows(defaultDatabase(), QStringLiteral("SELECT groupFlags, groupName, groupMember2 FROM "
+                                                           "Groups WHERE groupNumber = 1")),
+              QStringList{"192|Upstairs landing|300"});
+    EXPECT_EQ(window->currentGroup(), 15);
+    EXPECT_EQ(control<QLabel>(window, QStringLiteral("lblHouse"))->text(), "House= 5");
+    EXPECT_TRUE(control<QLabel>(window, QStringLiteral("lblHouse"))->isVisible());
+    EXPECT_EQ(clippedTexts(window), QStringList());
+}
+
+TEST_F(RemoteUploadTest, AHouseNumberOutsideAByteBecomesOne) {
+    struct Case {
+        const char* box;
+        int written;
+        const char* boxAfter;
+        bool warned;
+    };
+    remoteConfigLists() = listsOfSizes(1, 0, 0, 0);
+    for (const Case& c : {Case{"7", 7, "7", false}, Case{"300", 1, "1", true}, Case{"-3", 1, "1", true},
+                          Case{"0", 0, "0", false}}) {
+        SCOPED_TRACE(c.box);
+        setHouseText(QString::fromLatin1(c.box));
+        clearTraffic();
+        upload();
+        EXPECT_EQ(static_cast<quint8>(remote->block(0)[0]), c.written);
+        EXPECT_EQ(houseText(), QString::fromLatin1(c.boxAfter));
+        EXPECT_EQ(control<QLabel>(window, QStringLiteral("lblHouse"))->text(),
+                  QStringLiteral("House= %1").arg(c.written));
+        if (c.warned) {
+            ASSERT_EQ(env.messages.shown().size(), 1);
+            EXPECT_EQ(env.messages.shown()[0].text, kInvalidHouseText);
+            EXPECT_EQ(env.messages.shown()[0].title, "Warning");
+            EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Exclamation);
+        } else {
+            EXPECT_TRUE(env.messages.shown().isEmpty());
+        }
+        EXPECT_EQ(written().value(0), 0);
+        expectRestored();
+    }
+    EXPECT_EQ(config(QStringLiteral("HouseId")).toString(), "0");
+}
+
+TEST_F(RemoteUploadTest, NothingIsErasedOrWrittenAfterAFailedReadAndAFailedWriteStopsTheUpload) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString message;
+        bool eraseSent;
+        QList<int> blocks;
+    };
+    const QString erasedNote = QStringLiteral(
+        "Problem reading from the device\r\n\r\nThe remote's configuration was erased.  Please repeat the "
+        "upload.");
+    const Case cases[] = {
+        {"block 0 unreadable",
+         [&] { remote->setHeaderUnreadable(true); },
+         "Problem reading from the device",
+         false,
+         {}},
+        {"unreadable after the erase",
+         [&] {
+             cable->sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+                 if (line.startsWith(QLatin1String("FAC")))
+                     remote->setHeaderUnreadable(true);
+                 return std::nullopt;
+             });
+         },
+         erasedNote,
+         true,
+         {}},
+        {"block 18 refused",
+         [&] {
+             onBlockWrite = [&](int block) {
+                 if (block == 18 && memory->blocksWritten().count(18) == 0)
+                     memory->corruptEchoes(kBlockAttempts);
+             };
+         },
+         "Problem writing to the device", true, QList<int>{0, 1, 2, 17, 18, 18, 18, 18, 18}},
+        {"no link", [&] { gFtdiConnected = false; }, "Problem reading from the device", false, {}},
+    };
+    remoteConfigLists() = listsOfSizes(5, 12, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectRemote();
+        env.messages.clear();
+        c.arrange();
+        upload();
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown()[0].text, c.message);
+        EXPECT_EQ(env.messages.shown()[0].title, "Trouble");
+        EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(lines().contains(kEraseLine), c.eraseSent);
+        EXPECT_EQ(remote->erasures(), c.eraseSent ? 1 : 0);
+        EXPECT_EQ(written(), c.blocks);
+        expectRestored();
+    }
+}
+
+TEST_F(RemoteUploadTest, CancelLeavesTheBlocksWrittenBeforeIt) {
+    struct Case {
+        int cancelAt;
+        QList<int> blocks;
+    };
+    const QList<int> all = blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}, {442, 505}});
+    const Case cases[] = {
+        {90, blockRanges({{0, 16}, {81, 90}})},
+        // The groups always go whole; the buttons' section then stops at its first record.
+        {146, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}})},
+        {450, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}, {442, 450}})},
+        // Before the records the upload sets the flag again and goes on: the remote is erased by then.
+        {0, all},
+    };
+    remoteConfigLists() = listsOfSizes(3, 0, 0, 0);
+    remote->setEraseSilent(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cancelAt);
+        clearTraffic();
+        cancelAtBlock(c.cancelAt);
+        upload();
+        EXPECT_EQ(written(), c.blocks);
+        EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+        expectRestored();
+    }
+}
+
+TEST_F(RemoteUploadTest, RefusalsComeBeforeAnyTraffic) {
+    struct Case {
+        const char* name;
+        RemoteConfigLists lists;
+        const char* sql;
+        QString message;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {"no rooms", listsOfSizes(0, 3, 2, 0), "", kNoRoomsToUploadText, MessageIcon::Critical},
+        {"group number", listsOfSizes(2, 0, 0, 0),
+         "UPDATE Groups SET groupNumber = 300, groupName = 'Garden' WHERE rowid = 3;",
+         "Group 3 (\"Garden\") has the number \"300\", which the remote cannot hold.  Give it a number from "
+         "0 "
+         "to 255, then upload again.",
+         MessageIcon::Exclamation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->close();
+        runSqliteScript(defaultDatabase(), QString::fromLatin1(c.sql));
+        openWindow();
+        remoteConfigLists() = c.lists;
+        clearTraffic();
+        upload();
+        EXPECT_TRUE(lines().isEmpty());
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown()[0].text, c.message);
+        EXPECT_EQ(env.messages.shown()[0].title, "Trouble");
+        EXPECT_EQ(env.messages.shown()[0].icon, c.icon);
+        EXPECT_TRUE(uploading() == nullptr || !uploading()->isVisible());
+        EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+TEST_F(RemoteUploadTest, OnlyTheFirstRecordsOfLongListsFitTheRemote) {
+    remoteConfigLists() = listsOfSizes(70, 300, 4, 0);
+    upload();
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(
+        env.messages.shown()[0].text,
+        "Only the first 64 of the 70 rooms fit the remote.\r\nOnly the first 256 of the 300 channels fit "
+        "the remote.\r\nThe others are not uploaded.");
+    EXPECT_EQ(env.messages.shown()[0].title, "Information");
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(written(), blockRanges({{0, 16}, {81, 81}, {17, 80}, {145, 152}}));
+    EXPECT_EQ(bar()->maximum(), 64 + 256 + 4 + 16 + 0 + 1);
+    EXPECT_EQ(remote->block(16).mid(48, 9), QByteArray("\x40\x40"
+                                                       "Room 64"));
+    EXPECT_EQ(remote->block(80).mid(48, 8), QByteArray("\x12\x41"
+                                                       "Ch 255"));
+    expectRestored();
+}
+
+// The erase command alone, with the simulated remote behind the real command channel and decoder.
+class RemoteEraseTest : public SimInProcess {
+  protected:
+    sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
+    sim::SimRemote remote{sim, memory, remoteEraseGuard()};
+};
+
+TEST_F(RemoteEraseTest, OnlyAnOkToThisEraseConfirmsIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"answered", [] {}, true},
+        {"silent after an old OK", [this] { remote.setEraseSilent(true); }, false},
+        {"wrong guard", [] { setSetting(QLatin1String(kRemoteEraseGuardKey), 731); }, false},
+        {"late OK",
+         [this] { sim.setFault(sim::Fault::LatePrompt, int(kRemoteEraseTimeoutMs) + 500, 1, "FAC"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSetting(QLatin1String(kRemoteEraseGuardKey), QString());
+        remote.setEraseSilent(false);
+        sim.clearFaults();
+        c.arrange();
+        // The last line of an earlier exchange.
+        gLastLine = QStringLiteral("OK");
+        sim.clearReceived();
+        EXPECT_EQ(eraseRemoteConfig(), c.confirmed);
+        EXPECT_EQ(sim.receivedLines(), QStringList{QStringLiteral("FAC %1").arg(remoteEraseGuard())});
+    }
+    // The guard comes from the setting.
+    setSetting(QLatin1String(kRemoteEraseGuardKey), 731);
+    EXPECT_EQ(remoteEraseGuard(), 731);
+    for (const char* invalid : {"99", "1000", "abc", "-618"}) {
+        setSetting(QLatin1String(kRemoteEraseGuardKey), QString::fromLatin1(invalid));
+        EXPECT_EQ(remoteEraseGuard(), kDefaultRemoteEraseGuard) << invalid;
+    }
+}
+
+}  // namespace
+}  // namespace kestal::test
