@@ -28,13 +28,6 @@ using namespace kestal;
 
 namespace {
 
-class NoProgress final : public TransferProgress {
-  public:
-    void begin(const QString&, int) override {}
-    void setValue(int) override {}
-    void end() override {}
-};
-
 // The clock behind a fake cable link.
 struct Bench {
     Bench() : memory(cable.sim, kDefaultWriteGuard) {
@@ -54,7 +47,7 @@ struct Bench {
     kestal::bench::BenchCable cable;
     QString database;
     sim::SimDeviceMemory memory;
-    NoProgress progress;
+    SilentProgress progress;
 };
 
 // 136 events of every kind.
@@ -96,7 +89,7 @@ BENCHMARK(BM_UploadEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_DownloadEvents(benchmark::State& state) {
     Bench bench;
     storeEvents(bench.database);
-    NoProgress progress;
+    SilentProgress progress;
     uploadEvents(bench.database, progress);
     bench.cable.lineBytes = 0;
     qint64 programNs = 0;

@@ -1,32 +1,31 @@
 #include "macro_table.h"
 
 #include "common/project_database.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+#include "database/sql_session.h"
 
 namespace kestal {
 
 namespace {
 
-bool execute(QSqlDatabase& database, const QString& sql, const QVariantList& values, QString* error) {
-    QSqlQuery query(database);
-    if (!query.prepare(sql)) {
-        *error = engineErrorText(query.lastError());
-        return false;
-    }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        *error = engineErrorText(query.lastError());
-        return false;
-    }
-    return true;
-}
+using schema::SqlSession;
 
 const QString kUpdateHalvesSql =
     QStringLiteral("UPDATE \"Macro\" SET \"macroData1\" = ?, \"macroData2\" = ? WHERE rowid = ?");
+
+// Runs `write` on a session of the project; false with the engine's text in `error`.
+template <class Write>
+bool writeProject(const QString& databasePath, QString* error, Write write) {
+    DatabaseConnection connection(databasePath);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    SqlSession session(connection.database());
+    if (write(session))
+        return true;
+    *error = session.lastError();
+    return false;
+}
 
 }  // namespace
 
@@ -36,61 +35,42 @@ std::optional<QList<MacroRow>> readMacroRows(const QString& databasePath, QStrin
         *error = connection.errorText();
         return std::nullopt;
     }
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("SELECT rowid, \"macroNum\", \"macroData1\", \"macroData2\", \"Comment\" "
-                                   "FROM \"Macro\" ORDER BY rowid"))) {
-        *error = engineErrorText(query.lastError());
+    SqlSession session(connection.database());
+    const std::optional<QList<QVariantList>> selected = session.select(
+        QStringLiteral("SELECT rowid, \"macroNum\", \"macroData1\", \"macroData2\", \"Comment\" "
+                       "FROM \"Macro\" ORDER BY rowid"));
+    if (!selected) {
+        *error = session.lastError();
         return std::nullopt;
     }
     QList<MacroRow> rows;
-    while (query.next()) {
-        MacroRow row;
-        row.rowId = query.value(0).toLongLong();
-        row.macroNum = query.value(1).toString();
-        row.data1 = query.value(2).toString();
-        row.data2 = query.value(3).toString();
-        row.comment = query.value(4).toString();
-        rows.append(row);
+    rows.reserve(selected->size());
+    for (const QVariantList& values : *selected) {
+        rows.append({values[0].toLongLong(), values[1].toString(), values[2].toString(), values[3].toString(),
+                     values[4].toString()});
     }
     return rows;
 }
 
 bool writeMacroRow(const QString& databasePath, const MacroRow& row, QString* error) {
-    DatabaseConnection connection(databasePath);
-    if (!connection.isOpen()) {
-        *error = connection.errorText();
-        return false;
-    }
-    return execute(
-        connection.database(),
-        QStringLiteral("UPDATE \"Macro\" SET \"macroData1\" = ?, \"macroData2\" = ?, \"Comment\" = ? "
-                       "WHERE rowid = ?"),
-        {row.data1, row.data2, row.comment, row.rowId}, error);
+    return writeProject(databasePath, error, [&](SqlSession& session) {
+        return session.exec(
+            QStringLiteral("UPDATE \"Macro\" SET \"macroData1\" = ?, \"macroData2\" = ?, \"Comment\" = ? "
+                           "WHERE rowid = ?"),
+            {row.data1, row.data2, row.comment, row.rowId});
+    });
 }
 
 bool writeMacroHalves(const QString& databasePath, const QList<MacroHalves>& rows, QString* error) {
-    DatabaseConnection connection(databasePath);
-    if (!connection.isOpen()) {
-        *error = connection.errorText();
-        return false;
-    }
-    QSqlDatabase& database = connection.database();
-    if (!database.transaction()) {
-        *error = engineErrorText(database.lastError());
-        return false;
-    }
-    for (const MacroHalves& row : rows) {
-        if (!execute(database, kUpdateHalvesSql, {row.data1, row.data2, row.rowId}, error)) {
-            database.rollback();
-            return false;
-        }
-    }
-    if (!database.commit()) {
-        *error = engineErrorText(database.lastError());
-        database.rollback();
-        return false;
-    }
-    return true;
+    return writeProject(databasePath, error, [&](SqlSession& session) {
+        return session.inSavepoint([&] {
+            for (const MacroHalves& row : rows) {
+                if (!session.exec(kUpdateHalvesSql, {row.data1, row.data2, row.rowId}))
+                    return false;
+            }
+            return true;
+        });
+    });
 }
 
 }  // namespace kestal

@@ -6,6 +6,9 @@
 #include "macro_step.h"
 #include "macro_table.h"
 
+#include <QByteArray>
+#include <algorithm>
+
 namespace kestal {
 
 namespace {
@@ -22,48 +25,43 @@ QString halfName(int position, int half) {
         .arg((half + 1) * kStepsPerHalf);
 }
 
-int halfBlock(int position, int half) {
-    return half == 0 ? macroFirstBlock(position) : macroSecondBlock(position);
+// The image of the macros at `first` to `first + count - 1`, both halves of each, with the halves that
+// cannot be sent left out: those of missing rows silently, those that are not 128 hex digits named.
+struct MacroUpload {
+    QByteArray image;
+    ClockUploadPlan plan;
+};
+
+MacroUpload macroUpload(const QList<MacroRow>& rows, int first, int count) {
+    MacroUpload upload;
+    upload.image = QByteArray(count * kMacroBytes, '\0');
+    upload.plan.blocksPerStep = kHalves;
+    for (int position = first; position < first + count; ++position) {
+        for (int half = 0; half < kHalves; ++half) {
+            const int index = kHalves * (position - first) + half;
+            if (position >= rows.size()) {
+                upload.plan.leftOut.append(index);
+                continue;
+            }
+            const auto bytes = macroHalfBytes(half == 0 ? rows[position].data1 : rows[position].data2);
+            if (!bytes) {
+                upload.plan.leftOut.append(index);
+                upload.plan.notWritten.append(
+                    halfName(position, half) +
+                    QStringLiteral(", is not 128 hex digits and was not uploaded."));
+                continue;
+            }
+            std::copy(bytes->begin(), bytes->end(), upload.image.begin() + kBlockBytes * index);
+        }
+    }
+    return upload;
 }
 
-// The halves one upload run could not write, for its closing message.
-class UploadReport {
-  public:
-    // Writes one half of a row; false when the clock did not take it (the run then ends).
-    bool writeHalf(const MacroRow& row, int position, int half) {
-        const auto bytes = macroHalfBytes(half == 0 ? row.data1 : row.data2);
-        if (!bytes) {
-            notWritten_.append(halfName(position, half) +
-                               QStringLiteral(", is not 128 hex digits and was not uploaded."));
-            return true;
-        }
-        if (writeClockBlock(halfBlock(position, half), bytes->data()))
-            return true;
-        notWritten_.append(halfName(position, half) +
-                           QStringLiteral(", was not taken by the TZ4; nothing after it was sent."));
-        failed_ = true;
-        return false;
-    }
-    bool writeRow(const MacroRow& row, int position) {
-        for (int half = 0; half < kHalves; ++half) {
-            if (!writeHalf(row, position, half))
-                return false;
-        }
-        return true;
-    }
-    bool failed() const { return failed_; }
-    // Shows the message when something was not written.
-    TransferOutcome finish() const {
-        if (notWritten_.isEmpty())
-            return TransferOutcome::Done;
-        showUploadProblem(notWritten_);
-        return TransferOutcome::Failed;
-    }
-
-  private:
-    QStringList notWritten_;
-    bool failed_ = false;
-};
+TransferOutcome sendMacros(const QList<MacroRow>& rows, int first, int count, TransferProgress& progress) {
+    const MacroUpload upload = macroUpload(rows, first, count);
+    return uploadClockBlocks(progress, kMacroUploadingCaption, macroFirstBlock(first), kHalves * count,
+                             reinterpret_cast<const uint8_t*>(upload.image.constData()), upload.plan);
+}
 
 std::optional<QList<MacroRow>> rowsOrReport(const QString& databasePath) {
     QString error;
@@ -71,6 +69,10 @@ std::optional<QList<MacroRow>> rowsOrReport(const QString& databasePath) {
     if (!rows)
         showMessage(error);
     return rows;
+}
+
+bool macroClockDetectedOrWarn() {
+    return timeClockDetectedOrWarn(kMacroNoClockText, programTitle());
 }
 
 // The two rows' new texts from a page: half h of the page goes to the row at 2k + h, when there is one.
@@ -96,13 +98,6 @@ bool writeUpdates(const QString& databasePath, const QList<MacroHalves>& updates
 
 }  // namespace
 
-bool macroClockDetectedOrWarn() {
-    if (gTimeClockPresent)
-        return true;
-    showMessage(kMacroNoClockText, MessageButtons::Ok, MessageIcon::Exclamation);
-    return false;
-}
-
 std::optional<std::array<uint8_t, kBlockBytes>> macroHalfBytes(const QString& text) {
     if (text.size() != 2 * kBlockBytes)
         return std::nullopt;
@@ -123,23 +118,7 @@ TransferOutcome uploadAllMacros(const QString& databasePath, TransferProgress& p
     const std::optional<QList<MacroRow>> rows = rowsOrReport(databasePath);
     if (!rows)
         return TransferOutcome::Failed;
-    UploadReport report;
-    ClockTransferRun run(progress, kMacroUploadingCaption, kMacroCount);
-    for (int position = 0; position < kMacroCount && !report.failed(); ++position) {
-        if (!run.step(position + 1))
-            break;
-        if (position >= rows->size())
-            continue;
-        for (int half = 0; half < kHalves && run.proceed(); ++half) {
-            if (!report.writeHalf((*rows)[position], position, half))
-                break;
-        }
-    }
-    const bool wanted = run.proceed();
-    run.finish();
-    if (!wanted)
-        return TransferOutcome::Cancelled;
-    return report.finish();
+    return sendMacros(*rows, 0, kMacroCount, progress);
 }
 
 TransferOutcome uploadMacro(const QString& databasePath, int position) {
@@ -150,9 +129,9 @@ TransferOutcome uploadMacro(const QString& databasePath, int position) {
         return TransferOutcome::Failed;
     if (position < 0 || position >= qMin<qsizetype>(rows->size(), kMacroCount))
         return TransferOutcome::Refused;
-    UploadReport report;
-    report.writeRow((*rows)[position], position);
-    return report.finish();
+    // No progress is shown for one macro, and the windows stay enabled.
+    SilentProgress noProgress;
+    return sendMacros(*rows, position, 1, noProgress);
 }
 
 TransferOutcome downloadAllMacros(const QString& databasePath, TransferProgress& progress) {

@@ -4,10 +4,11 @@
 #include "clock_memory_map.h"
 #include "common/message_box.h"
 #include "common/project_database.h"
+#include "common/wait.h"
 #include "database/database_test_support.h"
 #include "device_identity.h"
+#include "link/bridge_fixture.h"
 #include "link/link_state.h"
-#include "link/sim_over_pty.h"
 #include "macro_table.h"
 #include "sim_time_clock.h"
 
@@ -206,10 +207,7 @@ TEST_F(MacroTransferTest, BlockTheClockDoesNotTakeEndsTheUpload) {
     EXPECT_FALSE(sim.receivedLines().contains(QStringLiteral("eadd  10")));
     EXPECT_EQ(progress.ended, 1);
     ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_EQ(
-        env.messages.shown()[0].text,
-        QStringLiteral("Problem uploading data.  Please try again.\n\nMacro 3, steps 1 to 16, was not taken "
-                       "by the TZ4; nothing after it was sent."));
+    EXPECT_EQ(env.messages.shown()[0].text, QStringLiteral("Problem uploading data.  Please try again."));
     EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Trouble"));
 }
 
@@ -285,19 +283,7 @@ TEST_F(MacroTransferTest, DatabaseErrorLeavesTheTableAsItWas) {
 }
 
 // The same transfers through a COM port on a pty pair, the clock at its far end.
-class MacroTransferOverPty : public test::SimOverPty {
-  protected:
-    void SetUp() override {
-        SimOverPty::SetUp();
-        sim::addTimeClock(sim, memory);
-        ASSERT_TRUE(openLinkWithPrompt(9600));
-        sim.clearReceived();
-    }
-
-    sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
-    test::ClockProject project{env.programFolder};
-    test::RecordingProgress progress;
-};
+using MacroTransferOverPty = test::ClockOverPty;
 
 TEST_F(MacroTransferOverPty, UploadAllThenDownloadAll) {
     test::storeMacroImages(project.database());
@@ -321,4 +307,32 @@ TEST_F(MacroTransferOverPty, UploadAllThenDownloadAll) {
     ASSERT_EQ(downloadMacro(project.database(), 5), TransferOutcome::Done);
     EXPECT_EQ(sim.receivedLines().size(), 2 * 4 + 3);
     EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+// With a bridge as the link no time clock is detected: no transfer sends anything to the bridge.
+class MacroTransferOverBridge : public test::BridgeFixture {
+  protected:
+    test::ClockProject project{env.programFolder};
+    test::RecordingProgress progress;
+};
+
+TEST_F(MacroTransferOverBridge, NothingIsSent) {
+    tcpBridgeInit();
+    ASSERT_TRUE(gBridgeConnected);
+    gTimeClockPresent = false;
+    ASSERT_TRUE(waitFor([this] { return sim.receivedLines().contains(QStringLiteral("ST 1")); }, 5000));
+    sim.clearReceived();
+    env.messages.clear();
+    test::storeMacroImages(project.database());
+    const QString before = project.dump();
+    EXPECT_EQ(uploadAllMacros(project.database(), progress), TransferOutcome::NoClock);
+    EXPECT_EQ(uploadMacro(project.database(), 0), TransferOutcome::NoClock);
+    EXPECT_EQ(downloadAllMacros(project.database(), progress), TransferOutcome::NoClock);
+    EXPECT_EQ(downloadMacro(project.database(), 0), TransferOutcome::NoClock);
+    processPendingEvents();
+    EXPECT_TRUE(sim.received().isEmpty());
+    EXPECT_EQ(project.dump(), before);
+    EXPECT_EQ(env.messages.texts(),
+              QStringList(4, QStringLiteral(
+                                 "TZ4 not detected! Please connect the TZ4 your computer and try again.")));
 }
