@@ -1,6 +1,6 @@
 // The Macro Editor's controls: where they stand (in twips) and what they show before a row is loaded.
 #include "common/design_font.h"
-#include "common/twips.h"
+#include "common/twips_placement.h"
 #include "database/record_navigator.h"
 #include "macro_input_rules.h"
 #include "macro_window.h"
@@ -31,37 +31,22 @@ constexpr int kFrameWidth = kRightWidth - 360;
 constexpr int kBottomTop = kWindowHeight - kButtonHeight - 180;
 constexpr int kCommentLength = 70;
 
-void place(QWidget* control, int left, int top, int width, int height = kRowHeight) {
-    control->setGeometry(twipsRect(left, top, width, height));
-}
-
-template <class Control>
-Control* named(Control* control, const QString& name) {
-    control->setObjectName(name);
-    return control;
-}
-
 QString arrayName(const char* name, int index) {
     return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
 }
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, int left, int top, int width) {
-    auto* control = named(new QLabel(text, parent), name);
-    place(control, left, top, width);
-    return control;
+    return placed(new QLabel(text, parent), name, left, top, width, kRowHeight);
 }
 
 QLineEdit* box(QWidget* parent, const QString& name, int left, int top, int width) {
-    auto* control = named(new QLineEdit(parent), name);
-    place(control, left, top, width);
-    return control;
+    return placed(new QLineEdit(parent), name, left, top, width, kRowHeight);
 }
 
 QGroupBox* frame(QWidget* parent, const char* name, const char* title, int left, int top, int width,
                  int height) {
-    auto* control = named(new QGroupBox(QString::fromLatin1(title), parent), QString::fromLatin1(name));
-    place(control, left, top, width, height);
-    return control;
+    return placed(new QGroupBox(QString::fromLatin1(title), parent), QString::fromLatin1(name), left, top,
+                  width, height);
 }
 
 }  // namespace
@@ -77,33 +62,30 @@ void MacroWindow::buildNavigation() {
     label5_ = label(this, QStringLiteral("Label5"), QStringLiteral("Macro Navigation"), kMargin, kMargin,
                     kLeftWidth);
     label(this, QStringLiteral("Label6"), QStringLiteral("Macro"), kMargin, 480, 720);
-    combo1_ = named(new QComboBox(this), QStringLiteral("Combo1"));
-    place(combo1_, 900, 450, 1980);
-    data1_ = named(new RecordNavigator(this), QStringLiteral("Data1"));
-    place(data1_, kMargin, 900, kLeftWidth, 375);
+    combo1_ = placed(new QComboBox(this), QStringLiteral("Combo1"), 900, 450, 1980, kRowHeight);
+    data1_ = placed(new RecordNavigator(this), QStringLiteral("Data1"), kMargin, 900, kLeftWidth, 375);
     label(this, QStringLiteral("Label2"), QStringLiteral("Comment"), kMargin, 1440, 900);
     text4_ = box(this, QStringLiteral("Text4"), 1080, 1410, kLeftWidth - 960);
     text4_->setMaxLength(kCommentLength);
     label(this, QStringLiteral("Label7"), QStringLiteral("Macro Steps"), kMargin, 1860, 2000);
-    list1_ = named(new QListWidget(this), QStringLiteral("List1"));
-    place(list1_, kMargin, 2160, kLeftWidth, kBottomTop - 2160 - 120);
-    command6_ = named(new QPushButton(QStringLiteral("Delete All"), this), QStringLiteral("Command6"));
-    place(command6_, kMargin, kBottomTop, kButtonWidth, kButtonHeight);
+    list1_ = placed(new QListWidget(this), QStringLiteral("List1"), kMargin, 2160, kLeftWidth,
+                    kBottomTop - 2160 - 120);
+    command6_ = placed(new QPushButton(QStringLiteral("Delete All"), this), QStringLiteral("Command6"),
+                       kMargin, kBottomTop, kButtonWidth, kButtonHeight);
 }
 
 void MacroWindow::buildStepFrame() {
     frmStep_ = frame(this, "frmStep", "Macro Step", kRightLeft, 720, kRightWidth, kBottomTop - 720 - 120);
-    check1_ = named(new QCheckBox(QStringLiteral("Enabled"), frmStep_), QStringLiteral("Check1"));
-    place(check1_, 180, 300, 1500);
+    check1_ = placed(new QCheckBox(QStringLiteral("Enabled"), frmStep_), QStringLiteral("Check1"), 180, 300,
+                     1500, kRowHeight);
 
     auto* frmType = frame(frmStep_, "frmType", "Type", 180, 660, kFrameWidth, 660);
     const char* kinds[] = {"Instruction", "Pause/Delay", "Goto", "Special"};
     const int kindLefts[] = {120, 1380, 2760, 3660};
     const int kindWidths[] = {1260, 1380, 900, 1080};
     for (int i = 0; i < 4; ++i) {
-        optType_[i] =
-            named(new QRadioButton(QString::fromLatin1(kinds[i]), frmType), arrayName("optType", i));
-        place(optType_[i], kindLefts[i], 270, kindWidths[i]);
+        optType_[i] = placed(new QRadioButton(QString::fromLatin1(kinds[i]), frmType),
+                             arrayName("optType", i), kindLefts[i], 270, kindWidths[i], kRowHeight);
     }
     buildInstructionFrame(frmStep_);
     buildPauseFrame(frmStep_);
@@ -116,14 +98,12 @@ void MacroWindow::buildInstructionFrame(QGroupBox* step) {
     label4_ = label(frmInst_, QStringLiteral("Label4"), QStringLiteral("Room"), 120, 330, 600);
     txtRoom_ = box(frmInst_, QStringLiteral("txtRoom"), 780, 300, 660);
     label8_ = label(frmInst_, QStringLiteral("Label8"), QStringLiteral("Channel"), 1680, 330, 840);
-    cmboChannel_ = named(new QComboBox(frmInst_), QStringLiteral("cmboChannel"));
-    place(cmboChannel_, 2580, 300, 960);
+    cmboChannel_ = placed(new QComboBox(frmInst_), QStringLiteral("cmboChannel"), 2580, 300, 960, kRowHeight);
     const char* commands[] = {"SC1",   "SC2",     "SC3",       "SC4",      "OFF",
                               "Level", "Fade Up", "Fade Down", "Fade Stop"};
     for (int i = 0; i < kCommandCount; ++i) {
-        option1_[i] =
-            named(new QRadioButton(QString::fromLatin1(commands[i]), frmInst_), arrayName("Option1", i));
-        place(option1_[i], 120 + 1320 * (i % 3), 720 + 270 * (i / 3), 1260, 270);
+        option1_[i] = placed(new QRadioButton(QString::fromLatin1(commands[i]), frmInst_),
+                             arrayName("Option1", i), 120 + 1320 * (i % 3), 720 + 270 * (i / 3), 1260, 270);
     }
     text1_[0] = box(frmInst_, arrayName("Text1", 0), 3960, 990, 600);
     label1_[0] = label(frmInst_, arrayName("Label1", 0), QStringLiteral("%"), 4590, 1010, 180);
@@ -131,11 +111,11 @@ void MacroWindow::buildInstructionFrame(QGroupBox* step) {
 
 void MacroWindow::buildPauseFrame(QGroupBox* step) {
     frame1_ = frame(step, "Frame1", "Pause/Delay", 180, 3000, 2520, 1560);
-    check2_ = named(new QCheckBox(QStringLiteral("Pause Macro"), frame1_), QStringLiteral("Check2"));
-    place(check2_, 120, 270, 2280);
+    check2_ = placed(new QCheckBox(QStringLiteral("Pause Macro"), frame1_), QStringLiteral("Check2"), 120,
+                     270, 2280, kRowHeight);
     check2_->setToolTip(QStringLiteral("Pauses macro until a 'Continue' instruction is received"));
-    check3_ = named(new QCheckBox(QStringLiteral("Timeout"), frame1_), QStringLiteral("Check3"));
-    place(check3_, 120, 570, 1320);
+    check3_ = placed(new QCheckBox(QStringLiteral("Timeout"), frame1_), QStringLiteral("Check3"), 120, 570,
+                     1320, kRowHeight);
     check3_->setToolTip(QStringLiteral("Resets the macro to step 1 after timeout"));
     const char* heads[] = {"HH", "MM", "SS"};
     // Hours, minutes and seconds from left to right: Text1 3, 1 and 2.
@@ -155,32 +135,27 @@ void MacroWindow::buildGotoFrame(QGroupBox* step) {
     frame2_ = frame(step, "Frame2", "Goto", 2880, 3000, kFrameWidth - 2700, 1560);
     text2_ = box(frame2_, QStringLiteral("Text2"), 120, 330, 660);
     text2_->setToolTip(QStringLiteral("Step/Macro to jump to"));
-    option2_[1] = named(new QRadioButton(QStringLiteral("Local"), frame2_), arrayName("Option2", 1));
-    place(option2_[1], 120, 780, 1500);
+    option2_[1] = placed(new QRadioButton(QStringLiteral("Local"), frame2_), arrayName("Option2", 1), 120,
+                         780, 1500, kRowHeight);
     option2_[1]->setToolTip(QStringLiteral("Jumps to a step in this macro"));
-    option2_[0] = named(new QRadioButton(QStringLiteral("Global"), frame2_), arrayName("Option2", 0));
-    place(option2_[0], 120, 1080, 1500);
+    option2_[0] = placed(new QRadioButton(QStringLiteral("Global"), frame2_), arrayName("Option2", 0), 120,
+                         1080, 1500, kRowHeight);
     option2_[0]->setToolTip(QStringLiteral("Jumps to another macro"));
 }
 
 void MacroWindow::buildSpecialFrame(QGroupBox* step) {
     frame3_ = frame(step, "Frame3", "Special", 180, 4620, kFrameWidth, 960);
     label11_[0] = label(frame3_, arrayName("Label11", 0), QStringLiteral("Special Command"), 120, 270, 1620);
-    combo10_ = named(new QComboBox(frame3_), QStringLiteral("Combo10"));
-    place(combo10_, 120, 540, 1620);
+    combo10_ = placed(new QComboBox(frame3_), QStringLiteral("Combo10"), 120, 540, 1620, kRowHeight);
     label11_[1] = label(frame3_, arrayName("Label11", 1), QString(), 1860, 270, 1380);
-    combo11_ = named(new QComboBox(frame3_), QStringLiteral("Combo11"));
-    place(combo11_, 1860, 540, 1380);
+    combo11_ = placed(new QComboBox(frame3_), QStringLiteral("Combo11"), 1860, 540, 1380, kRowHeight);
     label13_ = label(frame3_, QStringLiteral("Label13"), QString(), 3360, 270, 1440);
-    combo13_ = named(new QComboBox(frame3_), QStringLiteral("Combo13"));
-    place(combo13_, 3360, 540, 1440);
+    combo13_ = placed(new QComboBox(frame3_), QStringLiteral("Combo13"), 3360, 540, 1440, kRowHeight);
 }
 
 void MacroWindow::buildButtons() {
     const auto button = [this](const QString& name, const QString& caption, int left, int top) {
-        auto* control = named(new QPushButton(caption, this), name);
-        place(control, left, top, kButtonWidth, kButtonHeight);
-        return control;
+        return placed(new QPushButton(caption, this), name, left, top, kButtonWidth, kButtonHeight);
     };
     const int step = (kRightWidth - kButtonWidth) / 3;
     cmdUpload_[0] = button(arrayName("cmdUpload", 0), QStringLiteral("Upload All"), kRightLeft, kMargin);

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <optional>
 
 using namespace kestal;
 
@@ -166,6 +168,36 @@ TEST_F(MacroWindowTest, NamedControlsAndTheFirstRow) {
     choose("Combo13", QStringLiteral("Room 255"));
     EXPECT_EQ(test::clippedTexts(window()), QStringList());
     window()->grab().save(QDir::temp().filePath(QStringLiteral("macro_window.png")));
+}
+
+// Every kind's controls and the widest step lines, in the design font and a larger one.
+TEST_F(MacroWindowTest, CaptionsFitInEveryStateAndALargerFont) {
+    storeSteps(0, {QStringLiteral("21035802"), QStringLiteral("4101AF00"), QStringLiteral("4105FF00"),
+                   QStringLiteral("01FFFCFF"), QStringLiteral("05003F00")});
+    for (const double points : {0.0, 12.0}) {
+        std::optional<test::ScopedFontSize> font;
+        if (points > 0)
+            font.emplace(points);
+        ASSERT_NE(open(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        EXPECT_EQ(test::clippedTexts(window()), QStringList()) << points;
+        for (int line = 0; line < 5; ++line) {
+            clickLine(line);
+            EXPECT_EQ(test::clippedTexts(window()), QStringList()) << points << " line " << line;
+        }
+        choose("Combo10", QStringLiteral("Holiday Mode"));
+        EXPECT_EQ(test::clippedTexts(window()), QStringList()) << points;
+        // The widest lines are read whole, without scrolling sideways.
+        const QFontMetrics metrics(list()->font());
+        for (int line = 0; line < 5; ++line) {
+            EXPECT_LE(metrics.horizontalAdvance(list()->item(line)->text()), list()->viewport()->width())
+                << points << " " << list()->item(line)->text().toStdString();
+        }
+        window()->grab().save(
+            QDir::temp().filePath(QStringLiteral("macro_window_%1pt.png").arg(static_cast<int>(points))));
+        test::unloadAllWindows();
+    }
+    EXPECT_EQ(env.messages.texts(), QStringList());
 }
 
 TEST_F(MacroWindowTest, FixedLinesSayWhatTheyAreAndSelectStep32) {
