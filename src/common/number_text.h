@@ -31,6 +31,9 @@ double hexValue(QStringView text);
 
 // The value of one hexadecimal digit (either case), or -1 for any other character.
 int hexDigitValue(QChar c);
+// The number the hexadecimal digits at the start of a text make, as "&H" and the text read: reading
+// stops at the first other character, and a text without a leading digit gives 0. At most 8 digits count.
+quint32 leadingHexValue(QStringView text);
 
 // Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 qint64 roundHalfEven(double value);

@@ -309,13 +309,7 @@ StepEncoding saveOpts(const MacroStepFields& fields) {
 }
 
 MacroStepBytes stepBufferBytes(const QString& buffer) {
-    quint32 value = 0;
-    for (int i = 0; i < qMin<qsizetype>(buffer.size(), kStepDigits); ++i) {
-        const int digit = hexDigitValue(buffer[i]);
-        if (digit < 0)
-            break;
-        value = value * 16 + static_cast<quint32>(digit);
-    }
+    const quint32 value = leadingHexValue(buffer);
     return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
             static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
 }
@@ -392,15 +386,7 @@ MacroStepBytes macroStepBytes(const QString& data1, const QString& data2, int st
     const QString digits = macroStepDigits(data1, data2, step);
     MacroStepBytes bytes{};
     for (int i = 0; i < 4; ++i) {
-        const QStringView pair = QStringView(digits).mid(2 * i, 2);
-        int value = 0;
-        for (QChar c : pair) {
-            const int digit = hexDigitValue(c);
-            if (digit < 0)
-                break;
-            value = value * 16 + digit;
-        }
-        bytes[i] = static_cast<uint8_t>(value);
+        bytes[i] = static_cast<uint8_t>(leadingHexValue(QStringView(digits).mid(2 * i, 2)));
     }
     return bytes;
 }

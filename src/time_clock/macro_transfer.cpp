@@ -63,16 +63,25 @@ TransferOutcome sendMacros(const QList<MacroRow>& rows, int first, int count, Tr
                              reinterpret_cast<const uint8_t*>(upload.image.constData()), upload.plan);
 }
 
-std::optional<QList<MacroRow>> rowsOrReport(const QString& databasePath) {
+// The table's rows for a transfer, or the outcome that stops it first.
+struct TransferRows {
+    std::optional<QList<MacroRow>> rows;
+    TransferOutcome refusal = TransferOutcome::Done;
+};
+
+// Needs the clock, the table read (an error is shown), and `position`, when given, a macro of the table.
+TransferRows rowsToTransfer(const QString& databasePath, std::optional<int> position = std::nullopt) {
+    if (!timeClockDetectedOrWarn(kMacroNoClockText, programTitle()))
+        return {std::nullopt, TransferOutcome::NoClock};
     QString error;
     std::optional<QList<MacroRow>> rows = readMacroRows(databasePath, &error);
-    if (!rows)
+    if (!rows) {
         showMessage(error);
-    return rows;
-}
-
-bool macroClockDetectedOrWarn() {
-    return timeClockDetectedOrWarn(kMacroNoClockText, programTitle());
+        return {std::nullopt, TransferOutcome::Failed};
+    }
+    if (position && (*position < 0 || *position >= qMin<qsizetype>(rows->size(), kMacroCount)))
+        return {std::nullopt, TransferOutcome::Refused};
+    return {std::move(rows)};
 }
 
 // The two rows' new texts from a page: half h of the page goes to the row at 2k + h, when there is one.
@@ -113,33 +122,25 @@ std::optional<std::array<uint8_t, kBlockBytes>> macroHalfBytes(const QString& te
 }
 
 TransferOutcome uploadAllMacros(const QString& databasePath, TransferProgress& progress) {
-    if (!macroClockDetectedOrWarn())
-        return TransferOutcome::NoClock;
-    const std::optional<QList<MacroRow>> rows = rowsOrReport(databasePath);
-    if (!rows)
-        return TransferOutcome::Failed;
-    return sendMacros(*rows, 0, kMacroCount, progress);
+    const TransferRows rows = rowsToTransfer(databasePath);
+    if (!rows.rows)
+        return rows.refusal;
+    return sendMacros(*rows.rows, 0, kMacroCount, progress);
 }
 
 TransferOutcome uploadMacro(const QString& databasePath, int position) {
-    if (!macroClockDetectedOrWarn())
-        return TransferOutcome::NoClock;
-    const std::optional<QList<MacroRow>> rows = rowsOrReport(databasePath);
-    if (!rows)
-        return TransferOutcome::Failed;
-    if (position < 0 || position >= qMin<qsizetype>(rows->size(), kMacroCount))
-        return TransferOutcome::Refused;
+    const TransferRows rows = rowsToTransfer(databasePath, position);
+    if (!rows.rows)
+        return rows.refusal;
     // No progress is shown for one macro, and the windows stay enabled.
     SilentProgress noProgress;
-    return sendMacros(*rows, position, 1, noProgress);
+    return sendMacros(*rows.rows, position, 1, noProgress);
 }
 
 TransferOutcome downloadAllMacros(const QString& databasePath, TransferProgress& progress) {
-    if (!macroClockDetectedOrWarn())
-        return TransferOutcome::NoClock;
-    const std::optional<QList<MacroRow>> rows = rowsOrReport(databasePath);
-    if (!rows)
-        return TransferOutcome::Failed;
+    const TransferRows rows = rowsToTransfer(databasePath);
+    if (!rows.rows)
+        return rows.refusal;
     QList<MacroHalves> updates;
     bool pageFailed = false;
     ClockTransferRun run(progress, kMacroDownloadingCaption, kDownloadPages);
@@ -148,11 +149,11 @@ TransferOutcome downloadAllMacros(const QString& databasePath, TransferProgress&
             break;
         const int pairIndex = page - kMacroFirstPage;
         // A page whose two rows are both missing is not read.
-        if (2 * pairIndex >= rows->size())
+        if (2 * pairIndex >= rows.rows->size())
             continue;
         uint8_t bytes[kPageBytes];
         if (readClockPage(page, bytes))
-            takePage(bytes, pairIndex, *rows, updates);
+            takePage(bytes, pairIndex, *rows.rows, updates);
         else
             pageFailed = true;
     }
@@ -171,20 +172,16 @@ TransferOutcome downloadAllMacros(const QString& databasePath, TransferProgress&
 }
 
 TransferOutcome downloadMacro(const QString& databasePath, int position) {
-    if (!macroClockDetectedOrWarn())
-        return TransferOutcome::NoClock;
-    const std::optional<QList<MacroRow>> rows = rowsOrReport(databasePath);
-    if (!rows)
-        return TransferOutcome::Failed;
-    if (position < 0 || position >= qMin<qsizetype>(rows->size(), kMacroCount))
-        return TransferOutcome::Refused;
+    const TransferRows rows = rowsToTransfer(databasePath, position);
+    if (!rows.rows)
+        return rows.refusal;
     uint8_t bytes[kPageBytes];
     if (!readClockPage(macroPage(position), bytes)) {
         showDownloadProblem();
         return TransferOutcome::Failed;
     }
     QList<MacroHalves> updates;
-    takePage(bytes, position / 2, *rows, updates, position % 2);
+    takePage(bytes, position / 2, *rows.rows, updates, position % 2);
     return writeUpdates(databasePath, updates) ? TransferOutcome::Done : TransferOutcome::Failed;
 }
 

@@ -70,6 +70,15 @@ TEST(NumberText, HexValue) {
     EXPECT_DOUBLE_EQ(hexValue(u"12G4"), 0x12);
 }
 
+TEST(NumberText, LeadingHexValueStopsAtTheFirstOtherCharacter) {
+    EXPECT_EQ(leadingHexValue(u"41G00000"), 0x41u);
+    EXPECT_EQ(leadingHexValue(u"fFfFfFfF"), 0xFFFFFFFFu);
+    EXPECT_EQ(leadingHexValue(u"123456789"), 0x12345678u) << "eight digits at most";
+    EXPECT_EQ(leadingHexValue(u" 1"), 0u) << "no blanks skipped";
+    EXPECT_EQ(leadingHexValue(u"-1"), 0u) << "no sign";
+    EXPECT_EQ(leadingHexValue(u""), 0u);
+}
+
 TEST(NumberText, RoundHalfEven) {
     struct Case {
         double value;
