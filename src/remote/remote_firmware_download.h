@@ -10,8 +10,6 @@ namespace kestal {
 inline const QString kRemoteFirmwareServerFolder = QStringLiteral("/software/KVHS");
 // A remote firmware file is a few hundred kilobytes of hex text.
 inline constexpr qint64 kMaxRemoteFirmwareBytes = 4 * 1024 * 1024;
-// A latest version of this or less offers no file.
-inline constexpr qint32 kNoRemoteFirmwareVersion = kNoFirmwareRelease;
 
 // "KVHS_V", major, minor and revision without leading zeros, "e.hex": 10203 gives KVHS_V123e.hex.
 QString remoteFirmwareFileName(qint32 version);

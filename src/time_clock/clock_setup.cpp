@@ -1,6 +1,7 @@
 #include "clock_setup.h"
 
 #include "common/number_text.h"
+#include "maintenance/firmware_download.h"
 #include "shell/version_reply.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ QString dottedVersionText(qint32 version) {
 }
 
 QString latestVersionLabel(qint32 latestVersion) {
-    if (latestVersion <= kNoTz4Release)
+    if (latestVersion <= kNoFirmwareRelease)
         return QString();
     return QStringLiteral("Latest version = ") + dottedVersionText(latestVersion);
 }

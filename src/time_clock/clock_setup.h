@@ -20,12 +20,9 @@ inline const QString kClockCompensationQuery = QStringLiteral("adj");
 inline const QString kClockDstQuery = QStringLiteral("dst");
 inline const QString kClockSunQuery = QStringLiteral("st 1");
 
-// A latest version of this or less names no release.
-inline constexpr qint32 kNoTz4Release = 10000;
-
 // A version number as "1.05.03" (major, then minor and revision with two digits).
 QString dottedVersionText(qint32 version);
-// "Latest version = " and the version, or empty for kNoTz4Release or less.
+// "Latest version = " and the version, or empty when it names no release (10000 or less).
 QString latestVersionLabel(qint32 latestVersion);
 
 // The version box's text from the reply to "Ver": the text after the first "V" followed by a digit,
