@@ -15,8 +15,13 @@ QString remoteFirmwareFileName(qint32 version) {
 }
 
 RemoteFirmwareDownload::RemoteFirmwareDownload(QObject* parent)
-    : FirmwareDownload({kRemoteFirmwareServerFolder, kRemoteFirmwarePrefix, &gLatestRemoteVersion,
-                        kMaxRemoteFirmwareBytes, true, QStringLiteral("Trouble"), MessageIcon::Exclamation},
+    : FirmwareDownload({.serverFolder = kRemoteFirmwareServerFolder,
+                        .filePrefix = kRemoteFirmwarePrefix,
+                        .latestVersion = &gLatestRemoteVersion,
+                        .maxBytes = kMaxRemoteFirmwareBytes,
+                        .checkShowsErrors = true,
+                        .failureTitle = QStringLiteral("Trouble"),
+                        .failureIcon = MessageIcon::Exclamation},
                        parent) {}
 
 }  // namespace kestal

@@ -61,10 +61,15 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     return placed(new QPushButton(caption, parent), name, left, top, width, kButtonHeight);
 }
 
+// The clock's firmware; the version check before it is a quiet one.
 FirmwareSource tz4FirmwareSource() {
-    return {kTz4FirmwareServerFolder, kTz4FirmwarePrefix,        &gLatestTz4Version,
-            kMaxTz4FirmwareBytes,     false /* a quiet check */, QStringLiteral("Connection Aborted!"),
-            MessageIcon::Information};
+    return {.serverFolder = kTz4FirmwareServerFolder,
+            .filePrefix = kTz4FirmwarePrefix,
+            .latestVersion = &gLatestTz4Version,
+            .maxBytes = kMaxTz4FirmwareBytes,
+            .checkShowsErrors = false,
+            .failureTitle = QStringLiteral("Connection Aborted!"),
+            .failureIcon = MessageIcon::Information};
 }
 
 // Marks the window busy for one sequence, and free again however it ends (unless the window went).
