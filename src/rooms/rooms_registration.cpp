@@ -8,6 +8,7 @@ namespace kestal {
 void registerRoomsSubsystem() {
     MainWindowSeams& seams = mainWindowSeams();
     seams.menuWindows.insert(QStringLiteral("mnuChannelControls"), [] { rooms::showChannelWindow(); });
+    seams.roomReport = rooms::room_report;
     seams.showIgnoreOptionsButton = rooms::setIgnoreOptionsButtonShown;
 }
 
