@@ -242,6 +242,11 @@ TEST_F(Tz4SetupTest, ASilentClockGivesOneMessagePerQueryAndThenRests) {
     processPendingEvents();
     EXPECT_EQ(linesSent().size(), 7);
     EXPECT_TRUE(control<QPushButton>("cmdRefresh")->isEnabled());
+    // Coming back from a dialog (a window of no form, as a message box is) is no activation.
+    QWidget dialog;
+    activate(&dialog);
+    activate(window());
+    EXPECT_EQ(linesSent().size(), 7);
 
     // ...and coming back from another of the program's windows refreshes again.
     sim.clearFaults();
