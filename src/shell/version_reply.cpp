@@ -65,7 +65,7 @@ BridgeKind bridgeKindOf(const QString& fourth, const QString& third) {
 
 }  // namespace
 
-qint32 versionNumberOf(QStringView line) {
+QStringView versionTextOf(QStringView line) {
     qsizetype start = -1;
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
         if (isV(line[i]) && line[i + 1] >= u'0' && line[i + 1] <= u'9') {
@@ -74,11 +74,18 @@ qint32 versionNumberOf(QStringView line) {
         }
     }
     if (start < 0)
-        return 0;
+        return {};
     qsizetype end = start;
     while (end < line.size() && !isV(line[end]))
         ++end;
-    const QList<QStringView> parts = line.mid(start, end - start).split(u'.');
+    return line.mid(start, end - start);
+}
+
+qint32 versionNumberOf(QStringView line) {
+    const QStringView text = versionTextOf(line);
+    if (text.isEmpty())
+        return 0;
+    const QList<QStringView> parts = text.split(u'.');
     qint64 weight = 10000;
     qint64 number = 0;
     for (int i = 0; i < 3; ++i, weight /= 100)

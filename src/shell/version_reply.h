@@ -20,8 +20,12 @@ struct VersionReply {
     bool clockCapable = false;
 };
 
-// The version number of the text after the first "V" (either case) that is followed by a digit, up to
-// the next "V": "V2.10.05" gives 21005. Missing parts count 0; the result is held within 32 bits.
+// The version text of a reply: what follows the first "V" (either case) that is followed by a digit, up
+// to the next "V" ("KIVO TZ4 V1.5.3" gives "1.5.3"); empty when there is none.
+QStringView versionTextOf(QStringView line);
+
+// The version number of versionTextOf(line): "V2.10.05" gives 21005. Missing parts count 0; the result
+// is held within 32 bits.
 qint32 versionNumberOf(QStringView line);
 
 // Which device answered "VER", with its version and, for a bridge, its type and clock capability.

@@ -2,8 +2,10 @@
 
 #include "events_window.h"
 #include "macro_window.h"
+#include "holiday_view_window.h"
 #include "main_window_seams.h"
 #include "map_tz4_window.h"
+#include "tz4_setup_window.h"
 
 namespace kestal {
 
@@ -11,6 +13,8 @@ void registerTimeClockSubsystem() {
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuEventsTZ4"), showEventsWindow);
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuMacroTZ4"), showMacroWindow);
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuMapTZ4"), showMapTz4Window);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuTz4Setup"), showTz4SetupWindow);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuHoliday"), showHolidayViewWindow);
 }
 
 }  // namespace kestal

@@ -1,5 +1,8 @@
 #include "hex_fixture.h"
 
+#include "firmware_scrambler.h"
+
+#include <QBuffer>
 #include <QFile>
 
 namespace kestal::test {
@@ -166,6 +169,17 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray scrambledProgram(int dataRecords) {
+    QByteArray plain = plainProgram(dataRecords);
+    QBuffer source(&plain);
+    QByteArray scrambled;
+    QBuffer copy(&scrambled);
+    source.open(QIODevice::ReadOnly);
+    copy.open(QIODevice::WriteOnly);
+    scrambleFirmware(source, copy, bootBlockBytes(false, false));
+    return scrambled;
 }
 
 }  // namespace kestal::test

@@ -48,6 +48,8 @@ quint8 programByte(int address);
 
 // A file of `dataRecords` 16-byte data records from address 0, and an end record.
 QByteArray plainProgram(int dataRecords);
+// Its scrambled copy with the checksum trailer, as the maker publishes firmware for download.
+QByteArray scrambledProgram(int dataRecords);
 
 // A plain file of more than 800 record lines with everything the writer treats specially: records in
 // the boot block, an erased run on a 64-byte boundary and one off it, the top of memory, EEPROM, other

@@ -7,7 +7,6 @@
 #include "hex_fixture.h"
 #include "kvhh_window.h"
 #include "maintenance/bootloader_window.h"
-#include "maintenance/firmware_scrambler.h"
 #include "maintenance/latest_versions.h"
 #include "maintenance/web_settings.h"
 #include "remote_firmware_download.h"
@@ -17,7 +16,6 @@
 #include "support/loopback_http_server.h"
 #include "support/test_signing_key.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -33,14 +31,7 @@ const QString kSignaturePath = kFilePath + QStringLiteral(".sig");
 
 // A scrambled firmware file with its checksum trailer, as the maker publishes them.
 QByteArray scrambledFirmware() {
-    QByteArray plain = plainProgram(64);
-    QBuffer source(&plain);
-    QByteArray scrambled;
-    QBuffer copy(&scrambled);
-    source.open(QIODevice::ReadOnly);
-    copy.open(QIODevice::WriteOnly);
-    scrambleFirmware(source, copy, bootBlockBytes(false, false));
-    return scrambled;
+    return scrambledProgram(64);
 }
 
 // The same file with a trailer that does not match it.
@@ -202,10 +193,11 @@ TEST_F(RemoteFirmwareTest, NothingIsKeptOrHandedOverWhenTheDownloadFails) {
 
 TEST_F(RemoteFirmwareTest, TheFolderAndTheLatestVersionComeFirst) {
     serveSigned(scrambledFirmware());
-    // A file where the folder belongs: its description, and nothing fetched.
+    // A file where the folder belongs: its description with the path, and nothing fetched.
     writeFile(firmwareFolder(), "not a folder");
     upgrade();
-    EXPECT_EQ(env.messages.texts(), QStringList{"Not a directory"});
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Not a directory: " + QDir::toNativeSeparators(firmwareFolder())});
     EXPECT_EQ(server.requestsFor(kVersionsPath).size(), 1);
     QFile::remove(firmwareFolder());
 

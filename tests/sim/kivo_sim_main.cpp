@@ -18,6 +18,7 @@
 #include "link/block_transfer.h"
 #include "remote/remote_erase_guard.h"
 #include "sim_bridge_commands.h"
+#include "sim_clock_setup.h"
 #include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
@@ -149,8 +150,10 @@ int main(int argc, char** argv) {
     const bool remoteMode = args.size() == 4 && args[3] == QLatin1String("--remote");
     std::unique_ptr<SimRemote> remote;
     if ((args.size() == 3 || timeClock || remoteMode) && args[1] == QLatin1String("--pty")) {
-        if (timeClock)
+        if (timeClock) {
             addTimeClock(sim, deviceMemory);
+            static SimClockSetup setup(sim);
+        }
         static SimSerialBootLoader bootLoader(sim, kestal::bootLoaderGuard());
         if (remoteMode) {
             // The erase guard the program is set to, as for the write guard.

@@ -5,6 +5,7 @@
 #include "common/wait.h"
 #include "link/com_port_link.h"
 #include "link/link_state.h"
+#include "link/reply_wait.h"
 #include "support/kivo_sim_program.h"
 #include "support/link_test_environment.h"
 #include "support/socat_pair.h"
@@ -65,5 +66,14 @@ TEST_F(KivoSimClockTest, PutBytesDownloadAndDumpWhatWasUploaded) {
                                    test::duskLevelSlot() + QByteArray(8, '\xFF'))
                                       .toHex()
                                       .toUpper()));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(KivoSimClockTest, TheClocksSettingsAnswerAndChange) {
+    sendLineAndWait(u"LAT=-34");
+    sendLineAndWait(u"lat");
+    EXPECT_EQ(gLastLine, QStringLiteral("-34"));
+    sendLineAndWait(u"time");
+    EXPECT_EQ(gLastLine, QStringLiteral("09:30:07"));
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }

@@ -1,0 +1,488 @@
+// The window "TZ4 Setup" against the simulated clock on a pty pair and a loopback web server: the
+// refresh's queries and what they fill, a silent clock, the setting lines, the time zone in the
+// project, and the firmware download handed to the firmware window.
+#include "tz4_setup_window.h"
+#include "clock_fixture.h"
+#include "common/settings.h"
+#include "common/wait.h"
+#include "common/wall_clock.h"
+#include "common/window_registry.h"
+#include "database_test_support.h"
+#include "hex_fixture.h"
+#include "holiday_view_window.h"
+#include "maintenance/bootloader_window.h"
+#include "maintenance/latest_versions.h"
+#include "maintenance/web_settings.h"
+#include "shell/device_identity.h"
+#include "sim_clock_setup.h"
+#include "support/clipped_text.h"
+#include "support/loopback_http_server.h"
+#include "support/stub_windows.h"
+#include "support/test_signing_key.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+namespace kestal::test {
+namespace {
+
+const QString kVersionsPath = QStringLiteral("/software/Versions.csv");
+const QString kFileName = QStringLiteral("TZ4_V153e.hex");
+const QString kFilePath = QStringLiteral("/software/TZ4/TZ4_V153e.hex");
+const QString kSignaturePath = kFilePath + QStringLiteral(".sig");
+const QString kCommunicationFailure =
+    QStringLiteral("Communication Failure.  Check COMM port and try again.");
+const QStringList kRefreshQueries{"Ver", "time", "cal", "lat", "adj", "dst", "st 1"};
+
+class Tz4SetupTest : public ClockOverPty {
+  protected:
+    Tz4SetupTest() {
+        // Loopback answers may take a while on a busy machine.
+        env.clock.setGraceMs(1000);
+        setSetting(QString::fromLatin1(kWebServerUrlKey), server.baseUrl());
+        server.serve(kVersionsPath, QByteArray("TZ4,1,5,3\r\n"));
+        key.install();
+        gLatestTz4Version = 0;
+        setLocalDateTimeSource([] { return QDateTime(QDate(2031, 3, 4), QTime(7, 5, 9)); });
+        setZone(QStringLiteral("1"));
+    }
+    ~Tz4SetupTest() override {
+        unloadAllWindows();
+        setLocalDateTimeSource({});
+        gLatestTz4Version = 0;
+    }
+
+    void setZone(const QString& zone) {
+        sqliteQuery(project.database(), QStringLiteral("UPDATE Config SET TimeZone = '%1';").arg(zone));
+    }
+    QString storedZone() const {
+        return sqliteQuery(project.database(), QStringLiteral("SELECT TimeZone FROM Config;")).trimmed();
+    }
+
+    Tz4SetupWindow* window() const { return WindowRegistry::loaded<Tz4SetupWindow>(); }
+    template <class W = QWidget>
+    W* control(const QString& name) const {
+        W* found = window()->findChild<W*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QString text(const QString& name) const { return control<QLineEdit>(name)->text(); }
+
+    // Makes `widget` the active window and lets what its activation starts run to its end.
+    void activate(QWidget* widget) {
+        widget->show();
+        widget->activateWindow();
+        waitFor([widget] { return QGuiApplication::focusWindow() == widget->windowHandle(); }, 1000);
+        settle();
+    }
+    // Opens the window as the menu does: its activation refreshes.
+    Tz4SetupWindow* open() {
+        showTz4SetupWindow();
+        waitFor([this] { return QGuiApplication::focusWindow() == window()->windowHandle(); }, 1000);
+        settle();
+        return window();
+    }
+    void settle() {
+        processPendingEvents();
+        waitFor([this] { return !window() || !window()->isBusy(); }, 120000);
+        processPendingEvents();
+    }
+
+    QStringList linesSent() const { return sim.receivedLines(); }
+
+    QString firmwareFolder() const { return env.programFolder.filePath(QStringLiteral("firmware")); }
+    QString firmwareFile() const { return QDir(firmwareFolder()).filePath(kFileName); }
+    QStringList firmwareFiles() const {
+        return QDir(firmwareFolder())
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // An earlier download, signed, in its place.
+    void keepEarlierFile(const QByteArray& bytes) {
+        QDir().mkpath(firmwareFolder());
+        for (const auto& [path, content] :
+             {std::pair{firmwareFile(), bytes}, {firmwareFile() + ".sig", key.sign(bytes)}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+    }
+    void serveSigned(const QByteArray& file) {
+        server.serve(kFilePath, file);
+        server.serve(kSignaturePath, key.sign(file));
+    }
+    BootloaderWindow* firmwareWindow() const { return WindowRegistry::loaded<BootloaderWindow>(); }
+    // Clicks "Upgrade" and waits until the download has ended one way or the other.
+    void upgrade() {
+        const qsizetype messagesBefore = env.messages.shown().size();
+        control<QPushButton>(QStringLiteral("cmdGetCode"))->click();
+        waitFor([&] { return !window()->isDownloading(); }, 20000);
+        waitFor([&] { return firmwareWindow() || env.messages.shown().size() > messagesBefore; }, 2000);
+    }
+
+    sim::SimClockSetup clock{sim};
+    LoopbackHttpServer server;
+    TestSigningKey key;
+};
+
+TEST_F(Tz4SetupTest, ActivationRefreshesFromTheClock) {
+    Tz4SetupWindow* setup = open();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->objectName(), "TZ4Setup");
+    EXPECT_EQ(setup->windowTitle(), "TZ4 Setup");
+    EXPECT_EQ(linesSent(), kRefreshQueries);
+    EXPECT_TRUE(env.messages.shown().isEmpty()) << env.messages.texts().join('|').toStdString();
+
+    EXPECT_EQ(control<QLabel>("Label7")->text(), "Latest version = 1.05.03");
+    EXPECT_EQ(text("Text1"), " 1.05.00");
+    EXPECT_EQ(text("Text2_0"), "09");
+    EXPECT_EQ(text("Text2_1"), "30");
+    EXPECT_EQ(text("Text3_0"), "17");
+    EXPECT_EQ(text("Text3_1"), "12");
+    EXPECT_EQ(text("Text3_2"), "2026");
+    EXPECT_EQ(text("Text4"), "51");
+    EXPECT_EQ(text("Text6"), "-30");
+    // The compensation stands for 22.5 degrees east in zone +1.
+    EXPECT_EQ(text("Text5"), "22.5");
+    EXPECT_TRUE(control<QCheckBox>("Check1")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>("Check2")->isChecked());
+    EXPECT_EQ(control<QLabel>("Label8")->text(), "Dawn time 07:45");
+    EXPECT_EQ(control<QLabel>("Label9")->text(), "Dusk time 16:05");
+    EXPECT_TRUE(control<QLabel>("Label8")->isVisible());
+    EXPECT_TRUE(control<QLabel>("Label9")->isVisible());
+    EXPECT_EQ(control<QComboBox>("Combo1")->currentText(), "UTC +1");
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Set  TZ4 to PC Time and Date");
+    EXPECT_EQ(control<QGroupBox>("Frame1")->title(), "Time and  Date");
+    EXPECT_EQ(clippedTexts(setup), QStringList());
+    setup->grab().save(QStringLiteral("/tmp/tz4_setup.png"));
+
+    // The clock's changed values come back with "Refresh"; one bit of "dst" each.
+    clock.settings.dst = 2;
+    clock.settings.latitude = -34;
+    sim.clearReceived();
+    control<QPushButton>("cmdRefresh")->click();
+    settle();
+    EXPECT_EQ(linesSent(), kRefreshQueries);
+    EXPECT_TRUE(control<QCheckBox>("Check1")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("Check2")->isChecked());
+    EXPECT_EQ(text("Text4"), "-34");
+}
+
+TEST_F(Tz4SetupTest, RepliesTheWindowCannotSplitLeaveItsBoxes) {
+    sim.addCommandHandler([](const QString& line) -> std::optional<QString> {
+        const QString command = line.trimmed().toUpper();
+        if (command == "VER")
+            return QStringLiteral("KIVO TZ4");
+        if (command == "TIME" || command == "CAL" || command == "LAT")
+            return QStringLiteral("?");
+        if (command == "ST 1")
+            return QStringLiteral("SUN 17/12");
+        return std::nullopt;
+    });
+    Tz4SetupWindow* setup = open();
+    EXPECT_EQ(linesSent(), kRefreshQueries);
+    // No version in the reply: the version found when the clock was detected.
+    EXPECT_EQ(text("Text1"), "1.05.00");
+    EXPECT_EQ(text("Text2_0"), "");
+    EXPECT_EQ(text("Text3_2"), "");
+    EXPECT_EQ(text("Text4"), "0");
+    EXPECT_FALSE(control<QLabel>("Label8")->isVisible());
+    EXPECT_EQ(control<QLabel>("Label8")->text(), "");
+    EXPECT_TRUE(setup->isVisible());
+}
+
+TEST_F(Tz4SetupTest, WithoutAClockOnlyNotDetectedIsShown) {
+    gTimeClockPresent = false;
+    server.serve(kVersionsPath, QByteArray("TZ4,1,0,0\r\n"));
+    open();
+    EXPECT_EQ(text("Text1"), "Not detected");
+    EXPECT_EQ(control<QLabel>("Label7")->text(), "");
+    EXPECT_TRUE(linesSent().isEmpty());
+    EXPECT_EQ(server.requestsFor(kVersionsPath).size(), 1);
+}
+
+TEST_F(Tz4SetupTest, ASilentClockGivesOneMessagePerQueryAndThenRests) {
+    // Each silent line waits its deadline: time may jump soon after the line.
+    env.clock.setGraceMs(kGraceMs);
+    sim.setFault(sim::Fault::Silence);
+    // While the sequence waits, its buttons take no press.
+    QStringList enabledWhileWaiting;
+    env.messages.onShow = [&](const MessageRequest&) {
+        for (const char* name : {"cmdRefresh", "Command1", "Command2", "cmdGetCode"}) {
+            if (control<QPushButton>(QString::fromLatin1(name))->isEnabled())
+                enabledWhileWaiting << QString::fromLatin1(name);
+        }
+        window()->command1Click();
+        window()->refresh();
+    };
+    open();
+    EXPECT_EQ(linesSent(), kRefreshQueries);
+    EXPECT_EQ(env.messages.texts(), QStringList(7, kCommunicationFailure));
+    EXPECT_EQ(env.messages.shown().first().title, "Communication Failure");
+    EXPECT_TRUE(enabledWhileWaiting.isEmpty()) << enabledWhileWaiting.join(',').toStdString();
+    // Nothing read is taken for an answer.
+    EXPECT_EQ(text("Text2_0"), "");
+    EXPECT_EQ(text("Text4"), "0");
+
+    // The window rests once the messages are closed...
+    env.messages.onShow = nullptr;
+    env.clock.advance(60000);
+    processPendingEvents();
+    EXPECT_EQ(linesSent().size(), 7);
+    EXPECT_TRUE(control<QPushButton>("cmdRefresh")->isEnabled());
+    // Coming back from a dialog (a window of no form, as a message box is) is no activation.
+    QWidget dialog;
+    activate(&dialog);
+    activate(window());
+    EXPECT_EQ(linesSent().size(), 7);
+
+    // ...and coming back from another of the program's windows refreshes again.
+    sim.clearFaults();
+    sim.clearReceived();
+    activate(WindowRegistry::instance<HolidayViewWindow>());
+    activate(window());
+    EXPECT_EQ(linesSent(), kRefreshQueries);
+}
+
+TEST_F(Tz4SetupTest, SetTimeAndLocationSendParsedNumbers) {
+    Tz4SetupWindow* setup = open();
+    sim.clearReceived();
+    control<QCheckBox>("Check2")->setChecked(false);
+    control<QPushButton>("Command1")->click();
+    settle();
+    EXPECT_EQ(linesSent(),
+              (QStringList{"hr 07", "min 05", "sec 09", "day 04", "month 03", "year 31", "DST=2"}));
+    EXPECT_EQ(clock.settings.hour, 7);
+    EXPECT_EQ(clock.settings.year, 31);
+    EXPECT_EQ(clock.settings.dst, 2);
+    EXPECT_FALSE(control<QLabel>("Label8")->isVisible());
+
+    // The box texts become numbers: -33.9 goes out as -34; the compensation is worked out first.
+    sim.clearReceived();
+    control<QLineEdit>("Text4")->setText("-33.9");
+    control<QLineEdit>("Text5")->setText("7.5 east");
+    control<QPushButton>("Command2")->click();
+    settle();
+    EXPECT_EQ(text("Text6"), "30");
+    EXPECT_EQ(text("Text5"), "7.5");
+    EXPECT_EQ(linesSent(), (QStringList{"LAT=-34", "adj=30"}));
+    EXPECT_EQ(clock.settings.latitude, -34);
+    EXPECT_EQ(clock.settings.compensation, 30);
+
+    // Text that is no number never reaches the clock.
+    sim.clearReceived();
+    control<QLineEdit>("Text4")->setText("1;DST=3");
+    control<QLineEdit>("Text5")->setText("");
+    control<QPushButton>("Command2")->click();
+    settle();
+    EXPECT_EQ(linesSent(), (QStringList{"LAT=1", "adj=60"}));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_TRUE(setup->isVisible());
+}
+
+TEST_F(Tz4SetupTest, EnterInTheLongitudeWorksOutTheCompensation) {
+    open();
+    struct Case {
+        const char* longitude;
+        const char* zone;
+        const char* compensation;
+        const char* longitudeShown;
+    };
+    for (const Case& c : {Case{"-0.12", "0", "1", "-0.25"}, Case{"7.5", "1", "30", "7.5"},
+                          Case{"-3.7", "0", "15", "-3.75"}}) {
+        auto* zone = control<QLineEdit>("Text7");
+        zone->setText(QString::fromLatin1(c.zone));
+        auto* longitude = control<QLineEdit>("Text5");
+        longitude->setText(QString::fromLatin1(c.longitude));
+        longitude->setFocus();
+        QTest::keyClick(longitude, Qt::Key_Return);
+        EXPECT_EQ(text("Text6"), c.compensation) << c.longitude;
+        EXPECT_EQ(text("Text5"), c.longitudeShown) << c.longitude;
+    }
+    // Typing the compensation shows the longitude it stands for.
+    auto* compensation = control<QLineEdit>("Text6");
+    compensation->selectAll();
+    QTest::keyClicks(compensation, "-60");
+    EXPECT_EQ(text("Text5"), "15");
+}
+
+TEST_F(Tz4SetupTest, TheZoneListFollowsTheProjectBothWays) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"-5", "UTC -5", "-5"}, Case{"13", "UTC", "0"}, Case{"", "UTC", "0"},
+                          Case{"12", "UTC +12", "12"}}) {
+        setZone(QString::fromLatin1(c.stored));
+        open();
+        EXPECT_EQ(control<QComboBox>("Combo1")->currentText(), c.shown) << c.stored;
+        EXPECT_EQ(text("Text7"), c.kept) << c.stored;
+        EXPECT_EQ(storedZone(), c.kept) << c.stored;
+        unloadAllWindows();
+    }
+
+    setZone(QStringLiteral("0"));
+    open();
+    // A zone picked in the list is stored at once.
+    auto* zones = control<QComboBox>("Combo1");
+    zones->setFocus();
+    QTest::keyClick(zones, Qt::Key_Down);
+    EXPECT_EQ(zones->currentText(), "UTC +1");
+    EXPECT_EQ(text("Text7"), "1");
+    EXPECT_EQ(storedZone(), "1");
+    // A zone typed into the box selects its entry.
+    auto* box = control<QLineEdit>("Text7");
+    box->selectAll();
+    QTest::keyClicks(box, "-3");
+    EXPECT_EQ(zones->currentText(), "UTC -3");
+    EXPECT_EQ(storedZone(), "-3");
+}
+
+TEST_F(Tz4SetupTest, UpgradeStoresTheSignedFileAndHandsItToTheFirmwareWindow) {
+    keepEarlierFile(QByteArray(100000, 'x'));
+    const QByteArray firmware = scrambledProgram(64);
+    serveSigned(firmware);
+    open();
+    upgrade();
+    ASSERT_NE(firmwareWindow(), nullptr);
+    EXPECT_TRUE(firmwareWindow()->isVisible());
+    EXPECT_TRUE(env.messages.shown().isEmpty()) << env.messages.texts().join('|').toStdString();
+    EXPECT_EQ(readFile(firmwareFile()), firmware);
+    EXPECT_EQ(firmwareFiles(), (QStringList{kFileName, kFileName + ".sig"}));
+
+    const QList<HttpRequest> requests = server.requestsFor(kFilePath);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].header("User-Agent"), "KESTAL Firmware Downloader");
+    EXPECT_EQ(requests[0].header("Accept"), "*.*, */*");
+    EXPECT_TRUE(requests[0].hasHeader("Referer"));
+    EXPECT_EQ(requests[0].header("Referer"), "");
+    EXPECT_EQ(server.requestsFor(kSignaturePath).size(), 1);
+
+    BootloaderWindow* bootloader = firmwareWindow();
+    for (const char* hidden : {"chkUpgradeAll", "cmdUpgradeBridge", "cmdUpgradeCan"})
+        EXPECT_FALSE(bootloader->findChild<QWidget*>(QString::fromLatin1(hidden))->isVisible()) << hidden;
+    EXPECT_TRUE(bootloader->findChild<QWidget*>(QStringLiteral("Command2"))->isVisible());
+    EXPECT_EQ(bootloader->filePath(), firmwareFile());
+    EXPECT_EQ(bootloader->statusText(), "Data Loaded (Checksum OK)");
+}
+
+TEST_F(Tz4SetupTest, AFailedDownloadKeepsTheEarlierFile) {
+    const QByteArray earlier = scrambledProgram(16);
+    const QByteArray firmware = scrambledProgram(64);
+    const QString notDownloaded = QStringLiteral("The firmware file TZ4_V153e.hex was not downloaded: ");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString text;
+    };
+    const Case cases[] = {
+        {"error page",
+         [&] {
+             server.serve(kFilePath, HttpResponse{404, "Not Found", "<html>gone</html>"});
+         },
+         notDownloaded + "404 Not Found."},
+        {"wrong signature",
+         [&] {
+             server.serve(kFilePath, firmware);
+             server.serve(kSignaturePath, key.sign(firmware + "\r\n"));
+         },
+         notDownloaded + "its signature does not match."},
+        {"cut-off body",
+         [&] {
+             HttpResponse cut{200, "OK", firmware};
+             cut.closeAfterBodyBytes = 100;
+             server.serve(kFilePath, cut);
+             server.serve(kSignaturePath, key.sign(firmware));
+         },
+         QString()},
+        {"dropped connection",
+         [&] {
+             HttpResponse cut{200, "OK", firmware};
+             cut.closeAfterBodyBytes = 100;
+             cut.resetAtCut = true;
+             server.serve(kFilePath, cut);
+         },
+         "Error Connecting\r\n\r\n"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepEarlierFile(earlier);
+        server.serve(kSignaturePath, HttpResponse{404, "Not Found"});
+        env.messages.clear();
+        c.arrange();
+        upgrade();
+        ASSERT_EQ(env.messages.shown().size(), 1) << env.messages.texts().join('|').toStdString();
+        EXPECT_TRUE(env.messages.shown()[0].text.startsWith(c.text))
+            << env.messages.shown()[0].text.toStdString();
+        EXPECT_EQ(env.messages.shown()[0].title, "Connection Aborted!");
+        EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Information);
+        EXPECT_EQ(readFile(firmwareFile()), earlier);
+        EXPECT_EQ(firmwareFiles(), (QStringList{kFileName, kFileName + ".sig"}));
+        EXPECT_EQ(firmwareWindow(), nullptr);
+    }
+}
+
+TEST_F(Tz4SetupTest, ClosingTheWindowMidDownloadLeavesNoPartialFile) {
+    const QByteArray earlier = scrambledProgram(16);
+    keepEarlierFile(earlier);
+    HttpResponse silent;
+    silent.silent = true;
+    server.serve(kFilePath, silent);
+    open();
+    control<QPushButton>("cmdGetCode")->click();
+    ASSERT_TRUE(waitFor([&] { return !server.requestsFor(kFilePath).isEmpty(); }, 20000));
+    ASSERT_TRUE(window()->isDownloading());
+    EXPECT_TRUE(WindowRegistry::unload(window()));
+    processPendingEvents();
+    env.clock.advance(60000);
+    processPendingEvents();
+    EXPECT_EQ(firmwareFiles(), (QStringList{kFileName, kFileName + ".sig"}));
+    EXPECT_EQ(readFile(firmwareFile()), earlier);
+    EXPECT_EQ(firmwareWindow(), nullptr);
+    EXPECT_TRUE(env.messages.shown().isEmpty()) << env.messages.texts().join('|').toStdString();
+}
+
+TEST_F(Tz4SetupTest, NoReleaseAboveVersion10000RequestsNothing) {
+    server.serve(kVersionsPath, QByteArray("TZ4,1,0,0\r\n"));
+    open();
+    EXPECT_EQ(control<QLabel>("Label7")->text(), "");
+    control<QPushButton>("cmdGetCode")->click();
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(gLatestTz4Version, 10000);
+    EXPECT_TRUE(server.requestsFor(kFilePath).isEmpty());
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_EQ(firmwareWindow(), nullptr);
+    // The folder is there for the next download.
+    EXPECT_TRUE(QFileInfo(firmwareFolder()).isDir());
+}
+
+TEST_F(Tz4SetupTest, AFirmwareFolderThatCannotBeMadeIsNamed) {
+    QFile blocker(firmwareFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    open();
+    control<QPushButton>("cmdGetCode")->click();
+    settle();
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Not a directory: " + QDir::toNativeSeparators(firmwareFolder())});
+    EXPECT_TRUE(server.requestsFor(kFilePath).isEmpty());
+}
+
+}  // namespace
+}  // namespace kestal::test
