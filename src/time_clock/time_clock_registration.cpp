@@ -1,8 +1,8 @@
 #include "time_clock_registration.h"
 
 #include "events_window.h"
-#include "macro_window.h"
 #include "holiday_view_window.h"
+#include "macro_window.h"
 #include "main_window_seams.h"
 #include "map_tz4_window.h"
 #include "tz4_setup_window.h"
