@@ -23,6 +23,7 @@
 #include "startup.h"
 #include "time_clock_registration.h"
 #include "window_pictures.h"
+#include "wired_plates_registration.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     registerRemoteSubsystem();
     registerReceptionSubsystem();
     registerTimeClockSubsystem();
+    registerWiredPlatesSubsystem();
 
     StartupSeams seams = defaultStartupSeams();
     seams.firmwareWindow = makeFirmwareBatchWindow;
