@@ -73,8 +73,6 @@ WiredSetupWindow::WiredSetupWindow(const WiredDeviceProfile& profile, const QStr
     setObjectName(profile.windowName);
     buildControls(caption);
     connectControls();
-    if (!table_.load())
-        showMessage(table_.lastError());
     updatePlateList();
     new FormActivation(this, [this] { activated(); });
     connect(&wiredTables(), &WiredTables::tableChanged, this, [this](int typeCode) {

@@ -10,6 +10,8 @@
 //   prints the bytes as one line of hex digits)
 //   blocks   (the blocks of the default area written so far, in order, as decimal numbers on one line)
 //   fault erase-silent | header-unreadable   (the remote: "FAC" unanswered, block 0 unreadable)
+//   wired-device <uid> <room> <device> <type>   announce <uid>   (a wired device on the bus; it
+//   announces setup mode)
 #include "firmware_guards.h"
 #include "link/block_transfer.h"
 #include "remote/remote_erase_guard.h"
@@ -51,8 +53,8 @@ QString blockLogText(const SimDeviceMemory& memory) {
     return blocks.join(QLatin1Char(' '));
 }
 
-void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote, const QString& command,
-                QTextStream& out) {
+void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wiredBus, SimRemote* remote,
+                const QString& command, QTextStream& out) {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
@@ -85,6 +87,10 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote
             sim.setFault(Fault::DropConnection, 0, 1);
         else if (kind == QLatin1String("late") && words.size() == 3)
             sim.setFault(Fault::LatePrompt, words[2].toInt());
+    } else if (verb == QLatin1String("wired-device") && words.size() == 5) {
+        wiredBus.addDevice(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
+    } else if (verb == QLatin1String("announce") && words.size() == 2) {
+        wiredBus.announceSetup(words[1].toInt());
     } else if (verb == QLatin1String("put") && words.size() == 3 && addressOf(words[1])) {
         memory.setBytes(0, *addressOf(words[1]), QByteArray::fromHex(words[2].toLatin1()));
     } else if (verb == QLatin1String("dump") && words.size() == 3 && addressOf(words[1])) {
@@ -151,7 +157,8 @@ int main(int argc, char** argv) {
         pending.append(buffer, n);
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            runCommand(sim, deviceMemory, remote.get(), QString::fromUtf8(pending.left(end)).trimmed(), out);
+            runCommand(sim, deviceMemory, wiredBus, remote.get(),
+                       QString::fromUtf8(pending.left(end)).trimmed(), out);
             pending.remove(0, end + 1);
         }
     });

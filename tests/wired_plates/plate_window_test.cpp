@@ -6,6 +6,7 @@
 #include "link/link_state.h"
 #include "link/uploading_dialog.h"
 #include "link/wired_usage.h"
+#include "new_can_window.h"
 #include "support/clipped_text.h"
 #include "wired_fixture.h"
 
@@ -344,4 +345,15 @@ TEST_F(PlateWindowOverPty, SelectingAPlateSendsTargetAndCheck) {
     PlateWindowDriver::selectLine(window, 2);
     EXPECT_EQ(status(window), QString());
     EXPECT_FALSE(buttonsEnabled(window));
+}
+
+TEST_F(PlateWindowTest, CaptionsFitAtALargerFont) {
+    const ScopedFontSize font(12);
+    CanPlateSetup* plates = PlateWindowDriver::open();
+    EXPECT_TRUE(clippedTexts(plates).isEmpty()) << clippedTexts(plates).join(u'\n').toStdString();
+    auto* newCan = WindowRegistry::instance<NewCanWindow>();
+    newCan->setSetupMailbox(QStringLiteral("2"));
+    QTest::mouseClick(newCan->findChild<QCheckBox*>(QStringLiteral("chkAdvanced")), Qt::LeftButton);
+    QTest::qWaitForWindowExposed(newCan);
+    EXPECT_TRUE(clippedTexts(newCan).isEmpty()) << clippedTexts(newCan).join(u'\n').toStdString();
 }
