@@ -6,6 +6,7 @@
 #include "database/room_map.h"
 #include "link/wired_usage.h"
 #include "new_can_window.h"
+#include "setup_announcement.h"
 #include "support/clipped_text.h"
 #include "wired_fixture.h"
 #include "wired_plates_registration.h"
@@ -225,4 +226,17 @@ TEST_F(CommissioningTest, RoomListAndRoomBox) {
     EXPECT_EQ(box(newCan, "txtRoom")->text(), QStringLiteral("2345"));
     gRoomPresent[300] = false;
     gRoomNames[300].clear();
+}
+
+TEST_F(CommissioningTest, AnOpenCloneDialogTakesTheDeviceWithoutAQuestion) {
+    int taken = 0;
+    cloneDialogSeams().isVisible = [] { return true; };
+    cloneDialogSeams().takeDevice = [&taken](const WiredDeviceProfile& profile) { taken = profile.typeCode; };
+    bus.announceSetup(100);
+    waitFor([&taken] { return taken != 0; }, 2000);
+    cloneDialogSeams() = {};
+    EXPECT_EQ(taken, 2);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_TRUE(bus.messages().isEmpty());
+    EXPECT_EQ(WindowRegistry::loaded<NewCanWindow>(), nullptr);
 }

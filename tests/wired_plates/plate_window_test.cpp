@@ -1,5 +1,6 @@
 // The wall-plate window against the simulated bus: targeting and the check, the transfers and their
 // failures, the list and the bound boxes.
+#include "bootloader_state.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "link/hex_dump_window.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -112,7 +114,23 @@ TEST_F(PlateWindowTest, UploadWritesIdentityOptionsNameAndMapInOrder) {
     CanPlateSetup* window = PlateWindowDriver::open();
     bus.clearMessages();
     env.messages.clear();
+    // What the progress dialog shows while the map goes out.
+    QStringList captions;
+    QList<int> maxima;
+    QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [&] {
+        auto* dialog = WindowRegistry::loaded<UploadingDialog>();
+        if (!dialog || !dialog->isVisible())
+            return;
+        EXPECT_FALSE(window->isEnabled());
+        if (!captions.contains(dialog->windowTitle())) {
+            captions.append(dialog->windowTitle());
+            maxima.append(dialog->progressBar()->maximum());
+        }
+    });
     PlateWindowDriver::click(window, "cmdUpdate");
+    EXPECT_EQ(captions, QStringList{"Uploading.."});
+    EXPECT_EQ(maxima, QList<int>{457});
+    EXPECT_EQ(WindowRegistry::loaded<UploadingDialog>()->progressBar()->value(), 457);
     EXPECT_TRUE(env.messages.shown().isEmpty()) << env.messages.texts().join(u'\n').toStdString();
     QStringList writes;
     for (const QByteArray& message : bus.messages()) {
@@ -356,4 +374,18 @@ TEST_F(PlateWindowTest, CaptionsFitAtALargerFont) {
     QTest::mouseClick(newCan->findChild<QCheckBox*>(QStringLiteral("chkAdvanced")), Qt::LeftButton);
     QTest::qWaitForWindowExposed(newCan);
     EXPECT_TRUE(clippedTexts(newCan).isEmpty()) << clippedTexts(newCan).join(u'\n').toStdString();
+}
+
+TEST_F(PlateWindowTest, UpgradeOffersTheWiredUpgradeForThePlates) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    bootloader::upgradeDeviceType = bootloader::upgradeVariant = -1;
+    PlateWindowDriver::click(window, "cmdUpgrade");
+    auto* firmware = WindowRegistry::byName(QStringLiteral("Bootloader"));
+    ASSERT_NE(firmware, nullptr);
+    EXPECT_TRUE(firmware->isVisible());
+    EXPECT_TRUE(firmware->findChild<QWidget*>(QStringLiteral("chkUpgradeAll"))->isVisible());
+    EXPECT_TRUE(firmware->findChild<QWidget*>(QStringLiteral("cmdUpgradeCan"))->isVisible());
+    EXPECT_FALSE(firmware->findChild<QWidget*>(QStringLiteral("cmdUpgradeBridge"))->isVisible());
+    EXPECT_EQ(bootloader::upgradeDeviceType, 2);
+    EXPECT_EQ(bootloader::upgradeVariant, 0);
 }

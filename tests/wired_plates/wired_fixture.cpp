@@ -81,15 +81,6 @@ void PlateWindowDriver::selectLine(CanPlateSetup* window, int line) {
     processPendingEvents();
 }
 
-QStringList wiredMessageLines(const QStringList& lines) {
-    QStringList messages;
-    for (int i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i] == QLatin1String("tcan"))
-            messages.append(lines[i + 1]);
-    }
-    return messages;
-}
-
 WiredFixture::WiredFixture() : project(env.programFolder) {
     bus.addDevice(100, 4, 1, 2);
     waitFor([] { return gReplyReceived; }, 1000);

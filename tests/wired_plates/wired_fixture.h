@@ -42,9 +42,6 @@ struct PlateWindowDriver {
     static void selectLine(CanPlateSetup* window, int line);
 };
 
-// The wired message lines (hex) the installation received after each "tcan".
-QStringList wiredMessageLines(const QStringList& lines);
-
 class WiredFixture : public SimInProcess {
   protected:
     WiredFixture();
