@@ -56,6 +56,10 @@ UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord&
     plan.writes.append({kOptionsAddress, qint32(((options % 256) + 256) % 256), 1, {}, {}, 0});
     plan.writes.append({kNameAddress, 0, 0, nameBlock(record.name), {}, 0});
 
+    WiredWrite checkingMap;
+    checkingMap.caption = kCheckingMapCaption;
+    checkingMap.captionOnly = true;
+    plan.writes.append(checkingMap);
     plan.paddedMap = record.map;
     if (plan.paddedMap.size() < profile.mapHexLength())
         plan.paddedMap.append(QString(profile.mapHexLength() - plan.paddedMap.size(), QLatin1Char('F')));

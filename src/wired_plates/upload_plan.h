@@ -26,8 +26,9 @@ struct WiredWrite {
     qint32 value = 0;
     int size = 1;
     QByteArray block;
-    QString caption;   // the dialog's caption from this write on; empty keeps the last one
-    int progress = 0;  // the bar's value after this write; 0 leaves it
+    QString caption;           // the dialog's caption from this write on; empty keeps the last one
+    int progress = 0;          // the bar's value after this write; 0 leaves it
+    bool captionOnly = false;  // a step that only shows its caption and sends nothing
 };
 
 struct UploadPlan {
@@ -44,7 +45,8 @@ struct UploadPlan {
 QByteArray lenientHexBytes(QStringView text);
 
 // The wall plate's upload: UID (2 bytes at 1), room (2 bytes at 3), options modulo 256 (1 byte at 6), the
-// 16-byte name at 1008, then the map entries at 256 + 20k, the bar advancing 19 per entry to 457.
+// 16-byte name at 1008, a step showing that the map is checked (padded), then the map entries at
+// 256 + 20k, the bar advancing 19 per entry to 457.
 UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record);
 
 inline const QString kUidOutOfRangeText = QStringLiteral("UID out of range.  Must be 0 to 2047");

@@ -57,6 +57,8 @@ UploadResult runUpload(const UploadPlan& plan, const std::function<void(bool)>& 
     for (const WiredWrite& step : plan.writes) {
         if (!step.caption.isEmpty())
             setWiredProgressCaption(step.caption);
+        if (step.captionOnly)
+            continue;
         if (!write(step))
             return UploadResult::Failed;
         if (step.progress > 0)

@@ -16,6 +16,8 @@
 #include "upload_runner.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,6 +73,7 @@ void trouble(const QString& text) {
 WiredSetupWindow::WiredSetupWindow(const WiredDeviceProfile& profile, const QString& caption, QWidget* parent)
     : QWidget(parent, Qt::Window), profile_(profile), table_(profile, gDatabasePath), access_(profile) {
     setObjectName(profile.windowName);
+    setFocusPolicy(Qt::ClickFocus);
     buildControls(caption);
     connectControls();
     updatePlateList();
@@ -200,6 +203,7 @@ void WiredSetupWindow::connectControls() {
         if (!editorReady_ && current_ >= 0 && text.isEmpty())
             txtRoom_->setText(QStringLiteral("1"));
     });
+    txtDevice_->installEventFilter(this);
     connect(canInBuff_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (numericValue(text) >= 1) {
             QPointer<WiredSetupWindow> self(this);
@@ -208,6 +212,22 @@ void WiredSetupWindow::connectControls() {
                 canInBuff_->clear();
         }
     });
+}
+
+void WiredSetupWindow::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    sendTargetAddress();
+}
+
+bool WiredSetupWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtDevice_ && event->type() == QEvent::MouseButtonRelease)
+        deviceBoxClicked();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WiredSetupWindow::deviceBoxClicked() {
+    if (!editorReady_ && current_ >= 0 && txtRoom_->text().isEmpty())
+        txtDevice_->setText(QStringLiteral("1"));
 }
 
 void WiredSetupWindow::activated() {

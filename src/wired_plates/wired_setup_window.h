@@ -47,6 +47,11 @@ class WiredSetupWindow : public QWidget {
     int currentRow() const { return current_; }
     WiredDeviceTable& table() { return table_; }
 
+  protected:
+    // The window itself takes the focus only when clicked where no control is: it targets again.
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void buildControls(const QString& caption);
     void connectControls();
@@ -70,6 +75,7 @@ class WiredSetupWindow : public QWidget {
     void uploadClicked();
     void verifyClicked();
     void progEnableReleased();
+    void deviceBoxClicked();
 
     const WiredDeviceProfile& profile_;
     WiredDeviceTable table_;

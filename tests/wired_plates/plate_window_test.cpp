@@ -12,6 +12,7 @@
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,21 +115,21 @@ TEST_F(PlateWindowTest, UploadWritesIdentityOptionsNameAndMapInOrder) {
     CanPlateSetup* window = PlateWindowDriver::open();
     bus.clearMessages();
     env.messages.clear();
-    // What the progress dialog shows while the map goes out.
+    // What the progress dialog shows while the upload goes out, caption by caption.
+    auto* progress = WindowRegistry::instance<UploadingDialog>();
     QStringList captions;
+    QObject::connect(progress, &QWidget::windowTitleChanged, progress,
+                     [&](const QString& caption) { captions.append(caption); });
     QList<int> maxima;
     QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [&] {
-        auto* dialog = WindowRegistry::loaded<UploadingDialog>();
-        if (!dialog || !dialog->isVisible())
+        if (!progress->isVisible())
             return;
         EXPECT_FALSE(window->isEnabled());
-        if (!captions.contains(dialog->windowTitle())) {
-            captions.append(dialog->windowTitle());
-            maxima.append(dialog->progressBar()->maximum());
-        }
+        if (!maxima.contains(progress->progressBar()->maximum()))
+            maxima.append(progress->progressBar()->maximum());
     });
     PlateWindowDriver::click(window, "cmdUpdate");
-    EXPECT_EQ(captions, QStringList{"Uploading.."});
+    EXPECT_EQ(captions, (QStringList{"Uploading..", "Checking Map Data..", "Uploading..", ""}));
     EXPECT_EQ(maxima, QList<int>{457});
     EXPECT_EQ(WindowRegistry::loaded<UploadingDialog>()->progressBar()->value(), 457);
     EXPECT_TRUE(env.messages.shown().isEmpty()) << env.messages.texts().join(u'\n').toStdString();
@@ -305,6 +306,52 @@ TEST_F(PlateWindowTest, BoxRulesAndOptions) {
         EXPECT_EQ(boxText(window, "txtUid"), QString::fromLatin1(c.shown));
     }
     EXPECT_EQ(project.rows(QStringLiteral("SELECT UniqudId, Options FROM canPlate")), QStringList{"-1|3"});
+}
+
+TEST_F(PlateWindowTest, ClickingTheDeviceBoxBeforeActivationFillsItWhenTheRoomIsEmpty) {
+    project.setPlates({QStringLiteral("100||7|Hall|0|"), QStringLiteral("101|4|8|Stairs|0|")});
+    CanPlateSetup window;  // loaded, not yet activated
+    ASSERT_FALSE(window.editorReady());
+    auto* device = PlateWindowDriver::child<QLineEdit>(&window, "txtDevice");
+    ASSERT_EQ(boxText(&window, "txtRoom"), QString());
+    QTest::mouseClick(device, Qt::LeftButton);
+    EXPECT_EQ(device->text(), QStringLiteral("1"));
+    EXPECT_EQ(project.rows(QStringLiteral("SELECT DeviceNumber FROM canPlate ORDER BY UniqudId")),
+              (QStringList{"1", "8"}));
+
+    // A room in the box leaves the device number alone.
+    setBox(&window, "txtRoom", QStringLiteral("4"));
+    setBox(&window, "txtDevice", QStringLiteral("9"));
+    QTest::mouseClick(device, Qt::LeftButton);
+    EXPECT_EQ(device->text(), QStringLiteral("9"));
+}
+
+TEST_F(PlateWindowTest, ClickingTheDeviceBoxOfAnActiveWindowChangesNothing) {
+    project.setPlates({QStringLiteral("100|4|7|Hall|0|")});
+    CanPlateSetup* window = PlateWindowDriver::open();
+    setBox(window, "txtRoom", QString());
+    QTest::mouseClick(PlateWindowDriver::child<QLineEdit>(window, "txtDevice"), Qt::LeftButton);
+    EXPECT_EQ(boxText(window, "txtDevice"), QStringLiteral("7"));
+}
+
+TEST_F(PlateWindowTest, FocusOnTheWindowItselfTargetsThePlateAgain) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    PlateWindowDriver::child<QLineEdit>(window, "txtName")->setFocus();
+    processPendingEvents();
+    sim.clearReceived();
+    // A click where no control is gives the window itself the focus.
+    const QPoint bare(window->width() - 4, window->height() - 4);
+    ASSERT_EQ(window->childAt(bare), nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, bare);
+    processPendingEvents();
+    EXPECT_EQ(QApplication::focusWidget(), window);
+    EXPECT_EQ(sim.receivedLines(), (QStringList{"ro:4,0", "ch:1", "tcan", "FB"}));
+
+    // A control taking the focus is no reason to target.
+    sim.clearReceived();
+    PlateWindowDriver::child<QLineEdit>(window, "txtName")->setFocus();
+    processPendingEvents();
+    EXPECT_TRUE(sim.receivedLines().isEmpty());
 }
 
 TEST_F(PlateWindowTest, MoreThan129PlatesAreSelectable) {

@@ -92,7 +92,7 @@ TEST(UploadPlan, PlateWritesInOrderWithTheBarTo457) {
     ASSERT_FALSE(plan.refusal);
     EXPECT_EQ(plan.caption, QStringLiteral("Uploading.."));
     EXPECT_EQ(plan.maximum, 457);
-    ASSERT_EQ(plan.writes.size(), 4 + 24);
+    ASSERT_EQ(plan.writes.size(), 4 + 1 + 24);
     EXPECT_EQ(plan.writes[0].address, 1);
     EXPECT_EQ(plan.writes[0].value, 100);
     EXPECT_EQ(plan.writes[0].size, 2);
@@ -103,8 +103,12 @@ TEST(UploadPlan, PlateWritesInOrderWithTheBarTo457) {
     EXPECT_EQ(plan.writes[2].size, 1);
     EXPECT_EQ(plan.writes[3].address, 1008);
     EXPECT_EQ(plan.writes[3].block, QByteArray("Hall            "));
+    EXPECT_TRUE(plan.writes[4].captionOnly);
+    EXPECT_EQ(plan.writes[4].caption, QStringLiteral("Checking Map Data.."));
     for (int entry = 0; entry < 24; ++entry) {
-        const WiredWrite& write = plan.writes[4 + entry];
+        const WiredWrite& write = plan.writes[5 + entry];
+        EXPECT_FALSE(write.captionOnly);
+        EXPECT_EQ(write.caption, entry == 0 ? QStringLiteral("Uploading..") : QString());
         EXPECT_EQ(write.address, 256 + 20 * entry);
         EXPECT_EQ(write.block, QByteArray(20, '\0'));
         EXPECT_EQ(write.progress, 1 + 19 * (entry + 1));
@@ -117,13 +121,13 @@ TEST(UploadPlan, ShortMapIsPaddedWithFAndLowerCaseReadsTheSame) {
     const UploadPlan shortMap =
         plateUploadPlan(wallPlateProfile(), {"1", "4", "0", "", QString(900, QLatin1Char('1'))});
     EXPECT_EQ(shortMap.paddedMap, QString(900, QLatin1Char('1')) + QString(60, QLatin1Char('F')));
-    EXPECT_EQ(shortMap.writes[4 + 22].block, QByteArray(10, '\x11') + QByteArray(10, '\xFF'));
-    EXPECT_EQ(shortMap.writes[4 + 23].block, QByteArray(20, '\xFF'));
+    EXPECT_EQ(shortMap.writes[5 + 22].block, QByteArray(10, '\x11') + QByteArray(10, '\xFF'));
+    EXPECT_EQ(shortMap.writes[5 + 23].block, QByteArray(20, '\xFF'));
 
     const QString upper = QStringLiteral("0A1B2C3D4E5F") + QString(948, QLatin1Char('0'));
     const UploadPlan a = plateUploadPlan(wallPlateProfile(), {"1", "4", "0", "", upper});
     const UploadPlan b = plateUploadPlan(wallPlateProfile(), {"1", "4", "0", "", upper.toLower()});
-    EXPECT_EQ(a.writes[4].block, b.writes[4].block);
+    EXPECT_EQ(a.writes[5].block, b.writes[5].block);
     EXPECT_EQ(lenientHexBytes(u"1GG1ff"), QByteArray::fromHex("0100FF"));
 }
 
