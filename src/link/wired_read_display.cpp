@@ -28,13 +28,27 @@ void showHexDump() {
 }
 
 void showReadProgress(int maximum) {
+    showWiredProgress(QStringLiteral("Reading.."), maximum);
+}
+
+void showWiredProgress(const QString& caption, int maximum) {
     if (!hasWidgets())
         return;
     auto* dialog = WindowRegistry::instance<UploadingDialog>();
-    dialog->setWindowTitle(QStringLiteral("Reading.."));
+    dialog->setWindowTitle(caption);
     dialog->progressBar()->setMaximum(maximum);
     dialog->progressBar()->setValue(1);
     dialog->show();
+}
+
+void setWiredProgressCaption(const QString& caption) {
+    if (auto* dialog = hasWidgets() ? WindowRegistry::loaded<UploadingDialog>() : nullptr)
+        dialog->setWindowTitle(caption);
+}
+
+void endWiredProgress() {
+    setWiredProgressCaption(QString());
+    hideReadProgress();
 }
 
 void setReadProgress(int value) {

@@ -17,6 +17,12 @@ void setReadProgress(int value);
 // Hides the progress dialog when it exists.
 void hideReadProgress();
 
+// The same dialog for a wired upload: shown with its caption and the bar at 1 of `maximum`; the caption
+// changed between steps; hidden with its caption cleared at the end.
+void showWiredProgress(const QString& caption, int maximum);
+void setWiredProgressCaption(const QString& caption);
+void endWiredProgress();
+
 // The text of a hex dump: per line of 16 bytes the line's address (its last 3 hex digits), ":" and
 // two blanks, then each byte as two hex digits and a blank; lines end with CR LF.
 class HexDumpText {

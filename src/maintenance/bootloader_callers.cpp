@@ -82,8 +82,11 @@ void showFirmwareForBridgeUpgrade(const QString& downloadedFile) {
 }
 
 void showFirmwareForWiredUpgrade(WiredFirmwareDevice device) {
+    showFirmwareForWiredUpgrade(wiredFirmwareTarget(device));
+}
+
+void showFirmwareForWiredUpgrade(WiredFirmwareTarget target) {
     showWindow(offer({true, false, false, true}));
-    const WiredFirmwareTarget target = wiredFirmwareTarget(device);
     bootloader::upgradeDeviceType = target.deviceType;
     bootloader::upgradeVariant = target.variant;
 }

@@ -26,6 +26,7 @@ void showFirmwareForBridgeUpgrade(const QString& downloadedFile);
 // The wired device windows: "Start Upgrade" and "Upgrade All Similar Devices" offered for the device;
 // the file box unchanged.
 void showFirmwareForWiredUpgrade(WiredFirmwareDevice device);
+void showFirmwareForWiredUpgrade(WiredFirmwareTarget target);
 // The main window's "Upgrade": "Upgrade All Similar Devices" offered.
 void showFirmwareUpgradeAll();
 // The console's "BOOTLOADER": the window as it is.

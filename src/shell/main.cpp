@@ -24,6 +24,7 @@
 #include "startup.h"
 #include "time_clock_registration.h"
 #include "window_pictures.h"
+#include "wired_plates_registration.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     registerReceptionSubsystem();
     registerTimeClockSubsystem();
     registerBridgeSubsystem();
+    registerWiredPlatesSubsystem();
 
     StartupSeams seams = defaultStartupSeams();
     seams.firmwareWindow = makeFirmwareBatchWindow;

@@ -14,6 +14,8 @@
 //   KVNET NOV-BRIDGE")
 //   blocks   (the blocks of the default area written so far, in order, as decimal numbers on one line)
 //   fault erase-silent | header-unreadable   (the remote: "FAC" unanswered, block 0 unreadable)
+//   wired-device <uid> <room> <device> <type>   announce <uid>   (a wired device on the bus; it
+//   announces setup mode)
 #include "firmware_guards.h"
 #include "link/block_transfer.h"
 #include "remote/remote_erase_guard.h"
@@ -73,8 +75,8 @@ QString blockLogText(const SimDeviceMemory& memory) {
 
 // What a command line can change: the installation, its device memory, and the remote or the bridge
 // when the simulator plays one.
-void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote, QString* bridgeVersion,
-                const QString& command, QTextStream& out) {
+void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wiredBus, SimRemote* remote,
+                QString* bridgeVersion, const QString& command, QTextStream& out) {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
@@ -108,6 +110,10 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote
             sim.setFault(Fault::DropConnection, 0, 1);
         else if (kind == QLatin1String("late") && words.size() == 3)
             sim.setFault(Fault::LatePrompt, words[2].toInt());
+    } else if (verb == QLatin1String("wired-device") && words.size() == 5) {
+        wiredBus.addDevice(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
+    } else if (verb == QLatin1String("announce") && words.size() == 2) {
+        wiredBus.announceSetup(words[1].toInt());
     } else if (verb == QLatin1String("put") && words.size() == 3 && addressOf(words[1])) {
         memory.setBytes(0, *addressOf(words[1]), QByteArray::fromHex(words[2].toLatin1()));
     } else if (verb == QLatin1String("dump") && words.size() == 3 && addressOf(words[1])) {
@@ -187,7 +193,7 @@ int main(int argc, char** argv) {
         pending.append(buffer, n);
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            runCommand(sim, deviceMemory, remote.get(), bridgeVersion.get(),
+            runCommand(sim, deviceMemory, wiredBus, remote.get(), bridgeVersion.get(),
                        QString::fromUtf8(pending.left(end)).trimmed(), out);
             pending.remove(0, end + 1);
         }

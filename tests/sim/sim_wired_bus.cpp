@@ -6,6 +6,9 @@ namespace kestal::sim {
 
 namespace {
 
+constexpr uint8_t kSetupMode = 0x20;
+constexpr uint8_t kAssignAddress = 0x21;
+constexpr uint8_t kPollSetup = 0x25;
 constexpr uint8_t kWriteMemory = 0x22;
 constexpr uint8_t kReadMemory = 0x24;
 constexpr uint8_t kAreYouThere = 0xFB;
@@ -26,6 +29,15 @@ QByteArray packetLine(quint32 address, const QByteArray& data) {
                            .arg(address, 0, 16)
                            .arg(data.size())
                            .arg(QString::fromLatin1(data.toHex().toUpper())));
+}
+
+quint32 wiredAddress(const SimWiredBus::Device& device) {
+    return quint32(device.uid) << 18 | quint32(device.room & 0x3FF) << 8 | quint32(device.device & 0xFF);
+}
+
+// Setup mode, the device's type and the value 1.
+QByteArray announcement(const SimWiredBus::Device& device) {
+    return QByteArray(1, char(kSetupMode)) + char(device.type) + char(1);
 }
 
 }  // namespace
@@ -57,7 +69,85 @@ void SimWiredBus::setMemory(int room, int device, int source, int address, const
     memory.replace(address, bytes.size(), bytes);
 }
 
+void SimWiredBus::addDevice(int uid, int room, int device, int type, QByteArray version) {
+    if (version.isEmpty()) {
+        version = QByteArray::fromHex("0000000108");
+        version[0] = char(type);
+    }
+    devices_.append({uid, room, device, type, version, false});
+}
+
+const SimWiredBus::Device* SimWiredBus::device(int uid) const {
+    for (const Device& device : devices_) {
+        if (device.uid == uid)
+            return &device;
+    }
+    return nullptr;
+}
+
+void SimWiredBus::setDeviceVersion(int uid, const QByteArray& version) {
+    for (Device& device : devices_) {
+        if (device.uid == uid)
+            device.version = version;
+    }
+}
+
+SimWiredBus::Device* SimWiredBus::deviceAt(int room, int deviceNumber) {
+    for (Device& device : devices_) {
+        if (device.room == room && device.device == deviceNumber)
+            return &device;
+    }
+    return nullptr;
+}
+
+SimWiredBus::Device* SimWiredBus::deviceInSetup() {
+    for (Device& device : devices_) {
+        if (device.inSetup)
+            return &device;
+    }
+    return nullptr;
+}
+
+void SimWiredBus::emitAnnouncement(const Device& device) {
+    installation_.emitPacket(wiredAddress(device), announcement(device));
+}
+
+void SimWiredBus::announceSetup(int uid) {
+    for (Device& device : devices_) {
+        if (device.uid == uid) {
+            device.inSetup = true;
+            emitAnnouncement(device);
+        }
+    }
+}
+
+void SimWiredBus::assignAddress(const QByteArray& message) {
+    Device* device = deviceInSetup();
+    int sum = 0;
+    for (int i = 1; i < 6; ++i)
+        sum += uint8_t(message[i]);
+    if (!device || message.size() != 6 || sum % 256 != 0)
+        return;
+    const auto byte = [&message](int i) { return int(uint8_t(message[i])); };
+    const int room = byte(2) | (byte(3) & 0x03) << 8;
+    const int deviceNumber = byte(1);
+    // The memories move with the device.
+    for (int source = 0; source < kSources; ++source) {
+        const QByteArray bytes = memory_.take(memoryKey(device->room, device->device, source));
+        if (!bytes.isEmpty())
+            memory_.insert(memoryKey(room, deviceNumber, source), bytes);
+    }
+    device->uid = byte(3) >> 2 | byte(4) << 6;
+    device->room = room;
+    device->device = deviceNumber;
+    device->inSetup = false;
+}
+
 std::optional<QString> SimWiredBus::handle(const QString& line) {
+    if (!awaitingMessage_ && line.compare(QLatin1String("com 8"), Qt::CaseInsensitive) == 0) {
+        identified_.append(selectedDevice());
+        return QString();
+    }
     if (!awaitingMessage_) {
         if (line.compare(QLatin1String("tcan"), Qt::CaseInsensitive) != 0)
             return std::nullopt;
@@ -122,6 +212,29 @@ QByteArray SimWiredBus::deviceAnswer(const QByteArray& message) {
     const int room = installation_.currentRoom();
     const int device = installation_.currentChannel();
     switch (byte(0)) {
+        case kSetupMode:
+            for (Device& each : devices_)
+                each.inSetup = false;
+            return {};
+        case kAssignAddress:
+            assignAddress(message);
+            return {};
+        case kPollSetup:
+            for (Device& each : devices_) {
+                if (each.type == byte(2) && (pollAnswer_ < 0 || each.uid == pollAnswer_)) {
+                    each.inSetup = true;
+                    return packetLine(wiredAddress(each), announcement(each));
+                }
+            }
+            return {};
+        default:
+            break;
+    }
+    // With devices on the bus, only their addresses answer.
+    const Device* addressed = devices_.isEmpty() ? nullptr : deviceAt(room, device);
+    if (!devices_.isEmpty() && !addressed)
+        return {};
+    switch (byte(0)) {
         case kWriteMemory:
             if (message.size() > 3)
                 setMemory(room, device, 0, byte(1) | byte(2) << 8, message.mid(3));
@@ -150,7 +263,8 @@ QByteArray SimWiredBus::deviceAnswer(const QByteArray& message) {
                 --silentReplies_;
                 return {};
             }
-            return packetLine(selectedDevice(), char(kVersionReply) + version_);
+            return packetLine(selectedDevice(),
+                              char(kVersionReply) + (addressed ? addressed->version : version_));
         default:
             return {};
     }

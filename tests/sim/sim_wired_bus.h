@@ -8,6 +8,11 @@
 // frames ..., 0x0D, 0x02, ... and the final frame ..., 0x0D, 0x03, check word) and channel 4 × type + 1
 // carries the data frames; the devices assemble the image and accept it only when the check word makes
 // the data's sum 0 modulo 65536. An upgrade-all broadcast (0xF9, type, variant, guard) is recorded.
+// Devices: once devices are added, only their addresses answer (an empty address is silent), each with
+// its own version reply and memories. A device announces setup mode on request or when a poll (0x25,
+// 0, type) asks for its type; while in setup mode a correct assign-address message (0x21) gives it a new
+// identifier, room and device number, and leave-setup (0x20) ends setup mode. "com 8" is recorded with
+// the address it went to.
 // Faults: a silent device, and data replies one byte short or long.
 #include <QByteArray>
 #include <QHash>
@@ -51,6 +56,26 @@ class SimWiredBus {
     };
     const QList<Broadcast>& upgradeAllBroadcasts() const { return broadcasts_; }
 
+    struct Device {
+        int uid = 0;
+        int room = 0;
+        int device = 0;
+        int type = 0;
+        QByteArray version;  // the bytes after 0xFD in its version reply
+        bool inSetup = false;
+    };
+    // Adds a device; `version` defaults to its type, 0 and version 0.1.8 (a reply of 6 bytes).
+    void addDevice(int uid, int room, int device, int type, QByteArray version = {});
+    // The device with that identifier, nullptr when there is none.
+    const Device* device(int uid) const;
+    void setDeviceVersion(int uid, const QByteArray& version);
+    // The device announces setup mode (0x20, its type, 1).
+    void announceSetup(int uid);
+    // Which device answers the next poll of its type (by default the first of the type).
+    void setPollAnswer(int uid) { pollAnswer_ = uid; }
+    // The (room << 8 | device) each "com 8" went to.
+    const QList<quint32>& identified() const { return identified_; }
+
     // The next `count` requests get no answer from the device (the interface still says "OK").
     void silenceDevice(int count) { silentReplies_ = count; }
     // After `after` good ones, the next `count` data replies carry one byte less, or one byte more, than
@@ -66,6 +91,10 @@ class SimWiredBus {
     QByteArray deviceAnswer(const QByteArray& message);
     void takeFirmwareFrame(const QByteArray& message);
     quint32 selectedDevice() const;
+    Device* deviceAt(int room, int deviceNumber);
+    Device* deviceInSetup();
+    void emitAnnouncement(const Device& device);
+    void assignAddress(const QByteArray& message);
 
     SimInstallation& installation_;
     bool awaitingMessage_ = false;
@@ -75,6 +104,9 @@ class SimWiredBus {
     QHash<int, Firmware> firmware_;
     QHash<int, int> firmwareAddress_;  // the next data byte's place, by type
     QList<Broadcast> broadcasts_;
+    QList<Device> devices_;
+    int pollAnswer_ = -1;
+    QList<quint32> identified_;
     int silentReplies_ = 0;
     int shortReplies_ = 0;
     int longReplies_ = 0;

@@ -1,0 +1,193 @@
+#include "commissioning.h"
+
+#include "common/message_box.h"
+#include "common/number_text.h"
+#include "common/project_database.h"
+#include "database/room_map.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/wired_usage.h"
+#include "wired_device_access.h"
+#include "wired_device_table.h"
+
+#include <cmath>
+
+namespace kestal {
+
+namespace {
+
+constexpr uint8_t kAssignAddress = 0x21;
+constexpr uint8_t kLeaveSetup = 0x20;
+constexpr int kFirstProposedUid = 100;
+constexpr int kLastProposedUid = 1000;
+constexpr int kFirstProposedDevice = 100;
+constexpr int kLastProposedDevice = 254;
+
+qint64 wholeValue(const QString& text) {
+    return static_cast<qint64>(std::trunc(numericValue(text)));
+}
+
+void trouble(const QString& text) {
+    showMessage(text, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
+}
+
+bool askedYes(const QString& text, const QString& title) {
+    return showMessage(text, MessageButtons::YesNo, MessageIcon::Question, title) == MessageAnswer::Yes;
+}
+
+void sendWiredMessage(const QByteArray& message) {
+    gWiredTxCount = static_cast<int>(message.size());
+    for (int i = 0; i < message.size(); ++i)
+        gWiredTxBytes[i + 1] = uint8_t(message[i]);
+    callHook(linkHooks().sendCan);
+}
+
+// The first free identifier from `from` to `to` into the box; the box keeps its text when none is.
+void proposeUidBetween(int from, int to, QString& box) {
+    for (int uid = from; uid <= to; ++uid) {
+        if (!gUidInUse[uid]) {
+            box = spacedNumber(qint64(uid));
+            return;
+        }
+    }
+}
+
+void markEveryWiredTable() {
+    for (const WiredDeviceProfile* profile : wiredDeviceProfiles()) {
+        WiredDeviceTable table(*profile, gDatabasePath);
+        if (table.load())
+            table.markUsage();
+    }
+}
+
+QList<QPair<QString, QString>> newRowFields(const WiredDeviceProfile& profile, const QString& uidText,
+                                            int room, int device, const QString& name) {
+    QList<QPair<QString, QString>> fields{{kUidField, uidText},
+                                          {kRoomField, spacedNumber(qint64(room))},
+                                          {profile.nameField, name},
+                                          {kDeviceField, spacedNumber(qint64(device))}};
+    for (const WiredExtraField& extra : profile.newRowFields)
+        fields.append({extra.column, extra.followedByUid ? extra.value + uidText : extra.value});
+    return fields;
+}
+
+}  // namespace
+
+QByteArray assignAddressMessage(int uid, int room, int device) {
+    QByteArray message(6, '\0');
+    message[0] = char(kAssignAddress);
+    message[1] = char(device & 0xFF);
+    message[2] = char(room & 0xFF);
+    message[3] = char(((room >> 8) & 0x03) | ((uid & 0x3F) << 2));
+    message[4] = char((uid >> 6) & 0x1F);
+    int sum = 0;
+    for (int i = 1; i <= 4; ++i)
+        sum += uint8_t(message[i]);
+    message[5] = char((256 - sum % 256) % 256);
+    return message;
+}
+
+QStringList roomEntries(QList<int>* roomNumbers) {
+    QStringList entries;
+    roomNumbers->clear();
+    for (int room = 1; room <= kRoomMapRooms; ++room) {
+        if (!gRoomPresent[room])
+            continue;
+        entries.append(QStringLiteral("%1:%2").arg(room).arg(gRoomNames[room]));
+        roomNumbers->append(room);
+    }
+    return entries;
+}
+
+bool openCommissioning(int typeCode, CommissioningBoxes& boxes) {
+    if (typeCode <= 0)
+        return false;
+    markEveryWiredTable();
+    proposeUidBetween(kFirstProposedUid, kMaxWiredUidValue, boxes.uid);
+    if (const WiredDeviceProfile* profile = findWiredDeviceProfile(typeCode)) {
+        boxes.name.clear();
+        if (wholeValue(boxes.room) == 0)
+            boxes.room = QString::number(profile->defaultRoom);
+        if (wholeValue(boxes.device) == 0)
+            boxes.device = QString::number(profile->defaultDevice);
+    }
+    return true;
+}
+
+FreeSearch proposeFreeDevice(CommissioningBoxes& boxes) {
+    const qint64 device = roundHalfEven(numericValue(boxes.device));
+    const qint64 room = roundHalfEven(numericValue(boxes.room));
+    if (room < kMinWiredRoom || room > kMaxWiredRoom || device < 1 || device > kLastProposedDevice)
+        return FreeSearch::Skipped;
+    for (const int first : {kFirstProposedDevice, 1}) {
+        for (int candidate = first; candidate <= kLastProposedDevice; ++candidate) {
+            if (!gAddressInUse[room][candidate]) {
+                boxes.device = spacedNumber(qint64(candidate));
+                return FreeSearch::Found;
+            }
+        }
+    }
+    showMessage(QStringLiteral("No free device numbers."), MessageButtons::Ok, MessageIcon::Exclamation,
+                QStringLiteral("Out of numbers"));
+    return FreeSearch::NoneFree;
+}
+
+void proposeFreeUid(CommissioningBoxes& boxes) {
+    proposeUidBetween(kFirstProposedUid, kLastProposedUid, boxes.uid);
+}
+
+bool commissionDevice(int typeCode, CommissioningBoxes& boxes) {
+    if (boxes.name.isEmpty() &&
+        !askedYes(QStringLiteral("Continue with blank Name?"), QStringLiteral("No name")))
+        return false;
+    if (boxes.name.size() > kMaxStoredNameLength) {
+        trouble(QStringLiteral("Name too long.  Must be at most %1 characters").arg(kMaxStoredNameLength));
+        return false;
+    }
+    if (!boxes.advanced) {
+        if (proposeFreeDevice(boxes) == FreeSearch::NoneFree)
+            return false;
+        proposeFreeUid(boxes);
+    }
+    const qint64 uid = wholeValue(boxes.uid);
+    if (uid < 0 || uid > kMaxWiredUidValue) {
+        trouble(QStringLiteral("UID out of range.  Must be 0 to 2047"));
+        return false;
+    }
+    if (gUidInUse[uid] &&
+        !askedYes(QStringLiteral("UID already in use.  Are you sure?"), QStringLiteral("Trouble")))
+        return false;
+    const qint64 room = wholeValue(boxes.room);
+    if (room < kMinWiredRoom || room > kMaxWiredRoom) {
+        trouble(QStringLiteral("Room out of range.  Must be 1 to 1023"));
+        return false;
+    }
+    const qint64 device = wholeValue(boxes.device);
+    if (device < 1 || device > kMaxWiredDevice) {
+        trouble(QStringLiteral("Device out of range.  Must be 1 to 255"));
+        return false;
+    }
+    sendWiredMessage(assignAddressMessage(int(uid), int(room), int(device)));
+    gUidInUse[uid] = true;
+    gAddressInUse[room][device] = true;
+    const WiredDeviceProfile* profile = findWiredDeviceProfile(typeCode);
+    if (!profile)
+        return false;
+    if (boxes.name.isEmpty())
+        boxes.name = QStringLiteral(" ");
+    // The record holds the identifier that was sent, whatever else the box held.
+    boxes.uid = spacedNumber(uid);
+    WiredDeviceTable table(*profile, gDatabasePath);
+    if (!table.load() ||
+        !table.insert(newRowFields(*profile, boxes.uid, int(room), int(device), boxes.name))) {
+        showMessage(table.lastError());
+        return false;
+    }
+    return true;
+}
+
+void sendLeaveSetup() {
+    sendWiredMessage(QByteArray(1, char(kLeaveSetup)));
+}
+
+}  // namespace kestal

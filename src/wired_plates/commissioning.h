@@ -1,0 +1,51 @@
+#pragma once
+// Giving a device that announced setup mode its address: the proposals of the "New Device" dialog
+// (identifier, room list, next free device), the assign-address message and the new record of the
+// device's type. The dialog's boxes are passed in and written back; questions and refusals go through
+// the message-box service.
+#include "wired_device_profile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kestal {
+
+// The assign-address message: 0x21, device, room bits 0-7, room bits 8-9 with UID bits 0-5, UID bits
+// 6-10, and a check byte that makes bytes 2 to 6 a multiple of 256.
+QByteArray assignAddressMessage(int uid, int room, int device);
+
+// The boxes of the "New Device" dialog.
+struct CommissioningBoxes {
+    QString uid;
+    QString room;
+    QString device;
+    QString name;
+    bool advanced = false;
+};
+
+// The rooms of the project (gRoomPresent) as "<room>:<name>" entries, and the room of each entry.
+QStringList roomEntries(QList<int>* roomNumbers);
+
+// Opening for a type code: the usage of every wired table marked, an identifier proposed (the first
+// free from 100 to 2047), the name emptied and the type's default room and device put into empty boxes.
+// False (nothing done) for a code that is not above 0.
+bool openCommissioning(int typeCode, CommissioningBoxes& boxes);
+
+enum class FreeSearch { Skipped, Found, NoneFree };
+// The first device number of the room free from 100 to 254, then from 1; "No free device numbers." when
+// none is. Skipped (nothing changed) when the boxes hold a room outside 1 to 1023 or a device outside
+// 1 to 254.
+FreeSearch proposeFreeDevice(CommissioningBoxes& boxes);
+// The first free identifier from 100 to 1000; the box keeps its text when none is.
+void proposeFreeUid(CommissioningBoxes& boxes);
+
+// Add: asks, checks, sends the assign-address message, marks the usage and adds the record of the
+// type. True when the record was added.
+bool commissionDevice(int typeCode, CommissioningBoxes& boxes);
+
+// Quit: releases the device from setup mode.
+void sendLeaveSetup();
+
+}  // namespace kestal

@@ -1,0 +1,79 @@
+#include "upload_plan.h"
+
+#include "common/number_text.h"
+#include "wired_device_access.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr int kUidAddress = 1;
+constexpr int kRoomAddress = 3;
+constexpr int kOptionsAddress = 6;
+constexpr int kPlateProgressMaximum = 457;
+constexpr int kProgressPerEntry = 19;
+
+const QString kUploadingCaption = QStringLiteral("Uploading..");
+const QString kCheckingMapCaption = QStringLiteral("Checking Map Data..");
+
+int leadingHexValue(QStringView pair) {
+    int value = 0;
+    for (const QChar c : pair) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+QByteArray lenientHexBytes(QStringView text) {
+    QByteArray bytes;
+    for (qsizetype at = 0; at + 1 < text.size(); at += 2)
+        bytes.append(char(leadingHexValue(text.mid(at, 2))));
+    return bytes;
+}
+
+UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record) {
+    UploadPlan plan;
+    const qint64 uid = roundHalfEven(numericValue(record.uid));
+    const qint64 room = roundHalfEven(numericValue(record.room));
+    if (uid < 0 || uid > kMaxWiredUidValue) {
+        plan.refusal = kUidOutOfRangeText;
+        return plan;
+    }
+    if (room < kMinWiredRoom || room > kMaxWiredRoom) {
+        plan.refusal = kRoomOutOfRangeText;
+        return plan;
+    }
+    plan.caption = kUploadingCaption;
+    plan.maximum = kPlateProgressMaximum;
+    const qint64 options = roundHalfEven(numericValue(record.options));
+    plan.writes.append({kUidAddress, qint32(uid), 2, {}, {}, 0});
+    plan.writes.append({kRoomAddress, qint32(room), 2, {}, {}, 0});
+    plan.writes.append({kOptionsAddress, qint32(((options % 256) + 256) % 256), 1, {}, {}, 0});
+    plan.writes.append({kNameAddress, 0, 0, nameBlock(record.name), {}, 0});
+
+    WiredWrite checkingMap;
+    checkingMap.caption = kCheckingMapCaption;
+    checkingMap.captionOnly = true;
+    plan.writes.append(checkingMap);
+    plan.paddedMap = record.map;
+    if (plan.paddedMap.size() < profile.mapHexLength())
+        plan.paddedMap.append(QString(profile.mapHexLength() - plan.paddedMap.size(), QLatin1Char('F')));
+    const QByteArray map = lenientHexBytes(QStringView(plan.paddedMap).left(profile.mapHexLength()));
+    for (int entry = 0; entry < profile.mapEntryCount; ++entry) {
+        WiredWrite write{profile.mapAddress + entry * profile.mapEntryBytes,
+                         0,
+                         0,
+                         map.mid(entry * profile.mapEntryBytes, profile.mapEntryBytes),
+                         entry == 0 ? kUploadingCaption : QString(),
+                         1 + kProgressPerEntry * (entry + 1)};
+        plan.writes.append(write);
+    }
+    return plan;
+}
+
+}  // namespace kestal

@@ -1,0 +1,144 @@
+#include "wired_device_profile.h"
+
+namespace kestal {
+
+namespace {
+
+// 256 bytes of 0xFF as hex text: the map of a freshly commissioned device.
+const QString kBlankMap = QString(512, QLatin1Char('F'));
+
+const QString kPlateFirmwareText = QStringLiteral("Warning: This feature requires a later plate firmware");
+const QString kIdentFloorText = QStringLiteral("Firmware version 0.1.7 or later required.");
+const QString kOnlineDotVersion = QStringLiteral("On-Line. Version ");
+
+WiredDeviceProfile deviceProfile(int type, int variant, QString window, QString table, QString question,
+                                 int defaultRoom, int defaultDevice, QList<WiredExtraField> fields) {
+    WiredDeviceProfile profile;
+    profile.typeCode = type;
+    profile.upgradeVariant = variant;
+    profile.windowName = std::move(window);
+    profile.table = std::move(table);
+    profile.nameField = QStringLiteral("RoomName");
+    profile.mapField = QStringLiteral("MapData");
+    profile.identFloorText = kIdentFloorText;
+    profile.onlineVersionText = kOnlineDotVersion;
+    profile.laterFirmwareText = kPlateFirmwareText;
+    profile.setupQuestion = std::move(question);
+    profile.defaultRoom = defaultRoom;
+    profile.defaultDevice = defaultDevice;
+    profile.newRowFields = std::move(fields);
+    return profile;
+}
+
+WiredDeviceProfile makeWallPlate() {
+    WiredDeviceProfile plate =
+        deviceProfile(2, 0, QStringLiteral("CanPlateSetup"), QStringLiteral("canPlate"),
+                      QStringLiteral("A Wallplate is in setup mode.  Would you like to configure it?"), 4, 1,
+                      {{QStringLiteral("MapData"), kBlankMap}});
+    plate.mapEntryCount = 24;
+    plate.pollType = 2;
+    plate.cloneLabel = QStringLiteral("PLATE");
+    plate.templateKind = QStringLiteral("WALLPLATE");
+    return plate;
+}
+
+// The other types as far as commissioning and the announcements need them; their windows complete them.
+WiredDeviceProfile makeLinkUnit() {
+    WiredDeviceProfile link = deviceProfile(
+        3, 32, QStringLiteral("frmCanLink"), QStringLiteral("canLink"),
+        QStringLiteral("A CAN Link device is in setup mode.  Would you like to configure it?"), 900, 1,
+        {{QStringLiteral("Mapping"), kBlankMap},
+         {QStringLiteral("Description"), QStringLiteral("KIVLink "), true}});
+    link.mapField = QStringLiteral("Mapping");
+    link.hasOptions = false;
+    link.onlineVersionText = QStringLiteral("On-Line Version ");
+    return link;
+}
+
+WiredDeviceProfile makeDmxGateway() {
+    WiredDeviceProfile dmx = deviceProfile(
+        5, 0, QStringLiteral("frmCanDMXSetup"), QStringLiteral("canDmx"),
+        QStringLiteral("A DMX Controller is in setup mode.  Would you like to configure it?"), 4, 100,
+        {{QStringLiteral("Options"), QStringLiteral("0")},
+         {QStringLiteral("Comment"), QStringLiteral(" ")},
+         {QStringLiteral("DMXStart"), QStringLiteral("1")},
+         {QStringLiteral("channelOffset"), QStringLiteral("1")}});
+    dmx.nameField = QStringLiteral("Name");
+    dmx.mapField.clear();
+    return dmx;
+}
+
+WiredDeviceProfile makeCurtainUnit() {
+    WiredDeviceProfile curtain =
+        deviceProfile(7, 2, QStringLiteral("frmZiCub"), QStringLiteral("ziCub"),
+                      QStringLiteral("A ZiCub is in setup mode.  Would you like to configure it?"), 4, 1,
+                      {{QStringLiteral("MapData"), kBlankMap}});
+    curtain.templateKind = QStringLiteral("ZICUB");
+    return curtain;
+}
+
+WiredDeviceProfile makeVoltFreeModule() {
+    WiredDeviceProfile voltFree = deviceProfile(
+        9, 10, QStringLiteral("frmZiVFR"), QStringLiteral("canVFR"),
+        QStringLiteral("A Volt Free Module is in setup mode.  Would you like to configure it?"), 4, 100,
+        {{QStringLiteral("MapData"), kBlankMap},
+         {QStringLiteral("InputEnable"), QStringLiteral("15934")},
+         {QStringLiteral("InputInvert"), QStringLiteral("0")}});
+    voltFree.pollType = 9;
+    voltFree.templateKind = QStringLiteral("ZIVFR");
+    return voltFree;
+}
+
+WiredDeviceProfile makePirSensor() {
+    WiredDeviceProfile pir = deviceProfile(
+        10, 1, QStringLiteral("frmWiredPIR"), QStringLiteral("canPIR"),
+        QStringLiteral("A PIR device is in setup mode.  Would you like to configure it?"), 4, 100,
+        {{QStringLiteral("MapData"), kBlankMap},
+         {QStringLiteral("InputEnable"), QStringLiteral("1")},
+         {QStringLiteral("InputInvert"), QStringLiteral("0")}});
+    pir.pollType = 10;
+    pir.templateKind = QStringLiteral("PIR");
+    return pir;
+}
+
+const QList<WiredDeviceProfile>& profiles() {
+    static const QList<WiredDeviceProfile> all{makeWallPlate(),   makeLinkUnit(),       makeDmxGateway(),
+                                               makeCurtainUnit(), makeVoltFreeModule(), makePirSensor()};
+    return all;
+}
+
+}  // namespace
+
+QStringList WiredDeviceProfile::columns() const {
+    QStringList all{kUidField, kRoomField, kDeviceField, nameField};
+    if (!mapField.isEmpty())
+        all.append(mapField);
+    if (hasOptions)
+        all.append(kOptionsField);
+    for (const WiredExtraField& field : newRowFields) {
+        if (!all.contains(field.column))
+            all.append(field.column);
+    }
+    return all;
+}
+
+const WiredDeviceProfile& wallPlateProfile() {
+    return profiles().front();
+}
+
+const WiredDeviceProfile* findWiredDeviceProfile(int typeCode) {
+    for (const WiredDeviceProfile& profile : profiles()) {
+        if (profile.typeCode == typeCode)
+            return &profile;
+    }
+    return nullptr;
+}
+
+QList<const WiredDeviceProfile*> wiredDeviceProfiles() {
+    QList<const WiredDeviceProfile*> all;
+    for (const WiredDeviceProfile& profile : profiles())
+        all.append(&profile);
+    return all;
+}
+
+}  // namespace kestal

@@ -1,0 +1,497 @@
+#include "wired_setup_window.h"
+
+#include "bootloader_callers.h"
+#include "commissioning.h"
+#include "common/form_activation.h"
+#include "common/message_box.h"
+#include "common/number_text.h"
+#include "common/project_database.h"
+#include "common/twips_placement.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "new_can_window.h"
+#include "setup_announcement.h"
+#include "upload_runner.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace kestal {
+
+namespace {
+
+constexpr int kPlateWindowWidth = 16305;
+constexpr int kWindowHeight = 5700;
+constexpr int kMargin = 120;
+constexpr int kListWidth = 3600;
+constexpr int kListHeight = 4200;
+constexpr int kFieldsLeft = 3900;
+constexpr int kLabelWidth = 1400;
+constexpr int kBoxLeft = 5400;
+constexpr int kRowStep = 420;
+constexpr int kBoxHeight = 315;
+constexpr int kButtonWidth = 1215;
+constexpr int kButtonHeight = 375;
+constexpr int kButtonStep = 1275;
+constexpr qint32 kUidSubstitute = 1999;
+constexpr int kProgrammingBit = 1;
+constexpr uint8_t kPollSetup = 0x25;
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int left, int top) {
+    return placed(new QPushButton(caption, parent), name, left, top, kButtonWidth, kButtonHeight);
+}
+
+QLineEdit* box(QWidget* parent, const QString& name, int top, int width) {
+    return placed(new QLineEdit(parent), name, kBoxLeft, top, width, kBoxHeight);
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int top) {
+    return placed(new QLabel(text, parent), name, kFieldsLeft, top, kLabelWidth, kBoxHeight);
+}
+
+QLineEdit* hiddenBox(QWidget* parent, const QString& name) {
+    auto* hidden = new QLineEdit(parent);
+    hidden->setObjectName(name);
+    hidden->hide();
+    return hidden;
+}
+
+void trouble(const QString& text) {
+    showMessage(text, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
+}
+
+}  // namespace
+
+WiredSetupWindow::WiredSetupWindow(const WiredDeviceProfile& profile, const QString& caption, QWidget* parent)
+    : QWidget(parent, Qt::Window), profile_(profile), table_(profile, gDatabasePath), access_(profile) {
+    setObjectName(profile.windowName);
+    setFocusPolicy(Qt::ClickFocus);
+    buildControls(caption);
+    connectControls();
+    updatePlateList();
+    new FormActivation(this, [this] { activated(); });
+    connect(&wiredTables(), &WiredTables::tableChanged, this, [this](int typeCode) {
+        if (typeCode == profile_.typeCode)
+            updatePlateList();
+    });
+}
+
+WiredSetupWindow::~WiredSetupWindow() = default;
+
+void WiredSetupWindow::buildControls(const QString& caption) {
+    setWindowTitle(caption);
+    setFixedSize(twipsToPixels(kPlateWindowWidth), twipsToPixels(kWindowHeight));
+    lstPlates_ =
+        placed(new QListWidget(this), QStringLiteral("lstPlates"), kMargin, kMargin, kListWidth, kListHeight);
+    const int listButtons = kMargin + kListHeight + kMargin;
+    cmdUpdateList_ =
+        button(this, QStringLiteral("cmdUpdateList"), QStringLiteral("Update List"), kMargin, listButtons);
+    cmdAddPlate_ = button(this, QStringLiteral("cmdAddPlate"), QStringLiteral("Add"), kMargin + kButtonStep,
+                          listButtons);
+    cmdDelete_ = button(this, QStringLiteral("cmdDelete"), QStringLiteral("Delete"),
+                        kMargin + 2 * kButtonStep, listButtons);
+    cmdClone_ = button(this, QStringLiteral("cmdClone"), QStringLiteral("Clone"), kMargin,
+                       listButtons + kButtonHeight + kMargin / 2);
+    cmdAddPlate_->setVisible(profile_.pollType != 0);
+
+    int top = kMargin;
+    label(this, QStringLiteral("Label1"), QStringLiteral("Unique ID"), top);
+    txtUid_ = box(this, QStringLiteral("txtUid"), top, 1500);
+    top += kRowStep;
+    label(this, QStringLiteral("Label2"), QStringLiteral("Room Number"), top);
+    txtRoom_ = box(this, QStringLiteral("txtRoom"), top, 1500);
+    top += kRowStep;
+    label(this, QStringLiteral("Label3"), QStringLiteral("Device Number"), top);
+    txtDevice_ = box(this, QStringLiteral("txtDevice"), top, 1500);
+    top += kRowStep;
+    label(this, QStringLiteral("Label4"), QStringLiteral("Name"), top);
+    txtName_ = box(this, QStringLiteral("txtName"), top, 3100);
+    txtName_->setMaxLength(kMaxStoredNameLength);
+    top += kRowStep;
+    chkProgEnable_ = placed(new QCheckBox(QStringLiteral("Enable programming from plate"), this),
+                            QStringLiteral("chkProgEnable"), kFieldsLeft, top, 3600, kBoxHeight);
+    chkProgEnable_->setVisible(profile_.hasOptions);
+    top += kRowStep;
+    txtStatus_ = placed(new QLabel(QStringLiteral("Status"), this), QStringLiteral("txtStatus"), kFieldsLeft,
+                        top, 4600, kBoxHeight);
+    QPalette red = txtStatus_->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    txtStatus_->setPalette(red);
+    lblVersion_ = placed(new QLabel(this), QStringLiteral("lblVersion"), kFieldsLeft, top, 1, 1);
+    lblVersion_->hide();
+    top += kRowStep + kMargin;
+
+    cmdAYT_ = button(this, QStringLiteral("cmdAYT"), QStringLiteral("AYT"), kFieldsLeft, top);
+    cmdIdent_ =
+        button(this, QStringLiteral("cmdIdent"), QStringLiteral("Ident"), kFieldsLeft + kButtonStep, top);
+    cmdShowEeprom_ = button(this, QStringLiteral("cmdShowEeprom"), QStringLiteral("Show EEProm"),
+                            kFieldsLeft + 2 * kButtonStep, top);
+    cmdShowExtEeprom_ = button(this, QStringLiteral("cmdShowExtEeprom"), QStringLiteral("Show EEProm"),
+                               kFieldsLeft + 2 * kButtonStep, top);
+    cmdShowExtEeprom_->hide();
+    cmdUpgrade_ = button(this, QStringLiteral("cmdUpgrade"), QStringLiteral("Upgrade"),
+                         kFieldsLeft + 3 * kButtonStep, top);
+    top += kButtonHeight + kMargin;
+    cmdRefresh_ = button(this, QStringLiteral("cmdRefresh"), QStringLiteral("Refresh"), kFieldsLeft, top);
+    cmdDownload_ = button(this, QStringLiteral("cmdDownload"), QStringLiteral("Download"),
+                          kFieldsLeft + kButtonStep, top);
+    cmdDownload_->setToolTip(QStringLiteral("Reads data from the plate"));
+    cmdUpdate_ = button(this, QStringLiteral("cmdUpdate"), QStringLiteral("Upload"),
+                        kFieldsLeft + 2 * kButtonStep, top);
+    cmdUpdate_->setToolTip(QStringLiteral("Sends data to the plate"));
+    cmdVerify_ = button(this, QStringLiteral("cmdVerify"), QStringLiteral("Verify"),
+                        kFieldsLeft + 3 * kButtonStep, top);
+    deviceButtons_ = {cmdShowEeprom_, cmdShowExtEeprom_, cmdUpdate_, cmdRefresh_, cmdDownload_, cmdVerify_};
+    for (QPushButton* device : deviceButtons_)
+        device->setEnabled(false);
+
+    txtOptions_ = hiddenBox(this, QStringLiteral("txtOptions"));
+    txtMapData_ = hiddenBox(this, QStringLiteral("txtMapData"));
+    canInBuff_ = hiddenBox(this, QStringLiteral("canInBuff"));
+}
+
+void WiredSetupWindow::connectControls() {
+    connect(lstPlates_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!filling_ && row >= 0)
+            selectRow(row);
+    });
+    connect(cmdUpdateList_, &QPushButton::clicked, this, [this] { updatePlateList(); });
+    connect(cmdAddPlate_, &QPushButton::clicked, this, [this] { addClicked(); });
+    connect(cmdDelete_, &QPushButton::clicked, this, [this] { deleteClicked(); });
+    connect(cmdClone_, &QPushButton::clicked, this, [this] { cloneClicked(); });
+    connect(cmdAYT_, &QPushButton::clicked, this, [this] { aytClicked(); });
+    connect(cmdIdent_, &QPushButton::clicked, this, [this] { identClicked(); });
+    connect(cmdShowEeprom_, &QPushButton::clicked, this, [this] { showEepromClicked(0); });
+    connect(cmdShowExtEeprom_, &QPushButton::clicked, this, [this] { showEepromClicked(1); });
+    connect(cmdUpgrade_, &QPushButton::clicked, this, [this] { upgradeClicked(); });
+    connect(cmdRefresh_, &QPushButton::clicked, this, [this] { refreshClicked(); });
+    connect(cmdDownload_, &QPushButton::clicked, this, [this] { downloadClicked(); });
+    connect(cmdUpdate_, &QPushButton::clicked, this, [this] { uploadClicked(); });
+    connect(cmdVerify_, &QPushButton::clicked, this, [this] { verifyClicked(); });
+    connect(chkProgEnable_, &QCheckBox::clicked, this, [this] { progEnableReleased(); });
+
+    const auto bind = [this](QLineEdit* edit, const QString& column) {
+        connect(edit, &QLineEdit::textChanged, this, [this, column](const QString& text) {
+            if (!filling_)
+                writeField(column, text);
+        });
+    };
+    bind(txtUid_, kUidField);
+    bind(txtRoom_, kRoomField);
+    bind(txtDevice_, kDeviceField);
+    bind(txtName_, profile_.nameField);
+    if (profile_.hasOptions)
+        bind(txtOptions_, kOptionsField);
+    if (!profile_.mapField.isEmpty())
+        bind(txtMapData_, profile_.mapField);
+    connect(txtUid_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (numericValue(text) > kMaxWiredUidValue)
+            txtUid_->setText(QString::number(kUidSubstitute));
+    });
+    connect(txtOptions_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        chkProgEnable_->setChecked((roundHalfEven(numericValue(text)) & kProgrammingBit) != 0);
+    });
+    connect(txtRoom_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!editorReady_ && current_ >= 0 && text.isEmpty())
+            txtRoom_->setText(QStringLiteral("1"));
+    });
+    txtDevice_->installEventFilter(this);
+    connect(canInBuff_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (numericValue(text) >= 1) {
+            QPointer<WiredSetupWindow> self(this);
+            PlateInSetup();
+            if (self)
+                canInBuff_->clear();
+        }
+    });
+}
+
+void WiredSetupWindow::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    sendTargetAddress();
+}
+
+bool WiredSetupWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtDevice_ && event->type() == QEvent::MouseButtonRelease)
+        deviceBoxClicked();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WiredSetupWindow::deviceBoxClicked() {
+    if (!editorReady_ && current_ >= 0 && txtRoom_->text().isEmpty())
+        txtDevice_->setText(QStringLiteral("1"));
+}
+
+void WiredSetupWindow::activated() {
+    if (lstPlates_->currentRow() < 0)
+        updatePlateList();
+    if (lstPlates_->currentRow() < 0 && lstPlates_->count() > 0) {
+        filling_ = true;
+        lstPlates_->setCurrentRow(0);
+        filling_ = false;
+        showRecord(0);
+    }
+    editorReady_ = true;
+    sendTargetAddress();
+}
+
+void WiredSetupWindow::updatePlateList() {
+    const int remembered = lstPlates_->currentRow();
+    if (!table_.load())
+        return;
+    table_.markUsage();
+    filling_ = true;
+    lstPlates_->clear();
+    lstPlates_->addItems(table_.listLines());
+    filling_ = false;
+    const int row = remembered >= 0 && remembered < lstPlates_->count() ? remembered : 0;
+    if (lstPlates_->count() == 0) {
+        current_ = -1;
+        return;
+    }
+    filling_ = true;
+    lstPlates_->setCurrentRow(row);
+    filling_ = false;
+    showRecord(row);
+    sendTargetAddress();
+}
+
+void WiredSetupWindow::selectRow(int row) {
+    processPendingEvents();
+    showRecord(row);
+    sendTargetAddress();
+}
+
+void WiredSetupWindow::showRecord(int row) {
+    current_ = row;
+    filling_ = true;
+    txtUid_->setText(table_.text(row, kUidField));
+    txtRoom_->setText(table_.text(row, kRoomField));
+    txtDevice_->setText(table_.text(row, kDeviceField));
+    txtName_->setText(table_.text(row, profile_.nameField));
+    txtOptions_->setText(profile_.hasOptions ? table_.text(row, kOptionsField) : QString());
+    txtMapData_->setText(profile_.mapField.isEmpty() ? QString() : table_.text(row, profile_.mapField));
+    filling_ = false;
+}
+
+void WiredSetupWindow::writeField(const QString& column, const QString& value) {
+    if (current_ < 0)
+        return;
+    if (!table_.setText(current_, column, value)) {
+        showMessage(table_.lastError());
+        return;
+    }
+    if (lstPlates_->item(current_))
+        lstPlates_->item(current_)->setText(table_.listLine(current_));
+}
+
+void WiredSetupWindow::sendTargetAddress() {
+    if (!editorReady_)
+        return;
+    deviceReady();
+}
+
+bool WiredSetupWindow::deviceReady() {
+    deviceOnline_ = false;
+    txtStatus_->clear();
+    for (QPushButton* device : deviceButtons_)
+        device->setEnabled(false);
+    if (current_ < 0)
+        return false;
+    QPointer<WiredSetupWindow> self(this);
+    const bool online = access_.targetAndCheck(txtRoom_->text(), txtDevice_->text());
+    if (!self)
+        return false;
+    showCheck();
+    return online;
+}
+
+void WiredSetupWindow::showCheck() {
+    const DeviceCheck& check = access_.lastCheck();
+    txtStatus_->setText(check.status);
+    deviceOnline_ = check.online;
+    for (QPushButton* device : deviceButtons_)
+        device->setEnabled(check.online);
+}
+
+void WiredSetupWindow::aytClicked() {
+    deviceReady();
+}
+
+void WiredSetupWindow::identClicked() {
+    QPointer<WiredSetupWindow> self(this);
+    access_.ident(txtRoom_->text(), txtDevice_->text());
+    if (self)
+        showCheck();
+}
+
+void WiredSetupWindow::showEepromClicked(int source) {
+    if (deviceReady())
+        access_.showMemoryDump(source);
+}
+
+void WiredSetupWindow::upgradeClicked() {
+    showFirmwareForWiredUpgrade(WiredFirmwareTarget{profile_.typeCode, profile_.upgradeVariant});
+}
+
+void WiredSetupWindow::addClicked() {
+    const QString prompt = QStringLiteral(
+        "All plates will start to flash. Press any button other than OFF on the plate you wish to setup."
+        " This feature requires firmware version 0.1.8 or higher");
+    if (showMessage(prompt, MessageButtons::OkCancel, MessageIcon::None, QStringLiteral("Poll setup")) !=
+        MessageAnswer::Ok)
+        return;
+    gWiredTxBytes[1] = kPollSetup;
+    gWiredTxBytes[2] = 0x00;
+    gWiredTxBytes[3] = uint8_t(profile_.pollType);
+    gWiredTxCount = 3;
+    callHook(linkHooks().sendCan);
+}
+
+void WiredSetupWindow::deleteClicked() {
+    if (showMessage(QStringLiteral("Delete current record.  Are you sure?"), MessageButtons::OkCancel,
+                    MessageIcon::None, QStringLiteral("Delete Confirm")) != MessageAnswer::Ok)
+        return;
+    switch (table_.remove(current_)) {
+        case WiredDeviceTable::Removal::Removed:
+            break;  // the table's change refills the list
+        case WiredDeviceTable::Removal::LastRow:
+            showMessage(QStringLiteral("Can't delete the last record.  Edit it rather than deleting it."),
+                        MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Warning"));
+            break;
+        case WiredDeviceTable::Removal::Failed:
+            showMessage(table_.lastError());
+            updatePlateList();
+            break;
+    }
+}
+
+void WiredSetupWindow::cloneClicked() {
+    callHook(cloneDialogSeams().open, profile_);
+}
+
+void WiredSetupWindow::refreshClicked() {
+    QPointer<WiredSetupWindow> self(this);
+    if (!deviceReady())
+        return;
+    const std::optional<QByteArray> identity = access_.read(kIdentityAddress, kIdentityBytes, false);
+    if (!self || !identity)
+        return;
+    const std::optional<QByteArray> name = access_.readNameBytes();
+    if (!self || !name)
+        return;
+    const auto word = [&identity](int low) {
+        return uint8_t(identity->at(low)) + 256 * uint8_t(identity->at(low + 1));
+    };
+    txtUid_->setText(QString::number(word(0)));
+    txtRoom_->setText(QString::number(word(2)));
+    txtName_->setText(nameFromDevice(*name));
+}
+
+std::optional<QString> WiredSetupWindow::getPlateMap() {
+    return access_.readMapHex();
+}
+
+std::optional<QString> WiredSetupWindow::getPlateName() {
+    const std::optional<QByteArray> bytes = access_.readNameBytes();
+    return bytes ? std::optional<QString>(printableName(*bytes)) : std::nullopt;
+}
+
+void WiredSetupWindow::downloadClicked() {
+    QPointer<WiredSetupWindow> self(this);
+    if (!deviceReady())
+        return;
+    const std::optional<QString> map = access_.readMapHex();
+    if (!self)
+        return;
+    if (!map || map->size() != profile_.mapHexLength()) {
+        trouble(QStringLiteral("Error reading data from the device."));
+        return;
+    }
+    if (showMessage(QStringLiteral("Overwrite the existing?"), MessageButtons::OkCancel, MessageIcon::None,
+                    QStringLiteral("Overwrite")) == MessageAnswer::Ok &&
+        self)
+        txtMapData_->setText(*map);
+}
+
+void WiredSetupWindow::verifyClicked() {
+    QPointer<WiredSetupWindow> self(this);
+    bool passed = false;
+    if (deviceReady()) {
+        const std::optional<QString> map = access_.readMapHex();
+        if (!self)
+            return;
+        const QString stored = txtMapData_->text();
+        // Bytes are compared, so a map pasted in lower-case digits verifies.
+        passed = map && stored.size() >= profile_.mapHexLength() &&
+                 lenientHexBytes(QStringView(stored).left(profile_.mapHexLength())) == lenientHexBytes(*map);
+    }
+    if (passed)
+        showMessage(QStringLiteral("Verifiy Passed"), MessageButtons::Ok, MessageIcon::Information,
+                    QStringLiteral("Verify"));
+    else
+        showMessage(QStringLiteral("Verifiy Failed"), MessageButtons::Ok, MessageIcon::Exclamation,
+                    QStringLiteral("Verify"));
+}
+
+void WiredSetupWindow::uploadClicked() {
+    QPointer<WiredSetupWindow> self(this);
+    const WiredRecord record{txtUid_->text(), txtRoom_->text(), txtOptions_->text(), txtName_->text(),
+                             txtMapData_->text()};
+    const UploadPlan plan = plateUploadPlan(profile_, record);
+    if (plan.refusal) {
+        trouble(*plan.refusal);
+        return;
+    }
+    if (!deviceReady() || !self)
+        return;
+    if (plan.paddedMap != txtMapData_->text())
+        txtMapData_->setText(plan.paddedMap);
+    runUpload(plan, [self](bool enabled) {
+        if (self)
+            self->setEnabled(enabled);
+    });
+}
+
+void WiredSetupWindow::progEnableReleased() {
+    const qint64 options = roundHalfEven(numericValue(txtOptions_->text()));
+    const qint64 changed = chkProgEnable_->isChecked() ? (options | kProgrammingBit) : (options & 65534);
+    txtOptions_->setText(QString::number(changed));
+}
+
+void WiredSetupWindow::setSetupMailbox(const QString& text) {
+    canInBuff_->setText(text);
+}
+
+void WiredSetupWindow::PlateInSetup() {
+    QPointer<WiredSetupWindow> self(this);
+    answerSetupAnnouncement(
+        profile_, 1,
+        [self] {
+            if (self)
+                self->show();
+        },
+        [](int typeCode) {
+            WindowRegistry::instance<NewCanWindow>()->setSetupMailbox(QString::number(typeCode));
+        });
+}
+
+CanPlateSetup::CanPlateSetup(QWidget* parent)
+    : WiredSetupWindow(wallPlateProfile(), QStringLiteral("Plate Setup"), parent) {}
+
+void showCanPlateSetup() {
+    auto* window = WindowRegistry::instance<CanPlateSetup>();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace kestal

@@ -1,0 +1,126 @@
+#pragma once
+// The device half every wired setup window shares, configured by its type's profile: the device list,
+// the bound boxes, and the buttons that address the selected device, check it, move its memory and
+// answer its setup announcement. The wall-plate window is this window with the plate's profile; the
+// other wired windows configure it the same way and add their own controls.
+#include "wired_device_access.h"
+#include "wired_device_profile.h"
+#include "wired_device_table.h"
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace kestal {
+
+class WiredSetupWindow : public QWidget {
+    Q_OBJECT
+  public:
+    WiredSetupWindow(const WiredDeviceProfile& profile, const QString& caption, QWidget* parent = nullptr);
+    ~WiredSetupWindow() override;
+
+    const WiredDeviceProfile& profile() const { return profile_; }
+
+    // Refills the list from the table (marking the identifiers in use) and targets the selected device.
+    void updatePlateList();
+    // Reads the device's map or name (from the device targeted last); none when the read failed.
+    std::optional<QString> getPlateMap();
+    std::optional<QString> getPlateName();
+    // Answers a setup announcement of this window's type.
+    void PlateInSetup();
+    // Targets and checks the selected device while editorReady is set.
+    void sendTargetAddress();
+
+    // The hidden mailbox of setup announcements (a value of 1 or more runs PlateInSetup).
+    void setSetupMailbox(const QString& text);
+
+    bool deviceOnline() const { return deviceOnline_; }
+    bool editorReady() const { return editorReady_; }
+    const DeviceCheck& deviceCheck() const { return access_.lastCheck(); }
+    // The table position of the shown record, -1 for none.
+    int currentRow() const { return current_; }
+    WiredDeviceTable& table() { return table_; }
+
+  protected:
+    // The window itself takes the focus only when clicked where no control is: it targets again.
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls(const QString& caption);
+    void connectControls();
+    void activated();
+    void selectRow(int row);
+    void showRecord(int row);
+    void writeField(const QString& column, const QString& value);
+    void showCheck();
+    // Targets the selected record and checks it: the transfers' condition.
+    bool deviceReady();
+
+    void aytClicked();
+    void identClicked();
+    void showEepromClicked(int source);
+    void upgradeClicked();
+    void addClicked();
+    void deleteClicked();
+    void cloneClicked();
+    void refreshClicked();
+    void downloadClicked();
+    void uploadClicked();
+    void verifyClicked();
+    void progEnableReleased();
+    void deviceBoxClicked();
+
+    const WiredDeviceProfile& profile_;
+    WiredDeviceTable table_;
+    WiredDeviceAccess access_;
+    int current_ = -1;
+    bool editorReady_ = false;
+    bool deviceOnline_ = false;
+    bool filling_ = false;
+
+    QListWidget* lstPlates_ = nullptr;
+    QLineEdit* txtUid_ = nullptr;
+    QLineEdit* txtRoom_ = nullptr;
+    QLineEdit* txtDevice_ = nullptr;
+    QLineEdit* txtName_ = nullptr;
+    QLineEdit* txtOptions_ = nullptr;
+    QLineEdit* txtMapData_ = nullptr;
+    QLineEdit* canInBuff_ = nullptr;
+    QCheckBox* chkProgEnable_ = nullptr;
+    QLabel* txtStatus_ = nullptr;
+    QLabel* lblVersion_ = nullptr;
+    QPushButton* cmdUpdateList_ = nullptr;
+    QPushButton* cmdAddPlate_ = nullptr;
+    QPushButton* cmdDelete_ = nullptr;
+    QPushButton* cmdClone_ = nullptr;
+    QPushButton* cmdAYT_ = nullptr;
+    QPushButton* cmdIdent_ = nullptr;
+    QPushButton* cmdShowEeprom_ = nullptr;
+    QPushButton* cmdShowExtEeprom_ = nullptr;
+    QPushButton* cmdUpgrade_ = nullptr;
+    QPushButton* cmdRefresh_ = nullptr;
+    QPushButton* cmdDownload_ = nullptr;
+    QPushButton* cmdUpdate_ = nullptr;
+    QPushButton* cmdVerify_ = nullptr;
+    // The six buttons that need a device that answered.
+    QList<QPushButton*> deviceButtons_;
+};
+
+// The wall plates' window "Plate Setup".
+class CanPlateSetup final : public WiredSetupWindow {
+    Q_OBJECT
+  public:
+    explicit CanPlateSetup(QWidget* parent = nullptr);
+};
+
+// Wired Products > QPM Plate Setup: shows the window (created on first use).
+void showCanPlateSetup();
+
+}  // namespace kestal

@@ -1,0 +1,64 @@
+#pragma once
+// A project with wired devices on the simulated bus: the factory project database in a temporary
+// program folder, the usage tables cleared, and the simulated installation in this process (or at the
+// far end of a pty) with a wall plate (UID 100, room 4, device 1) on its bus.
+#include "link/sim_in_process.h"
+#include "link/sim_over_pty.h"
+#include "sim_wired_bus.h"
+#include "wired_setup_window.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace kestal::test {
+
+// The project of a test: a copy of the factory database, open as gDatabasePath.
+class WiredProject {
+  public:
+    explicit WiredProject(const QTemporaryDir& programFolder);
+    ~WiredProject();
+
+    QString database() const { return database_; }
+    // Replaces the rows of canPlate: each "uid|room|device|name|options|map".
+    void setPlates(const QStringList& rows) const;
+    // The rows of a query by the sqlite3 program.
+    QStringList rows(const QString& sql) const;
+
+  private:
+    QString database_;
+};
+
+// What the tests do with the wall-plate window.
+struct PlateWindowDriver {
+    // The window shown and activated (so its targeting runs).
+    static CanPlateSetup* open();
+    static void click(QWidget* window, const char* name);
+    template <class W>
+    static W* child(QWidget* window, const char* name) {
+        return window->findChild<W*>(QString::fromLatin1(name));
+    }
+    static void selectLine(CanPlateSetup* window, int line);
+};
+
+class WiredFixture : public SimInProcess {
+  protected:
+    WiredFixture();
+    ~WiredFixture() override;
+
+    WiredProject project;
+    sim::SimWiredBus bus{sim};
+};
+
+class WiredOverPty : public SimOverPty {
+  protected:
+    WiredOverPty();
+    ~WiredOverPty() override;
+    void SetUp() override;
+
+    WiredProject project;
+    sim::SimWiredBus bus{sim};
+};
+
+}  // namespace kestal::test
