@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -36,12 +37,8 @@ Reply setFlag(bool& flag) {
     return kOk;
 }
 
-bool openWindow(const QString& name) {
-    return WindowRegistry::open(name);
-}
-
 Reply openWindowReplying(const QString& name, const Reply& reply) {
-    return openWindow(name) ? reply : Reply(windowNotAvailableReply(name));
+    return WindowRegistry::open(name) ? reply : Reply(windowNotAvailableReply(name));
 }
 
 // Sets bits in the main window's option box: its number (0 when it holds none) OR the bits.
@@ -53,6 +50,11 @@ void addOptionBits(qint64 bits) {
     if (std::abs(current) > double(std::numeric_limits<qint32>::max()))
         return;  // no longer a flag value: the step is left out
     panel->setOptionFlagsText(QString::number(roundHalfEven(current) | bits));
+}
+
+Reply clearOutput() {
+    consoleEcho().setText(QStringLiteral(">\r\n"));
+    return QString();
 }
 
 Reply logOn() {
@@ -110,16 +112,8 @@ const QList<Keyword>& keywords() {
         {"CFL", [] { return openWindowReplying(QStringLiteral("CFL"), kOk); }},
         {"LOG ON", logOn},
         {"LOG OFF", logOff},
-        {"CLEAR",
-         [] {
-             consoleEcho().setText(QStringLiteral(">\r\n"));
-             return Reply(QString());
-         }},
-        {"CLS",
-         [] {
-             consoleEcho().setText(QStringLiteral(">\r\n"));
-             return Reply(QString());
-         }},
+        {"CLEAR", clearOutput},
+        {"CLS", clearOutput},
         {"BOOTLOADER",
          [] {
              showFirmwareWindow();
