@@ -4,8 +4,9 @@
 // echoed onto the open address line and acknowledged "OK") and reads ("bre <length>[,1]", "bre").
 // "RESET <guard>" restarts the device (a bridge then flashes the firmware in its upgrade area); a wrong
 // guard is refused.
-// Faults: wrong echoes, writes never acknowledged, read replies one character short or long or with a non-hex
-// digit, every read of one block answered with a byte that differs from memory, blocks that cannot be read.
+// Faults: wrong echoes, writes never acknowledged, read replies one character short or long or with a
+// non-hex digit, every read of one block answered with a byte that differs from memory, blocks that
+// cannot be read, block writes refused.
 // Bytes never written read as the erased value: 0 unless the device's memory starts erased (0xFF).
 // Every block write taken is logged in order.
 #include <QByteArray>
@@ -51,6 +52,8 @@ class SimDeviceMemory {
     void garbleReads(int count) { garbledReads_ = count; }
     // "bre" answers with one block instead of the whole page.
     void setOneBlockPages(bool oneBlock) { oneBlockPages_ = oneBlock; }
+    // Every block write is answered "Error" and writes nothing, as a write-protected device does.
+    void setRefusingWrites(bool refusing) { refusingWrites_ = refusing; }
     // Every read that starts in `block` answers with its first byte changed (-1: none).
     void corruptReadsOfBlock(qint64 block) { corruptBlock_ = block; }
 
@@ -87,6 +90,7 @@ class SimDeviceMemory {
     int longReads_ = 0;
     int garbledReads_ = 0;
     bool oneBlockPages_ = false;
+    bool refusingWrites_ = false;
     qint64 corruptBlock_ = -1;
     int resetGuard_ = 73;
     int resets_ = 0;
