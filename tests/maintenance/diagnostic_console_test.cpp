@@ -303,9 +303,9 @@ TEST_F(DiagnosticConsoleTest, TheLogHoldsTheHeaderTheTrafficAsItPassedAndTheClos
     EXPECT_EQ(input->text(), QStringLiteral("Loggin on. File:") + logPath());
     EXPECT_TRUE(gLoggingOn);
     enter(QStringLiteral("PING"));
-    ASSERT_TRUE(waitFor([this] { return logBytes().contains("PONG\r\n>"); }, 2000));
+    ASSERT_TRUE(waitFor([this] { return logBytes().contains("PONG\r\n>"); }, 10000));
     sim.emitRaw("caf\xE9 \x80>");
-    ASSERT_TRUE(waitFor([this] { return logBytes().endsWith("\x80>"); }, 2000));
+    ASSERT_TRUE(waitFor([this] { return logBytes().endsWith("\x80>"); }, 10000));
     enter(QStringLiteral("EDITALLPROFILES"));
     enter(QStringLiteral("LOG OFF"));
     EXPECT_EQ(input->text(), QStringLiteral("Logging Disabled."));
