@@ -17,6 +17,9 @@ inline bool gShowEncodedFields = false;
 inline bool gProfileWarningShown = false;
 // The audio-player finder offers Linn DS players besides Sonos players.
 inline bool gLinnSupportEnabled = true;
+// The profile editor also edits the read-only profiles (the console's "EDITALLPROFILES" sets it; the
+// editor clears it each time it is loaded).
+inline bool gEditAllProfiles = false;
 // The bridge map editor offers its Toggle action.
 inline bool gMapTogglesEnabled = false;
 // The diagnostic console decodes wired packets.

@@ -3,8 +3,12 @@
 #include "bootloader_callers.h"
 #include "bridge_upgrade.h"
 #include "common/window_registry.h"
+#include "diagnostic_console.h"
+#include "diagnostic_log.h"
+#include "diagnostic_window.h"
 #include "download_client.h"
 #include "firmware_upgrade_paths.h"
+#include "link/console_echo.h"
 #include "link/link_hooks.h"
 #include "link/tools_window.h"
 #include "main_window_seams.h"
@@ -18,12 +22,18 @@ namespace kestal {
 
 void registerMaintenanceSubsystem() {
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuCheckUpdate"), [] { checkLatest(true, false); });
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuDiag"), showDiagnosticWindow);
     setWebUpgradeOpener(showWebUpgradeWindow);
+    WindowRegistry::setOpener(QStringLiteral("frmWebUpgrade"), showWebUpgradeWindow);
+    WindowRegistry::setOpener(QStringLiteral("Diagnostic"), showDiagnosticWindow);
 
     LinkHooks& hooks = linkHooks();
     hooks.getUpdateClicked = getUpdateClicked;
     hooks.getLatestVersionClicked = getLatestVersionClicked;
     hooks.upgradeClicked = developerUpgradeClicked;
+    hooks.writeTrafficLog = [](const QByteArray& bytes) { diagnosticLog().write(bytes); };
+    if (consoleEcho().text().isEmpty())
+        consoleEcho().setText(kConsoleGreeting);
     setToolsProgressDisplay([](const QString& text) {
         if (auto* tools = WindowRegistry::loaded<ToolsWindow>())
             tools->setProgressText(text);

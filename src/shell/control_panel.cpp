@@ -571,6 +571,10 @@ void ControlPanel::disableHouseBox() {
     text5_->setEnabled(false);
 }
 
+QString ControlPanel::optionFlagsText() const {
+    return optionFlags_->text();
+}
+
 void ControlPanel::setOptionFlagsText(const QString& text) {
     optionFlags_->setText(text);
 }

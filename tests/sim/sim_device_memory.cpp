@@ -144,6 +144,11 @@ std::optional<QString> SimDeviceMemory::handleData(const QString& line) {
         --corruptEchoes_;
         echo[echo.size() / 2] = echo[echo.size() / 2] == '0' ? '1' : '0';
     }
+    if (withheldAcknowledgements_ > 0) {
+        --withheldAcknowledgements_;
+        installation_.replyRaw(echo + "\r\n>");
+        return QString();
+    }
     installation_.replyRaw(echo + "\r\n" + (valid ? kOk : kError).toLatin1() + "\r\n>");
     return QString();
 }

@@ -4,9 +4,9 @@
 // echoed onto the open address line and acknowledged "OK") and reads ("bre <length>[,1]", "bre").
 // "RESET <guard>" restarts the device (a bridge then flashes the firmware in its upgrade area); a wrong
 // guard is refused.
-// Faults: wrong echoes, read replies one character short or long or with a non-hex digit, every read
-// of one block answered with a byte that differs from memory, blocks that cannot be read, block writes
-// refused.
+// Faults: wrong echoes, writes never acknowledged, read replies one character short or long or with a
+// non-hex digit, every read of one block answered with a byte that differs from memory, blocks that
+// cannot be read, block writes refused.
 // Bytes never written read as the erased value: 0 unless the device's memory starts erased (0xFF).
 // Every block write taken is logged in order.
 #include <QByteArray>
@@ -44,6 +44,8 @@ class SimDeviceMemory {
 
     // The next `count` echoes differ from the data line in one digit (the data itself is written).
     void corruptEchoes(int count) { corruptEchoes_ = count; }
+    // The next `count` block writes are echoed but never acknowledged with "OK" (the data is written).
+    void withholdAcknowledgements(int count) { withheldAcknowledgements_ = count; }
     // The next `count` read replies lose their last character, gain one, or carry a non-hex digit.
     void shortenReads(int count) { shortReads_ = count; }
     void lengthenReads(int count) { longReads_ = count; }
@@ -83,6 +85,7 @@ class SimDeviceMemory {
     QList<BlockWrite> blockLog_;
     QSet<qint64> unreadableBlocks_;
     int corruptEchoes_ = 0;
+    int withheldAcknowledgements_ = 0;
     int shortReads_ = 0;
     int longReads_ = 0;
     int garbledReads_ = 0;

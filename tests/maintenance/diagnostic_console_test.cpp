@@ -1,0 +1,364 @@
+#include "diagnostic_console.h"
+#include "bootloader_window.h"
+#include "command_history.h"
+#include "common/program_state.h"
+#include "common/project_database.h"
+#include "common/window_registry.h"
+#include "diagnostic_log.h"
+#include "diagnostic_window.h"
+#include "link/block_transfer.h"
+#include "link/console_echo.h"
+#include "link/sim_over_pty.h"
+#include "maintenance_registration.h"
+#include "sim_device_memory.h"
+#include "support/clipped_text.h"
+#include "support/stub_windows.h"
+#include "web_upgrade_window.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace kestal::test {
+namespace {
+
+// The console on a pty with the simulated installation at the other end.
+class DiagnosticConsoleTest : public SimOverPty {
+  protected:
+    void SetUp() override {
+        SimOverPty::SetUp();
+        registerMaintenanceSubsystem();
+        commandHistory().clear();
+        consoleEcho().setText(kConsoleGreeting);
+        ASSERT_TRUE(openLinkWithPrompt(9600));
+        sim.clearReceived();
+        // A device that answers "PING" with a line of its own.
+        sim.addCommandHandler([](const QString& line) -> std::optional<QString> {
+            if (line == QLatin1StringView("PING"))
+                return QStringLiteral("PONG");
+            return std::nullopt;
+        });
+        showDiagnosticWindow();
+        window = WindowRegistry::loaded<DiagnosticWindow>();
+        ASSERT_NE(window, nullptr);
+        input = window->findChild<QLineEdit*>(QStringLiteral("Text2"));
+        ASSERT_NE(input, nullptr);
+    }
+    void TearDown() override {
+        diagnosticLog().stop();
+        unloadAllWindows();
+        gEditAllProfiles = gMapTogglesEnabled = gDecodeCanEnabled = gAudioControlEnabled = false;
+        for (const QString& name : stubbed)
+            WindowRegistry::setOpener(name, {});
+    }
+
+    // Types the line into the input line and presses Enter.
+    void enter(const QString& line) {
+        input->clear();
+        QTest::keyClicks(input, line);
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    // Sends a marker line and waits until it has arrived: every line typed before it has arrived too.
+    QStringList linesUpToMarker() {
+        enter(QStringLiteral("MARKER"));
+        EXPECT_TRUE(waitFor([this] { return sim.receivedLines().contains(QStringLiteral("MARKER")); }, 2000));
+        QStringList lines = sim.receivedLines();
+        lines.removeAll(QStringLiteral("MARKER"));
+        return lines;
+    }
+    // Lets the window named `name` be opened by a stub that counts.
+    void stubOpener(const QString& name) {
+        stubbed.append(name);
+        WindowRegistry::setOpener(name, [this, name] { opened.append(name); });
+    }
+    QString logPath() const { return env.programFolder.filePath(QStringLiteral("Data/Diag.log")); }
+    QByteArray logBytes() const {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void makeDataFolder() { ASSERT_TRUE(QDir(env.programFolder.path()).mkpath(QStringLiteral("Data"))); }
+
+    sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
+    DiagnosticWindow* window = nullptr;
+    QLineEdit* input = nullptr;
+    QStringList stubbed;
+    QStringList opened;
+};
+
+TEST_F(DiagnosticConsoleTest, ShowsItsControlsByNameAndFitsItsCaptions) {
+    EXPECT_EQ(window->objectName(), QStringLiteral("Diagnostic"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Diagnostic"));
+    EXPECT_EQ(input->toolTip(), QStringLiteral("Type a command"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              QStringLiteral("Command Line Interface:"));
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("Command1"))->text(), QStringLiteral("Clear"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label2_1"))->text(), QStringLiteral("USB Status"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label2_0"))->text(),
+              QStringLiteral("USB Transmitter Voltage"));
+    auto* text4 = window->findChild<QLineEdit*>(QStringLiteral("Text4"));
+    auto* text5 = window->findChild<QLineEdit*>(QStringLiteral("Text5"));
+    EXPECT_EQ(text5->text(), QStringLiteral("Not Found")) << "no USB-HID interface at load";
+    EXPECT_EQ(text4->text(), QString());
+    EXPECT_FALSE(text4->isEnabled());
+    EXPECT_FALSE(window->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    EXPECT_FALSE(window->findChild<QLineEdit*>(QStringLiteral("Text3"))->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    if (qEnvironmentVariableIsSet("KESTAL_SAVE_PICTURES"))
+        window->grab().save(QStringLiteral("/tmp/diagnostic.png"));
+}
+
+TEST_F(DiagnosticConsoleTest, ShowsTheVoltageWhileTheUsbInterfaceWasConnectedAtLoad) {
+    unloadAllWindows();
+    gUsbHidConnected = true;
+    gAnalogVolts = 4.1254;
+    showDiagnosticWindow();
+    window = WindowRegistry::loaded<DiagnosticWindow>();
+    gUsbHidConnected = false;
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("Text5"))->text(), QStringLiteral("Detected"));
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("Text4"))->text(), QStringLiteral(" 4.13V"));
+    const auto* timer = window->findChild<QTimer*>(QStringLiteral("Timer1"));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 500);
+}
+
+TEST_F(DiagnosticConsoleTest, TypedLinesArriveRewrittenAndTrimmed) {
+    enter(QStringLiteral("dat:&b1010"));
+    EXPECT_EQ(input->text(), QString()) << "the input line is emptied";
+    enter(QStringLiteral("lev:?255*0.5"));
+    enter(QStringLiteral("  ro:7  "));
+    enter(QString());
+    enter(QStringLiteral("dat:&b102"));
+    enter(QStringLiteral("lev:?CreateObject(1)"));
+    enter(QStringLiteral("dat: ?&HFF mod 7"));
+    enter(QStringLiteral(" log on"));
+    EXPECT_EQ(linesUpToMarker(),
+              (QStringList{"dat:10", "lev: 127.5", "ro:7", "", "dat:", "lev: ", "dat:  3", "log on"}));
+    EXPECT_TRUE(sim.received().startsWith("dat:10\rlev: 127.5\rro:7\r\rdat:\r"))
+        << "an empty line is a bare CR";
+    EXPECT_FALSE(gLoggingOn) << "a keyword with a leading blank is an ordinary line";
+}
+
+TEST_F(DiagnosticConsoleTest, TheReplyShowsInTheOutputAndClearKeepsOnePrompt) {
+    auto* output = window->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    EXPECT_TRUE(
+        output->toPlainText().startsWith(QStringLiteral("If no response. Check COM port and cables.")));
+    enter(QStringLiteral("PING"));
+    ASSERT_TRUE(waitFor([output] { return output->toPlainText().contains(QStringLiteral("PONG")); }, 2000));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    EXPECT_EQ(consoleEcho().text(), QStringLiteral(">\r\n"));
+    EXPECT_EQ(input->text(), QString());
+    enter(QStringLiteral("cls"));
+    EXPECT_EQ(input->text(), QString());
+    EXPECT_EQ(consoleEcho().text(), QStringLiteral(">\r\n"));
+}
+
+TEST_F(DiagnosticConsoleTest, UnloadingTheConsoleStartsItsOutputAfresh) {
+    consoleEcho().setText(QStringLiteral("old traffic>"));
+    unloadAllWindows();
+    EXPECT_EQ(consoleEcho().text(), kConsoleGreeting);
+}
+
+TEST_F(DiagnosticConsoleTest, AKeyInTheOutputGoesOnInTheInputLine) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    input->setText(QStringLiteral("ro"));
+    auto* output = window->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    output->setFocus();
+    QTest::keyClick(output, Qt::Key_7);
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_EQ(input->text(), QStringLiteral("ro7"));
+    EXPECT_EQ(input->cursorPosition(), 3);
+}
+
+TEST_F(DiagnosticConsoleTest, UpRecallsWithABlankAndARecalledLineIsNotStoredAgain) {
+    enter(QStringLiteral("ro:1"));
+    enter(QStringLiteral("ro:2"));
+    QTest::keyClick(input, Qt::Key_Up);
+    EXPECT_EQ(input->text(), QStringLiteral("ro:2 "));
+    QTest::keyClick(input, Qt::Key_Up);
+    EXPECT_EQ(input->text(), QStringLiteral("ro:1 "));
+    EXPECT_EQ(input->cursorPosition(), 5);
+    QTest::keyClick(input, Qt::Key_Return);
+    QTest::keyClick(input, Qt::Key_Down);
+    EXPECT_EQ(input->text(), QStringLiteral("ro:1")) << "Down from the start wraps to the oldest";
+    EXPECT_EQ(commandHistory().entries(), (QStringList{"ro:2", "ro:1"}));
+    EXPECT_EQ(linesUpToMarker(), (QStringList{"ro:1", "ro:2", "ro:1"}));
+}
+
+TEST_F(DiagnosticConsoleTest, KeywordsAreNeverSentAndSetTheirFlags) {
+    const struct {
+        const char* typed;
+        bool* flag;
+    } cases[] = {{"EDITALLPROFILES", &gEditAllProfiles},
+                 {"maptoggles", &gMapTogglesEnabled},
+                 {"DecodeCan", &gDecodeCanEnabled},
+                 {"SONOS", &gAudioControlEnabled}};
+    for (const auto& c : cases) {
+        enter(QString::fromLatin1(c.typed));
+        EXPECT_TRUE(*c.flag) << c.typed;
+        EXPECT_EQ(input->text(), QStringLiteral("OK")) << c.typed;
+    }
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(linesUpToMarker(), QStringList{"OK"}) << "Enter again sends the reply";
+    EXPECT_TRUE(commandHistory().entries().contains(QStringLiteral("OK")));
+    EXPECT_FALSE(commandHistory().entries().contains(QStringLiteral("SONOS")));
+}
+
+TEST_F(DiagnosticConsoleTest, WindowKeywordsOpenTheirWindowsByName) {
+    for (const char* name :
+         {"frmHolidayDiag", "CFL", "frmKiv4Opt", "frmBridgeEvents", "frmBridgeMap", "frmKVCUB485"})
+        stubOpener(QString::fromLatin1(name));
+    const struct {
+        const char* typed;
+        const char* reply;
+    } cases[] = {{"MKHOLIDAY", "OK"},    {"cfl", "OK"},      {"KIV4", "OK"},
+                 {"BREVENT", "BREVENT"}, {"brmap", "brmap"}, {"BLINDS", "BLINDS"}};
+    for (const auto& c : cases) {
+        enter(QString::fromLatin1(c.typed));
+        EXPECT_EQ(input->text(), QString::fromLatin1(c.reply)) << c.typed;
+    }
+    EXPECT_EQ(opened, (QStringList{"frmHolidayDiag", "CFL", "frmKiv4Opt", "frmBridgeEvents", "frmBridgeMap",
+                                   "frmKVCUB485"}));
+    enter(QStringLiteral("WEBUPGRADE"));
+    EXPECT_TRUE(WindowRegistry::loaded<WebUpgradeWindow>()->isVisible());
+    EXPECT_EQ(input->text(), QStringLiteral("WEBUPGRADE"));
+    EXPECT_EQ(linesUpToMarker(), QStringList());
+}
+
+TEST_F(DiagnosticConsoleTest, AWindowNotInTheProgramIsNamedPlainly) {
+    enter(QStringLiteral("CFL"));
+    EXPECT_EQ(input->text(), windowNotAvailableReply(QStringLiteral("CFL")));
+    enter(QStringLiteral("BLINDS"));
+    EXPECT_EQ(input->text(), QStringLiteral("Window not available: frmKVCUB485"));
+    EXPECT_EQ(linesUpToMarker(), QStringList());
+}
+
+TEST_F(DiagnosticConsoleTest, BootloaderShowsTheFirmwareWindowAndMkhexOffersScramblingUnshown) {
+    enter(QStringLiteral("MKHEX"));
+    EXPECT_EQ(input->text(), QStringLiteral("OK"));
+    auto* firmware = WindowRegistry::loaded<BootloaderWindow>();
+    ASSERT_NE(firmware, nullptr);
+    EXPECT_FALSE(firmware->isVisible());
+    EXPECT_FALSE(firmware->findChild<QPushButton*>(QStringLiteral("Command4"))->isHidden());
+    enter(QStringLiteral("bootloader"));
+    EXPECT_TRUE(firmware->isVisible());
+    EXPECT_EQ(input->text(), QStringLiteral("OK"));
+}
+
+struct BlockWriteCase {
+    const char* typed;
+    QByteArray bytes;
+    const char* reply;
+};
+
+TEST_F(DiagnosticConsoleTest, ClockAdjustWritesTheTrimIntoBankThree) {
+    const BlockWriteCase cases[] = {
+        {"CLOCKADJUST 24", QByteArray("\x55\x17", 2), "Clock adjusted by -24seconds/day"},
+        {"clockadjust 1.5", QByteArray("\x55\x01", 2), "Clock adjusted by -2seconds/day"},
+        {"CLOCKADJUST 0", QByteArray("\xFF\xFF", 2), "Clock reset to no adjustment"},
+        {"CLOCKADJUST 0.3", QByteArray("\xFF\xFF", 2), "Clock reset to no adjustment"}};
+    for (const BlockWriteCase& c : cases) {
+        memory.setBytes(3, 0, QByteArray(2, '\0'));
+        sim.clearReceived();
+        enter(QString::fromLatin1(c.typed));
+        EXPECT_EQ(input->text(), QString::fromLatin1(c.reply)) << c.typed;
+        EXPECT_EQ(memory.bytes(3, 0, 2), c.bytes) << c.typed;
+        EXPECT_EQ(sim.receivedLines().value(2), QStringLiteral("BWRI 47,3")) << c.typed;
+    }
+}
+
+TEST_F(DiagnosticConsoleTest, ClockAdjustOutOfRangeGivesTheUsageAndSendsNothing) {
+    for (const char* typed : {"CLOCKADJUST", "CLOCKADJUST 25", "CLOCKADJUST -1"}) {
+        enter(QString::fromLatin1(typed));
+        EXPECT_EQ(input->text(), QStringLiteral("Usage: CLOCKADJUST <seconds per day(0..24)>")) << typed;
+    }
+    EXPECT_EQ(linesUpToMarker(), QStringList());
+}
+
+TEST_F(DiagnosticConsoleTest, EraseBackupWritesOneZeroByteToTheMarkerBlock) {
+    memory.setBytes(0, qint64(30720) * 64, QByteArray("\xAA\xBB", 2));
+    enter(QStringLiteral("ERASEBACKUP"));
+    EXPECT_EQ(input->text(), QStringLiteral("Backup Image erased!"));
+    EXPECT_EQ(memory.bytes(0, qint64(30720) * 64, 2), QByteArray("\x00\xBB", 2));
+    EXPECT_EQ(memory.blocksWritten(0), QList<int>{30720});
+}
+
+TEST_F(DiagnosticConsoleTest, ADeviceThatWithholdsTheFinalOkGivesCommandFailed) {
+    memory.withholdAcknowledgements(100);
+    enter(QStringLiteral("ERASEBACKUP"));
+    EXPECT_EQ(input->text(), QStringLiteral("Command failed!"));
+    enter(QStringLiteral("CLOCKADJUST 5"));
+    EXPECT_EQ(input->text(), QStringLiteral("Command failed!"));
+}
+
+TEST_F(DiagnosticConsoleTest, TheLogHoldsTheHeaderTheTrafficAsItPassedAndTheClosingLine) {
+    makeDataFolder();
+    gDatabasePath = QStringLiteral("/projects/hotel.kvd");
+    enter(QStringLiteral("LOG ON"));
+    EXPECT_EQ(input->text(), QStringLiteral("Loggin on. File:") + logPath());
+    EXPECT_TRUE(gLoggingOn);
+    enter(QStringLiteral("PING"));
+    ASSERT_TRUE(waitFor([this] { return logBytes().contains("PONG\r\n>"); }, 10000));
+    sim.emitRaw("caf\xE9 \x80>");
+    ASSERT_TRUE(waitFor([this] { return logBytes().endsWith("\x80>"); }, 10000));
+    enter(QStringLiteral("EDITALLPROFILES"));
+    enter(QStringLiteral("LOG OFF"));
+    EXPECT_EQ(input->text(), QStringLiteral("Logging Disabled."));
+    EXPECT_FALSE(gLoggingOn);
+    gDatabasePath.clear();
+
+    const QByteArray log = logBytes();
+    static const QRegularExpression header(QStringLiteral(
+        "^# KIVO Log file created at\\d\\d:\\d\\d:\\d\\d (Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|"
+        "Sunday) [A-Z][a-z]+ \\d\\d \\d{4}\r\n# Data file: /projects/hotel.kvd\r\n"));
+    EXPECT_TRUE(header.match(QString::fromLatin1(log)).hasMatch()) << log.toStdString();
+    const qsizetype trafficStart = log.indexOf("PING\r");
+    ASSERT_GT(trafficStart, 0);
+    const QByteArray traffic = QByteArray("PING\r\r\nPONG\r\n>caf\xE9 \x80>") + "# KIVO Log file closed";
+    EXPECT_EQ(log.mid(trafficStart, traffic.size()), traffic) << "exactly as it passed, nothing added";
+    static const QRegularExpression closing(
+        QStringLiteral("# KIVO Log file closed at \\d\\d:\\d\\d:\\d\\d [A-Za-z ]+ \\d\\d \\d{4}\r\n$"));
+    EXPECT_TRUE(closing.match(QString::fromLatin1(log)).hasMatch()) << log.toStdString();
+    EXPECT_FALSE(log.contains("EDITALLPROFILES")) << "keywords are not traffic";
+    EXPECT_FALSE(log.contains("LOG")) << "keywords are not traffic";
+}
+
+TEST_F(DiagnosticConsoleTest, ASecondLogOnKeepsTheFirstFileAndLogOffThenOnStartsANewOne) {
+    makeDataFolder();
+    enter(QStringLiteral("log on"));
+    enter(QStringLiteral("FIRST"));
+    enter(QStringLiteral("LOG ON"));
+    EXPECT_EQ(input->text(), QStringLiteral("Logging already enabled."));
+    ASSERT_TRUE(waitFor([this] { return logBytes().contains("FIRST\r"); }, 2000));
+    EXPECT_EQ(logBytes().count("created at"), 1);
+    enter(QStringLiteral("LOG OFF"));
+    enter(QStringLiteral("LOG OFF"));
+    EXPECT_EQ(input->text(), QStringLiteral("Logging not enabled!"));
+    enter(QStringLiteral("LOG ON"));
+    enter(QStringLiteral("SECOND"));
+    enter(QStringLiteral("LOG OFF"));
+    const QByteArray log = logBytes();
+    EXPECT_EQ(log.count("created at"), 1);
+    EXPECT_FALSE(log.contains("FIRST"));
+    EXPECT_TRUE(log.contains("SECOND\r"));
+}
+
+TEST_F(DiagnosticConsoleTest, ALogThatCannotBeCreatedLeavesLoggingOff) {
+    // "Data" is a file, so nothing can be created in it (a read-only folder would not stop root).
+    QFile blocker(env.programFolder.filePath(QStringLiteral("Data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    enter(QStringLiteral("LOG ON"));
+    EXPECT_EQ(input->text(), QStringLiteral("Log file could not be created: ") + logPath());
+    EXPECT_FALSE(gLoggingOn);
+    enter(QStringLiteral("LOG OFF"));
+    EXPECT_EQ(input->text(), QStringLiteral("Logging not enabled!"));
+}
+
+}  // namespace
+}  // namespace kestal::test
