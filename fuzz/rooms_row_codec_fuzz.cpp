@@ -1,5 +1,6 @@
 // Feeds arbitrary stored texts (project files come from elsewhere) to every reader of the Rooms row
 // encodings and checks that each decoded level, mask, list index and module value stays in its range.
+#include "ignore_options.h"
 #include "room_editor_rules.h"
 #include "rooms_row_codec.h"
 
@@ -66,6 +67,26 @@ void checkFlags(QStringView text) {
         flagChangeOverwritesIgnoreMasks(text, box);
 }
 
+// The Ignore Options window's boxes: decoding stays within the box values, saving decoded boxes back
+// changes no box, and boxes without a grayed one make every channel alike under "ALL".
+void checkIgnoreOptions(QStringView text) {
+    for (int index = kAllChannels; index <= kRoomChannels; ++index) {
+        const IgnoreBoxes boxes = decodeIgnoreBoxes(text, index);
+        bool grayed = false;
+        for (const auto& frame : boxes) {
+            for (const int box : frame) {
+                check(inRange(box, kFlagClear, index == kAllChannels ? kFlagGrayed : kFlagChecked));
+                grayed = grayed || box == kFlagGrayed;
+            }
+        }
+        const QString merged = mergeIgnoreBoxes(text, index, boxes);
+        check(merged.size() >= kRoomFlagLength);
+        check(decodeIgnoreBoxes(merged, index) == boxes);
+        if (index == kAllChannels && !grayed)
+            check(ignoreChannelsAlike(merged));
+    }
+}
+
 void checkLists(QStringView text) {
     const auto powerUp = decodePowerUp(text);
     std::array<int, kRoomEntries> chosen{};
@@ -99,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkLevels(text);
     checkFadeRates(text);
     checkFlags(text);
+    checkIgnoreOptions(text);
     checkLists(text);
     return 0;
 }

@@ -2,16 +2,26 @@
 
 #include "window_registry.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
 namespace kestal {
 
-FormActivation::FormActivation(QWidget* form, std::function<void()> activated)
-    : QObject(form), form_(form), activated_(std::move(activated)) {
+FormActivation::FormActivation(QWidget* form, std::function<void()> activated,
+                               std::function<void()> deactivated)
+    : QObject(form), form_(form), activated_(std::move(activated)), deactivated_(std::move(deactivated)) {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* window) { focusWindowChanged(window); });
+    form->installEventFilter(this);
+}
+
+bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
+    // Hidden by the program, not minimized by the user.
+    if (watched == form_ && event->type() == QEvent::Hide && !event->spontaneous())
+        active_ = false;
+    return QObject::eventFilter(watched, event);
 }
 
 void FormActivation::focusWindowChanged(QWindow* window) {
@@ -25,9 +35,12 @@ void FormActivation::focusWindowChanged(QWindow* window) {
     if (!form)
         return;
     const bool activated = form == form_ && !active_;
+    const bool deactivated = form != form_ && active_;
     active_ = form == form_;
     if (activated && activated_)
         activated_();
+    else if (deactivated && deactivated_)
+        deactivated_();
 }
 
 }  // namespace kestal

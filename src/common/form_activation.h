@@ -1,7 +1,9 @@
 #pragma once
 // A window's activation as the program's windows know it: it counts each time the window becomes the
 // active one coming from another of the program's windows (or from none). Returning to it from a
-// message box, a file dialog or another program is no activation.
+// message box, a file dialog or another program is no activation. Its deactivation, likewise, is another
+// of the program's windows becoming the active one. A window that is hidden is no longer active, so
+// showing it again is an activation.
 #include <QObject>
 #include <functional>
 
@@ -13,13 +15,17 @@ namespace kestal {
 class FormActivation : public QObject {
   public:
     // Watches `form` (a window of the window registry) for as long as it lives.
-    FormActivation(QWidget* form, std::function<void()> activated);
+    FormActivation(QWidget* form, std::function<void()> activated, std::function<void()> deactivated = {});
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void focusWindowChanged(QWindow* window);
 
     QWidget* form_;
     std::function<void()> activated_;
+    std::function<void()> deactivated_;
     bool active_ = false;
 };
 

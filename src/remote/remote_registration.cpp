@@ -2,6 +2,8 @@
 
 #include "common/window_registry.h"
 #include "kvhh_window.h"
+#include "logo_edit_window.h"
+#include "remote_seams.h"
 #include "shell/main_window_seams.h"
 
 namespace kestal {
@@ -13,6 +15,7 @@ void registerRemoteSubsystem() {
         window->raise();
         window->activateWindow();
     };
+    remoteSeams().showLogoEditor = showLogoEditor;
 }
 
 }  // namespace kestal

@@ -17,6 +17,7 @@
 #include "link/command_channel.h"
 #include "room_editor_companions.h"
 #include "room_editor_rules.h"
+#include "room_report.h"
 #include "rooms_fields.h"
 #include "shell/control_panel.h"
 #include "shell/fader_slider.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -1003,6 +1005,14 @@ ChannelWindow* showChannelWindow() {
         window->activateWindow();
     }
     return window;
+}
+
+bool room_report(const QString& fileName) {
+    if (ChannelWindow* window = WindowRegistry::loaded<ChannelWindow>())
+        window->submitPendingEdits();
+    const QDateTime started = QDateTime::currentDateTime();
+    return writeRoomReport(gDatabasePath, fileName, started,
+                           QLocale::system().toString(started.date(), QLocale::ShortFormat));
 }
 
 void setIgnoreOptionsButtonShown(bool shown) {

@@ -88,8 +88,8 @@ TEST_F(KvhhWindowTest, TheMenuItemShowsTheWindowAndEachShowingAfterACloseLoadsIt
     EXPECT_FALSE(control<QCheckBox>(window, QStringLiteral("Check1_2"))->isVisible());
     EXPECT_FALSE(control<QCheckBox>(window, QStringLiteral("Check1_3"))->isVisible());
     EXPECT_FALSE(control<QLabel>(window, QStringLiteral("lblHouse"))->isVisible());
-    // Until the logo editor registers, Logo Edit stays disabled.
-    EXPECT_FALSE(control<QPushButton>(window, QStringLiteral("Command6"))->isEnabled());
+    // The logo editor registers with the remote's windows: Logo Edit is offered.
+    EXPECT_TRUE(control<QPushButton>(window, QStringLiteral("Command6"))->isEnabled());
     EXPECT_EQ(window->startUpChoices().room, 4);
     {
         const ScopedFontSize larger(12);

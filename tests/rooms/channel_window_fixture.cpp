@@ -4,6 +4,7 @@
 #include "common/program_state.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "link/link_hooks.h"
 #include "room_editor_companions.h"
 #include "rooms_registration.h"
 #include "shell/fader_slider.h"
@@ -27,6 +28,8 @@ ChannelWindowFixture::ChannelWindowFixture() {
 }
 
 ChannelWindowFixture::~ChannelWindowFixture() {
+    if (mainWindowHook_)
+        linkHooks().setMainWindowEnabled = *mainWindowHook_;
     unloadAllWindows();
     rooms::roomEditorCompanions() = rooms::RoomEditorCompanions();
     gCurrentScene = 0;
@@ -41,6 +44,16 @@ rooms::ChannelWindow* ChannelWindowFixture::open() {
     clearLines();
     env.messages.clear();
     return channel();
+}
+
+void ChannelWindowFixture::watchMainWindow() {
+    if (!mainWindowHook_)
+        mainWindowHook_ = linkHooks().setMainWindowEnabled;
+    linkHooks().setMainWindowEnabled = [this](bool enabled) {
+        mainWindowEnabled.append(enabled);
+        if (*mainWindowHook_)
+            (*mainWindowHook_)(enabled);
+    };
 }
 
 rooms::ChannelWindow* ChannelWindowFixture::channel() const {

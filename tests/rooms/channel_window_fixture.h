@@ -5,8 +5,11 @@
 #include "channel_window.h"
 #include "main_window_fixture.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QComboBox;
@@ -43,8 +46,14 @@ class ChannelWindowFixture : public MainWindowFixture {
     // Moves the focus from one control to another as a user's Tab would.
     void moveFocus(QWidget* from, QWidget* to);
     void activate();
+    // From now on records in mainWindowEnabled each time an upload disables or enables the main window.
+    void watchMainWindow();
 
     SimulatedCable cable;
+    QList<bool> mainWindowEnabled;
+
+  private:
+    std::optional<std::function<void(bool)>> mainWindowHook_;
 };
 
 }  // namespace kestal::test

@@ -1,10 +1,12 @@
-// The room editor and Add Rooms show every caption whole in each of their views, in the design font and
-// in a larger one.
+// The room editor, Add Rooms, Ignore Options and Fade Rates show every caption whole in each of their
+// views, in the design font and in a larger one.
 #include "add_rooms_window.h"
 #include "channel_window_fixture.h"
 #include "common/design_font.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "fade_rates_window.h"
+#include "ignore_window.h"
 #include "support/clipped_text.h"
 
 #include <QRadioButton>
@@ -20,6 +22,9 @@ class RoomsWindowFitTest : public test::ChannelWindowFixture, public ::testing::
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << view;
         processPendingEvents();
         EXPECT_EQ(test::clippedTexts(window), QStringList()) << view;
+        // To look at them as a user does.
+        if (!qEnvironmentVariableIsEmpty("KESTAL_TEST_PICTURES"))
+            window->grab().save(QStringLiteral("/tmp/%1_%2.png").arg(QLatin1String(view)).arg(GetParam()));
     }
 };
 
@@ -47,6 +52,18 @@ TEST_P(RoomsWindowFitTest, EveryCaptionFits) {
     expectFits(addRooms, "frmAddRooms");
     QTest::mouseClick(addRooms->findChild<QRadioButton*>(QStringLiteral("Option1_1")), Qt::LeftButton);
     expectFits(addRooms, "frmAddRooms_manual");
+
+    activate();
+    click(QStringLiteral("Command8"));
+    auto* ignore = WindowRegistry::loaded<rooms::IgnoreWindow>();
+    ASSERT_NE(ignore, nullptr);
+    expectFits(ignore, "Ignore");
+
+    activate();
+    click(QStringLiteral("cmdFade_2"));
+    auto* fadeRates = WindowRegistry::loaded<rooms::FadeRatesWindow>();
+    ASSERT_NE(fadeRates, nullptr);
+    expectFits(fadeRates, "Advanced");
 }
 
 INSTANTIATE_TEST_SUITE_P(DesignAndLargerFont, RoomsWindowFitTest, ::testing::Values(kDesignPointSize, 12.0));

@@ -24,6 +24,12 @@ class DiagnosticStub : public QWidget {
     DiagnosticStub() { setObjectName(QStringLiteral("Diagnostic")); }
 };
 
+class DrawTextStub : public QWidget {
+    Q_OBJECT
+  public:
+    DrawTextStub() { setObjectName(QStringLiteral("frmDrawText")); }
+};
+
 // The objectNames of the loaded windows, sorted.
 QStringList loadedWindowNames();
 

@@ -1,0 +1,110 @@
+#include "logo_transfer.h"
+
+#include "common/message_box.h"
+#include "logo_slot.h"
+#include "remote_transfer.h"
+
+#include <functional>
+
+namespace kestal {
+
+namespace map = remote_memory;
+
+namespace {
+
+using map::Block;
+
+constexpr int kSplashSlot = 0;
+
+// The chosen slot, or nothing (after saying so) when none is.
+std::optional<int> chosenSlot(const LogoTransferHost& host) {
+    const int slot = host.slotChoice();
+    if (slot < 0 || slot >= kLogoSlots) {
+        showMessage(kLogoSlotProblemText, MessageButtons::Ok, MessageIcon::Critical, kRemoteProblemTitle);
+        return std::nullopt;
+    }
+    return slot;
+}
+
+// Reads the logo-to-room table, changes it and writes it back; a failed read writes nothing.
+LogoTransferOutcome rewriteRoomTable(const std::function<void(Block&)>& change) {
+    Block table;
+    if (!readRemoteBlock(map::kLogoRoomTableBlock, table)) {
+        showRemoteReadProblem();
+        return LogoTransferOutcome::ReadFailed;
+    }
+    change(table);
+    if (!writeRemoteBlock(map::kLogoRoomTableBlock, table)) {
+        showRemoteWriteProblem();
+        return LogoTransferOutcome::WriteFailed;
+    }
+    return LogoTransferOutcome::Done;
+}
+
+}  // namespace
+
+LogoTransferOutcome uploadLogo(LogoTransferHost& host) {
+    const std::optional<int> slot = chosenSlot(host);
+    if (!slot)
+        return LogoTransferOutcome::SlotRefused;
+    std::optional<uint8_t> room;
+    if (*slot != kSplashSlot) {
+        room = logoRoomByte(host.roomChoice(), host.roomText());
+        if (!room) {
+            showMessage(kLogoRoomProblemText, MessageButtons::Ok, MessageIcon::Critical, kRemoteProblemTitle);
+            return LogoTransferOutcome::RoomRefused;
+        }
+    }
+    const LogoImage image = host.image();
+    RemoteTransferRun run(host.progress(), kLogoUploadCaption, kLogoPixels);
+    Block block{};
+    for (int index = 0; index < kLogoSlotBytes; ++index) {
+        block[index % map::kBlockBytes] = logoSlotByte(image, index);
+        for (int row = 0; row < kLogoBandRows; ++row)
+            run.advance();
+        if ((index + 1) % map::kBlockBytes != 0)
+            continue;
+        if (run.cancelled())
+            return LogoTransferOutcome::Cancelled;
+        if (!writeRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block)) {
+            showRemoteWriteProblem();
+            return LogoTransferOutcome::WriteFailed;
+        }
+    }
+    if (!room)
+        return LogoTransferOutcome::Done;
+    if (run.cancelled())
+        return LogoTransferOutcome::Cancelled;
+    return rewriteRoomTable([&](Block& table) { table[*slot] = *room; });
+}
+
+LogoTransferOutcome downloadLogo(LogoTransferHost& host) {
+    const std::optional<int> slot = chosenSlot(host);
+    if (!slot)
+        return LogoTransferOutcome::SlotRefused;
+    RemoteTransferRun run(host.progress(), kLogoDownloadCaption, kLogoPixels);
+    // Drawn apart from the shown image, which changes only once every block has come.
+    LogoImage image;
+    Block block{};
+    for (int index = 0; index < kLogoSlotBytes; ++index) {
+        if (index % map::kBlockBytes == 0) {
+            if (run.cancelled())
+                return LogoTransferOutcome::Cancelled;
+            if (!readRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block)) {
+                showRemoteReadProblem();
+                return LogoTransferOutcome::ReadFailed;
+            }
+        }
+        drawLogoSlotByte(image, index, block[index % map::kBlockBytes]);
+        for (int row = 0; row < kLogoBandRows; ++row)
+            run.advance();
+    }
+    host.showDownloaded(image);
+    return LogoTransferOutcome::Done;
+}
+
+LogoTransferOutcome clearAllLogoMappings() {
+    return rewriteRoomTable(clearLogoMappings);
+}
+
+}  // namespace kestal

@@ -1,0 +1,265 @@
+// The Fade Rates window in its three modes against the simulated installation: what it sends when it
+// becomes active, what it shows, live writes on release, "Update All" and "Reset Defaults" with what
+// they store, hiding when the room editor takes over, and failures that still give the windows back.
+#include "fade_rates_window.h"
+#include "channel_window_fixture.h"
+#include "common/help.h"
+#include "common/program_state.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "control_panel.h"
+#include "link/uploading_dialog.h"
+#include "shell/fader_slider.h"
+#include "support/clipped_text.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kestal;
+
+namespace {
+
+constexpr int kRoom = 4;
+
+QStringList memoryWrites(const QList<int>& values) {
+    const int addresses[] = {34, 36, 50, 48, 40};
+    QStringList lines;
+    for (int i = 0; i < values.size(); ++i)
+        lines << QStringLiteral("add: %1").arg(addresses[i]) << QStringLiteral("dat: %1").arg(values[i]);
+    return lines;
+}
+
+class FadeRatesWindowTest : public test::ChannelWindowFixture {
+  protected:
+    // Room 4: the room's rates "1433CF3394", channel 3 "FF00FF00FF", channel 5 "Default".
+    void fixtureRoom() {
+        setRooms(
+            QStringLiteral("RoomNumber, RoomName, Channel0Faderates, Channel3Faderates, Channel5Faderates"),
+            {QStringLiteral("%1, 'Kitchen', '1433CF3394', 'FF00FF00FF', 'Default'").arg(kRoom)});
+    }
+    static rooms::FadeRatesWindow* fadeRates() { return WindowRegistry::loaded<rooms::FadeRatesWindow>(); }
+    // Opens the window from the editor's fade button of an entry, as the user does.
+    rooms::FadeRatesWindow* openFromEditor(int entry) {
+        if (!channel() && !open())
+            return nullptr;
+        clearLines();
+        click(QStringLiteral("cmdFade_%1").arg(entry));
+        rooms::FadeRatesWindow* window = awaitActive();
+        // The editor's own warning before the room's rates.
+        env.messages.clear();
+        return window;
+    }
+    rooms::FadeRatesWindow* awaitActive() {
+        rooms::FadeRatesWindow* window = fadeRates();
+        if (window)
+            waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
+        processPendingEvents();
+        return window;
+    }
+    static QString text1() { return fadeRates()->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(); }
+    static FaderSlider* slider(int n) {
+        return fadeRates()->findChild<FaderSlider*>(QStringLiteral("Slider%1").arg(n));
+    }
+    static void release(int n, int position) {
+        slider(n)->setValue(position);
+        QTest::mouseRelease(slider(n), Qt::LeftButton);
+    }
+    static void press(const char* button) {
+        QTest::mouseClick(fadeRates()->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        processPendingEvents();
+    }
+};
+
+TEST_F(FadeRatesWindowTest, ForAChannelItAddressesItAndStoresWhatIsReleased) {
+    fixtureRoom();
+    rooms::FadeRatesWindow* window = openFromEditor(5);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("Advanced"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Fade Rates"));
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
+    EXPECT_EQ(lines(), QStringList{"cha: 5"});
+    EXPECT_EQ(text1(), QStringLiteral("House:1 Room:4 Channel: 5"));
+    // Channel 5 has no rates of its own: the room's show.
+    EXPECT_EQ(window->fadeRateText(), QStringLiteral("1433CF3394"));
+    EXPECT_EQ(window->positions(), (rooms::FadeValues{31, 20, 81, 20, 58}));
+    EXPECT_EQ(channel()->fadeRates(5), QStringLiteral("Default")) << "nothing stored before a release";
+
+    clearLines();
+    release(1, 123);
+    EXPECT_EQ(lines(), (QStringList{"add:34", "dat: 78"}));
+    EXPECT_EQ(slider(1)->value(), 122) << "snapped to what the string holds";
+    EXPECT_EQ(window->fadeRateText(), QStringLiteral("4E33CF3394"));
+    EXPECT_EQ(channel()->fadeRates(5), QStringLiteral("4E33CF3394"));
+
+    // The extremes: all at the top, then all at the bottom.
+    clearLines();
+    for (int n = 1; n <= 5; ++n)
+        release(n, 0);
+    for (int n = 1; n <= 5; ++n)
+        release(n, slider(n)->maximum());
+    EXPECT_EQ(lines(),
+              (QStringList{"add:34", "dat: 1",  "add:36", "dat: 0",   "add:50",   "dat: 1", "add:48",
+                           "dat: 1", "add:40",  "dat: 1", "add:34",   "dat: 255", "add:36", "dat: 200",
+                           "add:50", "dat: 53", "add:48", "dat: 212", "add:40",   "dat: 53"}));
+    EXPECT_EQ(channel()->fadeRates(5), QStringLiteral("FFFFFFFFFF"));
+    EXPECT_EQ(cable.sim.moduleMemory(kRoom, 5, 48), 212);
+}
+
+TEST_F(FadeRatesWindowTest, ForTheRoomUpdateAllWritesEveryChannel) {
+    fixtureRoom();
+    ASSERT_NE(openFromEditor(0), nullptr);
+    EXPECT_EQ(lines(), QStringList{"cha:all"});
+    EXPECT_EQ(text1(), QStringLiteral("House:1 Room:4 Channel:All"));
+    watchMainWindow();
+    QStringList captions;
+    cable.sim.addCommandHandler([&captions](const QString&) -> std::optional<QString> {
+        const UploadingDialog* dialog = WindowRegistry::loaded<UploadingDialog>();
+        captions << QStringLiteral("%1 %2/%3 %4")
+                        .arg(dialog->windowTitle())
+                        .arg(dialog->progressBar()->value())
+                        .arg(dialog->progressBar()->maximum())
+                        .arg(fadeRates()->isEnabled() ? "enabled" : "disabled");
+        return std::nullopt;
+    });
+    clearLines();
+    press("Command5");
+    EXPECT_EQ(lines(), memoryWrites({20, 40, 43, 43, 31}));
+    EXPECT_EQ(captions.value(0), QStringLiteral("Uploading Fade Rates 1/5 disabled"));
+    EXPECT_EQ(captions.value(9), QStringLiteral("Uploading Fade Rates 4/5 disabled"));
+    EXPECT_EQ(WindowRegistry::loaded<UploadingDialog>()->progressBar()->value(), 5);
+    for (int channel = 1; channel <= 15; ++channel)
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 50), 43) << channel;
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_TRUE(fadeRates()->isEnabled());
+    EXPECT_TRUE(fadeRates()->isVisible()) << "its own upload does not hide it";
+    EXPECT_FALSE(fadeRates()->uploadBusy());
+    EXPECT_EQ(channel()->fadeRates(0), QStringLiteral("1433CF3394")) << "not rewritten";
+    EXPECT_EQ(env.messages.texts(), QStringList());
+}
+
+TEST_F(FadeRatesWindowTest, ResetDefaultsWritesTheFactoryValuesAndStoresTheirPositions) {
+    fixtureRoom();
+    rooms::FadeRatesWindow* window = openFromEditor(3);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->positions(), (rooms::FadeValues{400, 0, 100, 0, 100}));
+    clearLines();
+    press("Command1");
+    EXPECT_EQ(lines(), memoryWrites({20, 40, 43, 43, 31}));
+    EXPECT_EQ(window->positions(), (rooms::FadeValues{31, 20, 81, 20, 59}));
+    EXPECT_EQ(channel()->fadeRates(3), QStringLiteral("1433CF3396"));
+    const int values[] = {20, 40, 43, 43, 31};
+    const int addresses[] = {34, 36, 50, 48, 40};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, 3, addresses[i]), values[i]);
+    EXPECT_EQ(WindowRegistry::loaded<UploadingDialog>()->windowTitle(),
+              QStringLiteral("Resetting Default Fade Rates"));
+}
+
+TEST_F(FadeRatesWindowTest, FromTheMenuItWorksOnTheMainWindowsAddressAndStoresNothing) {
+    fixtureRoom();
+    ASSERT_NE(open(), nullptr);
+    QStringList fadeFields;
+    for (int entry = 0; entry < 16; ++entry)
+        fadeFields << QStringLiteral("Channel%1Faderates").arg(entry);
+    const QString query = QStringLiteral("SELECT %1 FROM Rooms").arg(fadeFields.join(QLatin1Char(',')));
+    const QStringList before = rows(query);
+    clearLines();
+    menuItem(QStringLiteral("mnuadcon"))->trigger();
+    rooms::FadeRatesWindow* window = awaitActive();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(gFadeRateChannel, -1);
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(text1(), QStringLiteral("House:1 Room:4 Channel:ALL"));
+    // Before any string: the built-in default.
+    EXPECT_EQ(window->positions(), (rooms::FadeValues{31, 20, 81, 20, 58}));
+    release(2, 50);
+    EXPECT_EQ(lines(), (QStringList{"add:36", "dat: 100"}));
+    press("Command5");
+    EXPECT_EQ(lines().mid(2, 10), memoryWrites({20, 100, 43, 43, 31}));
+
+    // Another window becoming active leaves it shown: it is not the editor's.
+    activate();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text1(), QStringLiteral("Select Panel"));
+    EXPECT_FALSE(window->findChild<QLineEdit*>(QStringLiteral("Text1"))->isEnabled());
+    for (int entry = 0; entry < 16; ++entry)
+        EXPECT_EQ(channel()->fadeRates(entry), entry == 0   ? QStringLiteral("1433CF3394")
+                                               : entry == 3 ? QStringLiteral("FF00FF00FF")
+                                               : entry == 5 ? QStringLiteral("Default")
+                                                            : QString());
+    channel()->close();
+    processPendingEvents();
+    EXPECT_EQ(rows(query), before);
+}
+
+TEST_F(FadeRatesWindowTest, OpenedFromTheEditorItHidesWhenAnotherWindowBecomesActive) {
+    fixtureRoom();
+    rooms::FadeRatesWindow* window = openFromEditor(5);
+    ASSERT_NE(window, nullptr);
+    activate();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(gFadeRateChannel, -1);
+    // The editor's fade button brings it back for its entry.
+    window = openFromEditor(3);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(lines(), QStringList{"cha: 3"});
+    EXPECT_EQ(window->fadeRateText(), QStringLiteral("FF00FF00FF"));
+    // Closing the editor hides it.
+    channel()->close();
+    processPendingEvents();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(FadeRatesWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
+    fixtureRoom();
+    ASSERT_NE(openFromEditor(5), nullptr);
+    watchMainWindow();
+    cable.sim.setFault(sim::Fault::Silence);
+    clearLines();
+    press("Command5");
+    EXPECT_EQ(lines(), QStringList{"add: 34"});
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{QStringLiteral("Communication Failure.  Check COMM port and try again.")});
+    EXPECT_EQ(WindowRegistry::loaded<UploadingDialog>()->progressBar()->value(), 5);
+    EXPECT_TRUE(fadeRates()->isEnabled());
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+
+    // Cancel in "Reset Defaults" while the first byte waits: the defaults are shown and stored anyway.
+    env.messages.clear();
+    mainWindowEnabled.clear();
+    cable.sim.clearFaults();
+    cable.sim.addCommandHandler([](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("add: 34"))
+            QTest::mouseClick(WindowRegistry::loaded<UploadingDialog>()->findChild<QPushButton*>(
+                                  QStringLiteral("CancelButton")),
+                              Qt::LeftButton);
+        return std::nullopt;
+    });
+    clearLines();
+    press("Command1");
+    EXPECT_EQ(lines(), QStringList{"add: 34"});
+    EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Cancel Incomplete Upload - Are you sure?")});
+    EXPECT_EQ(fadeRates()->positions(), (rooms::FadeValues{31, 20, 81, 20, 59}));
+    EXPECT_EQ(channel()->fadeRates(5), QStringLiteral("1433CF3396"));
+    EXPECT_TRUE(fadeRates()->isEnabled());
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+}
+
+TEST_F(FadeRatesWindowTest, HelpContexts) {
+    fixtureRoom();
+    ASSERT_NE(openFromEditor(1), nullptr);
+    const std::pair<const char*, int> contexts[] = {{"Command2", 5000}, {"Slider1", 5010},
+                                                    {"Frame1", 5010},   {"Slider4", 5020},
+                                                    {"Text1", 5030},    {"Command1", 5040}};
+    for (const auto& [name, context] : contexts)
+        EXPECT_EQ(helpContextOf(fadeRates()->findChild<QWidget*>(QString::fromLatin1(name))), context)
+            << name;
+    EXPECT_EQ(slider(1)->toolTip(), QStringLiteral("Changes the time taken fading between scenes"));
+    EXPECT_EQ(slider(3)->toolTip(), QStringLiteral("Inital fade rate for manual fading"));
+}
+
+}  // namespace

@@ -1,0 +1,448 @@
+// Refresh Room from the room editor against the simulated installation: the exact lines, captions,
+// progress and pauses of a full room, what the modules hold afterwards, Cancel at chosen points and an
+// interface that stops answering.
+#include "room_refresh.h"
+#include "channel_window_fixture.h"
+#include "common/clock.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "fade_rates_window.h"
+#include "link/uploading_dialog.h"
+#include "room_editor_companions.h"
+#include "shell/fader_slider.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kestal;
+
+namespace {
+
+constexpr int kRoom = 4;
+const QString kCommunicationFailure =
+    QStringLiteral("Communication Failure.  Check COMM port and try again.");
+const QString kCancelQuestion = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
+
+// The fixture room, channel by channel (index c - 1).
+// Scene 1: 0 %, 10 %, 30 %, 50 %, 100 %, a foreign character (above 100 %), then 70 %.
+const QString kScene1 = QStringLiteral(" *>R\u201E\u00C8fffffffff");
+constexpr int kScene1Values[15] = {0, 26, 76, 127, 255, 255, 178, 178, 178, 178, 178, 178, 178, 178, 178};
+// Scene 2 all 68 %, scene 3 one character short (skipped), scene 4 all 18 %.
+constexpr int kScene2Value = 173;
+constexpr int kScene4Value = 46;
+// The room's rates "1433CF3394"; channel 2 has "FF00FF00FF" of its own.
+constexpr int kRoomFades[5] = {21, 40, 43, 43, 31};
+constexpr int kChannel2Fades[5] = {255, 0, 53, 1, 53};
+constexpr int kFadeAddresses[5] = {34, 36, 50, 48, 40};
+// Flags: the whole-room house box checked; channel 3's group box checked, channel 4's a partial mask
+// (grayed); channel 5's programming box checked. Ignore masks: house channel 2 "5", group channel 4
+// "C", direct channel 1 "~".
+const QString kFlags = QStringLiteral("1050000000000000") + QStringLiteral("0001C00000000000") +
+                       QStringLiteral("0000010000000000") + QStringLiteral("0~00000000000000");
+// Power-up: the room "Per Channel"; channel 1 "Scene 2", 5 "50%", 6 nothing, 9 "Off", 10 "100%", the rest
+// "Last Scene".
+const QString kPowerUp = QStringLiteral("A20007F009500000");
+
+int houseIgnoreByte(int channel) {
+    return channel == 2 ? 130 : 0;
+}
+int groupIgnoreByte(int channel) {
+    return channel == 3 ? 64 : channel == 4 ? 73 : 0;
+}
+int directIgnoreByte(int channel) {
+    return channel == 1 ? 39 : 0;
+}
+QString powerUpValue(int channel) {
+    switch (channel) {
+        case 1:
+            return QStringLiteral(" 2");
+        case 5:
+            return QStringLiteral("127");
+        case 6:
+            return QString();
+        case 9:
+            return QStringLiteral("0");
+        case 10:
+            return QStringLiteral("255");
+        default:
+            return QStringLiteral("5");
+    }
+}
+
+QString spaced(int n) {
+    return QLatin1Char(' ') + QString::number(n);
+}
+
+QStringList sceneLines(int channel) {
+    QStringList lines;
+    const int values[] = {kScene1Values[channel - 1], kScene2Value, kScene4Value};
+    const int scenes[] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i)
+        lines << QStringLiteral("ch ") + spaced(channel) << QStringLiteral("add ") + spaced(scenes[i])
+              << QStringLiteral("da ") + spaced(values[i]);
+    return lines;
+}
+
+QStringList fadeLines(int channel) {
+    QStringList lines;
+    for (int i = 0; i < 5; ++i)
+        lines << QStringLiteral("add:") + spaced(kFadeAddresses[i])
+              << QStringLiteral("dat:") + spaced(channel == 2 ? kChannel2Fades[i] : kRoomFades[i]);
+    return lines;
+}
+
+QStringList flagLines(int channel) {
+    return {QStringLiteral("ADD:24"), QStringLiteral("DA:1"),
+            QStringLiteral("ADD:23"), channel == 3 ? QStringLiteral("DA:1") : QStringLiteral("DA:0"),
+            QStringLiteral("ADD:22"), channel == 5 ? QStringLiteral("DA:1") : QStringLiteral("DA:0")};
+}
+
+QStringList ignoreLines(int channel) {
+    return {QStringLiteral("CHA:") + spaced(channel),
+            QStringLiteral("add: 24"),
+            QStringLiteral("dat:") + spaced(houseIgnoreByte(channel)),
+            QStringLiteral("add: 23"),
+            QStringLiteral("dat:") + spaced(groupIgnoreByte(channel)),
+            QStringLiteral("add: 21"),
+            QStringLiteral("dat:") + spaced(directIgnoreByte(channel))};
+}
+
+QStringList powerUpLines(int channel) {
+    QStringList lines{QStringLiteral("ADD:9")};
+    if (!powerUpValue(channel).isEmpty())
+        lines << QStringLiteral("CHA:") + spaced(channel) << QStringLiteral("DAT:") + powerUpValue(channel);
+    return lines;
+}
+
+QStringList channelLines(int channel) {
+    return sceneLines(channel) + fadeLines(channel) + flagLines(channel) + ignoreLines(channel) +
+           powerUpLines(channel);
+}
+
+class RoomRefreshTest : public test::ChannelWindowFixture {
+  protected:
+    struct Seen {
+        QString line;
+        QString caption;
+        int value = 0;
+        int maximum = 0;
+    };
+
+    void fixtureRoom(const QString& scene3 = QStringLiteral("dddddddddddddd")) {
+        setRooms(
+            QStringLiteral("RoomNumber, RoomName, dimvals1, dimvals2, dimvals3, dimvals4, Channel0Faderates, "
+                           "Channel2Faderates, comment, PowerUp"),
+            {QStringLiteral("%1, 'Kitchen', '%2', '%3', '%4', '%5', '1433CF3394', 'FF00FF00FF', '%6', '%7'")
+                 .arg(kRoom)
+                 .arg(kScene1, QString(15, QLatin1Char('d')), scene3, QString(15, QLatin1Char('2')), kFlags,
+                      kPowerUp)});
+    }
+    // Opens the editor and records, for every line the interface takes, the dialog's caption and bar.
+    void openAndWatch() {
+        // The simulator answers within the same round of events: time may jump as soon as nothing waits.
+        env.clock.setGraceMs(1);
+        ASSERT_NE(open(), nullptr);
+        watchMainWindow();
+        cable.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
+            const UploadingDialog* dialog = WindowRegistry::loaded<UploadingDialog>();
+            seen.append({line, dialog ? dialog->windowTitle() : QString(),
+                         dialog ? dialog->progressBar()->value() : 0,
+                         dialog ? dialog->progressBar()->maximum() : 0});
+            return std::nullopt;
+        });
+    }
+    // Answers the Cancel question with Yes when the interface takes line `at` (counted from 0).
+    void cancelAtLine(int at) {
+        cable.sim.addCommandHandler([this, at](const QString&) -> std::optional<QString> {
+            if (lineCount++ == at)
+                pressCancel();
+            return std::nullopt;
+        });
+    }
+    static void pressCancel() {
+        QTest::mouseClick(WindowRegistry::loaded<UploadingDialog>()->findChild<QPushButton*>(
+                              QStringLiteral("CancelButton")),
+                          Qt::LeftButton);
+    }
+    const Seen* seenLine(const QString& line, int occurrence = 0) const {
+        for (const Seen& s : seen) {
+            if (s.line == line && occurrence-- == 0)
+                return &s;
+        }
+        return nullptr;
+    }
+    qint64 timeOf(int index) const { return cable.sim.timedLines().value(index).atMs; }
+    void expectEndedCleanly() {
+        EXPECT_TRUE(channel()->isEnabled());
+        EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+        EXPECT_FALSE(WindowRegistry::loaded<UploadingDialog>()->isVisible());
+    }
+
+    QList<Seen> seen;
+    int lineCount = 0;
+};
+
+TEST_F(RoomRefreshTest, AFullRoomGoesOutChannelByChannelAndTheModulesHoldIt) {
+    fixtureRoom();
+    openAndWatch();
+    click(QStringLiteral("Command5"));
+
+    QStringList expected;
+    for (int channel = 1; channel <= 15; ++channel)
+        expected += channelLines(channel);
+    expected << QStringLiteral("ch:all");
+    EXPECT_EQ(lines(), expected);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    expectEndedCleanly();
+
+    for (int channel = 1; channel <= 15; ++channel) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 1), kScene1Values[channel - 1]);
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 2), kScene2Value);
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 3), 0);
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 4), kScene4Value);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, kFadeAddresses[i]),
+                      channel == 2 ? kChannel2Fades[i] : kRoomFades[i]);
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 24), houseIgnoreByte(channel));
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 23), groupIgnoreByte(channel));
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 22), channel == 5 ? 1 : 0);
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 21), directIgnoreByte(channel));
+        const QString power = powerUpValue(channel);
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, channel, 9), power.isEmpty() ? 0 : power.trimmed().toInt());
+    }
+
+    // Captions and progress as each line arrived.
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first().caption, QStringLiteral("Uploading Room Data (Channel  1  Scene  1)"));
+    EXPECT_EQ(seen.first().value, 1);
+    EXPECT_EQ(seen.first().maximum, 121);
+    const struct {
+        QString line;
+        int occurrence;
+        const char* caption;
+        int value;
+    } progress[] = {
+        {QStringLiteral("add  2"), 0, "Uploading Room Data (Channel  1  Scene  2)", 2},
+        {QStringLiteral("add  4"), 0, "Uploading Room Data (Channel  1  Scene  4)", 4},
+        {QStringLiteral("ADD:24"), 0, "Uploading Room Data (Channel  1  Options)", 5},
+        {QStringLiteral("ADD:22"), 0, "Uploading Room Data (Channel  1  Options)", 7},
+        {QStringLiteral("ADD:9"), 0, "Uploading Room Data (Channel  1  Options)", 9},
+        {QStringLiteral("ch  12"), 0, "Uploading Room Data (Channel  12  Scene  1)", 89},
+        {QStringLiteral("ADD:9"), 14, "Uploading Room Data (Channel  15  Options)", 121},
+    };
+    for (const auto& step : progress) {
+        const Seen* s = seenLine(step.line, step.occurrence);
+        ASSERT_NE(s, nullptr) << step.line.toStdString();
+        EXPECT_EQ(s->caption, QString::fromLatin1(step.caption)) << step.line.toStdString();
+        EXPECT_EQ(s->value, step.value) << step.line.toStdString();
+    }
+
+    // A skipped scene pauses 0.5 s; each channel ends with a pause of 1 s.
+    const QStringList sent = lines();
+    const int scene2Level = sent.indexOf(QStringLiteral("da  173"));
+    EXPECT_GE(timeOf(scene2Level + 1) - timeOf(scene2Level), 500);
+    EXPECT_LT(timeOf(scene2Level + 1) - timeOf(scene2Level), 600);
+    const int channel2 = sent.indexOf(QStringLiteral("ch  2"));
+    EXPECT_GE(timeOf(channel2) - timeOf(channel2 - 1), 1000);
+    EXPECT_LT(timeOf(channel2) - timeOf(channel2 - 1), 1100);
+}
+
+TEST_F(RoomRefreshTest, EditsNotYetSavedAreSent) {
+    fixtureRoom();
+    openAndWatch();
+    // The room's power-up set to "Off" in the editor, not saved.
+    choose(QStringLiteral("Combo1_0"), 9);
+    clearLines();
+    click(QStringLiteral("Command5"));
+    const QStringList sent = lines();
+    const int power = sent.indexOf(QStringLiteral("ADD:9"));
+    ASSERT_GE(power, 0);
+    EXPECT_EQ(sent.mid(power, 4), (QStringList{"ADD:9", "CHA: 1", "DAT:0", "ch  2"}));
+}
+
+TEST_F(RoomRefreshTest, AChannelWithoutScenesIsAddressedBeforeItsOtherLines) {
+    // A room never stored: no scene has its 15 characters.
+    setRooms(QStringLiteral("RoomNumber, RoomName, comment, PowerUp"),
+             {QStringLiteral("%1, 'Empty', '%2', '0000000000000000'")
+                  .arg(kRoom)
+                  .arg(QString(64, QLatin1Char('0')))});
+    openAndWatch();
+    click(QStringLiteral("Command5"));
+    const QStringList expectedChannel = {
+        QStringLiteral("ch  3"),   QStringLiteral("ADD:24"),  QStringLiteral("DA:0"),
+        QStringLiteral("ADD:23"),  QStringLiteral("DA:0"),    QStringLiteral("ADD:22"),
+        QStringLiteral("DA:0"),    QStringLiteral("CHA: 3"),  QStringLiteral("add: 24"),
+        QStringLiteral("dat: 0"),  QStringLiteral("add: 23"), QStringLiteral("dat: 0"),
+        QStringLiteral("add: 21"), QStringLiteral("dat: 0"),  QStringLiteral("ADD:9"),
+        QStringLiteral("CHA: 3"),  QStringLiteral("DAT:5")};
+    const QStringList sent = lines();
+    const int start = sent.indexOf(QStringLiteral("ch  3"));
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(sent.mid(start, expectedChannel.size()), expectedChannel);
+    EXPECT_EQ(sent.last(), QStringLiteral("ch:all"));
+    // Four skipped scenes of 0.5 s before the channel line.
+    EXPECT_GE(timeOf(start) - timeOf(start - 1), 1000 + 2000);
+    EXPECT_EQ(sent.count(QStringLiteral("ch  15")), 1);
+}
+
+// Cancel at a chosen line: the lines the transfer still sends before it stops, then "ch:all".
+struct CancelCase {
+    const char* name;
+    QString cancelAt;  // the line during whose wait Cancel is pressed
+    int occurrence;
+    QStringList tail;  // what follows that line
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RoomRefreshCancelTest : public RoomRefreshTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(RoomRefreshCancelTest, TheStepInProgressEndsAndTheRunStops) {
+    const CancelCase& c = GetParam();
+    fixtureRoom();
+    openAndWatch();
+    QStringList expected;
+    for (int channel = 1; channel <= 15; ++channel)
+        expected += channelLines(channel);
+    int at = -1;
+    for (int i = 0, seenCount = 0; i < expected.size(); ++i) {
+        if (expected[i] == c.cancelAt && seenCount++ == c.occurrence) {
+            at = i;
+            break;
+        }
+    }
+    ASSERT_GE(at, 0);
+    cancelAtLine(at);
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(lines(), expected.mid(0, at + 1) + c.tail + QStringList{"ch:all"});
+    EXPECT_EQ(env.messages.texts(), QStringList{kCancelQuestion});
+    expectEndedCleanly();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtChosenPoints, RoomRefreshCancelTest,
+    ::testing::Values(
+        // Channel 4, scene 2: its level line still goes out, the fade writes do nothing, the first flag
+        // group is answered, the ignore step addresses the channel and writes nothing.
+        CancelCase{"MidScene", QStringLiteral("add  2"), 3, {"da  173", "ADD:24", "DA:1", "CHA: 4"}},
+        // Channel 2, the group flag: its value line, then the ignore step.
+        CancelCase{"InAFlagGroup", QStringLiteral("ADD:23"), 1, {"DA:0", "CHA: 2"}},
+        // Channel 1's power-up: the power-up ends, and the next channel's first scene, first flag group
+        // and ignore step go out before the run stops.
+        CancelCase{"InThePowerUp",
+                   QStringLiteral("ADD:9"),
+                   0,
+                   {"CHA: 1", "DAT: 2", "ch  2", "add  1", "da  26", "ADD:24", "DA:1", "CHA: 2"}}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RoomRefreshTest, CancelDuringAChannelPause) {
+    fixtureRoom();
+    openAndWatch();
+    // Half a second into channel 1's closing pause.
+    cable.sim.addCommandHandler([](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("DAT: 2"))
+            kestal::clock().callAt(kestal::clock().nowMs() + 500, nullptr, [] { pressCancel(); });
+        return std::nullopt;
+    });
+    click(QStringLiteral("Command5"));
+    const QStringList sent = lines();
+    EXPECT_EQ(sent.mid(channelLines(1).size()),
+              (QStringList{"ch  2", "add  1", "da  26", "ADD:24", "DA:1", "CHA: 2", "ch:all"}));
+    expectEndedCleanly();
+}
+
+TEST_F(RoomRefreshTest, ASilentInterfaceEndsTheRunWithinOneDeadline) {
+    fixtureRoom();
+    openAndWatch();
+    cable.sim.setFault(sim::Fault::Silence);
+    const qint64 start = kestal::clock().nowMs();
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(lines(), (QStringList{"ch  1", "ch:all"}));
+    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+    EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Communication Failure"));
+    EXPECT_LE(kestal::clock().nowMs() - start, 10000 + 100);
+    expectEndedCleanly();
+}
+
+TEST_F(RoomRefreshTest, AFailedMemoryWriteStopsTheRunAfterTheChannelsIgnoreStep) {
+    fixtureRoom();
+    openAndWatch();
+    // The module does not answer the first fade write's address line.
+    cable.sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("add: 34"));
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(lines(), sceneLines(1) + QStringList({"add: 34", "ADD:24", "DA:1", "CHA: 1", "ch:all"}));
+    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+    expectEndedCleanly();
+}
+
+TEST_F(RoomRefreshTest, AnInterfaceSilentAfterAFailedWriteShowsTheFailureOnce) {
+    fixtureRoom();
+    openAndWatch();
+    // Channel 1's scenes are answered, then nothing more.
+    cable.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("add: 34"))
+            cable.sim.setFault(sim::Fault::Silence);
+        return std::nullopt;
+    });
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(lines(), sceneLines(1) + QStringList({"add: 34", "ADD:24", "ch:all"}));
+    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+    expectEndedCleanly();
+}
+
+TEST_F(RoomRefreshTest, AnEditorUnloadedDuringTheRunEndsItAfterTheChannel) {
+    fixtureRoom();
+    openAndWatch();
+    // The Communication settings window unloads the editor while scene 2 of channel 1 waits.
+    cable.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("add  2") && channel())
+            WindowRegistry::unload(channel());
+        return std::nullopt;
+    });
+    QPointer<rooms::ChannelWindow> editor(channel());
+    rooms::roomEditorCompanions().refreshRoom();
+    processPendingEvents();
+    // The values already read go out; the ignore step finds no flag string and ends the run.
+    EXPECT_EQ(lines(), sceneLines(1) + fadeLines(1) + flagLines(1) + QStringList({"CHA: 1", "ch:all"}));
+    EXPECT_EQ(channel(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_FALSE(WindowRegistry::loaded<UploadingDialog>()->isVisible());
+    EXPECT_TRUE(env.messages.texts().isEmpty());
+}
+
+TEST_F(RoomRefreshTest, OtherModuleWritesWaitUntilTheRunHasEnded) {
+    fixtureRoom();
+    openAndWatch();
+    // The Fade Rates window from the menu stays usable during the run.
+    menuItem(QStringLiteral("mnuadcon"))->trigger();
+    processPendingEvents();
+    auto* fadeRates = WindowRegistry::loaded<rooms::FadeRatesWindow>();
+    ASSERT_NE(fadeRates, nullptr);
+    activate();
+    clearLines();
+    int nested = 0;
+    cable.sim.addCommandHandler([&nested, fadeRates](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("ADD:9") && nested++ == 0) {
+            auto* rate = fadeRates->findChild<FaderSlider*>(QStringLiteral("Slider1"));
+            QTest::mouseRelease(rate, Qt::LeftButton);
+            rooms::roomEditorCompanions().refreshRoom();
+        }
+        return std::nullopt;
+    });
+    click(QStringLiteral("Command5"));
+    QStringList expected;
+    for (int channel = 1; channel <= 15; ++channel)
+        expected += channelLines(channel);
+    EXPECT_EQ(lines(), expected + QStringList{"ch:all"});
+    expectEndedCleanly();
+}
+
+}  // namespace

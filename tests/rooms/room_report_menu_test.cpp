@@ -1,0 +1,186 @@
+// Reports > Room Report on a project of several rooms, against the simulated installation: the exact
+// bytes of the file, nothing sent, nothing written, and the room editor's pending edit reported.
+#include "../database/database_test_support.h"
+#include "channel_window_fixture.h"
+#include "common/message_box.h"
+#include "common/wait.h"
+
+#include <sys/resource.h>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <csignal>
+
+using namespace kestal;
+
+namespace {
+
+const QByteArray kColumns =
+    ",Description,1,2,3,4,Group Commands,Programming From Controllers,House Commands,Power-Up,Scene Fade,"
+    "Scene Decay,Fade Start,Fade Acceleration,Fader Max";
+const QByteArray kBuiltInRates = " 3.1, 2, 8.1, 2, 5.8";
+const QByteArray kDefaultRates = "Default,Default,Default,Default,Default";
+
+class RoomReportMenuTest : public test::ChannelWindowFixture {
+  protected:
+    // Three rooms in another order than their numbers: 12 with a partial ignore mask and "Per
+    // Channel" power-up and no fade rates at all; 4 with the built-in flags, levels of 15, 16 and 14
+    // characters and fade rates of its own, "Default" or missing; 300 with a name and descriptions that
+    // need quoting and a power-up digit outside the list.
+    void severalRooms() {
+        const QString hallFlags = QStringLiteral("02") + QString(14, u'0') + QString(16, u'0') +
+                                  QStringLiteral("001") + QString(13, u'0') + QString(16, u'0');
+        setRooms(
+            QStringLiteral("RoomNumber, RoomName, PowerUp, comment, dimvals1, dimvals2, dimvals3, dimvals4, "
+                           "Channel0Faderates, Channel1Faderates, Channel2Faderates, Channel5Faderates, "
+                           "Channel1Description, Channel2Description"),
+            {QStringLiteral("12, 'Hall', 'A592A00000000000', '%1', NULL, NULL, NULL, NULL, NULL, "
+                            "'Default', NULL, NULL, NULL, NULL")
+                 .arg(hallFlags),
+             QStringLiteral("4, 'Kitchen', '5555555555555555', NULL, char(8222) || 'R' || '%1', "
+                            "'D%2x', '%3', '', '1433CF3394', 'Default', 'FF00FFFF80', NULL, 'Hall lights', "
+                            "'Spots, \"warm\"'")
+                 .arg(QString(13, u' '), QString(14, u' '), QString(14, u'D')),
+             QStringLiteral("300, 'Annex, Caf' || char(233), 'F555555555555555', '1', NULL, NULL, NULL, "
+                            "'%1', 'Default', NULL, NULL, '1433CF3394', 'Line' || char(13) || char(10) || "
+                            "'Two', char(937) || ' zone'")
+                 .arg(QString(15, u'd'))});
+    }
+
+    // The report of the file name chosen in the save dialog; false when no report was confirmed.
+    bool report(const QString& path) {
+        const qsizetype shown = env.messages.shown().size();
+        dialogs.choose(path);
+        menuItem(QStringLiteral("mnuRoomReport"))->trigger();
+        processPendingEvents();
+        return env.messages.shown().size() == shown + 1 &&
+               env.messages.shown().constLast().title == QStringLiteral("Report Complete");
+    }
+};
+
+// Worked out by hand from the rows above.
+QByteArray expectedCsv() {
+    QList<QByteArray> lines{
+        "ROOM,4,Kitchen", kColumns,
+        "Channel 1,Hall lights,100%,36%,0%,0%,DISABLED,ENABLED,ENABLED,100%," + kBuiltInRates,
+        "Channel 2,\"Spots, \"\"warm\"\"\",50%,0%,0%,0%,DISABLED,ENABLED,ENABLED,100%, 40, 0, "
+        "10, 10, 5"};
+    for (int c = 3; c <= 15; ++c)
+        lines.append("Channel " + QByteArray::number(c) + ",,0%,0%,0%,0%,DISABLED,ENABLED,ENABLED,100%," +
+                     kBuiltInRates);
+    lines << "ROOM,12,Hall" << kColumns
+          << "Channel 1,,0%,0%,0%,0%,ENABLED,ENABLED,DISABLED,100%," + kDefaultRates
+          << "Channel 2,,0%,0%,0%,0%,ENABLED,DISABLED,ENABLED,Off," + kDefaultRates
+          << "Channel 3,,0%,0%,0%,0%,ENABLED,ENABLED,ENABLED,Scene 2," + kDefaultRates
+          << "Channel 4,,0%,0%,0%,0%,ENABLED,ENABLED,ENABLED,," + kDefaultRates;
+    for (int c = 5; c <= 15; ++c)
+        lines.append("Channel " + QByteArray::number(c) +
+                     ",,0%,0%,0%,0%,ENABLED,ENABLED,ENABLED,Last Scene," + kDefaultRates);
+    lines << "ROOM,300,\"Annex, Caf\xe9\"" << kColumns
+          << "Channel 1,\"Line\r\nTwo\",0%,0%,0%,68%,ENABLED,ENABLED,ENABLED,," + kDefaultRates
+          << "Channel 2,? zone,0%,0%,0%,68%,ENABLED,ENABLED,ENABLED,," + kDefaultRates;
+    for (int c = 3; c <= 15; ++c)
+        lines.append("Channel " + QByteArray::number(c) + ",,0%,0%,0%,68%,ENABLED,ENABLED,ENABLED,," +
+                     (c == 5 ? kBuiltInRates : kDefaultRates));
+    return lines.join("\r\n") + "\r\n";
+}
+
+TEST_F(RoomReportMenuTest, CsvIsTheHandWorkedFileAndTouchesNeitherInstallationNorProject) {
+    severalRooms();
+    ASSERT_NE(loadMainWindow(), nullptr);
+    clearLines();
+    const QString dump = test::sqliteDump(defaultDatabase());
+    const QString path = programFile(QStringLiteral("Room Report.csv"));
+
+    ASSERT_TRUE(report(path));
+    EXPECT_EQ(test::fileBytes(path), expectedCsv());
+    EXPECT_EQ(lines(), QStringList());
+    EXPECT_EQ(test::sqliteDump(defaultDatabase()), dump);
+    // The room editor is not loaded for it.
+    EXPECT_FALSE(loadedWindowNames().contains(QStringLiteral("Channel")));
+}
+
+TEST_F(RoomReportMenuTest, TheFormFollowsTheName) {
+    severalRooms();
+    ASSERT_NE(loadMainWindow(), nullptr);
+    clearLines();
+    const std::pair<const char*, bool> cases[] = {{"a.Rtf", true},  {"b.RTF", true},      {"c.rtf", true},
+                                                  {"d.csv", false}, {"e.rtf.bak", false}, {"f", false}};
+    for (const auto& [name, richText] : cases) {
+        const QString path = programFile(QString::fromLatin1(name));
+        ASSERT_TRUE(report(path)) << name;
+        const QByteArray bytes = test::fileBytes(path);
+        if (richText) {
+            EXPECT_TRUE(
+                bytes.startsWith("{\\rtf1\\ansi\\ansicpg1252\\uc1 \\deff0\\deflang1033\\deflangfe1033\r\n"))
+                << name;
+            EXPECT_EQ(bytes.count("\\page\r\n"), 2) << name;
+            EXPECT_TRUE(bytes.contains("{\\b\\i\\ul ROOM   300    Annex, Caf\\'e9}")) << name;
+            EXPECT_TRUE(bytes.contains("{Channel 1\\cell Line\\'0d\\'0aTwo\\cell 0%")) << name;
+            EXPECT_TRUE(bytes.contains("{Channel 2\\cell \\u937? zone\\cell 0%")) << name;
+        } else {
+            EXPECT_EQ(bytes, expectedCsv()) << name;
+        }
+    }
+    EXPECT_EQ(lines(), QStringList());
+}
+
+TEST_F(RoomReportMenuTest, AnOpenEditorsPendingEditIsWrittenFirstAndItKeepsItsRow) {
+    severalRooms();
+    open();
+    QLineEdit* text3 = box(QStringLiteral("Text3"));
+    ASSERT_EQ(text3->text(), QStringLiteral("4"));
+    QLineEdit* description = box(QStringLiteral("Text1_3"));
+    description->setFocus();
+    QTest::keyClicks(description, QStringLiteral("Pendant, new"));
+    const QString query = QStringLiteral("SELECT Channel3Description FROM Rooms WHERE RoomNumber = 4");
+    ASSERT_NE(rows(query), QStringList{QStringLiteral("Pendant, new")});
+    clearLines();
+
+    const QString path = programFile(QStringLiteral("Rooms.csv"));
+    ASSERT_TRUE(report(path));
+    EXPECT_TRUE(test::fileBytes(path).contains(
+        "\r\nChannel 3,\"Pendant, new\",0%,0%,0%,0%,DISABLED,ENABLED,ENABLED,100%," + kBuiltInRates +
+        "\r\n"));
+    EXPECT_EQ(rows(query), QStringList{QStringLiteral("Pendant, new")});
+    EXPECT_EQ(text3->text(), QStringLiteral("4"));
+    EXPECT_EQ(description->text(), QStringLiteral("Pendant, new"));
+    EXPECT_TRUE(channel()->isVisible());
+    EXPECT_EQ(lines(), QStringList());
+}
+
+TEST_F(RoomReportMenuTest, AFailedReportLeavesTheOldFileAndSaysNothing) {
+    severalRooms();
+    ASSERT_NE(loadMainWindow(), nullptr);
+    const QString path = programFile(QStringLiteral("Old Report.rtf"));
+    const QByteArray old = "an older report";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QStringList before = QDir(programFile(QString())).entryList(QDir::Files);
+
+    // The disk takes no more than 64 bytes in one file (as root, file modes stop nothing).
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool reported = report(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(test::fileBytes(path), old);
+    EXPECT_EQ(QDir(programFile(QString())).entryList(QDir::Files), before);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+
+    // A folder that is not there.
+    EXPECT_FALSE(report(programFile(QStringLiteral("missing/Room Report.csv"))));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+}  // namespace
