@@ -238,11 +238,14 @@ int MainWindow::startLinkPolling() {
 void MainWindow::showInterfaceName() {
     gLineReady = false;
     const CommandReply reply(u"VER");
-    waitFor([&reply] { return reply.answered(); }, kInterfaceNameWaitMs);
-    const QString line = reply.line();
-    if (line == QLatin1String("OK"))
-        return;
-    const QString name = interfaceNameOf(line);
+    // The answer to the start-up exchange's last command can still be on its way and come first: only a
+    // version line or "OK" answers this one.
+    const auto versionAnswered = [&reply] {
+        const QString line = reply.line();
+        return line == QLatin1String("OK") || !interfaceNameOf(line).isEmpty();
+    };
+    waitFor(versionAnswered, kInterfaceNameWaitMs);
+    const QString name = interfaceNameOf(reply.line());
     if (!name.isEmpty())
         setStatusPanel(2, QStringLiteral("Detected ") + name);
 }

@@ -1,5 +1,7 @@
 #include "kivo_sim_program.h"
 
+#include "peer_activity.h"
+
 namespace kestal::test {
 
 namespace {
@@ -9,6 +11,7 @@ constexpr int kAnswerMs = 5000;
 }  // namespace
 
 KivoSimProgram::~KivoSimProgram() {
+    peer_activity::forget(process_.processId());
     if (process_.state() == QProcess::NotRunning)
         return;
     write("quit");
@@ -20,6 +23,7 @@ bool KivoSimProgram::start(const QString& program, const QString& ptyPath, const
     process_.start(program, QStringList{QStringLiteral("--pty"), ptyPath} + options);
     if (!process_.waitForStarted())
         return false;
+    peer_activity::watch(process_.processId());
     // Its answer shows the program is up and reading its input.
     command("received");
     return true;

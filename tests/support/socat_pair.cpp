@@ -1,5 +1,7 @@
 #include "socat_pair.h"
 
+#include "peer_activity.h"
+
 namespace kestal::test {
 
 SocatPair::SocatPair() {
@@ -17,9 +19,11 @@ SocatPair::SocatPair() {
         log += process_.readAll();
     }
     ready_ = true;
+    peer_activity::watch(process_.processId());
 }
 
 SocatPair::~SocatPair() {
+    peer_activity::forget(process_.processId());
     process_.terminate();
     if (!process_.waitForFinished(2000))
         process_.kill();

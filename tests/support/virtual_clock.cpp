@@ -1,11 +1,21 @@
 #include "virtual_clock.h"
 
+#include "peer_activity.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 
 namespace kestal::test {
+
+namespace {
+
+// How long past the grace time waits for a helper process that keeps working, and how often it looks.
+constexpr qint64 kBusyPeerLimitMs = 5000;
+constexpr qint64 kBusyPeerPollMs = 2;
+
+}  // namespace
 
 VirtualClock::VirtualClock(int graceMs) : graceMs_(graceMs) {
     setClock(this);
@@ -19,13 +29,24 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (done())
         return;
-    // Give real input and output (a pty, a socket, another process) a moment to arrive.
+    // Give real input and output (a pty, a socket, another process) a moment to arrive. Only quiet time
+    // counts: time in which this thread or a helper process worked or stood waiting for a processor is
+    // added to the grace, and time does not jump while a helper still has work, up to a limit for one
+    // that never rests.
     QElapsedTimer real;
     real.start();
-    while (real.elapsed() < graceMs_) {
+    const qint64 busyAtStart = peer_activity::busyMs();
+    for (;;) {
+        const qint64 quietMs = real.elapsed() - (peer_activity::busyMs() - busyAtStart);
+        qint64 waitMs = graceMs_ - quietMs;
+        if (waitMs <= 0) {
+            if (real.elapsed() >= graceMs_ + kBusyPeerLimitMs || !peer_activity::anyPeerBusy())
+                break;
+            waitMs = kBusyPeerPollMs;
+        }
         QTimer wake;
         wake.setSingleShot(true);
-        wake.start(static_cast<int>(qMax<qint64>(1, graceMs_ - real.elapsed())));
+        wake.start(static_cast<int>(std::min<qint64>(waitMs, kBusyPeerLimitMs)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (done())
             return;

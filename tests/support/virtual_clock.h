@@ -1,7 +1,9 @@
 #pragma once
 // A clock for tests: time stands still while the program is busy and jumps ahead to the next deadline
 // or scheduled event once nothing has happened for a short real grace period. Deadlines of seconds
-// pass in milliseconds, and a reply that really arrives is never taken for a time-out.
+// pass in milliseconds, and a reply that really arrives is never taken for a time-out: the grace counts
+// only time in which neither the test nor its helper processes worked or were kept waiting by a busy
+// machine.
 #include "common/clock.h"
 
 #include <QPointer>
@@ -23,7 +25,7 @@ class VirtualClock final : public Clock {
 
     // Moves time on by `ms`, running what falls due.
     void advance(qint64 ms);
-    // The real idle time after which time jumps (longer for a busy machine and a slow peer).
+    // The real idle time after which time jumps (longer for a slow peer).
     void setGraceMs(int ms) { graceMs_ = ms; }
 
   private:
