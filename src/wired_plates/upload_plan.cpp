@@ -16,17 +16,6 @@ constexpr int kProgressPerEntry = 19;
 const QString kUploadingCaption = QStringLiteral("Uploading..");
 const QString kCheckingMapCaption = QStringLiteral("Checking Map Data..");
 
-int leadingHexValue(QStringView pair) {
-    int value = 0;
-    for (const QChar c : pair) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 }  // namespace
 
 QByteArray lenientHexBytes(QStringView text) {
