@@ -12,7 +12,32 @@ QHash<QString, QPointer<QWidget>>& windows() {
     return registry;
 }
 
+QHash<QString, std::function<void()>>& openers() {
+    static QHash<QString, std::function<void()>> registry;
+    return registry;
+}
+
 }  // namespace
+
+void WindowRegistry::setOpener(const QString& name, std::function<void()> opener) {
+    if (opener)
+        openers().insert(name, std::move(opener));
+    else
+        openers().remove(name);
+}
+
+bool WindowRegistry::hasOpener(const QString& name) {
+    return openers().contains(name);
+}
+
+bool WindowRegistry::open(const QString& name) {
+    // A copy: the opener may replace itself while it runs.
+    const std::function<void()> opener = openers().value(name);
+    if (!opener)
+        return false;
+    opener();
+    return true;
+}
 
 QWidget* WindowRegistry::find(const QString& key) {
     const auto it = windows().constFind(key);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace kestal {
 
@@ -35,6 +36,14 @@ class WindowRegistry {
     // Forgets a window that goes away by itself when it closes, so that the next instance() makes a
     // new one at once.
     static void forget(QWidget* window);
+
+    // Openers of windows by their name, for windows that one subsystem opens in another without
+    // linking it (the console's keywords). Each subsystem sets the openers of its windows when the
+    // program is assembled; an empty opener removes the name.
+    static void setOpener(const QString& name, std::function<void()> opener);
+    static bool hasOpener(const QString& name);
+    // Opens the named window through its opener; false (and nothing opened) when none is set.
+    static bool open(const QString& name);
 
   private:
     static QWidget* find(const QString& key);
