@@ -8,6 +8,7 @@
 #include "shell/control_panel.h"
 #include "shell/main_window.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -95,6 +96,17 @@ void Kiv4OptionsWindow::buildControls() {
     text1_->setToolTip(QStringLiteral("\"Edit these values in the Kivo Panel"));
     cmdUpdate_ = placed(new QPushButton(QStringLiteral("Update"), this), QStringLiteral("cmdUpdate"), 4440,
                         3240, 1920, 420);
+
+    // Each set of option buttons is one choice: clicking the chosen one keeps it.
+    addChoiceGroup({option1_[0], option1_[1], option1_[2]});
+    addChoiceGroup({option2_[0], option2_[1]});
+    addChoiceGroup({optDimMode_[0], optDimMode_[1], optDimMode_[2]});
+}
+
+void Kiv4OptionsWindow::addChoiceGroup(std::initializer_list<QRadioButton*> buttons) {
+    auto* choice = new QButtonGroup(this);
+    for (QRadioButton* button : buttons)
+        choice->addButton(button);
 }
 
 Kiv4Settings Kiv4OptionsWindow::settings() const {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <initializer_list>
 
 class QCheckBox;
 class QLineEdit;
@@ -24,6 +25,7 @@ class Kiv4OptionsWindow : public QWidget {
 
   private:
     void buildControls();
+    void addChoiceGroup(std::initializer_list<QRadioButton*> buttons);
     void formActivate();
     void option1Click(int index);
     void check1Click();

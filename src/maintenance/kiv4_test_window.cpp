@@ -85,7 +85,6 @@ void Kiv4TestWindow::closeEvent(QCloseEvent* event) {
 
 void Kiv4TestWindow::stop() {
     soakRunning_ = false;
-    ++runNumber_;
     command1_->setText(QStringLiteral("Stopped"));
 }
 
@@ -102,18 +101,17 @@ bool Kiv4TestWindow::openTestPort() {
 void Kiv4TestWindow::run() {
     QPointer<Kiv4TestWindow> self(this);
     const quint64 thisRun = ++runNumber_;
-    const auto goesOn = [&self, thisRun] {
-        return self && self->soakRunning_ && self->runNumber_ == thisRun;
-    };
+    // A stop takes effect at the next cell; a new run started meanwhile takes over at once.
+    const auto current = [&self, thisRun] { return self && self->runNumber_ == thisRun; };
     gTransferOk = true;
     for (int value = 0; value <= kSoakLastValue; ++value) {
         progressBar2_->setValue(value);
         for (int address = kSoakFirstAddress; address <= kSoakLastAddress; ++address) {
-            if (!goesOn())
+            if (!current() || !soakRunning_)
                 return;
             progressBar1_->setValue(address - kSoakFirstAddress);
             writeEepromByte(address, value);
-            if (!goesOn())
+            if (!current())
                 return;
             // The writer has shown its communication message: one is enough.
             if (!gTransferOk) {
@@ -123,17 +121,19 @@ void Kiv4TestWindow::run() {
             ++soakWriteCount_;
             text2_->setText(spacedNumber(soakWriteCount_));
             const QString received = awaitReport(address, value);
-            if (!goesOn())
+            if (!current())
                 return;
             text1_->setText(soakReportLine(address, value) + QStringLiteral(" = ") + received);
             if (!soakReportMatches(received, address, value)) {
                 showMessage(QStringLiteral("Comm error!"), MessageButtons::Ok, MessageIcon::None,
                             QStringLiteral("Trouble"));
-                if (!goesOn())
+                if (!current())
                     return;
             }
         }
     }
+    if (!current())
+        return;
     port_->close();
     soakRunning_ = false;
     command1_->setText(QStringLiteral("Stopped"));

@@ -41,7 +41,7 @@ class Kiv4TestWindow : public QWidget {
     bool soakRunning_ = false;
     // Counts the writes for as long as the window stays loaded.
     qint64 soakWriteCount_ = 0;
-    // A start from inside a wait of a running loop makes that loop end.
+    // Numbers the runs: a start from inside a wait of a running loop makes that loop end.
     quint64 runNumber_ = 0;
 };
 
