@@ -40,7 +40,6 @@ inline constexpr qint64 kSoakReportTimeoutMs = 1000;
 // The test port's default COM number and its setting.
 inline constexpr int kDefaultSoakTestPort = 4;
 inline constexpr char kSoakTestPortSetting[] = "Service/SoakTestPort";
-inline constexpr char kSoakTestPortSettings[] = "19200,N,8,1";
 
 // "005:" + address + ":" + value + ":011", each number in three digits.
 QString soakReportLine(int address, int value);

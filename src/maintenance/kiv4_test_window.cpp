@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kClientWidth = 4680;
 constexpr int kClientHeight = 3195;
+// The test port runs at "19200,N,8,1".
 constexpr qint32 kTestPortBaud = 19200;
 // Text without a line end beyond this is taken as one (garbage) line.
 constexpr qint64 kLongestReport = 256;

@@ -46,6 +46,8 @@ void advanceBar(int advance) {
 // Sends the main window's address again and lets its lines be answered, so that the writes reach the
 // module the warning named, whatever another window addressed since.
 void addressMainWindowSelection() {
+    if (!loadedControlPanel())
+        return;
     gReplyReceived = false;
     callHook(linkHooks().activateMainWindow);
     if (waitFor([] { return gReplyReceived && !isSendInProgress(); }, kCommandReplyTimeoutMs))
