@@ -13,6 +13,7 @@
 #include "link/tools_window.h"
 #include "main_window_seams.h"
 #include "serial_boot_loader_upgrade.h"
+#include "service_windows.h"
 #include "tools_downloads.h"
 #include "version_check.h"
 #include "web_upgrade_window.h"
@@ -47,6 +48,7 @@ void registerMaintenanceSubsystem() {
     });
     mainWindowSeams().showUpgradeAll = showFirmwareUpgradeAll;
     firmwareUpgradePaths() = {upgradeBridge, upgradeSerialBootLoader, upgradeWiredDevices};
+    registerServiceWindows();
 }
 
 }  // namespace kestal

@@ -125,6 +125,7 @@ void SimInstallation::writeModuleMemory(int value) {
             memory.resize(kModuleMemoryBytes, '\0');
         memory[address_] = static_cast<char>(value);
     }
+    Q_EMIT moduleMemoryWritten(address_, value & 255);
 }
 
 int SimInstallation::moduleMemory(int room, int channel, int address) const {

@@ -84,6 +84,8 @@ class SimInstallation : public QObject {
     void transmit(const QByteArray& bytes);
     // The link to the program must go away (a cable pulled, a connection dropped).
     void dropRequested();
+    // A module-memory data line was written (before its prompt goes out).
+    void moduleMemoryWritten(int address, int value);
 
   private:
     struct FaultRule {
