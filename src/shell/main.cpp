@@ -16,6 +16,7 @@
 #include "maintenance_registration.h"
 #include "make_hex_firmware_window.h"
 #include "program_exit.h"
+#include "radio_modules/radio_modules_registration.h"
 #include "reception/reception_registration.h"
 #include "remote/remote_registration.h"
 #include "rooms/rooms_registration.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     registerRemoteSubsystem();
     registerReceptionSubsystem();
     registerTimeClockSubsystem();
+    registerRadioModulesSubsystem();
 
     StartupSeams seams = defaultStartupSeams();
     seams.firmwareWindow = makeFirmwareBatchWindow;
