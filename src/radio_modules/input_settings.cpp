@@ -77,7 +77,8 @@ QString encodeInputSettings(const InputSettingsControls& controls) {
 std::optional<InputSettingsControls> decodeInputSettings(const QString& text) {
     if (text.isEmpty() || text == QLatin1String("txtData"))
         return std::nullopt;
-    const QString digits = (QStringLiteral("00000000") + text).right(kDigits);
+    // Short texts are zero-padded on the left to a whole set of bytes; long ones keep their end.
+    const QString digits = text.rightJustified(kDigits, QLatin1Char('0')).right(kDigits);
     InputSettingBytes bytes{};
     for (int k = 0; k < kInputSettingBytes; ++k)
         bytes[k] = byteAt(digits, k);

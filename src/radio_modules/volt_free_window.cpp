@@ -82,6 +82,9 @@ VoltFreeWindow::VoltFreeWindow(QWidget* parent) : QWidget(parent), focusKeeper_(
     fillRoomList();
     for (int n = 1; n <= kChannelEntries; ++n)
         cmboChannel_->addItem(QStringLiteral("Channel ") + spacedNumber(qint64{n}));
+    // No row shown yet: Add takes the main window's address.
+    cmboRoom_->setCurrentIndex(-1);
+    cmboChannel_->setCurrentIndex(-1);
     for (QCheckBox* box : check1_)
         box->setChecked(true);
     for (int i = kFirstToggle; i < kModuleInputs; ++i) {
@@ -619,7 +622,7 @@ bool VoltFreeWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VoltFreeWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange)
+    if (event->type() == QEvent::WindowTitleChange && check2_[0])
         updateContactCaptions();
     QWidget::changeEvent(event);
 }
