@@ -154,6 +154,17 @@ double hexValue(QStringView text) {
     return negative ? -value : value;
 }
 
+int leadingHexValue(QStringView text) {
+    int value = 0;
+    for (const QChar c : text) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 qint64 roundHalfEven(double value) {
     if (!std::isfinite(value))
         return 0;

@@ -27,6 +27,9 @@ double hexValue(QStringView text);
 
 // The value of one hexadecimal digit (either case), or -1 for any other character.
 int hexDigitValue(QChar c);
+// The value of the hexadecimal digits a text begins with, up to its first other character (0 when it
+// begins with one): how "&H" and a pair of digits read, so that hex images from elsewhere never fail.
+int leadingHexValue(QStringView text);
 
 // Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 qint64 roundHalfEven(double value);

@@ -5,22 +5,6 @@
 
 namespace kestal {
 
-namespace {
-
-// The hexadecimal digits at the start of a pair, up to the first character that is not one.
-uint8_t pairValue(QStringView pair) {
-    int value = 0;
-    for (const QChar c : pair) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-    }
-    return static_cast<uint8_t>(value);
-}
-
-}  // namespace
-
 QByteArray udpTestDatagram(UdpTestKind kind, QStringView hexText) {
     const int payloadBytes =
         static_cast<int>(std::min<qsizetype>(hexText.size() / 2, kMaxUdpTestPayloadBytes));
@@ -31,7 +15,7 @@ QByteArray udpTestDatagram(UdpTestKind kind, QStringView hexText) {
     datagram += static_cast<char>(count);
     int sum = 0;
     for (int i = 0; i < payloadBytes; ++i) {
-        const uint8_t value = pairValue(hexText.mid(2 * i, 2));
+        const auto value = static_cast<uint8_t>(leadingHexValue(hexText.mid(2 * i, 2)));
         sum += value;
         datagram += static_cast<char>(value);
     }

@@ -4,6 +4,7 @@
 #include "link_hooks.h"
 #include "uploading_dialog.h"
 
+#include <QLabel>
 #include <QProgressBar>
 
 namespace kestal {
@@ -28,6 +29,11 @@ void UploadingSession::setCaption(const QString& caption) {
 void UploadingSession::setMaximum(int maximum) {
     if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
         dialog->progressBar()->setMaximum(maximum);
+}
+
+void UploadingSession::setStep(const QString& text) {
+    if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
+        dialog->label()->setText(text);
 }
 
 void UploadingSession::setValue(int value) {

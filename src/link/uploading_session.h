@@ -20,6 +20,8 @@ class UploadingSession {
     void begin(const QString& caption, int maximum);
     void setCaption(const QString& caption);
     void setMaximum(int maximum);
+    // The dialog's step text under its caption.
+    void setStep(const QString& text);
     void setValue(int value);
     // Hides the dialog and enables both windows; nothing when not begun.
     void end();

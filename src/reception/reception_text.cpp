@@ -13,18 +13,6 @@ constexpr quint32 kSystemColourBase = 0x80000000u;
 constexpr int kColourTextLength = 11;
 constexpr int kHexBoxLength = 6;
 
-int twoHexDigits(QStringView pair) {
-    // As "&H" + the pair would read: the leading hexadecimal digits, 0 without any.
-    int value = 0;
-    for (QChar c : pair) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 }  // namespace
 
 int integerSetting(QStringView text) {
@@ -83,7 +71,7 @@ std::optional<SliderColour> slidersOfColourText(QStringView colourText) {
         return std::nullopt;
     SliderColour sliders{};
     for (int i = 0; i < 3; ++i)
-        sliders[i] = twoHexDigits(colourText.mid(4 + 2 * i, 2));
+        sliders[i] = leadingHexValue(colourText.mid(4 + 2 * i, 2));
     return sliders;
 }
 

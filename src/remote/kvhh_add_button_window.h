@@ -1,7 +1,7 @@
 #pragma once
 // "Add Virtual Button" (frmKVHHAddButton): adds a virtual button to the zone and source the audio
 // editor shows. "Quit" hides it, keeping its id and name for further additions.
-#include "reloading_window.h"
+#include "common/reloading_window.h"
 
 class QComboBox;
 class QLabel;

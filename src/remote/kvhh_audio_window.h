@@ -3,7 +3,7 @@
 // ZoneStatus) one at a time, and the virtual buttons of the zone shown and the source chosen, with
 // editing, deleting and (through "Add Virtual Button") adding of buttons.
 #include "common/pending_edits.h"
-#include "reloading_window.h"
+#include "common/reloading_window.h"
 
 #include <QList>
 #include <QString>

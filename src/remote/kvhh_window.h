@@ -4,7 +4,7 @@
 // which fetches the remote's newest firmware, and the sixteen groups of table Groups with their member
 // rooms. "Logo Edit" and "Audio Setup" show the logo and audio editors.
 #include "common/pending_edits.h"
-#include "reloading_window.h"
+#include "common/reloading_window.h"
 #include "remote_config_image.h"
 
 #include <QString>

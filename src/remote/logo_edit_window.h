@@ -3,8 +3,8 @@
 // grid, "Make Mono" and "Invert", its transfer to and from the remote's slots with the logo-to-room
 // table, and undo and redo over the history that outlives the window. Closing with unsaved changes asks
 // first; the editor opens only on a screen that can show it.
+#include "common/reloading_window.h"
 #include "logo_image.h"
-#include "reloading_window.h"
 
 class QComboBox;
 class QLabel;

@@ -25,18 +25,6 @@ QChar characterOfCode(int code) {
     return windows1252ToUnicode(static_cast<uchar>(std::clamp(code, 0, kByteMax)));
 }
 
-// The value of the leading hex digits of a pair, as "&H" and the pair read: 0 when there are none.
-int pairValue(QStringView pair) {
-    int value = 0;
-    for (const QChar c : pair) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 QString paddedAtEnd(QStringView text, int length, QChar pad) {
     QString result = text.toString();
     if (result.size() < length)
@@ -98,8 +86,8 @@ int sceneLevelModuleValue(int percent) {
 }
 
 QString withBridgeLevel(QStringView text, int channel, int bridgeLevel) {
-    QString levels = paddedAtEnd(text, kSceneLevelLength, QLatin1Char(' '));
-    if (channel >= 1 && channel <= levels.size()) {
+    QString levels = paddedAtEnd(text, kSceneLevelLength, QLatin1Char(' ')).left(kSceneLevelLength);
+    if (channel >= 1 && channel <= kSceneLevelLength) {
         const int percent = static_cast<int>(std::clamp(bridgeLevel, 0, kByteMax) / 2.55);
         levels[channel - 1] = sceneLevelCharacter(percent);
     }
@@ -133,7 +121,7 @@ std::optional<FadeValues> decodeFadeRateBytes(QStringView text) {
         return std::nullopt;
     FadeValues bytes{};
     for (int i = 0; i < kFadeParameters; ++i)
-        bytes[i] = pairValue(text.mid(2 * i, 2));
+        bytes[i] = leadingHexValue(text.mid(2 * i, 2));
     return bytes;
 }
 
@@ -314,12 +302,22 @@ std::array<std::optional<int>, kRoomEntries> decodeChannelTypes(QStringView text
         digits.prepend(QString(kChannelTypesLength - digits.size(), QLatin1Char(kPadDigit)));
     std::array<std::optional<int>, kRoomEntries> indexes;
     for (int k = 0; k < kRoomEntries; ++k) {
-        const int value = pairValue(QStringView(digits).mid(2 * k, 2));
+        const int value = leadingHexValue(QStringView(digits).mid(2 * k, 2));
         const int choices = k == 0 ? kChannelTypeChoices + 1 : kChannelTypeChoices;
         if (value < choices)
             indexes[k] = value;
     }
     return indexes;
+}
+
+std::array<int, kRoomEntries> channelTypeValues(QStringView text) {
+    QString digits = text.right(kChannelTypesLength).toString();
+    if (digits.size() < kChannelTypesLength)
+        digits.prepend(QString(kChannelTypesLength - digits.size(), QLatin1Char(kPadDigit)));
+    std::array<int, kRoomEntries> values{};
+    for (int k = 0; k < kRoomEntries; ++k)
+        values[k] = leadingHexValue(QStringView(digits).mid(2 * k, 2));
+    return values;
 }
 
 QString withChannelType(QStringView text, int entry, int index) {

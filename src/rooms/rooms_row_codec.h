@@ -38,8 +38,8 @@ std::optional<SceneLevels> decodeReportSceneLevels(QStringView text);
 QString encodeSceneLevels(const SceneLevels& levels);
 // The level the modules are programmed with: percent × 2.55 in double, nearest whole, halves to even.
 int sceneLevelModuleValue(int percent);
-// A level read back from the bridge (0 to 255) stored for one channel: a shorter text is padded with
-// blanks first; the character is that of Int(level / 2.55) + 32.
+// A level read back from the bridge (0 to 255) stored for one channel: the text is padded with blanks
+// to 15 characters and cut there first; the character is that of Int(level / 2.55) + 32.
 QString withBridgeLevel(QStringView text, int channel, int bridgeLevel);
 
 // ---- Fade rates (FadeRateString, fields Channel0Faderates to Channel15Faderates) ----
@@ -143,6 +143,9 @@ inline constexpr int kChannelTypePerChannel = 6;  // entry 0 only
 QStringList channelTypeChoices(bool wholeRoom);
 // Padded with "0" at the front to 32 digits; an entry's pair applies when it lies within its list.
 std::array<std::optional<int>, kRoomEntries> decodeChannelTypes(QStringView text);
+// Every entry's stored value (0 to 255) whether or not it lies within its list, as the bridge reads the
+// field: padded with "0" at the front to 32 digits, the last 32 kept.
+std::array<int, kRoomEntries> channelTypeValues(QStringView text);
 // Replaces one entry's pair (padded with "0" at the end to 32 digits, cut to 32); -1 writes "FF".
 QString withChannelType(QStringView text, int entry, int index);
 

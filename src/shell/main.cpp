@@ -5,6 +5,7 @@
 // and KESTAL_CLOSE_AFTER_STARTUP=<window name>, which then writes the names of the shown windows to
 // standard error ("shown windows: KIVO"), closes that window as its close box does and ends the program.
 // KESTAL_WINDOW_PICTURES=<folder> saves a picture of every window there instead (scripts/screenshots).
+#include "bridge_registration.h"
 #include "common/design_font.h"
 #include "common/message_box.h"
 #include "common/widget_colour_dialogs.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     registerRemoteSubsystem();
     registerReceptionSubsystem();
     registerTimeClockSubsystem();
+    registerBridgeSubsystem();
     registerRadioModulesSubsystem();
 
     StartupSeams seams = defaultStartupSeams();

@@ -66,6 +66,20 @@ TEST(SceneLevels, BridgeLevelsPadAndStoreOneChannel) {
               QStringLiteral("DD ") + k100Percent + QString(11, ' '));
     EXPECT_EQ(withBridgeLevel(levelsText({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 1, 128)[0],
               sceneLevelCharacter(50));
+    // A longer text keeps its first 15 characters; a channel outside 1 to 15 changes nothing else.
+    EXPECT_EQ(withBridgeLevel(QString(20, 'A'), 15, 0), QString(14, 'A') + QLatin1Char(' '));
+    EXPECT_EQ(withBridgeLevel(QString(20, 'A'), 16, 0), QString(15, 'A'));
+}
+
+TEST(ChannelTypes, ValuesAsTheBridgeReadsThem) {
+    const auto values = channelTypeValues(QStringLiteral("0F02"));
+    EXPECT_EQ(values[14], 0x0F);
+    EXPECT_EQ(values[15], 2);
+    EXPECT_EQ(values[0], 0);
+    // A longer text keeps its last 32 digits; a pair reads up to its first non-hex character.
+    const auto longer = channelTypeValues(QStringLiteral("77") + QStringLiteral("1Z") + QString(30, '0'));
+    EXPECT_EQ(longer[0], 1);
+    EXPECT_EQ(channelTypeValues(QStringLiteral("FF")).back(), 255);
 }
 
 TEST(FadeRates, BuiltInStringReadsAsTheWindowsPositions) {

@@ -5,9 +5,13 @@
 // "RE <boot-loader guard>" by entering it)
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
-//   fault none|silence|garbage|drop   fault late <ms>   received   quit
+//   fault none|silence|garbage|drop|refusewrites   fault late <ms>   received   quit
 //   put <hex address> <hex bytes>     dump <hex address> <count>   (device memory, default area; dump
 //   prints the bytes as one line of hex digits)
+//   putblock <bank> <block> <hex bytes>   dumpblock <bank> <block> <count>   (device memory from the
+//   start of a 64-byte block of a memory bank, numbers in decimal)
+//   version <text>   (--tcp only: the bridge's version line from now on, e.g. "version Kivo V1.02.02
+//   KVNET NOV-BRIDGE")
 //   blocks   (the blocks of the default area written so far, in order, as decimal numbers on one line)
 //   fault erase-silent | header-unreadable   (the remote: "FAC" unanswered, block 0 unreadable)
 #include "firmware_guards.h"
@@ -29,6 +33,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 using namespace kestal::sim;
 
@@ -36,11 +41,25 @@ namespace {
 
 // Device memory is at most 16 MiB; larger numbers are refused.
 constexpr qint64 kLargestAddress = 16 * 1024 * 1024;
+constexpr int kBlockBytes = 64;
+constexpr int kLargestBank = 255;
 
 std::optional<qint64> addressOf(const QString& text) {
     bool ok = false;
     const qint64 address = text.toLongLong(&ok, 16);
     return ok && address >= 0 && address < kLargestAddress ? std::optional<qint64>(address) : std::nullopt;
+}
+
+// The byte address of a block of a bank given in decimal, and the bank.
+std::optional<std::pair<int, qint64>> blockAddressOf(const QString& bankText, const QString& blockText) {
+    bool bankOk = false;
+    bool blockOk = false;
+    const int bank = bankText.toInt(&bankOk);
+    const qint64 block = blockText.toLongLong(&blockOk);
+    if (!bankOk || !blockOk || bank < 0 || bank > kLargestBank || block < 0 ||
+        block >= kLargestAddress / kBlockBytes)
+        return std::nullopt;
+    return std::make_pair(bank, block * kBlockBytes);
 }
 
 // The blocks of the default area written so far.
@@ -51,8 +70,10 @@ QString blockLogText(const SimDeviceMemory& memory) {
     return blocks.join(QLatin1Char(' '));
 }
 
-void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote, const QString& command,
-                QTextStream& out) {
+// What a command line can change: the installation, its device memory, and the remote or the bridge
+// when the simulator plays one.
+void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote, QString* bridgeVersion,
+                const QString& command, QTextStream& out) {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
@@ -72,6 +93,7 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote
             remote->setHeaderUnreadable(true);
     } else if (verb == QLatin1String("fault") && words.size() >= 2) {
         sim.clearFaults();
+        memory.setRefusingWrites(words[1] == QLatin1String("refusewrites"));
         const QString kind = words[1];
         if (remote && kind == QLatin1String("none")) {
             remote->setEraseSilent(false);
@@ -90,6 +112,16 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimRemote* remote
     } else if (verb == QLatin1String("dump") && words.size() == 3 && addressOf(words[1])) {
         const int count = qBound(0, words[2].toInt(), 65536);
         out << memory.bytes(0, *addressOf(words[1]), count).toHex().toUpper() << Qt::endl;
+    } else if (verb == QLatin1String("putblock") && words.size() == 4 && blockAddressOf(words[1], words[2])) {
+        const auto [bank, address] = *blockAddressOf(words[1], words[2]);
+        memory.setBytes(bank, address, QByteArray::fromHex(words[3].toLatin1()));
+    } else if (verb == QLatin1String("dumpblock") && words.size() == 4 &&
+               blockAddressOf(words[1], words[2])) {
+        const auto [bank, address] = *blockAddressOf(words[1], words[2]);
+        const int count = qBound(0, words[3].toInt(), 65536);
+        out << memory.bytes(bank, address, count).toHex().toUpper() << Qt::endl;
+    } else if (verb == QLatin1String("version") && bridgeVersion && words.size() >= 2) {
+        *bridgeVersion = command.mid(8);
     } else if (verb == QLatin1String("blocks")) {
         out << blockLogText(memory) << Qt::endl;
     } else if (verb == QLatin1String("received")) {
@@ -111,6 +143,7 @@ int main(int argc, char** argv) {
     SimDeviceMemory deviceMemory(sim, kestal::blockWriteGuard());
     SimWiredBus wiredBus(sim);
     std::unique_ptr<QObject> endpoint;
+    std::shared_ptr<QString> bridgeVersion;
     QTextStream out(stdout);
     const bool timeClock = args.size() == 4 && args[3] == QLatin1String("--time-clock");
     const bool remoteMode = args.size() == 4 && args[3] == QLatin1String("--remote");
@@ -131,7 +164,7 @@ int main(int argc, char** argv) {
         }
         endpoint = std::move(serial);
     } else if (args.size() == 3 && args[1] == QLatin1String("--tcp")) {
-        addBridgeCommands(sim);
+        bridgeVersion = addBridgeCommands(sim);
         auto tcp = std::make_unique<SimTcpEndpoint>(sim, static_cast<quint16>(args[2].toUInt()));
         out << "listening on 127.0.0.1:" << tcp->port() << Qt::endl;
         endpoint = std::move(tcp);
@@ -151,7 +184,8 @@ int main(int argc, char** argv) {
         pending.append(buffer, n);
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            runCommand(sim, deviceMemory, remote.get(), QString::fromUtf8(pending.left(end)).trimmed(), out);
+            runCommand(sim, deviceMemory, remote.get(), bridgeVersion.get(),
+                       QString::fromUtf8(pending.left(end)).trimmed(), out);
             pending.remove(0, end + 1);
         }
     });

@@ -103,7 +103,7 @@ std::optional<QString> SimDeviceMemory::handle(const QString& line) {
         const QList<QStringView> numbers = args->split(u',');
         const auto guard = wholeNumber(numbers.value(0));
         const auto bank = numbers.size() == 2 ? wholeNumber(numbers[1]) : std::optional<qint64>(0);
-        if (numbers.size() > 2 || !guard || *guard != writeGuard_ || !bank || *bank > 255)
+        if (numbers.size() > 2 || !guard || *guard != writeGuard_ || !bank || *bank > 255 || refusingWrites_)
             return kError;
         pendingWriteBank_ = static_cast<int>(*bank);
         installation_.replyRaw("\r\n" + addressText(longForm_ ? 6 : 4).toLatin1() + ">");

@@ -5,7 +5,8 @@
 // "RESET <guard>" restarts the device (a bridge then flashes the firmware in its upgrade area); a wrong
 // guard is refused.
 // Faults: wrong echoes, read replies one character short or long or with a non-hex digit, every read
-// of one block answered with a byte that differs from memory, blocks that cannot be read.
+// of one block answered with a byte that differs from memory, blocks that cannot be read, block writes
+// refused.
 // Bytes never written read as the erased value: 0 unless the device's memory starts erased (0xFF).
 // Every block write taken is logged in order.
 #include <QByteArray>
@@ -49,6 +50,8 @@ class SimDeviceMemory {
     void garbleReads(int count) { garbledReads_ = count; }
     // "bre" answers with one block instead of the whole page.
     void setOneBlockPages(bool oneBlock) { oneBlockPages_ = oneBlock; }
+    // Every block write is answered "Error" and writes nothing, as a write-protected device does.
+    void setRefusingWrites(bool refusing) { refusingWrites_ = refusing; }
     // Every read that starts in `block` answers with its first byte changed (-1: none).
     void corruptReadsOfBlock(qint64 block) { corruptBlock_ = block; }
 
@@ -84,6 +87,7 @@ class SimDeviceMemory {
     int longReads_ = 0;
     int garbledReads_ = 0;
     bool oneBlockPages_ = false;
+    bool refusingWrites_ = false;
     qint64 corruptBlock_ = -1;
     int resetGuard_ = 73;
     int resets_ = 0;

@@ -1,4 +1,4 @@
-#include "reloading_window.h"
+#include "common/reloading_window.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>

@@ -1,0 +1,12 @@
+#include "bridge_registration.h"
+
+#include "bridge_window.h"
+#include "shell/main_window_seams.h"
+
+namespace kestal {
+
+void registerBridgeSubsystem() {
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuCan"), showBridgeWindow);
+}
+
+}  // namespace kestal

@@ -1,0 +1,8 @@
+#pragma once
+// The bridge's part of the program: its menu windows. The program calls this once at start.
+
+namespace kestal {
+
+void registerBridgeSubsystem();
+
+}  // namespace kestal

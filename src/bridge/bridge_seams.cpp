@@ -1,0 +1,10 @@
+#include "bridge_seams.h"
+
+namespace kestal {
+
+BridgeSeams& bridgeSeams() {
+    static BridgeSeams seams;
+    return seams;
+}
+
+}  // namespace kestal
