@@ -202,7 +202,6 @@ TEST_F(PartitionWindowTest, WallsOpenOnTheClockAndShowTheirLinks) {
     press(QStringLiteral("Command3_1"));
     tick(102);
     EXPECT_EQ(linksShown(), (QList<bool>{false, false, true}));
-    partition->grab().save(QStringLiteral("/tmp/partition_window.png"));
 
     // Unloads by name, its timer with it.
     press(QStringLiteral("Command3_0"));
