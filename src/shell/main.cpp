@@ -17,6 +17,7 @@
 #include "maintenance_registration.h"
 #include "make_hex_firmware_window.h"
 #include "program_exit.h"
+#include "radio_modules/radio_modules_registration.h"
 #include "reception/reception_registration.h"
 #include "remote/remote_registration.h"
 #include "rooms/rooms_registration.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     registerTimeClockSubsystem();
     registerBridgeSubsystem();
     registerWiredPlatesSubsystem();
+    registerRadioModulesSubsystem();
 
     StartupSeams seams = defaultStartupSeams();
     seams.firmwareWindow = makeFirmwareBatchWindow;

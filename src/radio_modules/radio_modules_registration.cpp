@@ -1,0 +1,16 @@
+#include "radio_modules_registration.h"
+
+#include "partition_window.h"
+#include "shell/main_window_seams.h"
+#include "volt_free_window.h"
+
+namespace kestal {
+
+void registerRadioModulesSubsystem() {
+    MainWindowSeams& seams = mainWindowSeams();
+    seams.voltFreeWindow = []() -> QWidget* { return radio::voltFreeWindow(); };
+    seams.voltFreeRefresh = [] { radio::voltFreeWindow()->cmdRefreshClick(); };
+    seams.menuWindows.insert(QStringLiteral("mnuPartition"), [] { radio::showPartitionWindow(); });
+}
+
+}  // namespace kestal

@@ -1,0 +1,8 @@
+#pragma once
+// Subsystem 5 (radio module configuration) joins the program: the volt-free and PIR window the main
+// window prepares per menu item, and the "Partition Setup" item.
+namespace kestal {
+
+void registerRadioModulesSubsystem();
+
+}  // namespace kestal

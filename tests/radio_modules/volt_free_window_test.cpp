@@ -1,0 +1,291 @@
+// The volt-free and PIR window against the simulated installation and the default project: the lists
+// of each mode, showing, saving, adding and deleting rows as sqlite3 sees them, Update and Ident on the
+// wire with the module's pauses, refusals, and uploads that fail or are cancelled.
+#include "radio_modules_fixture.h"
+
+#include "../database/database_test_support.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "shell/control_panel.h"
+#include "support/clipped_text.h"
+#include "volt_free_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+using namespace kestal;
+using radio::VoltFreeWindow;
+
+namespace {
+
+const QString kRowsQuery =
+    QStringLiteral("SELECT RoomNumber, ChannelNumber, type, data, notes FROM voltFreePIR ORDER BY rowid");
+
+class VoltFreeWindowTest : public test::RadioModulesFixture {
+  protected:
+    VoltFreeWindow* open(const QString& item) {
+        if (!mainWindow())
+            loadProgram();
+        runMenu(item);
+        clearLines();
+        return window();
+    }
+    static VoltFreeWindow* window() { return WindowRegistry::loaded<VoltFreeWindow>(); }
+    template <class W>
+    static W* control(const QString& name) {
+        return window()->findChild<W*>(name);
+    }
+    static QListWidget* list() { return control<QListWidget>(QStringLiteral("List1")); }
+    static QStringList listLines() {
+        QStringList lines;
+        for (int i = 0; i < list()->count(); ++i)
+            lines << list()->item(i)->text();
+        return lines;
+    }
+    void chooseLine(int line) {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualItemRect(list()->item(line)).center());
+        processPendingEvents();
+    }
+    void press(const QString& button) { click(window(), button); }
+    static void choose(const QString& combo, int index) { control<QComboBox>(combo)->setCurrentIndex(index); }
+    static bool rowButtonsEnabled() {
+        bool all = true;
+        bool any = false;
+        for (const char* name : {"cmdSave", "cmdDelete", "cmdIdent", "Command1"}) {
+            const bool enabled = control<QPushButton>(QString::fromLatin1(name))->isEnabled();
+            all = all && enabled;
+            any = any || enabled;
+        }
+        EXPECT_EQ(all, any) << "the four row buttons go together";
+        return all;
+    }
+    void insertRow(const QString& values) {
+        test::sqliteQuery(
+            defaultDatabase(),
+            QStringLiteral(
+                "INSERT INTO voltFreePIR (RoomNumber, ChannelNumber, type, data, notes) VALUES (%1)")
+                .arg(values));
+    }
+};
+
+TEST_F(VoltFreeWindowTest, PirModeListsTheSeededRowAndUpdatesItsModuleWithPauses) {
+    VoltFreeWindow* pir = open(QStringLiteral("mnuPIR"));
+    ASSERT_NE(pir, nullptr);
+    EXPECT_EQ(pir->objectName(), QStringLiteral("VoltFree"));
+    EXPECT_EQ(pir->windowTitle(), QStringLiteral("PIR Setup"));
+    EXPECT_EQ(test::clippedTexts(pir), QStringList());
+    EXPECT_EQ(listLines(), QStringList{"Room 4 (Default Room) Channel 15"});
+    EXPECT_FALSE(rowButtonsEnabled()) << "no line chosen yet";
+
+    chooseLine(0);
+    EXPECT_TRUE(rowButtonsEnabled());
+    EXPECT_TRUE(env.messages.shown().isEmpty()) << "showing a row asks nothing";
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtData"))->text(), QStringLiteral("5A00C00007FE"));
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("Text1_1"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(control<QSlider>(QStringLiteral("Slider1"))->value(), -100);
+    EXPECT_EQ(pir->lightLevelDragText(), QStringLiteral("Ignore light level"));
+    EXPECT_EQ(control<QCheckBox>(QStringLiteral("Check2_0"))->text(), QStringLiteral("PIR Movement"));
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check2_6"))->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check2_5"))->isEnabled());
+    EXPECT_EQ(control<QComboBox>(QStringLiteral("cmboRoom"))->currentText(),
+              QStringLiteral("Room  4 (Default Room)"));
+    EXPECT_EQ(control<QComboBox>(QStringLiteral("cmboChannel"))->currentText(),
+              QStringLiteral("Channel  15"));
+    EXPECT_EQ(control<QComboBox>(QStringLiteral("cmboRoom"))->count(), 1024);
+
+    watchMainWindow();
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(lines(),
+              (QStringList{"ro:4", "ch:15", "add: 51", "dat: 90", "add: 52", "dat: 0", "add: 11", "dat: 192",
+                           "add: 12", "dat: 0", "add: 13", "dat: 7", "add: 37", "dat: 254"}));
+    // The module's second after each of the first five writes.
+    const QList<sim::SimInstallation::TimedLine>& timed = cable.sim.timedLines();
+    for (int write = 0; write < 5; ++write)
+        EXPECT_GE(timed[4 + 2 * write].atMs - timed[3 + 2 * write].atMs, 1000) << write;
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 51), 90);
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 37), 254);
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_TRUE(pir->isEnabled());
+
+    clearLines();
+    press(QStringLiteral("cmdIdent"));
+    EXPECT_EQ(lines(), (QStringList{"ro:4", "ch:15", "com:8"}));
+}
+
+TEST_F(VoltFreeWindowTest, AddSaveAndDeleteLeaveTheRowsWithTheirLeadingBlanks) {
+    loadProgram();
+    loadedControlPanel()->setRoomText(QStringLiteral("12"));
+    VoltFreeWindow* vfr = open(QStringLiteral("mnuVoltFree"));
+    ASSERT_NE(vfr, nullptr);
+    EXPECT_EQ(vfr->windowTitle(), QStringLiteral("Volt Free Module Properties"));
+    EXPECT_EQ(test::clippedTexts(vfr), QStringList());
+    EXPECT_EQ(listLines(), QStringList()) << "the seeded row is a PIR";
+    EXPECT_EQ(control<QCheckBox>(QStringLiteral("Check2_0"))->text(), QStringLiteral("Normally Open"));
+
+    // The main window's room, and channel 15 for its "ALL".
+    press(QStringLiteral("cmdAdd"));
+    EXPECT_EQ(rows(kRowsQuery), (QStringList{"4|15|PIR|5A00C00007FE| ", " 12| 15|VFR|00007F000000| "}));
+    EXPECT_EQ(listLines(), QStringList{"Room  12 Channel  15"});
+    EXPECT_EQ(list()->currentRow(), 0);
+    EXPECT_TRUE(rowButtonsEnabled());
+
+    // Room 300 on channel 3, contacts closed: saved with the blanks of the number conversion.
+    choose(QStringLiteral("cmboRoom"), 300);
+    choose(QStringLiteral("cmboChannel"), 2);
+    press(QStringLiteral("Command2"));
+    press(QStringLiteral("cmdSave"));
+    EXPECT_EQ(rows(kRowsQuery).value(1), QStringLiteral(" 300| 3|VFR|00007F7F0000| "));
+    clearLines();
+    press(QStringLiteral("cmdIdent"));
+    EXPECT_EQ(lines(), (QStringList{"ro:44,1", "ch:3", "com:8"}));
+    clearLines();
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(lines().mid(0, 4), (QStringList{"ro:44,1", "ch:3", "add: 51", "dat: 0"}));
+    EXPECT_EQ(cable.sim.moduleMemory(300, 3, 12), 0x7F);
+
+    // A second row (a room above 255 in the list is not taken: the main window's), then edits left
+    // unsaved when the first line is chosen: the user is asked.
+    press(QStringLiteral("cmdAdd"));
+    EXPECT_EQ(listLines(), (QStringList{"Room  300 Channel  3", "Room  12 Channel  3"}));
+    EXPECT_EQ(list()->currentRow(), 1);
+    press(QStringLiteral("Command3"));
+    env.messages.answers = {MessageAnswer::No};
+    chooseLine(0);
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text, QStringLiteral("Save changes?"));
+    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Save Warning"));
+    EXPECT_EQ(rows(kRowsQuery).value(2), QStringLiteral(" 12| 3|VFR|00007F7F0000| ")) << "not saved";
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtData"))->text(), QStringLiteral("00007F7F0000"));
+
+    // A refresh keeps the chosen row and its edits.
+    press(QStringLiteral("Command3"));
+    press(QStringLiteral("cmdRefresh"));
+    EXPECT_EQ(list()->currentRow(), 0);
+    EXPECT_TRUE(rowButtonsEnabled());
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check2_0"))->isChecked());
+
+    // Delete the first; the line in its place is shown.
+    env.messages.clear();
+    press(QStringLiteral("cmdDelete"));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Delete current record.  Are you sure?"});
+    EXPECT_EQ(rows(kRowsQuery).size(), 2);
+    EXPECT_EQ(listLines(), QStringList{"Room  12 Channel  3"});
+    EXPECT_EQ(list()->currentRow(), 0);
+    env.messages.answers = {MessageAnswer::Cancel};
+    press(QStringLiteral("cmdDelete"));
+    EXPECT_EQ(rows(kRowsQuery).size(), 2);
+    press(QStringLiteral("cmdDelete"));
+    EXPECT_EQ(rows(kRowsQuery), QStringList{"4|15|PIR|5A00C00007FE| "});
+
+    // The table's last row stays.
+    runMenu(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    env.messages.clear();
+    press(QStringLiteral("cmdDelete"));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Delete current record.  Are you sure?",
+                           "Can't delete the last record.  Edit it rather than deleting it."}));
+    EXPECT_EQ(rows(kRowsQuery).size(), 1);
+}
+
+TEST_F(VoltFreeWindowTest, BadRowsAreSkippedAndAnUnaddressableModuleGetsNothing) {
+    insertRow(QStringLiteral("'2000', '1', 'PIR', '00', ' '"));
+    insertRow(QStringLiteral("NULL, '1', 'PIR', '00', ' '"));
+    insertRow(QStringLiteral("'0', '2', 'PIR', '00', ' '"));
+    insertRow(QStringLiteral("'700', '5', 'PIR', '00', ' '"));
+    open(QStringLiteral("mnuPIR"));
+    EXPECT_EQ(listLines(),
+              (QStringList{"Room 4 (Default Room) Channel 15", "Room 0 Channel 2", "Room 700 Channel 5"}));
+
+    chooseLine(1);
+    env.messages.clear();
+    press(QStringLiteral("Command1"));
+    press(QStringLiteral("cmdIdent"));
+    EXPECT_EQ(lines(), QStringList());
+    ASSERT_EQ(env.messages.shown().size(), 2);
+    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Input Error"));
+    EXPECT_TRUE(window()->isEnabled());
+
+    chooseLine(2);
+    press(QStringLiteral("cmdIdent"));
+    EXPECT_EQ(lines(), (QStringList{"ro:188,2", "ch:5", "com:8"}));
+}
+
+TEST_F(VoltFreeWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
+    open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    watchMainWindow();
+    cable.sim.setFault(sim::Fault::Silence);
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(lines(), (QStringList{"ro:4", "ch:15", "add: 51"}));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Communication Failure.  Check COMM port and try again."});
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_TRUE(window()->isEnabled());
+
+    cable.sim.clearFaults();
+    clearLines();
+    env.messages.clear();
+    mainWindowEnabled.clear();
+    cancelOn(QStringLiteral("add: 11"));
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(lines(), (QStringList{"ro:4", "ch:15", "add: 51", "dat: 90", "add: 52", "dat: 0", "add: 11"}));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_TRUE(window()->isEnabled());
+}
+
+TEST_F(VoltFreeWindowTest, ControlsFollowEachOtherAndTimeBoxesRefuseBadNumbers) {
+    open(QStringLiteral("mnuVoltFree"));
+    auto* autoOff = control<QCheckBox>(QStringLiteral("Check3"));
+    auto* hours = control<QLineEdit>(QStringLiteral("Text1_0"));
+    auto* seconds = control<QLineEdit>(QStringLiteral("Text1_2"));
+    EXPECT_FALSE(hours->isEnabled());
+    autoOff->click();
+    EXPECT_TRUE(hours->isEnabled());
+
+    // The feature question, answered Yes: "scene only if off" ticked, which turns the toggles off.
+    env.messages.answers = {MessageAnswer::Yes};
+    control<QCheckBox>(QStringLiteral("Check4_0"))->click();
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Features"));
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check4_2"))->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check4_5"))->isEnabled());
+    control<QCheckBox>(QStringLiteral("Check4_2"))->click();
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check4_5"))->isEnabled());
+    control<QCheckBox>(QStringLiteral("Check1_5"))->click();
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check4_5"))->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check2_5"))->isEnabled());
+
+    env.messages.clear();
+    window()->activateWindow();
+    hours->setFocus();
+    processPendingEvents();
+    hours->setText(QStringLiteral("36"));
+    seconds->setFocus(Qt::TabFocusReason);
+    processPendingEvents();
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text, QStringLiteral("Number must be between 0 and 35."));
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(hours->hasFocus());
+    hours->setText(QStringLiteral("2.9"));
+    seconds->setFocus(Qt::TabFocusReason);
+    processPendingEvents();
+    EXPECT_EQ(hours->text(), QStringLiteral("2"));
+    seconds->setText(QStringLiteral("59"));
+    hours->setFocus(Qt::TabFocusReason);
+    processPendingEvents();
+    EXPECT_EQ(seconds->text(), QStringLiteral("58"));
+
+    // Unloads by name at any time.
+    EXPECT_TRUE(WindowRegistry::unload(WindowRegistry::byName(QStringLiteral("VoltFree"))));
+    processPendingEvents();
+    EXPECT_EQ(window(), nullptr);
+}
+
+}  // namespace
