@@ -44,6 +44,18 @@ int hexDigitValue(QChar c) {
     return digitValue(c, 16);
 }
 
+quint32 leadingHexValue(QStringView text) {
+    constexpr qsizetype kMaxDigits = 8;
+    quint32 value = 0;
+    for (qsizetype i = 0; i < qMin(text.size(), kMaxDigits); ++i) {
+        const int digit = hexDigitValue(text[i]);
+        if (digit < 0)
+            break;
+        value = value * 16 + static_cast<quint32>(digit);
+    }
+    return value;
+}
+
 QString spacedNumber(qint64 value) {
     return value < 0 ? plainNumber(value) : QLatin1Char(' ') + plainNumber(value);
 }
@@ -61,7 +73,12 @@ QString plainNumber(double value) {
     return formatDouble(value);
 }
 
-double numericValue(QStringView text) {
+double numericValue(QStringView text, NumberBlanks blanks) {
+    if (blanks == NumberBlanks::Anywhere) {
+        QString packed = text.toString();
+        packed.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
+        return numericValue(packed, NumberBlanks::Leading);
+    }
     qsizetype pos = 0;
     while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t'))
         ++pos;
@@ -152,17 +169,6 @@ double hexValue(QStringView text) {
         negative = text[pos++] == u'-';
     const double value = readDigits(text, pos, 16);
     return negative ? -value : value;
-}
-
-int leadingHexValue(QStringView text) {
-    int value = 0;
-    for (const QChar c : text) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
 }
 
 qint64 roundHalfEven(double value) {

@@ -15,10 +15,14 @@ QString spacedNumber(double value);
 QString plainNumber(qint64 value);
 QString plainNumber(double value);
 
+// Where numericValue skips blanks: only in front of the number, or anywhere in the text (blanks, tabs
+// and line feeds are then dropped before reading, so "1 2" reads as 12).
+enum class NumberBlanks { Leading, Anywhere };
+
 // The numeric value of a text: leading blanks skipped, an optional sign, then decimal digits with an
 // optional fraction and exponent, or "&H"/"&O" followed by hexadecimal/octal digits. Reading stops at the
 // first character that does not fit; a text without a number reads as 0.
-double numericValue(QStringView text);
+double numericValue(QStringView text, NumberBlanks blanks = NumberBlanks::Leading);
 // Whether the whole text is one number in the forms numericValue reads (blanks around it allowed): an
 // optional sign, digits with an optional fraction and exponent, or "&H"/"&O" and their digits.
 bool isNumericText(QStringView text);
@@ -27,9 +31,9 @@ double hexValue(QStringView text);
 
 // The value of one hexadecimal digit (either case), or -1 for any other character.
 int hexDigitValue(QChar c);
-// The value of the hexadecimal digits a text begins with, up to its first other character (0 when it
-// begins with one): how "&H" and a pair of digits read, so that hex images from elsewhere never fail.
-int leadingHexValue(QStringView text);
+// The number the hexadecimal digits at the start of a text make, as "&H" and the text read: reading
+// stops at the first other character, and a text without a leading digit gives 0. At most 8 digits count.
+quint32 leadingHexValue(QStringView text);
 
 // Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 qint64 roundHalfEven(double value);

@@ -38,15 +38,18 @@ void ClockTransferRun::finish() {
     progress_.end();
 }
 
-bool timeClockDetectedOrWarn() {
+bool timeClockDetectedOrWarn(const QString& text, const QString& title) {
     if (gTimeClockPresent)
         return true;
-    showMessage(kNoClockText, MessageButtons::Ok, MessageIcon::Exclamation, kNoClockTitle);
+    showMessage(text, MessageButtons::Ok, MessageIcon::Exclamation, title);
     return false;
 }
 
-void showUploadProblem() {
-    showMessage(kUploadProblemText, MessageButtons::Ok, MessageIcon::Exclamation, kTransferProblemTitle);
+void showUploadProblem(const QStringList& notWritten) {
+    QString text = kUploadProblemText;
+    if (!notWritten.isEmpty())
+        text += QStringLiteral("\n\n") + notWritten.join(QLatin1Char('\n'));
+    showMessage(text, MessageButtons::Ok, MessageIcon::Exclamation, kTransferProblemTitle);
 }
 
 void showDownloadProblem() {
@@ -59,21 +62,24 @@ bool writeClockBlock(int block, const uint8_t* bytes) {
 }
 
 TransferOutcome uploadClockBlocks(TransferProgress& progress, const QString& caption, int firstBlock,
-                                  int blockCount, const uint8_t* image) {
-    ClockTransferRun run(progress, caption, blockCount);
+                                  int blockCount, const uint8_t* image, const ClockUploadPlan& plan) {
+    const int perStep = std::max(plan.blocksPerStep, 1);
+    ClockTransferRun run(progress, caption, (blockCount + perStep - 1) / perStep);
     bool written = true;
     for (int index = 0; index < blockCount && written; ++index) {
-        if (!run.step(index + 1))
+        const bool stepStarts = index % perStep == 0;
+        if (!(stepStarts ? run.step(index / perStep + 1) : run.proceed()))
             break;
-        written = writeClockBlock(firstBlock + index, image + clock_memory::blockAddress(index));
+        if (!plan.leftOut.contains(index))
+            written = writeClockBlock(firstBlock + index, image + clock_memory::blockAddress(index));
     }
     // Cancel pressed at any time stops the run without a message, whatever its last block did.
     const bool wanted = run.proceed();
     run.finish();
     if (!wanted)
         return TransferOutcome::Cancelled;
-    if (!written) {
-        showUploadProblem();
+    if (!written || !plan.notWritten.isEmpty()) {
+        showUploadProblem(plan.notWritten);
         return TransferOutcome::Failed;
     }
     return TransferOutcome::Done;

@@ -2,7 +2,9 @@
 // What every transfer of the time clock's memory shares: the presence test, the progress shown while it
 // runs (with the calling window and the main window disabled), Cancel through gTransferOk, the block
 // writes and page reads through gBlockBuffer, and the messages that end a failed transfer.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace kestal {
@@ -34,6 +36,14 @@ class TransferProgress {
     virtual void end() = 0;
 };
 
+// For a transfer without a progress display: the windows stay enabled.
+class SilentProgress final : public TransferProgress {
+  public:
+    void begin(const QString&, int) override {}
+    void setValue(int) override {}
+    void end() override {}
+};
+
 // One transfer's run: the progress is shown and gTransferOk set from construction until finish() or
 // destruction, so the windows come back on every way out.
 class ClockTransferRun {
@@ -57,19 +67,28 @@ class ClockTransferRun {
     bool cancelled_ = false;
 };
 
-// True when the time clock was detected; otherwise shows "TZ4 not detected." and gives false.
-bool timeClockDetectedOrWarn();
-void showUploadProblem();
+// True when the time clock was detected; otherwise shows the warning (by default "TZ4 not detected.")
+// and gives false. An empty title is the program's own.
+bool timeClockDetectedOrWarn(const QString& text = kNoClockText, const QString& title = kNoClockTitle);
+// The upload message, followed by a line for each part that was not written.
+void showUploadProblem(const QStringList& notWritten = {});
 void showDownloadProblem();
 
 // Writes 64 bytes into the clock's memory as `block` (through gBlockBuffer). True exactly when the
 // clock echoed them and acknowledged the write.
 bool writeClockBlock(int block, const uint8_t* bytes);
+// What an upload leaves out of its image and how its bar counts.
+struct ClockUploadPlan {
+    int blocksPerStep = 1;   // the bar moves once for this many blocks
+    QList<int> leftOut;      // indexes of blocks that have no data to send
+    QStringList notWritten;  // parts left out that the closing message names
+};
 // Writes `blockCount` blocks from `firstBlock` on, taken from `image` in turn, with the progress under
 // `caption`. Cancel stops it before its next block, silently; the first block the clock does not take
-// ends it with the upload message once the progress is gone.
+// ends it with the upload message once the progress is gone. Parts named in the plan also end it with
+// that message, after every other block was sent.
 TransferOutcome uploadClockBlocks(TransferProgress& progress, const QString& caption, int firstBlock,
-                                  int blockCount, const uint8_t* image);
+                                  int blockCount, const uint8_t* image, const ClockUploadPlan& plan = {});
 // Reads the 256 bytes of `page` into `bytes`. False, leaving `bytes` alone, when no whole page came
 // (a reply of one block is no page).
 bool readClockPage(int page, uint8_t* bytes);

@@ -330,16 +330,8 @@ QString paddedInputMapText(const QString& text) {
 InputMapRecord inputMapBytes(const QString& text) {
     const QString padded = paddedInputMapText(text);
     InputMapRecord bytes{};
-    for (int i = 0; i < 8; ++i) {
-        int value = 0;
-        for (int digit = 0; digit < 2; ++digit) {
-            const int digitValue = hexDigitValue(padded[2 * i + digit]);
-            if (digitValue < 0)
-                break;
-            value = value * 16 + digitValue;
-        }
-        bytes[i] = static_cast<uint8_t>(value);
-    }
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(leadingHexValue(QStringView(padded).mid(2 * i, 2)));
     return bytes;
 }
 

@@ -35,6 +35,20 @@ TEST(NumberText, NumericValueReadsTheLeadingNumber) {
     }
 }
 
+TEST(NumberText, NumericValueCanIgnoreBlanksAnywhere) {
+    struct Case {
+        const char* text;
+        double leading;
+        double anywhere;
+    };
+    for (const Case& c : {Case{"1 2", 1, 12}, Case{"\t1\n2 5", 1, 125}, Case{" - 4", 0, -4},
+                          Case{"&H 1F", 0, 31}, Case{"3\r4", 3, 3}, Case{"1 .5", 1, 1.5}, Case{"", 0, 0}}) {
+        EXPECT_DOUBLE_EQ(numericValue(QString::fromLatin1(c.text)), c.leading) << c.text;
+        EXPECT_DOUBLE_EQ(numericValue(QString::fromLatin1(c.text), NumberBlanks::Anywhere), c.anywhere)
+            << c.text;
+    }
+}
+
 TEST(NumberText, NumericTextIsOneWholeNumber) {
     struct Case {
         const char* text;
@@ -54,6 +68,15 @@ TEST(NumberText, HexValue) {
     EXPECT_DOUBLE_EQ(hexValue(u"fa"), 250);
     EXPECT_DOUBLE_EQ(hexValue(u"zz"), 0);
     EXPECT_DOUBLE_EQ(hexValue(u"12G4"), 0x12);
+}
+
+TEST(NumberText, LeadingHexValueStopsAtTheFirstOtherCharacter) {
+    EXPECT_EQ(leadingHexValue(u"41G00000"), 0x41u);
+    EXPECT_EQ(leadingHexValue(u"fFfFfFfF"), 0xFFFFFFFFu);
+    EXPECT_EQ(leadingHexValue(u"123456789"), 0x12345678u) << "eight digits at most";
+    EXPECT_EQ(leadingHexValue(u" 1"), 0u) << "no blanks skipped";
+    EXPECT_EQ(leadingHexValue(u"-1"), 0u) << "no sign";
+    EXPECT_EQ(leadingHexValue(u""), 0u);
 }
 
 TEST(NumberText, RoundHalfEven) {

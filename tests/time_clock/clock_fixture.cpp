@@ -94,6 +94,39 @@ void storeEventRows(const QString& databasePath, const QList<EventRow>& rows) {
     ASSERT_TRUE(connection.database().commit());
 }
 
+QByteArray macroImage(int macro) {
+    QByteArray image(clock_memory::kMacroBytes, Qt::Uninitialized);
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((macro * 7 + i * 3 + 1) & 0x7F);
+    return image;
+}
+
+QString macroHalfText(const QByteArray& image, int half) {
+    return QString::fromLatin1(
+        image.mid(half * clock_memory::kBlockBytes, clock_memory::kBlockBytes).toHex().toUpper());
+}
+
+void storeMacroTexts(const QString& databasePath, int position, const QString& data1, const QString& data2) {
+    DatabaseConnection connection(databasePath);
+    ASSERT_TRUE(connection.isOpen());
+    QSqlQuery query(connection.database());
+    query.prepare(
+        QStringLiteral("UPDATE Macro SET macroData1 = ?, macroData2 = ? WHERE rowid = "
+                       "(SELECT rowid FROM Macro ORDER BY rowid LIMIT 1 OFFSET ?)"));
+    query.addBindValue(data1);
+    query.addBindValue(data2);
+    query.addBindValue(position);
+    ASSERT_TRUE(query.exec());
+    ASSERT_EQ(query.numRowsAffected(), 1);
+}
+
+void storeMacroImages(const QString& databasePath) {
+    for (int macro = 0; macro < clock_memory::kMacroCount; ++macro) {
+        const QByteArray image = macroImage(macro);
+        storeMacroTexts(databasePath, macro, macroHalfText(image, 0), macroHalfText(image, 1));
+    }
+}
+
 void RecordingProgress::begin(const QString& caption, int maximum) {
     captions.append(caption);
     maxima.append(maximum);

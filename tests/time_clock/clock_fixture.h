@@ -37,6 +37,15 @@ QByteArray dawnMacroStopSlot();
 // Replaces the rows of the table Events of the project.
 void storeEventRows(const QString& databasePath, const QList<EventRow>& rows);
 
+// 128 bytes that differ from every other macro's (and from an erased clock's).
+QByteArray macroImage(int macro);
+// The two step texts of that image.
+QString macroHalfText(const QByteArray& image, int half);
+// Sets the step texts of the row at `position` of table Macro (stored order).
+void storeMacroTexts(const QString& databasePath, int position, const QString& data1, const QString& data2);
+// Gives every row of table Macro the texts of macroImage(position).
+void storeMacroImages(const QString& databasePath);
+
 // What a transfer showed of its progress.
 class RecordingProgress final : public TransferProgress {
   public:
