@@ -1,8 +1,8 @@
 #pragma once
 // "KVH Smart Icon Editor" (frmLogoEdit): the remote's 96 x 48 logo at real size and enlarged with a
-// grid, "Make Mono" and "Invert", its transfer to and from the remote's slots with the logo-to-room
-// table, and undo and redo over the history that outlives the window. Closing with unsaved changes asks
-// first; the editor opens only on a screen that can show it.
+// grid and drawn on there with the tools of logo_drawing.cpp, "Make Mono" and "Invert", its transfer to and
+// from the remote's slots with the logo-to-room table, and undo and redo over the history that outlives the
+// window. Closing with unsaved changes asks first; the editor opens only on a screen that can show it.
 #include "common/reloading_window.h"
 #include "logo_image.h"
 

@@ -82,8 +82,7 @@ QString colourReadoutText(QRgb colour) {
 }
 
 void drawLogoLine(LogoImage& image, QPoint from, QPoint to, QRgb colour) {
-    // Bresenham over the clamped-on-entry pixels; the ends lie within the view's reach, so the walk
-    // stays short.
+    // Pixels outside the image are skipped; the mappings clamp far positions, so the walk is bounded.
     int x = from.x(), y = from.y();
     const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
     const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
@@ -105,16 +104,12 @@ void drawLogoLine(LogoImage& image, QPoint from, QPoint to, QRgb colour) {
 }
 
 void drawLogoRectangle(LogoImage& image, QPoint corner, QPoint opposite, QRgb colour, bool filled) {
-    const int left = std::max(std::min(corner.x(), opposite.x()), -1);
-    const int right = std::min(std::max(corner.x(), opposite.x()), kLogoWidth);
-    const int top = std::max(std::min(corner.y(), opposite.y()), -1);
-    const int bottom = std::min(std::max(corner.y(), opposite.y()), kLogoHeight);
-    const int outerLeft = std::min(corner.x(), opposite.x()), outerRight = std::max(corner.x(), opposite.x());
-    const int outerTop = std::min(corner.y(), opposite.y()), outerBottom = std::max(corner.y(), opposite.y());
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            const bool edge = x == outerLeft || x == outerRight || y == outerTop || y == outerBottom;
-            if (filled || edge)
+    const int left = std::min(corner.x(), opposite.x()), right = std::max(corner.x(), opposite.x());
+    const int top = std::min(corner.y(), opposite.y()), bottom = std::max(corner.y(), opposite.y());
+    // Only the part that can reach the image is walked.
+    for (int y = std::max(top, 0); y <= std::min(bottom, kLogoHeight - 1); ++y) {
+        for (int x = std::max(left, 0); x <= std::min(right, kLogoWidth - 1); ++x) {
+            if (filled || x == left || x == right || y == top || y == bottom)
                 image.setPixel(x, y, colour);
         }
     }
@@ -124,13 +119,12 @@ void drawLogoEllipse(LogoImage& image, QPoint centre, double semiAxisX, double s
                      bool filled) {
     const double a = std::abs(semiAxisX), b = std::abs(semiAxisY);
     const int reachX = int(std::floor(a)), reachY = int(std::floor(b));
-    for (int dy = -reachY; dy <= reachY; ++dy) {
-        const int y = centre.y() + dy;
-        if (y < 0 || y >= kLogoHeight)
-            continue;
-        for (int dx = -reachX; dx <= reachX; ++dx) {
-            const int x = centre.x() + dx;
-            if (x < 0 || x >= kLogoWidth || !insideEllipse(dx, dy, a, b))
+    // Only the rows and columns inside the image are walked, however far the drag went.
+    for (int y = std::max(centre.y() - reachY, 0); y <= std::min(centre.y() + reachY, kLogoHeight - 1); ++y) {
+        for (int x = std::max(centre.x() - reachX, 0); x <= std::min(centre.x() + reachX, kLogoWidth - 1);
+             ++x) {
+            const int dx = x - centre.x(), dy = y - centre.y();
+            if (!insideEllipse(dx, dy, a, b))
                 continue;
             const bool edge = !insideEllipse(dx - 1, dy, a, b) || !insideEllipse(dx + 1, dy, a, b) ||
                               !insideEllipse(dx, dy - 1, a, b) || !insideEllipse(dx, dy + 1, a, b);

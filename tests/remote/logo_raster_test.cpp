@@ -156,6 +156,12 @@ TEST(LogoRaster, AnEllipseIsThePixelsWhoseCentresLieInsideIt) {
     EXPECT_EQ(inked(flat), (QSet<QPoint>{{8, 10}, {9, 10}, {10, 10}, {11, 10}, {12, 10}}));
     drawLogoEllipse(half, {10, 10}, 1.5, 0.5, kInk, true);
     EXPECT_EQ(inked(half), (QSet<QPoint>{{9, 10}, {10, 10}, {11, 10}}));
+    // From a drag far outside the view: only the image is walked, and it is all inside.
+    LogoImage huge, hugeOutline;
+    drawLogoEllipse(huge, {48, 24}, 50000, 50000, kInk, true);
+    drawLogoEllipse(hugeOutline, {48, 24}, 50000, 50000, kInk, false);
+    EXPECT_EQ(inked(huge).size(), kLogoPixels);
+    EXPECT_TRUE(inked(hugeOutline).isEmpty());
 }
 
 TEST(LogoRaster, TheFloodFillsTheSeedsAreaThroughFourNeighboursOnly) {

@@ -262,6 +262,21 @@ TEST_F(LogoToolsTest, TheFloodFillsAtThePressAndNothingBeyondTheImage) {
     EXPECT_EQ(newSnapshots(), 4);
 }
 
+TEST_F(LogoToolsTest, DragsFarOutsideTheViewAreClippedToTheImage) {
+    tool("cmdLine");
+    drag(Qt::LeftButton, {5, 5}, {-1e30f, 5});
+    EXPECT_EQ(inked(), (QSet<QPoint>{{0, 0}}));
+    tool("cmdRect");
+    drag(Qt::LeftButton, {955, 475}, {1e9f, 1e9f});
+    EXPECT_EQ(inked(), (QSet<QPoint>{{0, 0}, {95, 47}}));
+    // Far wide and no height: the centre's whole row.
+    tool("cmdFillCircleDraw");
+    drag(Qt::LeftButton, {485, 245}, {3e38f, 245});
+    EXPECT_EQ(inked().size(), 2 + kLogoWidth);
+    EXPECT_EQ(newSnapshots(), 3);
+    EXPECT_TRUE(gLogoImageChanged);
+}
+
 TEST_F(LogoToolsTest, AMiddleButtonDragDrawsWithTheRightColour) {
     editor->setPaintColour(2, kRed);
     tool("cmdLine");
