@@ -6,6 +6,7 @@
 #include "common/window_registry.h"
 #include "database/room_map.h"
 #include "icon_edit.h"
+#include "logo_raster.h"
 #include "logo_transfer.h"
 #include "logo_view.h"
 #include "uploading_remote_progress.h"
@@ -77,6 +78,7 @@ LogoEditWindow::LogoEditWindow(QWidget* parent) : ReloadingWindow(parent) {
     setObjectName(QStringLiteral("frmLogoEdit"));
     setWindowTitle(QStringLiteral("KVH Smart Icon Editor"));
     buildControls();
+    setMouseTracking(true);
     setFixedSize(twipsToPixels(kWindowWidth), twipsToPixels(kWindowHeight));
 }
 
@@ -112,6 +114,21 @@ void LogoEditWindow::buildControls() {
     cmdUndo_->hide();
     cmdRedo_->hide();
 
+    buildToolPalette();
+    buildColourPanel();
+    connect(picContainer_, &LogoView::mouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
+                picContainerMouseDown(mouseButtonValue(button), x, y);
+            });
+    connect(picContainer_, &LogoView::mouseMove, this,
+            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, float x, float y) {
+                picContainerMouseMove(mouseButtonValue(buttons), x, y);
+            });
+    connect(picContainer_, &LogoView::mouseUp, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
+                picContainerMouseUp(mouseButtonValue(button), x, y);
+            });
+
     connect(command3_, &QPushButton::clicked, this, [this] { command3Click(); });
     connect(command5_, &QPushButton::clicked, this, [this] { command5Click(); });
     connect(command4_, &QPushButton::clicked, this, [this] { command4Click(); });
@@ -132,6 +149,10 @@ void LogoEditWindow::formLoad() {
     picContainer_->clear(kLogoUnlit);
     picContainer_->drawGrid();
     PaintDown();
+    setPaintColour(1, kLogoLit);
+    setPaintColour(2, kLogoUnlit);
+    lblRGB_->clear();
+    cmdPaintClick();
     pushUndo();
     gLogoImageChanged = false;
 }
@@ -160,10 +181,6 @@ void LogoEditWindow::PaintDown() {
     picContainer_->stretch(image());
     picContainer_->drawGrid();
     update();
-}
-
-void LogoEditWindow::resetLogoTools() {
-    PaintDown();
 }
 
 void LogoEditWindow::showImage(const LogoImage& image) {

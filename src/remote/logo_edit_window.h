@@ -1,19 +1,40 @@
 #pragma once
 // "KVH Smart Icon Editor" (frmLogoEdit): the remote's 96 x 48 logo at real size and enlarged with a
-// grid, "Make Mono" and "Invert", its transfer to and from the remote's slots with the logo-to-room
-// table, and undo and redo over the history that outlives the window. Closing with unsaved changes asks
-// first; the editor opens only on a screen that can show it.
+// grid and drawn on there with the tools of logo_drawing.cpp, "Make Mono" and "Invert", its transfer to and
+// from the remote's slots with the logo-to-room table, and undo and redo over the history that outlives the
+// window. Closing with unsaved changes asks first; the editor opens only on a screen that can show it.
 #include "common/reloading_window.h"
 #include "logo_image.h"
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace kestal {
 
 class LogoPicture;
 class LogoView;
+
+// The state of the drawing tools; all idle when the editor is made. At most one tool is selected; the
+// eraser is paintTool together with eraseMode.
+struct LogoToolFlags {
+    bool paintTool = false;
+    bool eraseMode = false;
+    bool paintStroke = false;
+    bool lineTool = false;
+    bool lineDrag = false;
+    bool rectTool = false;
+    bool filledRectTool = false;
+    bool boxDrag = false;
+    bool ellipseTool = false;
+    bool filledEllipseTool = false;
+    bool ellipseDrag = false;
+    bool floodTool = false;
+    bool textTool = false;
+    bool pickerArmed = false;
+};
 
 inline const QString kLogoSaveQuestion = QStringLiteral("Do you wish to save current image?");
 inline const QString kLogoSaveQuestionTitle = QStringLiteral("File Not Saved");
@@ -29,8 +50,37 @@ class LogoEditWindow : public ReloadingWindow {
 
     // Redraws the enlarged view from the image, then the frame around the image.
     void PaintDown();
-    // The drawing tools go idle and the view is drawn afresh.
+    // The drawing tools go idle and the view is drawn afresh; the picker and any drag stay as they are.
     void resetLogoTools();
+    const LogoToolFlags& tools() const { return tools_; }
+    float dragStartX() const { return dragStartX_; }
+    float dragStartY() const { return dragStartY_; }
+
+    // The tool buttons.
+    void cmdPaintClick();
+    void cmdEraseClick();
+    void cmdLineClick();
+    void cmdFloodClick();
+    void cmdFillCircleDrawClick();
+    void cmdCircleDrawClick();
+    void cmdFillBoxClick();
+    void cmdRectClick();
+    void cmdTextClick();
+
+    // The mouse on the enlarged view: button 1 left, 2 right, 4 middle (a move gets the held ones
+    // added up), the position in view units.
+    void picContainerMouseDown(int button, float x, float y);
+    void picContainerMouseMove(int button, float x, float y);
+    void picContainerMouseUp(int button, float x, float y);
+
+    // The paint colours of the left button and of every other one.
+    QRgb leftPaintColour() const;
+    QRgb rightPaintColour() const;
+    // Button 1 sets the left colour, any other the right one.
+    void setPaintColour(int button, QRgb colour);
+    void cmdPickerClick();
+    // "More Colors", pressed with any button.
+    void cmdMoreMouseDown(int button);
     // The undo history, with the buttons following it.
     void pushUndo();
     void undoPicture();
@@ -54,6 +104,7 @@ class LogoEditWindow : public ReloadingWindow {
 
   protected:
     void formLoad() override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -63,6 +114,33 @@ class LogoEditWindow : public ReloadingWindow {
     void fillRoomList();
     void showHistoryButtons();
     void showImage(const LogoImage& image);
+    void buildToolPalette();
+    void buildColourPanel();
+    // Makes every tool idle, sets the chosen one's flags and marks its button.
+    void selectTool(QToolButton* button, bool LogoToolFlags::*flag, const QString& pointer);
+    // The rectangle and ellipse tools' preview shape and whether picReal fills the ellipse.
+    void setShapeTool(bool oval, bool solid);
+    void setViewPointer(const QString& picture);
+    QRgb colourOfEvent(int button) const;
+    QRgb viewColourAt(float x, float y) const;
+    void paintStep(int button, float x, float y);
+    void commitLine(int button, float x, float y);
+    void commitRectangle(int button, float x, float y);
+    void commitEllipse(int button);
+    void floodAt(int button, float x, float y);
+    void drawTextAt(int button, float x, float y);
+    // After a tool drew into the image: a snapshot and the view drawn afresh.
+    void finishDrawing();
+
+    LogoToolFlags tools_;
+    float dragStartX_ = 0;
+    float dragStartY_ = 0;
+    bool ellipseFilled_ = false;
+    QFrame* shSel_ = nullptr;
+    QLabel* lblMsePos_ = nullptr;
+    QLabel* lblRGB_ = nullptr;
+    QWidget* picMseColor_ = nullptr;
+    QWidget* picMseColorR_ = nullptr;
 
     LogoPicture* picReal_;
     LogoView* picContainer_;

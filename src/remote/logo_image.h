@@ -36,6 +36,8 @@ class LogoImage {
     void invert();
 
     const QImage& image() const { return image_; }
+    // For drawing with a painter or a fill; the image stays 96 x 48 in 32-bit colour.
+    QImage& pixels() { return image_; }
     bool operator==(const LogoImage& other) const { return image_ == other.image_; }
 
   private:

@@ -43,10 +43,65 @@ void LogoPicture::paintEvent(QPaintEvent*) {
     painter.drawImage(QPoint(0, 0), logo_.image());
 }
 
+LogoRubberBand::LogoRubberBand(Kind kind, LogoView* view) : QWidget(view), kind_(kind) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(view->rect());
+    hide();
+}
+
+void LogoRubberBand::setKind(Kind kind) {
+    kind_ = kind;
+    update();
+}
+
+void LogoRubberBand::setFilled(bool filled) {
+    filled_ = filled;
+    update();
+}
+
+void LogoRubberBand::setColour(QRgb colour) {
+    colour_ = colour;
+    update();
+}
+
+void LogoRubberBand::setLine(const QLineF& line) {
+    line_ = line;
+    update();
+}
+
+void LogoRubberBand::setBounds(const QRectF& bounds) {
+    bounds_ = bounds;
+    update();
+}
+
+void LogoRubberBand::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.scale(qreal(width()) / LogoView::kWidthUnits, qreal(height()) / LogoView::kHeightUnits);
+    painter.setPen(QPen(QColor::fromRgb(colour_), kPenUnits));
+    painter.setBrush(filled_ ? QBrush(QColor::fromRgb(colour_)) : Qt::NoBrush);
+    switch (kind_) {
+        case Kind::Line:
+            painter.drawLine(line_);
+            break;
+        case Kind::Rectangle:
+            painter.drawRect(bounds_);
+            break;
+        case Kind::Oval:
+            painter.drawEllipse(bounds_);
+            break;
+    }
+}
+
 LogoView::LogoView(QWidget* parent)
     : QWidget(parent), picture_(kWidthUnits, kHeightUnits, QImage::Format_RGB32) {
     picture_.fill(kLogoUnlit);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The readouts follow the mouse with no button held too.
+    setMouseTracking(true);
+    line2_ = new LogoRubberBand(LogoRubberBand::Kind::Line, this);
+    line2_->setObjectName(QStringLiteral("Line2"));
+    shape1_ = new LogoRubberBand(LogoRubberBand::Kind::Rectangle, this);
+    shape1_->setObjectName(QStringLiteral("Shape1"));
 }
 
 QRgb LogoView::colourAt(int x, int y) const {
@@ -135,6 +190,11 @@ void LogoView::mouseMoveEvent(QMouseEvent* event) {
 void LogoView::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF at = unitsAt(event->position());
     picContainerMouseUp(event->button(), event->modifiers(), float(at.x()), float(at.y()));
+}
+
+void LogoView::resizeEvent(QResizeEvent*) {
+    line2_->setGeometry(rect());
+    shape1_->setGeometry(rect());
 }
 
 }  // namespace kestal

@@ -6,6 +6,8 @@
 #include "logo_image.h"
 
 #include <QImage>
+#include <QLineF>
+#include <QRectF>
 #include <QWidget>
 
 namespace kestal {
@@ -27,6 +29,40 @@ class LogoPicture : public QWidget {
     LogoImage logo_;
 };
 
+class LogoView;
+
+// A graphic object laid over the enlarged view, placed in view units: the drawing tools' rubber bands,
+// a line (Line2) or a rectangle or oval (Shape1), drawn 10 units wide. Hidden until a drag shows it.
+class LogoRubberBand : public QWidget {
+  public:
+    enum class Kind { Line, Rectangle, Oval };
+    static constexpr qreal kPenUnits = 10;
+
+    LogoRubberBand(Kind kind, LogoView* view);
+
+    Kind kind() const { return kind_; }
+    void setKind(Kind kind);
+    bool filled() const { return filled_; }
+    void setFilled(bool filled);
+    QRgb colour() const { return colour_; }
+    void setColour(QRgb colour);
+    // The line's ends, or the shape's bounds, in view units.
+    QLineF line() const { return line_; }
+    void setLine(const QLineF& line);
+    QRectF bounds() const { return bounds_; }
+    void setBounds(const QRectF& bounds);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    Kind kind_;
+    bool filled_ = false;
+    QRgb colour_ = 0;
+    QLineF line_;
+    QRectF bounds_;
+};
+
 class LogoView : public QWidget {
     Q_OBJECT
   public:
@@ -40,6 +76,8 @@ class LogoView : public QWidget {
     // The colour the view shows at a unit (black outside).
     QRgb colourAt(int x, int y) const;
     const QImage& picture() const { return picture_; }
+    LogoRubberBand* line2() const { return line2_; }
+    LogoRubberBand* shape1() const { return shape1_; }
     // Drawing into the view; it repaints itself.
     void clear(QRgb colour);
     // Each logo pixel stretched into a block of its colour over the whole view.
@@ -64,11 +102,14 @@ class LogoView : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QPointF unitsAt(const QPointF& position) const;
 
     QImage picture_;
+    LogoRubberBand* line2_;
+    LogoRubberBand* shape1_;
 };
 
 }  // namespace kestal
