@@ -101,7 +101,12 @@ std::optional<InputSettingsControls> decodeInputSettings(const QString& text) {
         controls.minutes.clear();
         controls.seconds.clear();
     }
-    controls.slider = std::clamp(int(std::floor(bytes[5] / -kLevelPerPercent)), kSliderTop, 0);
+    // A byte the encoder made from a whole percentage (60 % gives 153) divides back to a hair past that
+    // percentage in binary arithmetic; without the allowance such a setting would grow by 1 % on every
+    // load and save.
+    constexpr double kQuotientAllowance = 1e-9;
+    controls.slider =
+        std::clamp(int(std::floor(bytes[5] / -kLevelPerPercent + kQuotientAllowance)), kSliderTop, 0);
     return controls;
 }
 

@@ -52,6 +52,8 @@ TEST(InputSettingsTest, ShortLongAndOddTextsDecodeAsPaddedOrCut) {
         {"5a00c00007fe", "5A00C00007FE", -100},    // lower case
         {"ZZ00C0008001", "0000C0008002", -1},      // non-digits read as 0; level 1 shows 1 %
         {"0000FF83FF01", "0000FF83FF02", -1},
+        {"000000000099", "000000000099", -60},  // what 60 % is stored as reads back as 60 %, not 61 %
+        {"000000000033", "000000000033", -20},
     };
     for (const Case& c : cases) {
         const std::optional<InputSettingsControls> controls =
