@@ -3,6 +3,7 @@
 #include "common/window_registry.h"
 #include "infra_red_window.h"
 #include "partition_window.h"
+#include "profile_editor_window.h"
 #include "shell/main_window_seams.h"
 #include "volt_free_window.h"
 
@@ -15,6 +16,8 @@ void registerRadioModulesSubsystem() {
     seams.menuWindows.insert(QStringLiteral("mnuPartition"), [] { radio::showPartitionWindow(); });
     seams.menuWindows.insert(QStringLiteral("mnuIrsetup"), radio::showInfraRedWindow);
     WindowRegistry::setOpener(QStringLiteral("InfraRed"), radio::showInfraRedWindow);
+    seams.menuWindows.insert(QStringLiteral("mnuProfile"), [] { radio::showProfileEditor(); });
+    WindowRegistry::setOpener(QStringLiteral("ProfileEditor"), [] { radio::showProfileEditor(); });
 }
 
 }  // namespace kestal

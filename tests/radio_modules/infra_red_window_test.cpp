@@ -186,6 +186,7 @@ TEST_F(InfraRedWindowTest, SteppingThroughStoredRowsShowsThemAndChangesNone) {
     EXPECT_EQ(caption(), QStringLiteral("Record 10"));
     step(QStringLiteral("First"));
     EXPECT_TRUE(WindowRegistry::unload(window()));
+    EXPECT_TRUE(WindowRegistry::hasOpener(QStringLiteral("InfraRed")));
     const QStringList beforeLines = before.split(QLatin1Char('\n'));
     const QStringList afterLines = test::sqliteDump(defaultDatabase()).split(QLatin1Char('\n'));
     for (const QString& line : afterLines)
