@@ -74,8 +74,10 @@ TEST_F(BridgeEventsWindowTest, OpensWithTheStoredEventsListedAndTheFirstShown) {
     EXPECT_EQ(window->objectName(), "frmBridgeEvents");
     EXPECT_EQ(window->windowTitle(), "Bridge Events");
     EXPECT_EQ(window->size(), QSize(twipsToPixels(13392), twipsToPixels(7740)));
-    EXPECT_TRUE(WindowRegistry::open(QStringLiteral("frmBridgeEvents")));
+    window->close();
+    enterConsoleCommand(QStringLiteral("brevent"));
     EXPECT_EQ(WindowRegistry::loaded<BridgeEventsWindow>(), window);
+    EXPECT_TRUE(window->isVisible());
 
     ASSERT_EQ(list(window)->count(), 64);
     EXPECT_EQ(list(window)->item(0)->text(), kExampleLine);

@@ -73,8 +73,6 @@ TEST_F(BridgeMapWindowTest, OpensWithItsListsAndTheToggleEntryOnlyAfterAReload) 
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->objectName(), "frmBridgeMap");
     EXPECT_EQ(window->windowTitle(), "Bridge Mapping");
-    EXPECT_TRUE(WindowRegistry::open(QStringLiteral("frmBridgeMap")));
-    EXPECT_EQ(WindowRegistry::loaded<BridgeMapWindow>(), window);
 
     ASSERT_EQ(list(window)->count(), 64);
     EXPECT_EQ(list(window)->item(0)->text(), "MAP 1 Disabled");
@@ -89,11 +87,15 @@ TEST_F(BridgeMapWindowTest, OpensWithItsListsAndTheToggleEntryOnlyAfterAReload) 
     EXPECT_EQ(text(window, "lblInfo"), "");
     EXPECT_EQ(clippedTexts(window), QStringList());
 
-    gMapTogglesEnabled = true;
-    openFromMenu();
+    enterConsoleCommand(QStringLiteral("MAPTOGGLES"));
+    EXPECT_TRUE(gMapTogglesEnabled);
+    enterConsoleCommand(QStringLiteral("brmap"));
+    EXPECT_EQ(WindowRegistry::loaded<BridgeMapWindow>(), window);
     EXPECT_EQ(combo(window, "comboAction")->count(), 10) << "an open window keeps its list";
     window->close();
-    window = openFromMenu();
+    enterConsoleCommand(QStringLiteral("BRMAP"));
+    window = WindowRegistry::loaded<BridgeMapWindow>();
+    ASSERT_TRUE(window && window->isVisible());
     ASSERT_EQ(combo(window, "comboAction")->count(), 11);
     EXPECT_EQ(combo(window, "comboAction")->itemText(9), "Toggle");
 
