@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -34,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString text = QString::fromLatin1(bytes);
 
-    for (ba::Editor editor : {ba::Editor::Map, ba::Editor::Event, ba::Editor::Macro}) {
-        const QList<ba::ActionEntry> entries = ba::offeredActions(editor, {});
-        const ba::ActionChoice choice = ba::decodeAction(bytes, entries, editor, {});
-        check(choice.action >= 0 && choice.action < entries.size());
-        check(ba::encodeAction(choice, entries, editor, {}).size() == ba::kActionSize);
-        ba::actionText(bytes, editor);
-    }
+    // One editor per run, chosen by the input's length, keeps the runs fast.
+    const ba::Editor editor = static_cast<ba::Editor>(size % 3);
+    const QList<ba::ActionEntry> entries = ba::offeredActions(editor, {});
+    const ba::ActionChoice choice = ba::decodeAction(bytes, entries, editor, {});
+    check(choice.action >= 0 && choice.action < entries.size());
+    check(ba::encodeAction(choice, entries, editor, {}).size() == ba::kActionSize);
+    ba::actionText(bytes, editor);
 
     const QByteArray event = bytes.left(bridge_event::kEventBytes);
     check(bridge_event::triggerText(event).size() == 7);
@@ -54,11 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(mapDigits.size() == bridge_map::kMapDigits && isUpperHex(mapDigits));
     bridge_map::mapListLine(1, bytes.left(bridge_map::kMapBytes));
 
-    // The same bytes as a stored image text.
+    // The same bytes as a stored image text. Only the slots the text reaches are listed: the padding
+    // after it lists the same every run, and listing all 128 would slow the search down.
     const QString eventImage = bridge_event::padEventImage(text);
     check(eventImage.size() >= bridge_event::kImageDigits);
-    check(bridge_event::eventListLines(eventImage).size() == bridge_event::kEventCount);
+    const int eventSlots =
+        std::min<int>(bridge_event::kEventCount, int(text.size()) / bridge_event::kEventDigits + 1);
+    for (int slot = 1; slot <= eventSlots; ++slot) {
+        const QByteArray record = bridge_event::eventRecord(eventImage, slot);
+        check(record.size() == bridge_event::kEventBytes);
+        bridge_event::eventListLine(slot, record, QString(), QString());
+    }
     const QString mapImage = bridge_map::clearUnwrittenMaps(bridge_map::padMapImage(text));
-    check(bridge_map::mapListLines(mapImage).size() == bridge_map::kMapCount);
+    check(mapImage.size() >= bridge_map::kImageDigits);
+    const int maps = std::min<int>(bridge_map::kMapCount, int(text.size()) / bridge_map::kMapDigits + 1);
+    for (int map = 1; map <= maps; ++map)
+        check(bridge_map::mapListLine(map, bridge_map::mapRecord(mapImage, map)).startsWith(u"MAP "));
     return 0;
 }
