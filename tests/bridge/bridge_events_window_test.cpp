@@ -218,6 +218,28 @@ TEST_F(BridgeEventsWindowTest, UploadWritesBlocks4To19AndVerifyAndDownloadCompar
     EXPECT_EQ(memory.blockWrites(), writesBefore);
 }
 
+TEST_F(BridgeEventsWindowTest, ALowerCaseImageFailsVerifyUntilADownloadStoresItUpperCase) {
+    connectBridge();
+    // Slot 1 starts macro 33, which the editor cannot show: it shows macro 1 and a Save stores that.
+    const QString slot = QStringLiteral("017f0c7f000c000030012000000000000");
+    storeImage(imageWith(1, slot.left(32)));
+    BridgeEventsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(list(window)->item(0)->text(), " 1 Active at 12:63   every day   Room:0  Cha:ALL : Macro  33");
+    EXPECT_EQ(combo(window, "ComboSubSelect")->currentText(), "Macro  1");
+    EXPECT_EQ(combo(window, "comboSubAction")->currentText(), "Start");
+
+    click(window, QStringLiteral("cmdUpload"));
+    click(window, QStringLiteral("cmdVerify"));
+    click(window, QStringLiteral("Download"));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Verify Failed.", "Overwrite Existing mappings with data from the Bridge?"}));
+    EXPECT_EQ(storedImage(), imageWith(1, slot.left(32).toUpper()));
+    click(window, QStringLiteral("cmdSave"));
+    // The minute box showed 63, which is stored as 63 Mod 60.
+    EXPECT_EQ(storedImage().left(32), "01030C7F000C00003001000000000000");
+}
+
 TEST_F(BridgeEventsWindowTest, ACancelOrAFailedBlockEndsEachTransferWithItsMessage) {
     connectBridge();
     storeImage(imageWith(1, kExampleSlot));
