@@ -104,6 +104,13 @@ TEST_F(BridgeEventsWindowTest, OpensWithTheStoredEventsListedAndTheFirstShown) {
 
     EXPECT_EQ(clippedTexts(window), QStringList());
     window->grab().save(QStringLiteral("/tmp/frmBridgeEvents.png"));
+    {
+        const ScopedFontSize larger(12);
+        BridgeEventsWindow grown;
+        grown.show();
+        EXPECT_EQ(clippedTexts(&grown), QStringList());
+        grown.grab().save(QStringLiteral("/tmp/frmBridgeEvents-12pt.png"));
+    }
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 

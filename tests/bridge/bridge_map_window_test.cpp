@@ -194,6 +194,12 @@ TEST_F(BridgeMapWindowTest, AnAudioMapStoresThePlayerAndFindDevicesOpensTheFinde
     EXPECT_EQ(text(window, "txtIpAddr"), "192.168.1.0");
     EXPECT_EQ(clippedTexts(window), QStringList());
     window->grab().save(QStringLiteral("/tmp/frmBridgeMap-audio.png"));
+    {
+        const ScopedFontSize larger(12);
+        BridgeMapWindow grown;
+        grown.show();
+        EXPECT_EQ(clippedTexts(&grown), QStringList());
+    }
 }
 
 TEST_F(BridgeMapWindowTest, TransfersFollowTheFirmwareAndErasedMapsComeBackAsZeros) {
