@@ -412,7 +412,8 @@ ActionChoice decodeAction(QByteArrayView bytes, const QList<ActionEntry>& entrie
             setIfFits(choice.slider, a(5), setup.slider);
             break;
         case Fade:
-            selectIfListed(choice.subAction, a(4) & 3, setup.subAction);
+            // The macro editor takes the direction from bit 0 alone.
+            selectIfListed(choice.subAction, a(4) & (editor == Editor::Macro ? 1 : 3), setup.subAction);
             choice.check = (a(4) & 0x80) != 0;
             setIfFits(choice.slider, a(6), setup.slider);
             break;

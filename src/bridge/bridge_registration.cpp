@@ -1,6 +1,8 @@
 #include "bridge_registration.h"
 
+#include "bridge_custom_strings_window.h"
 #include "bridge_events_window.h"
+#include "bridge_macro_window.h"
 #include "bridge_map_window.h"
 #include "bridge_window.h"
 #include "common/window_registry.h"
@@ -12,6 +14,8 @@ void registerBridgeSubsystem() {
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuCan"), showBridgeWindow);
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeEvents"), showBridgeEventsWindow);
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeMap"), showBridgeMapWindow);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeMacro"), showBridgeMacroWindow);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuCustomStrings"), showBridgeCustomStringsWindow);
     // The console's "BREVENT" and "BRMAP".
     WindowRegistry::setOpener(QStringLiteral("frmBridgeEvents"), showBridgeEventsWindow);
     WindowRegistry::setOpener(QStringLiteral("frmBridgeMap"), showBridgeMapWindow);
