@@ -216,8 +216,10 @@ ControlSetup setupFor(int code, Editor editor, const EditorFlags& flags) {
             setup.info = kBridgeAddressInfo;
             break;
         case HolidayMode:
-            setup.subAction = shownList(
-                {"Stop", editor == Editor::Macro ? "Play" : "Start", "Start Record", "Stop Record"});
+            // The macro editor names the start "Play" and offers it first.
+            setup.subAction =
+                shownList({"Stop", editor == Editor::Macro ? "Play" : "Start", "Start Record", "Stop Record"},
+                          editor == Editor::Macro ? 1 : 0);
             if (editor == Editor::Map)
                 setup.info = kBridgeAddressInfo;
             break;

@@ -101,6 +101,18 @@ TEST_F(BridgeMacroWindowTest, OpensOnMacroOneWithItsStepsListedAndStepOneShown) 
     EXPECT_EQ(control<QComboBox>(window, "comboSubAction")->currentText(), "Scene  3");
     EXPECT_TRUE(control<QCheckBox>(window, "chkSubAction")->isChecked());
 
+    // Holiday offers "Play" first; the player kind stands where the hidden channel picker is.
+    auto* action = control<QComboBox>(window, "comboAction");
+    action->setCurrentIndex(4);
+    EXPECT_EQ(control<QComboBox>(window, "comboSubAction")->currentText(), "Play");
+    action->setCurrentIndex(6);
+    auto* kind = control<QComboBox>(window, "cmboBoxType");
+    auto* channel = control<QComboBox>(window, "comboChannel");
+    EXPECT_TRUE(kind->isVisibleTo(window));
+    EXPECT_FALSE(channel->isVisibleTo(window));
+    EXPECT_EQ(kind->mapTo(window, QPoint()), channel->mapTo(window, QPoint()));
+    action->setCurrentIndex(0);
+
     EXPECT_EQ(clippedTexts(window), QStringList());
     window->grab().save(QStringLiteral("/tmp/frmBridgeMacro.png"));
     {
