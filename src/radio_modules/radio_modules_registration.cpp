@@ -1,5 +1,8 @@
 #include "radio_modules_registration.h"
 
+#include "cfl_window.h"
+#include "common/window_registry.h"
+#include "curtain_window.h"
 #include "partition_window.h"
 #include "shell/main_window_seams.h"
 #include "volt_free_window.h"
@@ -11,6 +14,9 @@ void registerRadioModulesSubsystem() {
     seams.voltFreeWindow = []() -> QWidget* { return radio::voltFreeWindow(); };
     seams.voltFreeRefresh = [] { radio::voltFreeWindow()->cmdRefreshClick(); };
     seams.menuWindows.insert(QStringLiteral("mnuPartition"), [] { radio::showPartitionWindow(); });
+    // Only the diagnostic console opens these, by name.
+    WindowRegistry::setOpener(QStringLiteral("CFL"), radio::showCflWindow);
+    WindowRegistry::setOpener(QStringLiteral("frmKVCUB485"), radio::showCurtainWindow);
 }
 
 }  // namespace kestal
