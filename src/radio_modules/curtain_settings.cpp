@@ -15,18 +15,6 @@ const std::array<CurtainMotorButton, kCurtainMotorButtons> kCurtainMotorButtonTa
     {"Unlock", 254},
 }};
 
-const std::array<CurtainLatchChoice, 9> kCurtainLatchChoices = {{
-    {"Don't Latch", 0},
-    {"0.2 S", 10},
-    {"0.5 S", 25},
-    {"1.0 S", 50},
-    {"1.5 S", 75},
-    {"2 S", 100},
-    {"3 S", 150},
-    {"4 S", 200},
-    {"5 S", 250},
-}};
-
 QString curtainMotorLine(int code) {
     return QStringLiteral("SUBC 32,%1\r\n").arg(code);
 }

@@ -21,12 +21,6 @@ struct CurtainMotorButton {
 // In button order (CmdSet_0 .. CmdSet_9).
 extern const std::array<CurtainMotorButton, kCurtainMotorButtons> kCurtainMotorButtonTable;
 
-struct CurtainLatchChoice {
-    const char* text;
-    int byte;  // in units of 20 ms; 0 = don't latch
-};
-extern const std::array<CurtainLatchChoice, 9> kCurtainLatchChoices;
-
 // "SUBC 32,<code>" with CR LF.
 QString curtainMotorLine(int code);
 // "SUBC 33,<value>" with CR LF; the slow-down speed is sent with 128 added.

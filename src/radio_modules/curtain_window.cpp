@@ -3,6 +3,7 @@
 #include "common/twips_placement.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "latch_after.h"
 #include "link/command_channel.h"
 #include "link/link_state.h"
 #include "link/module_upload.h"
@@ -48,7 +49,7 @@ CurtainWindow::CurtainWindow(QWidget* parent) : QWidget(parent) {
         connect(check5_[i], &QCheckBox::clicked, this, [this, i] { check5Click(i); });
     connect(command3_, &QPushButton::clicked, this, [this] { command3Click(); });
 
-    for (const CurtainLatchChoice& choice : kCurtainLatchChoices)
+    for (const LatchAfterChoice& choice : kLatchAfterChoices)
         combo1_->addItem(QString::fromLatin1(choice.text));
     combo1_->setCurrentIndex(0);
     combo1_->setEnabled(false);
@@ -147,7 +148,7 @@ void CurtainWindow::command3Click() {
     std::array<bool, kCurtainMappingOptions> mapping{};
     for (int i = 0; i < kCurtainMappingOptions; ++i)
         mapping[i] = chkMapOpt_[i]->isChecked();
-    const int latch = kCurtainLatchChoices[qMax(0, combo1_->currentIndex())].byte;
+    const int latch = kLatchAfterChoices[qMax(0, combo1_->currentIndex())].byte;
     const int optionsByte = curtainOptionsByte(optionsShown());
     const int mappingByte = curtainMappingByte(mapping);
 

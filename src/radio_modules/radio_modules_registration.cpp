@@ -4,6 +4,7 @@
 #include "common/window_registry.h"
 #include "curtain_window.h"
 #include "partition_window.h"
+#include "relay_window.h"
 #include "shell/main_window_seams.h"
 #include "volt_free_window.h"
 
@@ -14,6 +15,7 @@ void registerRadioModulesSubsystem() {
     seams.voltFreeWindow = []() -> QWidget* { return radio::voltFreeWindow(); };
     seams.voltFreeRefresh = [] { radio::voltFreeWindow()->cmdRefreshClick(); };
     seams.menuWindows.insert(QStringLiteral("mnuPartition"), [] { radio::showPartitionWindow(); });
+    seams.menuWindows.insert(QStringLiteral("mnuRelay"), radio::showRelayWindow);
     // Only the diagnostic console opens these, by name.
     WindowRegistry::setOpener(QStringLiteral("CFL"), radio::showCflWindow);
     WindowRegistry::setOpener(QStringLiteral("frmKVCUB485"), radio::showCurtainWindow);

@@ -78,4 +78,36 @@ int relayOptionsByte(const RelayOptions& options) {
     return byte;
 }
 
+void applyRelayInterlock(RelayOptionBoxes& boxes, int clicked) {
+    using Box = RelayOptionBoxes;
+    auto& checked = boxes.checked;
+    auto& enabled = boxes.enabled;
+    if (clicked == Box::FadeUpDown && checked[Box::FadeUpDown]) {
+        checked[Box::Momentary] = false;
+        enabled[Box::Momentary] = enabled[Box::Latching] = enabled[Box::StopOnChangeover] = false;
+        boxes.fadeButtonsEnabled = false;
+    } else {
+        enabled[Box::Momentary] = enabled[Box::Latching] = true;
+        if (checked[Box::Momentary]) {
+            enabled[Box::FadeUpDown] = enabled[Box::Latching] = enabled[Box::StopOnChangeover] = false;
+        } else if (!checked[Box::Latching]) {
+            enabled[Box::FadeUpDown] = true;
+            enabled[Box::StopOnChangeover] = false;
+        } else {
+            enabled[Box::FadeUpDown] = enabled[Box::Momentary] = false;
+            enabled[Box::StopOnChangeover] = true;
+        }
+        boxes.fadeButtonsEnabled = true;
+    }
+    boxes.latchListEnabled = enabled[Box::Momentary] && checked[Box::Momentary];
+}
+
+RelayWiring relayWiring(bool acMotor, bool dcMotor) {
+    if (acMotor)
+        return {kRelayWideWidth, MotorShapes | AcLines};
+    if (dcMotor)
+        return {kRelayWideWidth, MotorShapes | DcLines | DcShapes};
+    return {};
+}
+
 }  // namespace kestal::radio
