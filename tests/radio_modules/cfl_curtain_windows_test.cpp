@@ -22,10 +22,11 @@ namespace {
 
 const QString kCommFailure = QStringLiteral("Communication Failure.  Check COMM port and try again.");
 
-class RadioOptionWindowsTest : public test::RadioModulesFixture {
+class RadioOptionWindowsTest : public test::RadioModulesOverPty {
   protected:
     QWidget* open(const QString& name) {
-        loadProgram();
+        if (!loadProgramOnComPort())
+            return nullptr;
         EXPECT_TRUE(WindowRegistry::open(name));
         processPendingEvents();
         clearLines();
@@ -36,25 +37,6 @@ class RadioOptionWindowsTest : public test::RadioModulesFixture {
         W* found = window->findChild<W*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
-    }
-    // A click at the slider's centre: a drag-free press and release.
-    static void clickSlider(QSlider* slider) {
-        QTest::mouseClick(slider, Qt::LeftButton, {}, slider->rect().center());
-        processPendingEvents();
-    }
-    // The byte at `address` of the module the interface addresses now.
-    int memory(int address) const {
-        return cable.sim.moduleMemory(cable.sim.currentRoom(), cable.sim.currentChannel(), address);
-    }
-    // Every "add:"/"dat:" pair received, as "address=value".
-    QStringList writes() const {
-        QStringList pairs;
-        const QStringList received = lines();
-        for (int i = 0; i + 1 < received.size(); ++i)
-            if (received[i].startsWith(QStringLiteral("add: ")) &&
-                received[i + 1].startsWith(QStringLiteral("dat: ")))
-                pairs << received[i].mid(5) + QLatin1Char('=') + received[i + 1].mid(5);
-        return pairs;
     }
 };
 
@@ -110,7 +92,7 @@ TEST_F(RadioOptionWindowsTest, CflWritesItsByteAndShowsSecondsOnlyOnRelease) {
     EXPECT_EQ(writes(), QStringList{QStringLiteral("25=170")});
     EXPECT_EQ(memory(radio::kCflAddress), 170);
 
-    cable.sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
+    sim().setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
     env.messages.clear();
     click(cfl, QStringLiteral("Command1"));
     EXPECT_EQ(env.messages.texts(), QStringList{kCommFailure});
@@ -188,7 +170,7 @@ TEST_F(RadioOptionWindowsTest, CurtainButtonsAndSlidersSendTheirLines) {
     for (int i = 0; i < 10; ++i) {
         clearLines();
         click(curtain, QStringLiteral("CmdSet_%1").arg(i));
-        EXPECT_EQ(cable.sim.received(), QStringLiteral("SUBC 32,%1\r\n").arg(codes[i]).toLatin1()) << i;
+        expectSent(QStringLiteral("SUBC 32,%1\r\n").arg(codes[i]));
     }
     for (int i = 0; i < 2; ++i) {
         auto* slider = control<QSlider>(curtain, QStringLiteral("Slider2_%1").arg(i));
@@ -197,7 +179,7 @@ TEST_F(RadioOptionWindowsTest, CurtainButtonsAndSlidersSendTheirLines) {
         clearLines();
         QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(-50, -50));
         processPendingEvents();
-        EXPECT_EQ(cable.sim.received(), QStringLiteral("SUBC 33,%1\r\n").arg(i ? 138 : 10).toLatin1()) << i;
+        expectSent(QStringLiteral("SUBC 33,%1\r\n").arg(i ? 138 : 10));
     }
 }
 
@@ -218,7 +200,7 @@ TEST_F(RadioOptionWindowsTest, CurtainUpdateWritesThreeBytesOneSecondApart) {
     click(curtain, QStringLiteral("chkMapOpt_4"));
 
     QList<qint64> writtenAt;
-    QObject::connect(&cable.sim, &sim::SimInstallation::moduleMemoryWritten, &cable.sim,
+    QObject::connect(&sim(), &sim::SimInstallation::moduleMemoryWritten, &sim(),
                      [&writtenAt](int, int) { writtenAt << kestal::clock().nowMs(); });
     clearLines();
     click(curtain, QStringLiteral("Command3"));
@@ -235,7 +217,7 @@ TEST_F(RadioOptionWindowsTest, CurtainUpdateWritesThreeBytesOneSecondApart) {
 TEST_F(RadioOptionWindowsTest, ASilentInterfaceStopsTheCurtainUpdateWithOneMessage) {
     QWidget* curtain = open(QStringLiteral("frmKVCUB485"));
     ASSERT_NE(curtain, nullptr);
-    cable.sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
+    sim().setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
     click(curtain, QStringLiteral("Command3"));
     EXPECT_EQ(lines(), (QStringList{"add: 31", "dat: 0"}));
     EXPECT_EQ(env.messages.texts(), QStringList{kCommFailure});

@@ -1,6 +1,6 @@
-// The relay module window against the simulated installation: the exact lines of the relay switches,
-// timeouts and changeover, the option interlock and the bytes Update and Default Values leave in the
-// addressed module, the wiring examples and Help.
+// The relay module window against the simulated installation behind the program's COM port (a pty): the
+// exact lines of the relay switches, timeouts and changeover, the option interlock and the bytes Update
+// and Default Values leave in the addressed module, the wiring examples and Help.
 #include "radio_modules_fixture.h"
 
 #include "common/help.h"
@@ -33,14 +33,14 @@ namespace {
 constexpr int kRoom = 12;
 const QString kCommFailure = QStringLiteral("Communication Failure.  Check COMM port and try again.");
 const QString kUploadingCheck = QStringLiteral(
-    "Before continuing, ensure that all units are powered and the receivers have been set to their correct "
-    "room "
-    "addresses");
+    "Before continuing, ensure that all units are powered and the receivers have been set to "
+    "their correct room addresses");
 
-class RelayWindowTest : public test::RadioModulesFixture {
+class RelayWindowTest : public test::RadioModulesOverPty {
   protected:
     RelayWindow* open() {
-        loadProgram();
+        if (!loadProgramOnComPort())
+            return nullptr;
         loadedControlPanel()->setRoomText(QString::number(kRoom));
         processPendingEvents();
         runMenu(QStringLiteral("mnuRelay"));
@@ -69,7 +69,6 @@ class RelayWindowTest : public test::RadioModulesFixture {
             QTest::mouseClick(target, Qt::LeftButton);
         processPendingEvents();
     }
-    QString sent() const { return QString::fromLatin1(cable.sim.received()); }
     // Types into a box and presses Enter.
     static void enter(const QString& box, const QString& text) {
         auto* edit = control<QLineEdit>(box);
@@ -78,17 +77,6 @@ class RelayWindowTest : public test::RadioModulesFixture {
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
         processPendingEvents();
-    }
-    int memory(int address) const { return cable.sim.moduleMemory(kRoom, 1, address); }
-    // Every "add:"/"dat:" pair received, as "address=value".
-    QStringList writes() const {
-        QStringList pairs;
-        const QStringList received = lines();
-        for (int i = 0; i + 1 < received.size(); ++i)
-            if (received[i].startsWith(QStringLiteral("add: ")) &&
-                received[i + 1].startsWith(QStringLiteral("dat: ")))
-                pairs << received[i].mid(5) + QLatin1Char('=') + received[i + 1].mid(5);
-        return pairs;
     }
     static bool isWidth(int twips) { return window()->width() == twipsToPixels(twips); }
     static void shoot(const QString& name) { window()->grab().save(QStringLiteral("/tmp/%1.png").arg(name)); }
@@ -164,8 +152,8 @@ TEST_F(RelayWindowTest, RelaySwitchesSendTheirStateAndOfferStore) {
         SCOPED_TRACE(step.line);
         clearLines();
         press(QStringLiteral("Check1_%1").arg(step.relay));
-        EXPECT_EQ(sent(), QString::fromLatin1(step.line));
-        EXPECT_EQ(cable.sim.moduleLevel(kRoom, 1), step.level);
+        expectSent(QString::fromLatin1(step.line));
+        EXPECT_EQ(sim().moduleLevel(kRoom, 1), step.level);
         const bool on = control<QCheckBox>(QStringLiteral("Check1_%1").arg(step.relay))->isChecked();
         EXPECT_EQ(control<QCheckBox>(QStringLiteral("Check1_%1").arg(step.relay))->text(),
                   on ? QStringLiteral("ON") : QStringLiteral("OFF"));
@@ -178,7 +166,7 @@ TEST_F(RelayWindowTest, TimeoutsAreSentAsTypedAndRefusedOutOfRange) {
     ASSERT_NE(open(), nullptr);
     press(QStringLiteral("Check2_0"));
     EXPECT_TRUE(control<QLineEdit>(QStringLiteral("Text1_0"))->isEnabled());
-    EXPECT_EQ(sent(), QStringLiteral("ADD: 28\rDA: 120\r"));
+    expectSent(QStringLiteral("ADD: 28\rDA: 120\r"));
     EXPECT_EQ(memory(28), 120);
 
     struct Case {
@@ -200,7 +188,7 @@ TEST_F(RelayWindowTest, TimeoutsAreSentAsTypedAndRefusedOutOfRange) {
         clearLines();
         env.messages.clear();
         enter(QStringLiteral("Text1_0"), QString::fromLatin1(c.typed));
-        EXPECT_EQ(sent(), QString::fromLatin1(c.line));
+        expectSent(QString::fromLatin1(c.line));
         if (c.shown) {
             EXPECT_EQ(control<QLineEdit>(QStringLiteral("Text1_0"))->text(), QString::fromLatin1(c.shown));
             EXPECT_TRUE(env.messages.shown().isEmpty());
@@ -222,14 +210,14 @@ TEST_F(RelayWindowTest, TimeoutsAreSentAsTypedAndRefusedOutOfRange) {
     QTest::keyClicks(box, QStringLiteral("10"));
     control<QCheckBox>(QStringLiteral("Check2_0"))->setFocus(Qt::TabFocusReason);
     processPendingEvents();
-    EXPECT_EQ(sent(), QStringLiteral("ADD: 28\rDA: 20\r"));
+    expectSent(QStringLiteral("ADD: 28\rDA: 20\r"));
 
     // Relay B's own address; a cleared Timeout Enable sends 0 whatever the box holds.
     clearLines();
     press(QStringLiteral("Check2_1"));
     press(QStringLiteral("Check2_1"));
     press(QStringLiteral("Check2_0"));
-    EXPECT_EQ(sent(), QStringLiteral("ADD: 29\rDA: 120\rADD: 29\rDA: 0\rADD: 28\rDA: 0\r"));
+    expectSent(QStringLiteral("ADD: 29\rDA: 120\rADD: 29\rDA: 0\rADD: 28\rDA: 0\r"));
     EXPECT_FALSE(control<QLineEdit>(QStringLiteral("Text1_0"))->isEnabled());
     EXPECT_EQ(memory(28), 0);
     EXPECT_EQ(memory(29), 0);
@@ -260,7 +248,7 @@ TEST_F(RelayWindowTest, ChangeoverIsSentInRangeAndARefusalKeepsTheLastAcceptedDe
         clearLines();
         env.messages.clear();
         enter(QStringLiteral("Text3"), QString::fromLatin1(c.typed));
-        EXPECT_EQ(sent(), QString::fromLatin1(c.line));
+        expectSent(QString::fromLatin1(c.line));
         EXPECT_EQ(control<QLineEdit>(QStringLiteral("Text3"))->text(), QString::fromLatin1(c.after));
         if (*c.line == 0) {
             EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Number must be between 0 and 500")});
@@ -277,7 +265,7 @@ TEST_F(RelayWindowTest, ChangeoverIsSentInRangeAndARefusalKeepsTheLastAcceptedDe
     clearLines();
     control<QPushButton>(QStringLiteral("Command2"))->setFocus(Qt::TabFocusReason);
     processPendingEvents();
-    EXPECT_EQ(sent(), QStringLiteral("ADD:33\rDA: 251\r"));
+    expectSent(QStringLiteral("ADD:33\rDA: 251\r"));
 }
 
 TEST_F(RelayWindowTest, UpdateWritesTheOptionsAndLatchBytes) {
@@ -371,7 +359,7 @@ TEST_F(RelayWindowTest, DefaultValuesAskFirstThenWriteTheFactoryBytesInOrder) {
     QList<int> bar;
     QList<bool> windowEnabled;
     QString caption;
-    QObject::connect(&cable.sim, &sim::SimInstallation::moduleMemoryWritten, &cable.sim, [&](int, int) {
+    QObject::connect(&sim(), &sim::SimInstallation::moduleMemoryWritten, &sim(), [&](int, int) {
         UploadingDialog* dialog = WindowRegistry::loaded<UploadingDialog>();
         bar << (dialog ? dialog->progressBar()->value() : -1);
         windowEnabled << relay->isEnabled();
@@ -406,7 +394,7 @@ TEST_F(RelayWindowTest, DefaultValuesAskFirstThenWriteTheFactoryBytesInOrder) {
 TEST_F(RelayWindowTest, ASilentInterfaceGivesOneMessageAndLeavesTheWindowsEnabled) {
     RelayWindow* relay = open();
     ASSERT_NE(relay, nullptr);
-    cable.sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
+    sim().setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
     watchMainWindow();
     press(QStringLiteral("Command1"));
     EXPECT_EQ(lines(), (QStringList{"add: 33", "dat: 27"}));
