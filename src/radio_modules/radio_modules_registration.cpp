@@ -3,7 +3,9 @@
 #include "cfl_window.h"
 #include "common/window_registry.h"
 #include "curtain_window.h"
+#include "infra_red_window.h"
 #include "partition_window.h"
+#include "profile_editor_window.h"
 #include "relay_window.h"
 #include "shell/main_window_seams.h"
 #include "volt_free_window.h"
@@ -15,6 +17,10 @@ void registerRadioModulesSubsystem() {
     seams.voltFreeWindow = []() -> QWidget* { return radio::voltFreeWindow(); };
     seams.voltFreeRefresh = [] { radio::voltFreeWindow()->cmdRefreshClick(); };
     seams.menuWindows.insert(QStringLiteral("mnuPartition"), [] { radio::showPartitionWindow(); });
+    seams.menuWindows.insert(QStringLiteral("mnuIrsetup"), radio::showInfraRedWindow);
+    WindowRegistry::setOpener(QStringLiteral("InfraRed"), radio::showInfraRedWindow);
+    seams.menuWindows.insert(QStringLiteral("mnuProfile"), [] { radio::showProfileEditor(); });
+    WindowRegistry::setOpener(QStringLiteral("ProfileEditor"), [] { radio::showProfileEditor(); });
     seams.menuWindows.insert(QStringLiteral("mnuRelay"), radio::showRelayWindow);
     // Only the diagnostic console opens these, by name.
     WindowRegistry::setOpener(QStringLiteral("CFL"), radio::showCflWindow);
