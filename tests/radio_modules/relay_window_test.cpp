@@ -221,6 +221,17 @@ TEST_F(RelayWindowTest, TimeoutsAreSentAsTypedAndRefusedOutOfRange) {
     EXPECT_FALSE(control<QLineEdit>(QStringLiteral("Text1_0"))->isEnabled());
     EXPECT_EQ(memory(28), 0);
     EXPECT_EQ(memory(29), 0);
+
+    // A box left holding a refused value: cleared sends 0, ticked again sends nothing rather than a
+    // number the module's byte cannot hold.
+    press(QStringLiteral("Check2_1"));
+    enter(QStringLiteral("Text1_1"), QStringLiteral("500"));
+    clearLines();
+    env.messages.clear();
+    press(QStringLiteral("Check2_1"));
+    press(QStringLiteral("Check2_1"));
+    expectSent(QStringLiteral("ADD: 29\rDA: 0\r"));
+    EXPECT_EQ(memory(29), 0);
 }
 
 TEST_F(RelayWindowTest, ChangeoverIsSentInRangeAndARefusalKeepsTheLastAcceptedDelay) {
