@@ -29,8 +29,11 @@ void showError(const QString& text, MessageIcon icon = MessageIcon::Critical) {
 WebSiteUpload::WebSiteUpload(QObject* parent) : QObject(parent) {}
 
 WebSiteUpload::~WebSiteUpload() {
-    if (socket_)
+    // Quietly: the window that listens is going too.
+    if (socket_) {
+        socket_->disconnect(this);
         socket_->abort();
+    }
 }
 
 void WebSiteUpload::upload(const WebSiteUploadForm& form) {

@@ -483,5 +483,40 @@ TEST_F(BridgeWebSiteTest, AFailedDownloadKeepsTheOldImage) {
                     .isEmpty());
 }
 
+TEST_F(BridgeWebSiteTest, AFirmwareFolderThatCannotBeMadeIsTold) {
+    const QByteArray image = fixtureImage(300);
+    server.serve(kNovImagePath, image);
+    server.serve(kNovImagePath + ".sig", key.sign(image));
+    writeFile(QStringLiteral("firmware"), "a file where the folder belongs");
+    WebSiteUploadWindow* window = open();
+    gBridgeType = QStringLiteral("NOV-BRIDGE");
+    click(window, QStringLiteral("cmdDownload"));
+    waitFor([&] { return env.messages.shown().size() >= 2; }, 60000);
+    ASSERT_EQ(env.messages.shown().size(), 2);
+    EXPECT_EQ(env.messages.shown()[0].text, "Error creating folder " +
+                                                QDir::toNativeSeparators(firmwareFolder()) +
+                                                ". Try running as administrator.");
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(env.messages.shown()[1].text, "Upgrade failed");
+    EXPECT_EQ(readAll(firmwareFolder()), "a file where the folder belongs");
+}
+
+TEST_F(BridgeWebSiteTest, UnloadingTheWindowDuringAnUploadEndsIt) {
+    HttpResponse silent;
+    silent.silent = true;
+    server.serve(kUploadPath, silent);
+    const QString file = writeFile(QStringLiteral("image.bin"), fixtureImage(64));
+    WebSiteUploadWindow* window = open();
+    box(window, "txtUploadFile")->setText(file);
+    box(window, "txtUrl")->setText(localUrl(QStringLiteral("127.0.0.1")));
+    click(window, QStringLiteral("cmdUpload"));
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }, 10000));
+    QPointer<WebSiteUploadWindow> alive(window);
+    WindowRegistry::unload(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive.isNull());
+    EXPECT_FALSE(waitFor([&] { return !env.messages.shown().isEmpty(); }, kWebSiteAnswerWaitMs + 1000));
+}
+
 }  // namespace
 }  // namespace kestal::test
