@@ -57,7 +57,6 @@ class WebSiteUpload : public QObject {
 
     QTcpSocket* socket_ = nullptr;
     bool connected_ = false;
-    bool failed_ = false;
     bool answerTold_ = false;
     QByteArray answer_;
     qint64 written_ = 0;
