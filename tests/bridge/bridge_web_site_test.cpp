@@ -424,6 +424,8 @@ TEST_F(BridgeWebSiteTest, DownloadFetchesTheSignedImageOfTheBridgeType) {
     EXPECT_EQ(boxText(window, "txtUploadFile"), local);
     EXPECT_EQ(boxText(window, "lblStatus"), " 5000 of  5000 bytes.");
     EXPECT_EQ(control<QProgressBar>(window, QStringLiteral("ProgressBar1"))->value(), 100);
+    EXPECT_TRUE(clippedTexts(window).isEmpty()) << clippedTexts(window).join(QLatin1Char('|')).toStdString();
+    window->grab().save(QStringLiteral("/tmp/frmWebSiteUpload_downloaded.png"));
     const HttpRequest& request = server.requestsFor(kNovImagePath).value(0);
     EXPECT_EQ(request.method, "GET");
     EXPECT_TRUE(server.requestsFor(QStringLiteral("/software/bridge/GMBIMG.bin")).isEmpty());
