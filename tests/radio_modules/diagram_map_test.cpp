@@ -2,6 +2,8 @@
 // labels, skipped rows and entries, and names given only within the room tables.
 #include "diagram_map.h"
 #include "common/project_database.h"
+#include "kiv_diagram.h"
+#include "support/recording_message_boxes.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -159,4 +161,54 @@ TEST_F(DiagramMapTest, LinkUnitsGroupRowsAndLaterEntriesReplaceEarlier) {
     EXPECT_EQ(linkMap().mapCells[3][9].names, "Hall-Lamps");
     for (const MapCell& cell : model.mapCells[2])
         EXPECT_FALSE(cell.used());
+}
+
+// The engine's entry points: each reads only its own map, and a failed read says why and where.
+TEST_F(DiagramMapTest, EntryPointsReadTheirOwnMapAndReportEmptyOnes) {
+    test::RecordingMessageBoxes boxes;
+    frmKivDiagram& diagram = frmKivDiagram::instance();
+    diagram.reset();
+    QStringList previewed;
+    diagram.setPreview([&](const QString& path) { previewed.append(path); });
+    gDatabasePath = path_;
+    linkRow("1003", "Hall link", "1", "4003020100000000");
+
+    diagram.cmdShowKivlinkDiag_Click();  // no receiver map: loading says nothing of it
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(previewed, QStringList({path_}));
+    EXPECT_TRUE(diagram.cells().linkMapMode);
+    EXPECT_EQ(diagram.cells().diagramUnitCount(), 1);
+
+    diagram.ShowDiagram();
+    EXPECT_EQ(boxes.texts(), QStringList({path_ + "does not have any KIV-4 map data", "Error in " + path_}));
+    EXPECT_EQ(previewed.size(), 1);
+    for (const MessageRequest& shown : boxes.shown())
+        EXPECT_EQ(shown.title, programTitle());
+
+    boxes.clear();
+    run("DELETE FROM canLink");
+    diagram.cmdShowKivlinkDiag_Click();
+    EXPECT_EQ(boxes.texts(), QStringList({"There is no KIVLINK map data", "Error in " + path_}));
+
+    const struct {
+        QString path;
+        QStringList texts;
+    } badPaths[] = {
+        {"", {"No KIVO database selected", "does not have any KIV-4 map data", "Error in "}},
+        {dir_.filePath("project.txt"),
+         {"please select a .kvd or mdb file",
+          dir_.filePath("project.txt") + "does not have any KIV-4 map data",
+          "Error in " + dir_.filePath("project.txt")}},
+    };
+    for (const auto& bad : badPaths) {
+        boxes.clear();
+        diagram.reset();
+        gDatabasePath = bad.path;
+        diagram.ShowDiagram();
+        EXPECT_EQ(boxes.texts(), bad.texts) << bad.path.toStdString();
+        diagram.ShowDiagram();  // the checks run once, when the engine is first used
+        EXPECT_EQ(boxes.texts().size(), bad.texts.size() + 2);
+    }
+    diagram.reset();
+    gDatabasePath.clear();
 }

@@ -1,0 +1,60 @@
+#include "kiv_diagram.h"
+
+#include "common/message_box.h"
+#include "common/project_database.h"
+
+namespace kestal::radio {
+
+frmKivDiagram& frmKivDiagram::instance() {
+    static frmKivDiagram diagram;
+    return diagram;
+}
+
+void frmKivDiagram::reset() {
+    loaded_ = false;
+    cells_ = {};
+    preview_ = nullptr;
+}
+
+void frmKivDiagram::load() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    // Only the checks: the map is read by the entry point called, in its own kind.
+    if (gDatabasePath.isEmpty()) {
+        showMessage(QStringLiteral("No KIVO database selected"));
+        return;
+    }
+    const QString ending = gDatabasePath.right(3).toLower();
+    if (ending != QLatin1String("kvd") && ending != QLatin1String("mdb"))
+        showMessage(QStringLiteral("please select a .kvd or mdb file"));
+}
+
+void frmKivDiagram::ShowDiagram() {
+    show(false);
+}
+
+void frmKivDiagram::cmdShowKivlinkDiag_Click() {
+    show(true);
+}
+
+void frmKivDiagram::show(bool linkMap) {
+    load();
+    const QString path = gDatabasePath;
+    {
+        // No connection string is built from the path: the project opens as a file.
+        DatabaseConnection connection(path);
+        cells_ = linkMap ? readLinkMap(connection.database()) : readInterfaceMap(connection.database());
+    }
+    cells_.linkMapMode = linkMap;
+    if (cells_.isEmpty()) {
+        showMessage(linkMap ? QStringLiteral("There is no KIVLINK map data")
+                            : path + QStringLiteral("does not have any KIV-4 map data"));
+        showMessage(QStringLiteral("Error in ") + path);
+        return;
+    }
+    if (preview_)
+        preview_(path);
+}
+
+}  // namespace kestal::radio
