@@ -1,7 +1,10 @@
 #include "kiv_diagram.h"
 
 #include "common/message_box.h"
+#include "common/printer_dialog.h"
 #include "common/project_database.h"
+
+#include <QPrinterInfo>
 
 namespace kestal::radio {
 
@@ -14,6 +17,20 @@ void frmKivDiagram::reset() {
     loaded_ = false;
     cells_ = {};
     preview_ = nullptr;
+    printerChanged_ = nullptr;
+}
+
+void frmKivDiagram::cmdChoosePrinter_Click() {
+    if (choosePrinter() && printerChanged_)
+        printerChanged_();
+}
+
+QString frmKivDiagram::printToCaption() {
+    const PrinterTarget& printer = currentPrinter();
+    QString name = printer.pdfFile;
+    if (name.isEmpty())
+        name = printer.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : printer.printerName;
+    return QStringLiteral("Print to : ") + name;
 }
 
 void frmKivDiagram::load() {

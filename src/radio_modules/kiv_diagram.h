@@ -18,10 +18,17 @@ class frmKivDiagram {
     // Reads the link-unit map and previews it.
     void cmdShowKivlinkDiag_Click();
 
+    // Lets the user choose the printer the program prints to; the preview then names it.
+    void cmdChoosePrinter_Click();
+    // "Print to : " and the current printer's name (empty when there is no printer).
+    static QString printToCaption();
+
     const DiagramCellModel& cells() const { return cells_; }
 
     // What a successful read does with the path it read (the preview); none until the preview exists.
     void setPreview(std::function<void(const QString& path)> preview) { preview_ = std::move(preview); }
+    // Runs after a printer was chosen (the preview names it); none while no preview is shown.
+    void setPrinterChanged(std::function<void()> changed) { printerChanged_ = std::move(changed); }
 
     // Forgets the model and runs the loading checks again at the next use (tests).
     void reset();
@@ -35,6 +42,7 @@ class frmKivDiagram {
     bool loaded_ = false;
     DiagramCellModel cells_;
     std::function<void(const QString&)> preview_;
+    std::function<void()> printerChanged_;
 };
 
 }  // namespace kestal::radio

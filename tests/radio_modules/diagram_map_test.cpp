@@ -1,6 +1,7 @@
 // The wiring diagrams' cell model read from small projects: receiver and link-unit maps, their slots,
 // labels, skipped rows and entries, and names given only within the room tables.
 #include "diagram_map.h"
+#include "common/printer_dialog.h"
 #include "common/project_database.h"
 #include "kiv_diagram.h"
 #include "support/recording_message_boxes.h"
@@ -211,4 +212,40 @@ TEST_F(DiagramMapTest, EntryPointsReadTheirOwnMapAndReportEmptyOnes) {
     }
     diagram.reset();
     gDatabasePath.clear();
+}
+
+namespace {
+
+class PdfPrinterAnswer final : public PrinterDialogService {
+  public:
+    std::optional<PrinterTarget> choose(const PrinterTarget&) override {
+        ++shown;
+        return answer;
+    }
+    std::optional<PrinterTarget> answer;
+    int shown = 0;
+};
+
+}  // namespace
+
+TEST(KivDiagramPrinterTest, AChosenPrinterIsNamedAndACancelledOneKept) {
+    PdfPrinterAnswer dialogs;
+    setPrinterDialogService(&dialogs);
+    frmKivDiagram& diagram = frmKivDiagram::instance();
+    diagram.reset();
+    int changed = 0;
+    diagram.setPrinterChanged([&] { ++changed; });
+
+    dialogs.answer = PrinterTarget{.printerName = {}, .pdfFile = "/tmp/map.pdf"};
+    diagram.cmdChoosePrinter_Click();
+    EXPECT_EQ(frmKivDiagram::printToCaption(), "Print to : /tmp/map.pdf");
+    dialogs.answer.reset();
+    diagram.cmdChoosePrinter_Click();
+    EXPECT_EQ(dialogs.shown, 2);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(currentPrinter().pdfFile, "/tmp/map.pdf");
+
+    currentPrinter() = {};
+    setPrinterDialogService(nullptr);
+    diagram.reset();
 }
