@@ -38,6 +38,7 @@ DiagramCellModel model(bool link, int units) {
 
 TEST(DiagramPrintingTest, PrintedPagesAreA4LandscapeWithWhatTheyDraw) {
     QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_PDF"));
     struct Case {
         bool link;
         int units;
@@ -50,7 +51,8 @@ TEST(DiagramPrintingTest, PrintedPagesAreA4LandscapeWithWhatTheyDraw) {
         const QString info = run("pdfinfo", {pdf});
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+" + QString::number(c.pages) + "\\n")))
             << info.toStdString();
-        EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)")))
+        EXPECT_TRUE(
+            info.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)")))
             << info.toStdString();
         const QString text = run("pdftotext", {"-layout", pdf, "-"});
         const QString title = c.link ? "KIVO KIVLINK setup:" : "KIVO KIV4 setup: House No 12";
