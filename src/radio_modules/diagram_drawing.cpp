@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
+#include <memory>
 
 namespace kestal::radio {
 
@@ -201,7 +202,46 @@ class DiagramPainter {
     QPainter* painter_ = nullptr;
 };
 
+constexpr double kTwipsPerInch = 1440;
+
+class ImageSurface final : public DiagramSurface {
+  public:
+    ImageSurface(const QSize& size, double dotsPerInch) : size_(size), scale_(dotsPerInch / kTwipsPerInch) {}
+    ~ImageSurface() override { painter_.reset(); }
+
+    bool isPrinter() const override { return false; }
+    double pageWidth() const override { return size_.width() / scale_; }
+    double pageHeight() const override { return size_.height() / scale_; }
+    QPainter* beginPage(int) override {
+        painter_.reset();
+        QImage page(size_, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        pages_.append(page);
+        painter_ = std::make_unique<QPainter>(&pages_.last());
+        painter_->setRenderHint(QPainter::Antialiasing);
+        painter_->scale(scale_, scale_);
+        return painter_.get();
+    }
+    QList<QImage> finished() {
+        painter_.reset();
+        return pages_;
+    }
+
+  private:
+    QSize size_;
+    double scale_;
+    QList<QImage> pages_;
+    std::unique_ptr<QPainter> painter_;
+};
+
 }  // namespace
+
+QList<QImage> drawDiagramPages(const DiagramCellModel& cells, const DiagramTitle& title,
+                               const QSize& pageSize, double dotsPerInch) {
+    ImageSurface surface(pageSize, dotsPerInch);
+    drawDiagram(cells, title, surface);
+    return surface.finished();
+}
 
 void drawDiagram(const DiagramCellModel& cells, const DiagramTitle& title, DiagramSurface& surface) {
     DiagramPainter(cells, title, surface).draw();

@@ -3,6 +3,8 @@
 // receivers one row each with their four boxes, link units two rows of four boxes each.
 #include "diagram_map.h"
 
+#include <QImage>
+#include <QList>
 #include <QString>
 
 class QPainter;
@@ -28,5 +30,9 @@ struct DiagramTitle {
 
 // Draws every unit of the model; the page count and titles follow the model's kind.
 void drawDiagram(const DiagramCellModel& cells, const DiagramTitle& title, DiagramSurface& surface);
+
+// The preview's pages: one white image of `pageSize` pixels per page, drawn at the screen's resolution.
+QList<QImage> drawDiagramPages(const DiagramCellModel& cells, const DiagramTitle& title,
+                               const QSize& pageSize, double dotsPerInch);
 
 }  // namespace kestal::radio

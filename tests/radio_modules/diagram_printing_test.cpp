@@ -3,6 +3,7 @@
 #include "diagram_printing.h"
 #include "common/printer_dialog.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -70,5 +71,26 @@ TEST(DiagramPrintingTest, PrintedPagesAreA4LandscapeWithWhatTheyDraw) {
         } else {
             EXPECT_TRUE(text.contains("255/1"));
         }
+    }
+}
+
+TEST(DiagramPrintingTest, PreviewPagesGrowWithTheUnits) {
+    for (const auto& [units, pages] : {std::pair{17, 5}, std::pair{8, 2}, std::pair{1, 1}}) {
+        const QList<QImage> images = drawDiagramPages(
+            model(false, units), {.house = "12", .projectName = "Villa"}, QSize(1000, 700), 96);
+        ASSERT_EQ(images.size(), pages) << units;
+        for (const QImage& page : images) {
+            EXPECT_EQ(page.size(), QSize(1000, 700));
+            EXPECT_NE(page.pixel(page.width() - 1, page.height() - 1), QColor(Qt::black).rgb());
+            EXPECT_GT(QColor(page.pixel(0, 0)).lightness(), 200);  // the page is white where nothing is drawn
+        }
+        // Something is drawn: the blue boxes.
+        EXPECT_TRUE(std::any_of(images.begin(), images.end(), [](const QImage& page) {
+            for (int y = 0; y < page.height(); y += 2)
+                for (int x = 0; x < page.width(); ++x)
+                    if (const QRgb p = page.pixel(x, y); qBlue(p) > 200 && qRed(p) < 150 && qGreen(p) < 150)
+                        return true;
+            return false;
+        }));
     }
 }
