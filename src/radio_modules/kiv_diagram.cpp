@@ -2,7 +2,11 @@
 
 #include "common/message_box.h"
 #include "common/printer_dialog.h"
+#include "common/program_state.h"
 #include "common/project_database.h"
+#include "diagram_printing.h"
+#include "shell/control_panel.h"
+#include "shell/main_window.h"
 
 #include <QPrinterInfo>
 
@@ -70,8 +74,21 @@ void frmKivDiagram::show(bool linkMap) {
         showMessage(QStringLiteral("Error in ") + path);
         return;
     }
+    DoIt(path);
+}
+
+void frmKivDiagram::DoIt(const QString& target) {
+    if (target == QLatin1String("Printer")) {
+        printDiagram(cells_, diagramTitle(), currentPrinter());
+        return;
+    }
     if (preview_)
-        preview_(path);
+        preview_(target);
+}
+
+DiagramTitle frmKivDiagram::diagramTitle() {
+    const ControlPanel* panel = loadedControlPanel();
+    return {.house = panel ? panel->houseText() : QString(), .projectName = gProjectName};
 }
 
 }  // namespace kestal::radio

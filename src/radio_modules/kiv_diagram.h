@@ -1,6 +1,7 @@
 #pragma once
 // The diagram engine behind the receiver mapping and link-unit windows: it is never shown; its entry
 // points read one map of the open project into the cell model and hand it to the preview or printer.
+#include "diagram_drawing.h"
 #include "diagram_map.h"
 
 #include <QString>
@@ -17,6 +18,12 @@ class frmKivDiagram {
     void ShowDiagram();
     // Reads the link-unit map and previews it.
     void cmdShowKivlinkDiag_Click();
+
+    // "Printer" prints the diagram last read on the current printer; any other target (the project's
+    // path) previews it.
+    void DoIt(const QString& target);
+    // The page titles' house number (the main window's house box) and project name.
+    static DiagramTitle diagramTitle();
 
     // Lets the user choose the printer the program prints to; the preview then names it.
     void cmdChoosePrinter_Click();
