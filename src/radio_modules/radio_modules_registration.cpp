@@ -1,5 +1,6 @@
 #include "radio_modules_registration.h"
 
+#include "diagram_preview_window.h"
 #include "partition_window.h"
 #include "shell/main_window_seams.h"
 #include "volt_free_window.h"
@@ -11,6 +12,7 @@ void registerRadioModulesSubsystem() {
     seams.voltFreeWindow = []() -> QWidget* { return radio::voltFreeWindow(); };
     seams.voltFreeRefresh = [] { radio::voltFreeWindow()->cmdRefreshClick(); };
     seams.menuWindows.insert(QStringLiteral("mnuPartition"), [] { radio::showPartitionWindow(); });
+    radio::installDiagramPreview();
 }
 
 }  // namespace kestal

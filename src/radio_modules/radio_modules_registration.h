@@ -1,6 +1,6 @@
 #pragma once
 // Subsystem 5 (radio module configuration) joins the program: the volt-free and PIR window the main
-// window prepares per menu item, and the "Partition Setup" item.
+// window prepares per menu item, the "Partition Setup" item, and the diagrams' preview window.
 namespace kestal {
 
 void registerRadioModulesSubsystem();

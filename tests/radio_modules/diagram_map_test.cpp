@@ -4,6 +4,7 @@
 #include "common/printer_dialog.h"
 #include "common/project_database.h"
 #include "kiv_diagram.h"
+#include "support/answered_printer_dialogs.h"
 #include "support/recording_message_boxes.h"
 
 #include <QFile>
@@ -214,29 +215,14 @@ TEST_F(DiagramMapTest, EntryPointsReadTheirOwnMapAndReportEmptyOnes) {
     gDatabasePath.clear();
 }
 
-namespace {
-
-class PdfPrinterAnswer final : public PrinterDialogService {
-  public:
-    std::optional<PrinterTarget> choose(const PrinterTarget&) override {
-        ++shown;
-        return answer;
-    }
-    std::optional<PrinterTarget> answer;
-    int shown = 0;
-};
-
-}  // namespace
-
 TEST(KivDiagramPrinterTest, AChosenPrinterIsNamedAndACancelledOneKept) {
-    PdfPrinterAnswer dialogs;
-    setPrinterDialogService(&dialogs);
+    test::AnsweredPrinterDialogs dialogs;
     frmKivDiagram& diagram = frmKivDiagram::instance();
     diagram.reset();
     int changed = 0;
     diagram.setPrinterChanged([&] { ++changed; });
 
-    dialogs.answer = PrinterTarget{.printerName = {}, .pdfFile = "/tmp/map.pdf"};
+    dialogs.choosePdf("/tmp/map.pdf");
     diagram.cmdChoosePrinter_Click();
     EXPECT_EQ(frmKivDiagram::printToCaption(), "Print to : /tmp/map.pdf");
     dialogs.answer.reset();
@@ -244,8 +230,5 @@ TEST(KivDiagramPrinterTest, AChosenPrinterIsNamedAndACancelledOneKept) {
     EXPECT_EQ(dialogs.shown, 2);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(currentPrinter().pdfFile, "/tmp/map.pdf");
-
-    currentPrinter() = {};
-    setPrinterDialogService(nullptr);
     diagram.reset();
 }
