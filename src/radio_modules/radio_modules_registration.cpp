@@ -3,6 +3,7 @@
 #include "cfl_window.h"
 #include "common/window_registry.h"
 #include "curtain_window.h"
+#include "diagram_preview_window.h"
 #include "infra_red_window.h"
 #include "partition_window.h"
 #include "profile_editor_window.h"
@@ -25,6 +26,7 @@ void registerRadioModulesSubsystem() {
     // Only the diagnostic console opens these, by name.
     WindowRegistry::setOpener(QStringLiteral("CFL"), radio::showCflWindow);
     WindowRegistry::setOpener(QStringLiteral("frmKVCUB485"), radio::showCurtainWindow);
+    radio::installDiagramPreview();
 }
 
 }  // namespace kestal
