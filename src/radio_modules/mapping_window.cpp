@@ -190,7 +190,9 @@ void MappingWindow::connectControls() {
         store([box = rounded(combo3_->currentText())](ReceiverMapRecord& r) { r.box = box; });
         showCircuitsFull();
     });
+    // Typing goes to the box's own line: either losing focus ends the box's edit.
     combo3_->installEventFilter(this);
+    combo3_->lineEdit()->installEventFilter(this);
     connect(combo4_, &QComboBox::activated, this, [this](int index) {
         store([index](ReceiverMapRecord& r) { r.circuit = index + 1; });
         showCircuitsFull();
@@ -553,7 +555,8 @@ bool MappingWindow::event(QEvent* event) {
 }
 
 bool MappingWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == combo3_ && event->type() == QEvent::FocusOut && current_ >= 0) {
+    if ((watched == combo3_ || watched == combo3_->lineEdit()) && event->type() == QEvent::FocusOut &&
+        current_ >= 0) {
         const int box = rounded(combo3_->currentText());
         if (records_[current_].box != box)
             store([box](ReceiverMapRecord& r) { r.box = box; });
