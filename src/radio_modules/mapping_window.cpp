@@ -419,11 +419,13 @@ void MappingWindow::command1Click() {
         return;
     const int entry = current_;
     const ReceiverMapRecord record = records_[entry];
-    QList<ReceiverMapRecord> upTo = records_.mid(0, entry + 1);
     const QStringList outOfRange = outOfRangeFields(record);
     if (entry >= kReceiverMapEntries || !outOfRange.isEmpty()) {
-        showMessage(leftOutReport(upTo).section(QLatin1Char('\n'), -1), MessageButtons::Ok,
-                    MessageIcon::Critical, kTrouble);
+        const QString why = entry >= kReceiverMapEntries
+                                ? QStringLiteral("the unit holds %1 mappings").arg(kReceiverMapEntries)
+                                : outOfRange.join(QStringLiteral(", "));
+        showMessage(QStringLiteral("Mapping %1 was not uploaded: %2.").arg(entry + 1).arg(why),
+                    MessageButtons::Ok, MessageIcon::Critical, kTrouble);
         return;
     }
     QPointer<MappingWindow> self(this);

@@ -259,6 +259,24 @@ TEST_F(MappingWindowTest, DiagramPreviewsAndPrintsTheReceivers) {
     preview->TabStrip1_Click(7);
 }
 
+TEST_F(MappingWindowTest, AMappingTheUnitCannotHoldIsNotUploaded) {
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("UPDATE MapData SET Room = 300 WHERE Comment = 'Hall';"));
+    ASSERT_NE(open(), nullptr);
+    press("Command1");
+    EXPECT_EQ(env.messages.texts(), QStringList({"Mapping 1 was not uploaded: Room 300."}));
+    EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
+    EXPECT_TRUE(lines().isEmpty());
+
+    // Upload All leaves it out, says so, and still writes the others and clears the rest.
+    env.messages.clear();
+    press("Command2");
+    EXPECT_EQ(env.messages.texts(), QStringList({"Mapping 1 was not uploaded: Room 300."}));
+    EXPECT_FALSE(lines().contains("add: 32"));
+    EXPECT_TRUE(lines().contains("add: 37"));
+    EXPECT_EQ(lines().last(), "dat: 128");
+}
+
 // The uploads over the program's COM port, the installation at the far end of a pty.
 class MappingUploadOverPtyTest : public MappingWindowTest {
   protected:
