@@ -259,6 +259,18 @@ TEST_F(MappingWindowTest, DiagramPreviewsAndPrintsTheReceivers) {
     preview->TabStrip1_Click(7);
 }
 
+TEST_F(MappingWindowTest, CaptionsFitInALargerFont) {
+    const test::ScopedFontSize font(12);
+    ASSERT_NE(open(), nullptr);
+    EXPECT_TRUE(test::clippedTexts(window()).isEmpty())
+        << test::clippedTexts(window()).join('\n').toStdString();
+    press("cmdDiagram");
+    auto* preview = WindowRegistry::loaded<radio::DiagramPreviewWindow>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(test::clippedTexts(preview).isEmpty())
+        << test::clippedTexts(preview).join('\n').toStdString();
+}
+
 TEST_F(MappingWindowTest, AMappingTheUnitCannotHoldIsNotUploaded) {
     test::runSqliteScript(defaultDatabase(),
                           QStringLiteral("UPDATE MapData SET Room = 300 WHERE Comment = 'Hall';"));
