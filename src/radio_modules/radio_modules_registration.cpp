@@ -5,6 +5,7 @@
 #include "curtain_window.h"
 #include "diagram_preview_window.h"
 #include "infra_red_window.h"
+#include "mapping_window.h"
 #include "partition_window.h"
 #include "profile_editor_window.h"
 #include "relay_window.h"
@@ -26,6 +27,7 @@ void registerRadioModulesSubsystem() {
     // Only the diagnostic console opens these, by name.
     WindowRegistry::setOpener(QStringLiteral("CFL"), radio::showCflWindow);
     WindowRegistry::setOpener(QStringLiteral("frmKVCUB485"), radio::showCurtainWindow);
+    seams.menuWindows.insert(QStringLiteral("mnuMapping"), [] { radio::showMappingWindow(); });
     radio::installDiagramPreview();
 }
 
