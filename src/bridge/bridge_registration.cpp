@@ -2,8 +2,11 @@
 
 #include "bridge_custom_strings_window.h"
 #include "bridge_events_window.h"
+#include "bridge_firmware_download.h"
 #include "bridge_macro_window.h"
 #include "bridge_map_window.h"
+#include "bridge_seams.h"
+#include "bridge_web_site_window.h"
 #include "bridge_window.h"
 #include "common/window_registry.h"
 #include "shell/main_window_seams.h"
@@ -19,6 +22,8 @@ void registerBridgeSubsystem() {
     // The console's "BREVENT" and "BRMAP".
     WindowRegistry::setOpener(QStringLiteral("frmBridgeEvents"), showBridgeEventsWindow);
     WindowRegistry::setOpener(QStringLiteral("frmBridgeMap"), showBridgeMapWindow);
+    registerBridgeFirmwareDownload();
+    bridgeSeams().showWebSiteUpload = showWebSiteUploadWindow;
 }
 
 }  // namespace kestal
