@@ -527,6 +527,23 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
     return true;
 }
 
+bool BridgeMacroWindow::runInScope(const QString& caption, const QString& stepText,
+                                   const std::function<RunStep(int macro)>& work, bool* failed) {
+    if (allScope())
+        return fullRun(caption, stepText, work, failed);
+    const int macro = currentMacroNumber();
+    if (macro < 1 || macro > bm::kMacroCount)
+        return false;
+    gTransferOk = true;
+    // Disabled while it waits, so the current row cannot change under the transfer.
+    QPointer<BridgeMacroWindow> self(this);
+    setEnabled(false);
+    *failed = work(macro) == RunStep::Failed;
+    if (self)
+        setEnabled(true);
+    return true;
+}
+
 bool BridgeMacroWindow::confirmStringsOverwrite() {
     if (gBridgeType != QLatin1String("SER-BRIDGE"))
         return true;
@@ -545,20 +562,12 @@ void BridgeMacroWindow::cmdUploadCurrentClick() {
         return;
     transferRunning_ = true;
     bool failed = false;
-    if (allScope()) {
-        fullRun(
-            QStringLiteral("Uploading current.."), QStringLiteral("Uploading Macro "),
-            [this](int macro) {
-                return uploadMacro(macro) == UploadResult::Failed ? RunStep::Failed : RunStep::Next;
-            },
-            &failed);
-    } else if (const int macro = currentMacroNumber(); macro >= 1 && macro <= bm::kMacroCount) {
-        // Disabled while it waits, so the current row cannot change under the transfer.
-        setEnabled(false);
-        failed = uploadMacro(macro) == UploadResult::Failed;
-        if (self)
-            setEnabled(true);
-    }
+    runInScope(
+        QStringLiteral("Uploading current.."), QStringLiteral("Uploading Macro "),
+        [this](int macro) {
+            return uploadMacro(macro) == UploadResult::Failed ? RunStep::Failed : RunStep::Next;
+        },
+        &failed);
     if (!self)
         return;
     transferRunning_ = false;
@@ -584,14 +593,7 @@ void BridgeMacroWindow::cmdDownloadClick() {
         setMacroText(bm::clearErasedSteps(*read));
         return RunStep::Next;
     };
-    if (allScope()) {
-        fullRun(QString(), QStringLiteral("Downloading Macro "), download, &failed);
-    } else if (const int macro = currentMacroNumber(); macro >= 1 && macro <= bm::kMacroCount) {
-        setEnabled(false);
-        failed = download(macro) == RunStep::Failed;
-        if (self)
-            setEnabled(true);
-    }
+    runInScope(QString(), QStringLiteral("Downloading Macro "), download, &failed);
     if (!self)
         return;
     transferRunning_ = false;
@@ -613,18 +615,7 @@ void BridgeMacroWindow::cmdVerifyClick() {
         equal = *read == txtMacro_->text();
         return equal ? RunStep::Next : RunStep::Stop;
     };
-    bool ran = true;
-    if (allScope()) {
-        ran = fullRun(QString(), QStringLiteral("Verifying Macro "), verify, &failed);
-    } else if (const int macro = currentMacroNumber(); macro >= 1 && macro <= bm::kMacroCount) {
-        gTransferOk = true;
-        setEnabled(false);
-        failed = verify(macro) == RunStep::Failed;
-        if (self)
-            setEnabled(true);
-    } else {
-        ran = false;
-    }
+    const bool ran = runInScope(QString(), QStringLiteral("Verifying Macro "), verify, &failed);
     if (!self)
         return;
     transferRunning_ = false;

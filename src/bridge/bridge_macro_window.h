@@ -82,6 +82,10 @@ class BridgeMacroWindow : public ReloadingWindow, public PendingEdits {
     // table does not hold 60 rows. `failed` tells whether a block failed.
     bool fullRun(const QString& caption, const QString& stepText,
                  const std::function<RunStep(int macro)>& work, bool* failed);
+    // The transfer buttons' scope: the full run, or the current macro with the window disabled
+    // meanwhile. False when nothing ran (a table of other than 60 rows, a number outside 1 to 60).
+    bool runInScope(const QString& caption, const QString& stepText,
+                    const std::function<RunStep(int macro)>& work, bool* failed);
     // Confirms an upload over a bridge that keeps custom strings where macros go.
     bool confirmStringsOverwrite();
 
