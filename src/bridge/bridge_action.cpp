@@ -216,8 +216,10 @@ ControlSetup setupFor(int code, Editor editor, const EditorFlags& flags) {
             setup.info = kBridgeAddressInfo;
             break;
         case HolidayMode:
-            setup.subAction = shownList(
-                {"Stop", editor == Editor::Macro ? "Play" : "Start", "Start Record", "Stop Record"});
+            // The macro editor names the start "Play" and offers it first.
+            setup.subAction =
+                shownList({"Stop", editor == Editor::Macro ? "Play" : "Start", "Start Record", "Stop Record"},
+                          editor == Editor::Macro ? 1 : 0);
             if (editor == Editor::Map)
                 setup.info = kBridgeAddressInfo;
             break;
@@ -412,7 +414,8 @@ ActionChoice decodeAction(QByteArrayView bytes, const QList<ActionEntry>& entrie
             setIfFits(choice.slider, a(5), setup.slider);
             break;
         case Fade:
-            selectIfListed(choice.subAction, a(4) & 3, setup.subAction);
+            // The macro editor takes the direction from bit 0 alone.
+            selectIfListed(choice.subAction, a(4) & (editor == Editor::Macro ? 1 : 3), setup.subAction);
             choice.check = (a(4) & 0x80) != 0;
             setIfFits(choice.slider, a(6), setup.slider);
             break;

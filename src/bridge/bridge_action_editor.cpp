@@ -63,6 +63,7 @@ void BridgeActionEditor::buildControls(const ActionEditorNames& names) {
         placed(new QLabel(QStringLiteral("Action"), frame_), names.actionLabel, 120, 360, 1080, kLabelHeight);
     comboAction_ = list(frame_, QStringLiteral("comboAction"), kLeftColumn, 300, kColumnWidth);
     cmboBoxType_ = list(frame_, QStringLiteral("cmboBoxType"), kRightColumn, 300, kColumnWidth);
+    boxTypeHome_ = cmboBoxType_->geometry();
     comboSubAction_ = list(frame_, QStringLiteral("comboSubAction"), kLeftColumn, 720, kColumnWidth);
     comboSubSelect_ = list(frame_, QStringLiteral("ComboSubSelect"), kRightColumn, 720, kColumnWidth);
     cmboFrom_ = list(frame_, QStringLiteral("cmboFrom"), kLeftColumn, 1140, kColumnWidth);
@@ -184,6 +185,13 @@ void BridgeActionEditor::setupActionControls() {
     const int position = comboAction_->currentIndex();
     const int code = position >= 0 && position < entries_.size() ? entries_[position].code : NoAction;
     const ControlSetup setup = setupFor(code, editor_, flags_);
+    // The macro editor shows the player kind where the hidden channel picker stands.
+    const bool kindOverChannel = editor_ == Editor::Macro && code == Audio && flags_.linnSupportEnabled;
+    QWidget* boxTypeParent = kindOverChannel ? static_cast<QWidget*>(this) : frame_;
+    if (cmboBoxType_->parentWidget() != boxTypeParent) {
+        cmboBoxType_->setParent(boxTypeParent);
+        cmboBoxType_->setGeometry(kindOverChannel ? comboChannel_->geometry() : boxTypeHome_);
+    }
     applyList(comboSubAction_, setup.subAction);
     comboSubAction_->setEnabled(setup.subActionEnabled);
     applyList(comboSubSelect_, setup.subSelect);

@@ -4,6 +4,7 @@
 // field and builds one from the user's choices; what each control means lives in bridge_action.h.
 #include "bridge_action.h"
 
+#include <QRect>
 #include <QWidget>
 
 class QCheckBox;
@@ -76,6 +77,7 @@ class BridgeActionEditor : public QWidget {
     bridge_action::SliderRole sliderRole_ = bridge_action::SliderRole::None;
     bridge_action::SliderRole slider2Role_ = bridge_action::SliderRole::None;
     int shownRoom_ = -1;
+    QRect boxTypeHome_;
 
     QLabel* lblRoom_;
     QComboBox* roomPicker_;

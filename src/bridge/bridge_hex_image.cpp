@@ -2,6 +2,8 @@
 
 #include "common/number_text.h"
 
+#include <algorithm>
+
 namespace kestal {
 
 QString hexImageText(QByteArrayView bytes) {
@@ -21,6 +23,11 @@ QByteArray hexImageBytes(QStringView text, int byteCount, HexImagePadding paddin
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(leadingHexValue(QStringView(padded).mid(2 * i, 2)));
     return bytes;
+}
+
+bool isHexDigits(QStringView text, int digits) {
+    return text.size() == digits &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return hexDigitValue(c) >= 0; });
 }
 
 }  // namespace kestal

@@ -18,5 +18,7 @@ QString hexImageText(QByteArrayView bytes);
 // `byteCount` bytes from the text.
 QByteArray hexImageBytes(QStringView text, int byteCount,
                          HexImagePadding padding = HexImagePadding::ZerosRight);
+// Whether a text (a pasted record) is exactly `digits` hex digits of either case.
+bool isHexDigits(QStringView text, int digits);
 
 }  // namespace kestal

@@ -166,13 +166,7 @@ QStringList mapListLines(const QString& image) {
 }
 
 bool isMapText(const QString& text) {
-    if (text.size() != kMapDigits)
-        return false;
-    for (QChar c : text) {
-        if (hexDigitValue(c) < 0)
-            return false;
-    }
-    return true;
+    return isHexDigits(text, kMapDigits);
 }
 
 }  // namespace kestal::bridge_map

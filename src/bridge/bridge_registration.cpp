@@ -1,7 +1,9 @@
 #include "bridge_registration.h"
 
+#include "bridge_custom_strings_window.h"
 #include "bridge_events_window.h"
 #include "bridge_firmware_download.h"
+#include "bridge_macro_window.h"
 #include "bridge_map_window.h"
 #include "bridge_seams.h"
 #include "bridge_web_site_window.h"
@@ -15,6 +17,8 @@ void registerBridgeSubsystem() {
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuCan"), showBridgeWindow);
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeEvents"), showBridgeEventsWindow);
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeMap"), showBridgeMapWindow);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeMacro"), showBridgeMacroWindow);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuCustomStrings"), showBridgeCustomStringsWindow);
     // The console's "BREVENT" and "BRMAP".
     WindowRegistry::setOpener(QStringLiteral("frmBridgeEvents"), showBridgeEventsWindow);
     WindowRegistry::setOpener(QStringLiteral("frmBridgeMap"), showBridgeMapWindow);

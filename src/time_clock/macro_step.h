@@ -3,6 +3,8 @@
 // the values of the step editor that stand for them. Byte 0 holds the flags (bit 0 enabled, bit 1 an
 // empty slot, bit 2 Goto, bit 5 Pause/Delay, bit 6 Special; else an Instruction); bytes 1 to 3 depend on
 // the kind. The editor's texts are read leniently (blanks anywhere ignored, halves rounded to even).
+#include "common/macro_step_texts.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -20,11 +22,6 @@ inline constexpr int kStepsPerHalf = 16;
 inline constexpr int kMacroHalfDigits = kStepsPerHalf * kStepDigits;
 // The step list: 32 steps, then the two lines of what the clock does after the last one.
 inline constexpr int kStepListLines = kMacroSteps + 2;
-inline const QString kPauseFixedLine = QStringLiteral("      - ---- Pause ----");
-inline const QString kGotoFixedLine = QStringLiteral("      - Goto Step 1");
-
-inline const QString kSaveOptsErrorText =
-    QStringLiteral("Error in saveOpts routine.  Please check the macro values before uploading.");
 
 // The order of the option buttons "Type".
 enum class StepKind { Instruction = 0, PauseDelay = 1, Goto = 2, Special = 3 };

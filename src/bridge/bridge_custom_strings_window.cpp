@@ -1,0 +1,347 @@
+#include "bridge_custom_strings_window.h"
+
+#include "bridge_custom_string.h"
+#include "bridge_hex_image.h"
+#include "common/message_box.h"
+#include "common/number_text.h"
+#include "common/project_database.h"
+#include "common/twips_placement.h"
+#include "common/window_registry.h"
+#include "database/record_navigator.h"
+#include "shell/device_identity.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace kestal {
+
+namespace {
+
+namespace cs = custom_string;
+
+constexpr int kWindowWidth = 11730;
+constexpr int kWindowHeight = 7440;
+constexpr int kButtonHeight = 375;
+constexpr int kBoxHeight = 315;
+constexpr int kOptionHeight = 285;
+constexpr int kLabelHeight = 255;
+constexpr int kBoxLeft = 1680;
+constexpr int kHiddenLeft = kWindowWidth + 240;
+
+const QString kTable = QStringLiteral("CustomString");
+const QString kNumberField = QStringLiteral("StringNum");
+const QString kRecordField = QStringLiteral("String");
+const QString kCommentField = QStringLiteral("Comment");
+
+QString arrayName(const char* name, int index) {
+    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* caption, int left, int top, int width) {
+    return placed(new QLabel(QString::fromLatin1(caption), parent), QString::fromLatin1(name), left, top,
+                  width, kLabelHeight);
+}
+
+// A box that must hold a whole number within a range before Save writes it into the record.
+std::optional<int> boxNumber(const QLineEdit* box, int maximum) {
+    if (!isNumericText(box->text()))
+        return std::nullopt;
+    const qint64 value = roundHalfEven(numericValue(box->text()));
+    if (value < 0 || value > maximum)
+        return std::nullopt;
+    return int(value);
+}
+
+}  // namespace
+
+BridgeCustomStringsWindow::BridgeCustomStringsWindow(QWidget* parent)
+    : ReloadingWindow(parent), rows_(kTable, {kNumberField, kRecordField, kCommentField}, kNumberField) {
+    setObjectName(QStringLiteral("frmBridge232"));
+    setWindowTitle(QStringLiteral("232 Bridge Custom Strings"));
+    buildControls();
+    setFixedSize(twipsToPixels(kWindowWidth), twipsToPixels(kWindowHeight));
+}
+
+BridgeCustomStringsWindow::~BridgeCustomStringsWindow() = default;
+
+void BridgeCustomStringsWindow::buildControls() {
+    data1_ = placed(new RecordNavigator(this), QStringLiteral("Data1"), 120, 120, 5400, kButtonHeight);
+    connect(data1_, &RecordNavigator::moveRequested, this, [this](int row) { showRow(row); });
+    label(this, "Label1", "String Number", 120, 660, 1440);
+    txtNum_ = placed(new QLineEdit(this), QStringLiteral("txtNum"), kBoxLeft, 600, 1080, kBoxHeight);
+    connect(txtNum_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { data1_->setCaption(QStringLiteral("String ") + text); });
+    label(this, "Label2", "Comment", 120, 1080, 1440);
+    txtComment_ = placed(new QLineEdit(this), QStringLiteral("txtComment"), kBoxLeft, 1020, 9840, kBoxHeight);
+    txtComment_->setMaxLength(90);
+    buildDecodedBoxes();
+    buildLegend();
+    buildButtons();
+    lblWarning_ = placed(new QLabel(this), QStringLiteral("lblWarning"), 6960, 6240, 4560, 495);
+    lblWarning_->setWordWrap(true);
+    lblWarning_->setStyleSheet(QStringLiteral("color: red"));
+
+    txtBuffer_ = placed(new QLineEdit(this), QStringLiteral("txtBuffer"), kHiddenLeft, 120, 1200, kBoxHeight);
+    txtBuffer_->hide();
+    connect(txtBuffer_, &QLineEdit::textChanged, this, [this] { cmdUpdateTxtClick(); });
+    setTabs();
+}
+
+void BridgeCustomStringsWindow::buildDecodedBoxes() {
+    chkEnabled_ = placed(new QCheckBox(QStringLiteral("Enabled"), this), QStringLiteral("chkEnabled"), 120,
+                         1500, 1440, kOptionHeight);
+    auto* output =
+        placed(new QGroupBox(QStringLiteral("Output"), this), QStringLiteral("Frame1"), 120, 1860, 4200, 660);
+    const char* const outputs[] = {"RS-232", "TCP/IP", "UDP/IP"};
+    for (int i = 0; i < 3; ++i)
+        optOutput_[i] = placed(new QRadioButton(QString::fromLatin1(outputs[i]), output),
+                               arrayName("optOutput", i), 120 + 1320 * i, 300, 1260, kOptionHeight);
+    label(this, "Label3", "Length", 4560, 1980, 780);
+    // Computed from the text on every Save.
+    txtLength_ = placed(new QLineEdit(this), QStringLiteral("txtLength"), 5400, 1920, 720, kBoxHeight);
+    txtLength_->setReadOnly(true);
+    label(this, "Label4", "IP Address", 120, 2700, 1440);
+    for (int i = 0; i < 4; ++i)
+        txtIpDot_[i] =
+            placed(new QLineEdit(this), arrayName("txtIpDot", i), kBoxLeft + 720 * i, 2640, 600, kBoxHeight);
+    label(this, "Label5", "Port", 4800, 2700, 540);
+    txtPort_ = placed(new QLineEdit(this), QStringLiteral("txtPort"), 5400, 2640, 1080, kBoxHeight);
+    label(this, "Label6", "String", 120, 3120, 1440);
+    txtEdit_ = placed(new QPlainTextEdit(this), QStringLiteral("txtEdit"), 120, 3420, 7200, 1800);
+}
+
+void BridgeCustomStringsWindow::buildLegend() {
+    auto* legend = placed(new QGroupBox(QStringLiteral("Special Characters"), this), QStringLiteral("Frame2"),
+                          7560, 3300, 3960, 1560);
+    const char* const entries[] = {"\\n  New Line", "\\r  Carrage Return", "\\\\  Literal '\\'",
+                                   "\\x0nn  Hex value nn"};
+    for (int i = 0; i < 4; ++i)
+        placed(new QLabel(QString::fromLatin1(entries[i]), legend), arrayName("lblSpecial", i), 120,
+               300 + 300 * i, 3720, kLabelHeight);
+}
+
+void BridgeCustomStringsWindow::buildButtons() {
+    const auto button = [this](const char* name, const char* caption, QWidget* parent, int left, int top,
+                               int width) {
+        return placed(new QPushButton(QString::fromLatin1(caption), parent), QString::fromLatin1(name), left,
+                      top, width, kButtonHeight);
+    };
+    cmdCopy_ = button("cmdCopy", "&Copy", this, 120, 5400, 1200);
+    cmdPaste_ = button("cmdPaste", "Paste &v", this, 1440, 5400, 1200);
+    cmdSave_ = button("cmdSave", "&Save", this, 2760, 5400, 1200);
+    connect(cmdCopy_, &QPushButton::clicked, this, &BridgeCustomStringsWindow::cmdCopyClick);
+    connect(cmdPaste_, &QPushButton::clicked, this, &BridgeCustomStringsWindow::cmdPasteClick);
+    connect(cmdSave_, &QPushButton::clicked, this, &BridgeCustomStringsWindow::cmdSaveClick);
+
+    auto* frame = placed(new QGroupBox(QStringLiteral("Upload/Download"), this), QStringLiteral("Frame3"),
+                         120, 5940, 6600, 1080);
+    const char* const modes[] = {"All", "Current"};
+    for (int i = 0; i < 2; ++i)
+        optComMode_[i] = placed(new QRadioButton(QString::fromLatin1(modes[i]), frame),
+                                arrayName("optComMode", i), 120, 300 + 360 * i, 1320, kOptionHeight);
+    cmdVerify_ = button("cmdVerify", "Verify", frame, 1680, 420, 1320);
+    cmdDownload_ = button("cmdDownload", "Download", frame, 3120, 420, 1320);
+    cmdUploadCurrent_ = button("cmdUploadCurrent", "Upload", frame, 4560, 420, 1320);
+    connect(cmdVerify_, &QPushButton::clicked, this, &BridgeCustomStringsWindow::cmdVerifyClick);
+    connect(cmdDownload_, &QPushButton::clicked, this, &BridgeCustomStringsWindow::cmdDownloadClick);
+    connect(cmdUploadCurrent_, &QPushButton::clicked, this,
+            &BridgeCustomStringsWindow::cmdUploadCurrentClick);
+
+    auto* updateTxt = button("cmdUpdateTxt", "Update Text", this, kHiddenLeft, 600, 1200);
+    auto* updateBuffer = button("cmdUpdateBuffer", "Update Buffer", this, kHiddenLeft, 1080, 1200);
+    updateTxt->hide();
+    updateBuffer->hide();
+    connect(updateTxt, &QPushButton::clicked, this, &BridgeCustomStringsWindow::cmdUpdateTxtClick);
+    connect(updateBuffer, &QPushButton::clicked, this, [this] {
+        if (cmdUpdateBufferClick())
+            storeRow();
+    });
+}
+
+void BridgeCustomStringsWindow::setTabs() {
+    // "Current" leads, then the rest of the transfer frame, then the record.
+    QList<QWidget*> order{optComMode_[1],    optComMode_[0], cmdVerify_,  cmdDownload_,
+                          cmdUploadCurrent_, txtNum_,        txtComment_, chkEnabled_};
+    for (QRadioButton* option : optOutput_)
+        order.append(option);
+    for (QLineEdit* box : txtIpDot_)
+        order.append(box);
+    order << txtPort_ << txtEdit_ << cmdCopy_ << cmdPaste_ << cmdSave_;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void BridgeCustomStringsWindow::formLoad() {
+    transfersAllowed_ = gBridgeType == QLatin1String("SER-BRIDGE");
+    lblWarning_->setText(transfersAllowed_ ? QString() : QStringLiteral("Not supported on connected bridge"));
+    lblWarning_->setVisible(!transfersAllowed_);
+    for (QPushButton* button : {cmdVerify_, cmdDownload_, cmdUploadCurrent_})
+        button->setEnabled(transfersAllowed_);
+    optComMode_[1]->setChecked(true);
+    optComMode_[1]->setFocus();
+    if (rows_.read(gDatabasePath))
+        showRow(0);
+}
+
+void BridgeCustomStringsWindow::formUnload() {
+    storeRow();
+}
+
+void BridgeCustomStringsWindow::submitPendingEdits() {
+    storeRow();
+}
+
+bool BridgeCustomStringsWindow::storeRow() {
+    const QVariant number = isNumericText(txtNum_->text())
+                                ? QVariant(qint64(roundHalfEven(numericValue(txtNum_->text()))))
+                                : QVariant();
+    if (rows_.store({{kNumberField, number},
+                     {kRecordField, txtBuffer_->text()},
+                     {kCommentField, txtComment_->text()}}))
+        return true;
+    showMessage(rows_.lastError(), MessageButtons::Ok, MessageIcon::Critical);
+    return false;
+}
+
+void BridgeCustomStringsWindow::showRow(int row) {
+    storeRow();
+    if (!rows_.moveTo(row))
+        return;
+    data1_->setPosition(row, rows_.count());
+    txtNum_->setText(rows_.value(kNumberField).toString());
+    txtComment_->setText(rows_.value(kCommentField).toString());
+    const QString record = rows_.value(kRecordField).toString();
+    if (record == txtBuffer_->text())
+        cmdUpdateTxtClick();
+    else
+        txtBuffer_->setText(record);
+}
+
+void BridgeCustomStringsWindow::cmdUpdateTxtClick() {
+    const QString padded = cs::padRecordText(txtBuffer_->text());
+    if (padded != txtBuffer_->text()) {
+        const QSignalBlocker blocker(txtBuffer_);
+        txtBuffer_->setText(padded);
+    }
+    const cs::StringFields fields = cs::decodeRecord(hexImageBytes(padded, cs::kRecordBytes));
+    chkEnabled_->setChecked(fields.enabled);
+    optOutput_[static_cast<int>(fields.output)]->setChecked(true);
+    txtLength_->setText(spacedNumber(qint64(fields.data.size())));
+    for (int i = 0; i < 4; ++i)
+        txtIpDot_[i]->setText(spacedNumber(qint64(fields.address[i])));
+    txtPort_->setText(spacedNumber(qint64(fields.port)));
+    txtEdit_->setPlainText(cs::escapedText(fields.data));
+}
+
+bool BridgeCustomStringsWindow::cmdUpdateBufferClick() {
+    cs::StringFields fields;
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<int> octet = boxNumber(txtIpDot_[i], 255);
+        if (!octet) {
+            showMessage(QStringLiteral("The IP Address box ") + plainNumber(qint64(i + 1)) +
+                            QStringLiteral(" must hold a whole number from 0 to 255."),
+                        MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+            return false;
+        }
+        fields.address[i] = *octet;
+    }
+    const std::optional<int> port = boxNumber(txtPort_, 65535);
+    if (!port) {
+        showMessage(QStringLiteral("The Port box must hold a whole number from 0 to 65535."),
+                    MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+        return false;
+    }
+    fields.port = *port;
+    fields.enabled = chkEnabled_->isChecked();
+    fields.output = optOutput_[1]->isChecked()   ? cs::Output::Tcp
+                    : optOutput_[2]->isChecked() ? cs::Output::Udp
+                                                 : cs::Output::Rs232;
+    fields.data = cs::unescapedBytes(txtEdit_->toPlainText());
+    if (fields.data.size() > cs::kMaxData) {
+        QPointer<BridgeCustomStringsWindow> self(this);
+        showMessage(QStringLiteral("String too long.  It will be truncated to ") +
+                        spacedNumber(qint64(cs::kMaxData)) + QStringLiteral(" Characters."),
+                    MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Size error"));
+        if (!self)
+            return false;
+        fields.data.truncate(cs::kMaxData);
+    }
+    txtBuffer_->setText(cs::encodeRecord(fields));
+    return true;
+}
+
+void BridgeCustomStringsWindow::cmdSaveClick() {
+    if (!cmdUpdateBufferClick())
+        return;
+    const int position = rows_.current();
+    if (!storeRow())
+        return;
+    // The stored number may have moved the row in the order.
+    if (rows_.read(gDatabasePath))
+        showRow(std::min(position, rows_.count() - 1));
+}
+
+void BridgeCustomStringsWindow::cmdCopyClick() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(txtBuffer_->text());
+}
+
+void BridgeCustomStringsWindow::cmdPasteClick() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!cs::isRecordText(text)) {
+        showMessage(QStringLiteral("Invalid format!"), MessageButtons::Ok, MessageIcon::Information,
+                    QStringLiteral("Trouble"));
+        return;
+    }
+    QPointer<BridgeCustomStringsWindow> self(this);
+    const MessageAnswer answer =
+        showMessage(QStringLiteral("Overwrite current Text?"), MessageButtons::OkCancel,
+                    MessageIcon::Question, QStringLiteral("Import Text"));
+    if (!self || answer != MessageAnswer::Ok)
+        return;
+    txtBuffer_->setText(text);
+}
+
+template <class Transfer>
+void BridgeCustomStringsWindow::transfer(Transfer run) {
+    QPointer<BridgeCustomStringsWindow> self(this);
+    for (QPushButton* button : {cmdVerify_, cmdDownload_, cmdUploadCurrent_})
+        button->setEnabled(false);
+    const cs::Scope scope = optComMode_[1]->isChecked() ? cs::Scope::Current : cs::Scope::All;
+    run(scope, int(roundHalfEven(numericValue(txtNum_->text()))));
+    if (!self)
+        return;
+    for (QPushButton* button : {cmdVerify_, cmdDownload_, cmdUploadCurrent_})
+        button->setEnabled(transfersAllowed_);
+}
+
+void BridgeCustomStringsWindow::cmdUploadCurrentClick() {
+    transfer([](cs::Scope scope, int current) { cs::uploadStrings(gDatabasePath, scope, current); });
+}
+
+void BridgeCustomStringsWindow::cmdDownloadClick() {
+    transfer([](cs::Scope scope, int current) { cs::downloadStrings(gDatabasePath, scope, current); });
+}
+
+void BridgeCustomStringsWindow::cmdVerifyClick() {
+    transfer([](cs::Scope scope, int current) { cs::verifyStrings(gDatabasePath, scope, current); });
+}
+
+void showBridgeCustomStringsWindow() {
+    auto* window = WindowRegistry::instance<BridgeCustomStringsWindow>();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace kestal

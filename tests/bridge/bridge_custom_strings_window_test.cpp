@@ -1,0 +1,224 @@
+// The RS-232 bridge's custom strings window against the simulated bridge over loopback TCP: a row decoded
+// into the boxes, Save storing the record (with the destination boxes), Paste, and Upload, Download and
+// Verify of the stored rows in bank 1 block n + 39.
+#include "bridge_custom_strings_window.h"
+#include "bridge_window_fixture.h"
+#include "common/twips.h"
+#include "common/window_registry.h"
+#include "database/record_navigator.h"
+#include "support/clipped_text.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kestal::test {
+namespace {
+
+const QString kSerBridge = QStringLiteral("Kivo V1.02.03 KVNET SER-BRIDGE");
+
+class BridgeCustomStringsWindowTest : public BridgeWindowFixture {
+  protected:
+    BridgeCustomStringsWindow* openFromMenu() {
+        if (!mainWindow())
+            loadMainWindow();
+        QAction* item = menuItem(QStringLiteral("mnuCustomStrings"));
+        EXPECT_NE(item, nullptr);
+        if (item)
+            item->trigger();
+        return WindowRegistry::loaded<BridgeCustomStringsWindow>();
+    }
+    void storeString(int number, const QString& record) {
+        sql(QStringLiteral("UPDATE CustomString SET String = '%1' WHERE StringNum = %2;")
+                .arg(record)
+                .arg(number));
+    }
+    QString storedString(int number) const {
+        return rows(QStringLiteral("SELECT String FROM CustomString WHERE StringNum = %1").arg(number))
+            .value(0);
+    }
+    static QString padded(const QString& digits) { return digits.leftJustified(128, QLatin1Char('0')); }
+    static void type(const QWidget* window, const char* name, const QString& text) {
+        control<QLineEdit>(window, QString::fromLatin1(name))->setText(text);
+    }
+    static QPlainTextEdit* edit(const QWidget* window) { return control<QPlainTextEdit>(window, "txtEdit"); }
+};
+
+TEST_F(BridgeCustomStringsWindowTest, OpensOnStringOneDecodedAndRefusesTransfersToOtherBridges) {
+    connectBridge();
+    storeString(1, QStringLiteral("0DC8010203045000") + QByteArray("Hello\r\n").toHex().toUpper());
+    BridgeCustomStringsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), "frmBridge232");
+    EXPECT_EQ(window->windowTitle(), "232 Bridge Custom Strings");
+    EXPECT_EQ(window->size(), QSize(twipsToPixels(11730), twipsToPixels(7440)));
+    EXPECT_EQ(control<RecordNavigator>(window, "Data1")->caption(), "String 1");
+    EXPECT_EQ(text(window, "txtComment"), "String  1");
+    EXPECT_TRUE(control<QCheckBox>(window, "chkEnabled")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(window, "optOutput_1")->isChecked());
+    EXPECT_EQ(text(window, "txtLength"), " 56");
+    EXPECT_EQ(text(window, "txtIpDot_0"), " 1");
+    EXPECT_EQ(text(window, "txtIpDot_3"), " 4");
+    EXPECT_EQ(text(window, "txtPort"), " 80");
+    EXPECT_EQ(edit(window)->toPlainText(), "Hello\\r\\n" + QStringLiteral("\\x000").repeated(49));
+    EXPECT_EQ(text(window, "txtBuffer").size(), 128);
+
+    EXPECT_EQ(text(window, "lblWarning"), "Not supported on connected bridge");
+    for (const char* name : {"cmdVerify", "cmdDownload", "cmdUploadCurrent"})
+        EXPECT_FALSE(control<QPushButton>(window, QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(control<QRadioButton>(window, "optComMode_1")->isChecked());
+    EXPECT_EQ(window->focusWidget(), control<QRadioButton>(window, "optComMode_1"));
+    EXPECT_EQ(control<QRadioButton>(window, "optComMode_1")->nextInFocusChain(),
+              control<QRadioButton>(window, "optComMode_0"));
+    EXPECT_EQ(control<QRadioButton>(window, "optComMode_0")->nextInFocusChain(),
+              control<QPushButton>(window, "cmdVerify"));
+
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    window->grab().save(QStringLiteral("/tmp/frmBridge232.png"));
+    {
+        const ScopedFontSize larger(12);
+        BridgeCustomStringsWindow grown;
+        grown.show();
+        EXPECT_EQ(clippedTexts(&grown), QStringList());
+        grown.grab().save(QStringLiteral("/tmp/frmBridge232-12pt.png"));
+    }
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(BridgeCustomStringsWindowTest, SaveStoresTheRecordWithItsDestinationAndKeepsTheFirst56Bytes) {
+    connectBridge();
+    BridgeCustomStringsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    control<RecordNavigator>(window, "Data1")->moveRequested(4);
+    EXPECT_EQ(control<RecordNavigator>(window, "Data1")->caption(), "String 5");
+    control<QCheckBox>(window, "chkEnabled")->click();
+    control<QRadioButton>(window, "optOutput_2")->click();
+    type(window, "txtIpDot_0", QStringLiteral("192"));
+    type(window, "txtIpDot_1", QStringLiteral("168"));
+    type(window, "txtIpDot_3", QStringLiteral("20"));
+    type(window, "txtPort", QStringLiteral("4001"));
+    edit(window)->setPlainText(QStringLiteral("ON\\x041\nok"));
+    click(window, QStringLiteral("cmdSave"));
+    EXPECT_EQ(storedString(5), padded(QStringLiteral("0907C0A80014A10F4F4E410D0A6F6B")));
+    EXPECT_EQ(edit(window)->toPlainText(), "ONA\\r\\nok");
+    EXPECT_EQ(text(window, "txtLength"), " 7");
+    EXPECT_EQ(window->currentRow(), 4);
+
+    // A box outside its range refuses the Save and names itself.
+    type(window, "txtPort", QStringLiteral("65536"));
+    click(window, QStringLiteral("cmdSave"));
+    type(window, "txtPort", QStringLiteral("80"));
+    type(window, "txtIpDot_2", QStringLiteral("x"));
+    click(window, QStringLiteral("cmdSave"));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"The Port box must hold a whole number from 0 to 65535.",
+                           "The IP Address box 3 must hold a whole number from 0 to 255."}));
+    EXPECT_EQ(storedString(5), padded(QStringLiteral("0907C0A80014A10F4F4E410D0A6F6B")));
+
+    // 57 bytes: the first 56 are kept.
+    env.messages.clear();
+    type(window, "txtIpDot_2", QStringLiteral("0"));
+    edit(window)->setPlainText(QString(57, QLatin1Char('a')));
+    click(window, QStringLiteral("cmdSave"));
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text, "String too long.  It will be truncated to  56 Characters.");
+    EXPECT_EQ(env.messages.shown()[0].title, "Size error");
+    EXPECT_EQ(storedString(5), QStringLiteral("0938C0A800145000") + QStringLiteral("61").repeated(56));
+
+    // Paste: checked, confirmed, stored when the row is left.
+    env.messages.clear();
+    QGuiApplication::clipboard()->setText(QString(127, QLatin1Char('0')));
+    click(window, QStringLiteral("cmdPaste"));
+    const QString pasted = padded(QStringLiteral("01020000000000004142"));
+    QGuiApplication::clipboard()->setText(pasted.toLower());
+    env.messages.answers = {MessageAnswer::Cancel};
+    click(window, QStringLiteral("cmdPaste"));
+    click(window, QStringLiteral("cmdPaste"));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Invalid format!", "Overwrite current Text?", "Overwrite current Text?"}));
+    EXPECT_EQ(env.messages.shown()[1].title, "Import Text");
+    EXPECT_EQ(edit(window)->toPlainText(), "AB");
+    EXPECT_NE(storedString(5), pasted.toLower());
+    control<RecordNavigator>(window, "Data1")->moveRequested(0);
+    EXPECT_EQ(storedString(5), pasted.toLower());
+}
+
+TEST_F(BridgeCustomStringsWindowTest, TransfersMoveTheStoredRowsToBlocksNPlus39) {
+    connectBridge();
+    changeBridge(kSerBridge);
+    storeString(1, QStringLiteral("0103") + QByteArray("abc").toHex().toUpper());
+    storeString(128, QStringLiteral("01010000000000007A"));
+    BridgeCustomStringsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(control<QLabel>(window, "lblWarning")->isVisible());
+    // An edit not saved does not travel.
+    edit(window)->setPlainText(QStringLiteral("unsaved"));
+
+    click(window, QStringLiteral("cmdUploadCurrent"));
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>{40});
+    EXPECT_EQ(bridgeBytes(1, 40, 64), QByteArray::fromHex(padded(QStringLiteral("0103616263")).toLatin1()));
+
+    memory.clearBlockLog();
+    control<QRadioButton>(window, "optComMode_0")->click();
+    click(window, QStringLiteral("cmdUploadCurrent"));
+    QList<int> blocks;
+    for (int block = 40; block <= 167; ++block)
+        blocks << block;
+    EXPECT_EQ(memory.blocksWritten(1), blocks);
+    EXPECT_EQ(bridgeBytes(1, 167, 9), QByteArray::fromHex("01010000000000007A"));
+    click(window, QStringLiteral("cmdVerify"));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Verify passed"});
+
+    // The bridge's copy changes: Verify fails, Download stores it in the row.
+    putBridgeBytes(1, 60, QByteArray::fromHex("0501"));
+    env.messages.clear();
+    click(window, QStringLiteral("cmdVerify"));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Verify failed"});
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Exclamation);
+    click(window, QStringLiteral("cmdDownload"));
+    EXPECT_EQ(storedString(21), padded(QStringLiteral("0501")));
+    EXPECT_EQ(storedString(1), padded(QStringLiteral("0103616263")));
+
+    // "Current" with a number no row carries fails to verify; a row numbered 0 is a data error for an
+    // upload and ends a download.
+    env.messages.clear();
+    control<QRadioButton>(window, "optComMode_1")->click();
+    type(window, "txtNum", QStringLiteral("129"));
+    click(window, QStringLiteral("cmdVerify"));
+    type(window, "txtNum", QStringLiteral("1"));
+    sql(QStringLiteral("UPDATE CustomString SET StringNum = 0 WHERE StringNum = 2;"));
+    control<QRadioButton>(window, "optComMode_0")->click();
+    memory.clearBlockLog();
+    click(window, QStringLiteral("cmdUploadCurrent"));
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Verify failed", "Data error"}));
+    EXPECT_EQ(memory.blocksWritten(1).size(), 127);
+
+    // A string that cannot be read ends the run and is named; its row is kept.
+    env.messages.clear();
+    memory.setBlockUnreadable(40);
+    click(window, QStringLiteral("cmdDownload"));
+    click(window, QStringLiteral("cmdVerify"));
+    EXPECT_EQ(
+        env.messages.texts(),
+        (QStringList{"String 1 could not be read from the bridge.  Download stopped.", "Verify failed"}));
+    EXPECT_EQ(storedString(1), padded(QStringLiteral("0103616263")));
+    memory.setBlockUnreadable(40, false);
+
+    env.messages.clear();
+    memory.setRefusingWrites(true);
+    control<QRadioButton>(window, "optComMode_1")->click();
+    click(window, QStringLiteral("cmdUploadCurrent"));
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"String 1 could not be written to the bridge.  Upload stopped."});
+    for (const char* name : {"cmdVerify", "cmdDownload", "cmdUploadCurrent"})
+        EXPECT_TRUE(control<QPushButton>(window, QString::fromLatin1(name))->isEnabled()) << name;
+}
+
+}  // namespace
+}  // namespace kestal::test
