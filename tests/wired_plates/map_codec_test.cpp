@@ -1,5 +1,7 @@
 // The map entry, map texts and the wall-plate codec between editor values, entries and list lines.
+#include "common/number_text.h"
 #include "map_entry_codec.h"
+#include "wired_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -333,4 +335,28 @@ TEST(MapEntryCodec, ExampleLineFromButtonsLocalRoomAndScene) {
     state.subAction = 2;
     EXPECT_EQ(codec.listLine(codec.encode(state).entry, 0),
               QStringLiteral(" 1 - AB  r:Local ch:Last  Scene  2"));
+}
+
+// The built-in wall-plate templates of a fresh project list as their entries say.
+TEST(MapEntryCodec, BuiltInTemplatesList) {
+    QTemporaryDir folder;
+    const test::WiredProject project(folder);
+    const QStringList maps =
+        project.rows(QStringLiteral("SELECT MapData FROM canPlateMaps WHERE MapType = 'WALLPLATE' AND "
+                                    "mapName LIKE 'QPM0_0 - %' ORDER BY mapName"));
+    ASSERT_GE(maps.size(), 3);
+    MapEntryCodec codec;
+    const QStringList twoButton = codec.listLines(maps[0], 24);
+    const QStringList threeButton = codec.listLines(maps[1], 24);
+    const QStringList sixButton = codec.listLines(maps[2], 24);
+    EXPECT_EQ(twoButton.mid(0, 4),
+              (QStringList{" 1 - B  r:Local ch:All  Scene  1", " 2 - D  r:Local ch:All  OFF",
+                           " 3 - Disabled.", " 4 - Disabled."}));
+    for (int k = 4; k < 24; ++k)
+        EXPECT_EQ(twoButton[k], spacedNumber(qint64(k + 1)) + QStringLiteral(" - Disabled."));
+    EXPECT_EQ(threeButton[0], QStringLiteral(" 1 - B  r:Local ch:All  Fade Up"));
+    EXPECT_EQ(threeButton[2], QStringLiteral(" 3 - D  r:Local ch:All  Fade Down"));
+    EXPECT_EQ(sixButton[3], QStringLiteral(" 4 - G  r: 123 ch:All  Fade Up"));
+    for (const QString& line : twoButton + threeButton + sixButton)
+        EXPECT_FALSE(line.endsWith(QStringLiteral("ch:All "))) << line.toStdString();  // every action named
 }
