@@ -77,6 +77,19 @@ QString hexWord(int value) {
 
 }  // namespace
 
+std::array<quint8, 4> ipv4Bytes(QStringView address) {
+    std::array<quint8, 4> bytes{};
+    const QList<QStringView> pieces = splitFields(address, QLatin1Char('.'), 5);
+    for (int i = 0; i < 4 && i < pieces.size(); ++i) {
+        if (!isNumericText(pieces[i]))
+            continue;
+        const double value = numericValue(pieces[i]);
+        if (value >= 0 && value <= 255)
+            bytes[i] = static_cast<quint8>(roundHalfEven(value));
+    }
+    return bytes;
+}
+
 int rateSteps(int sliderPosition) {
     const int seconds = sliderPosition <= 60 ? sliderPosition : (sliderPosition - 60) * 540 / 90 + 60;
     return int(roundHalfEven(seconds * 255.0 / 40.0));
@@ -281,16 +294,9 @@ int MapEntryCodec::encodeAction(const EntryEditState& state, WiredMapEntry& entr
         case MapAction::Audio: {
             entry.setByte(12, kActionAudio);
             entry.setData(1, !linnEnabled || state.playerKind == 0 ? 0 : 1);
-            const QList<QStringView> pieces = splitFields(state.ipAddress, QLatin1Char('.'), 5);
-            for (int i = 0; i < 4; ++i) {
-                int number = 0;
-                if (i < pieces.size() && isNumericText(pieces[i])) {
-                    const double value = numericValue(pieces[i]);
-                    if (value >= 0 && value <= 255)
-                        number = int(roundHalfEven(value));
-                }
-                entry.setData(2 + i, number);
-            }
+            const std::array<quint8, 4> address = ipv4Bytes(state.ipAddress);
+            for (int i = 0; i < 4; ++i)
+                entry.setData(2 + i, address[i]);
             if (state.subAction >= 0 && state.subAction < int(kAudioCommands.size())) {
                 entry.setData(6, kAudioCommands[state.subAction].d6);
                 entry.setData(

@@ -69,6 +69,9 @@ struct EncodedEntry {
     QString pressText;
 };
 
+// The four numbers of a dotted IPv4 address; a missing, non-numeric or out-of-range number gives 0.
+std::array<quint8, 4> ipv4Bytes(QStringView address);
+
 // Fade time and rate steps of 40/255 s from a rate slider position, and back.
 int rateSteps(int sliderPosition);
 int rateSliderPosition(int steps);

@@ -1,4 +1,5 @@
 // The map entry, map texts and the wall-plate codec between editor values, entries and list lines.
+#include "audio_player_pick.h"
 #include "common/number_text.h"
 #include "map_entry_codec.h"
 #include "wired_fixture.h"
@@ -359,4 +360,41 @@ TEST(MapEntryCodec, BuiltInTemplatesList) {
     EXPECT_EQ(sixButton[3], QStringLiteral(" 4 - G  r: 123 ch:All  Fade Up"));
     for (const QString& line : twoButton + threeButton + sixButton)
         EXPECT_FALSE(line.endsWith(QStringLiteral("ch:All "))) << line.toStdString();  // every action named
+}
+
+TEST(AudioPlayerPick, FinderLines) {
+    EXPECT_FALSE(audioPlayerFromLine(u""));
+    EXPECT_FALSE(audioPlayerFromLine(u"Nothing Found."));
+    const auto linn = audioPlayerFromLine(u"10.0.0.7:Linn DS Kitchen");
+    ASSERT_TRUE(linn);
+    EXPECT_EQ(linn->address, QStringLiteral("10.0.0.7"));
+    EXPECT_TRUE(linn->linnDs);
+    EXPECT_TRUE(audioPlayerFromLine(u"10.0.0.8:Sonos DSx")->linnDs);
+    EXPECT_FALSE(audioPlayerFromLine(u"DS10.0.0.9:Sonos Play:1")->linnDs);
+}
+
+TEST(AudioPlayerPick, UpdateAllRewritesEveryAudioEntry) {
+    const QString audio = QStringLiteral(
+        "000400000000000000600000400001020304"
+        "0601");
+    const QString scene = QStringLiteral("0000000000000000005BFF003101010000000000");
+    const QString map = audio + scene + audio;
+    const AudioPlayerPick pick{QStringLiteral("192.168.4.20"), true};
+    const QString rewritten = withAudioEntriesAt(map, 24, pick, 1000, 3);
+    ASSERT_EQ(rewritten.size(), map.size());
+    const QString pointed = QStringLiteral(
+        "00040000000000000063E8034001C0A80414"
+        "0601");
+    EXPECT_EQ(rewritten, pointed + scene + pointed);
+    // A bridge room or channel out of range leaves those bytes.
+    EXPECT_EQ(withAudioEntriesAt(audio, 1, pick, 1, 33), QStringLiteral("0004000000000000006000004001C0A80414"
+                                                                        "0601"));
+    bool called = false;
+    registerAudioPickHandler(QStringLiteral("CANPLATE"), [&](const AudioPlayerPick& p, bool all) {
+        called = p.address == pick.address && all;
+    });
+    EXPECT_TRUE(deliverAudioPick(QStringLiteral("CANPLATE"), pick, true));
+    EXPECT_TRUE(called);
+    EXPECT_FALSE(deliverAudioPick(QStringLiteral("NOBODY"), pick, true));
+    registerAudioPickHandler(QStringLiteral("CANPLATE"), {});
 }
