@@ -1,11 +1,13 @@
 // "Restore Defaults" against the simulated installation: the writes of every module type with and
-// without the profile, the warning, the progress dialog, and a silent interface.
+// without the profile, the warning, the progress dialog, a silent interface, and the writes through
+// the COM port over a pty.
 #include "restore_window.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "link/link_state.h"
 #include "link/uploading_dialog.h"
 #include "service_windows_fixture.h"
+#include "sim_on_com_port.h"
 #include "support/clipped_text.h"
 
 #include <QAction>
@@ -253,6 +255,65 @@ TEST_F(RestoreWindowTest, ASilentInterfaceShowsOneMessageAndGivesTheWindowsBack)
     EXPECT_EQ(dialog->progressBar()->value(), 106) << "the bar still runs to its end";
     EXPECT_TRUE(window(QStringLiteral("frmRestore"))->isEnabled());
     EXPECT_TRUE(mainWindow()->isEnabled());
+}
+
+// The same writes through the program's COM port, with the installation at the far end of a pty.
+class RestoreOverPtyTest : public RestoreWindowTest {
+  protected:
+    void SetUp() override {
+        // The cable's fake link stays disconnected: the COM port carries the lines.
+        gFtdiConnected = false;
+    }
+    test::SimOnComPort comPort{env};
+};
+
+TEST_F(RestoreOverPtyTest, WritesTheRowsAndCurveAfterTheAddressLines) {
+    struct Case {
+        int type;
+        bool profile;
+        MessageAnswer answer;
+    };
+    // "No" first: the module's memory is still blank for the cases after it to fill.
+    const Case cases[] = {{Qdl, true, MessageAnswer::No},
+                          {Kvcub, false, MessageAnswer::Yes},
+                          {Kvvfr, true, MessageAnswer::Yes}};
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(comPort.open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 profile %2 answer %3")
+                         .arg(kTypeTexts[c.type])
+                         .arg(c.profile)
+                         .arg(static_cast<int>(c.answer))
+                         .toStdString());
+        choose(c.type, c.profile);
+        comPort.sim.clearReceived();
+        env.messages.clear();
+        env.messages.answers = {c.answer};
+        click(QStringLiteral("frmRestore"), QStringLiteral("cmdRestore"));
+        EXPECT_EQ(env.messages.shown().size(), 1) << "the warning only";
+        EXPECT_TRUE(window(QStringLiteral("frmRestore"))->isEnabled());
+
+        if (c.answer != MessageAnswer::Yes) {
+            // Whatever was sent would have had one idle grace to reach the installation.
+            waitFor([] { return false; }, 1);
+            EXPECT_EQ(comPort.sim.receivedLines(), QStringList());
+            EXPECT_EQ(comPort.sim.moduleMemory(kRoom, kChannelEntry, 1), 0);
+            continue;
+        }
+        const Writes writes = expectedWrites(c.type, c.profile);
+        const QStringList expected =
+            QStringList{QStringLiteral("ch:%1").arg(kChannelEntry), QStringLiteral("ro:%1").arg(kRoom)} +
+            linesOf(writes);
+        EXPECT_EQ(comPort.sim.receivedLines(), expected);
+        for (const auto& [address, value] : writes)
+            EXPECT_EQ(comPort.sim.moduleMemory(kRoom, kChannelEntry, address), value) << address;
+        if (!c.profile) {
+            EXPECT_EQ(comPort.sim.moduleMemory(kRoom, kChannelEntry, 64), 0)
+                << "no curve without the profile";
+        }
+        EXPECT_TRUE(gTransferOk);
+        EXPECT_TRUE(mainWindow()->isEnabled());
+    }
 }
 
 }  // namespace

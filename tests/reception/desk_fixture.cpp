@@ -30,8 +30,6 @@ namespace kestal::test {
 
 namespace {
 
-// Replies through socat are real input: a busy machine may hold one back beyond the usual grace.
-constexpr int kPtyGraceMs = 200;
 constexpr int kPromptWaitMs = 2000;
 // What the USB-HID interface carries per input report.
 constexpr int kReportCharacters = 7;
@@ -41,29 +39,6 @@ bool waitForPrompt() {
 }
 
 }  // namespace
-
-SimOnComPort::SimOnComPort(LinkTestEnvironment& env) {
-    env.clock.setGraceMs(kPtyGraceMs);
-    env.mapCommPort(kPort, pty.programSide());
-    endpoint = std::make_unique<sim::SimSerialEndpoint>(sim, pty.deviceSide());
-}
-
-SimOnComPort::~SimOnComPort() {
-    stopReceiveTimer();
-    closeCommPort();
-}
-
-bool SimOnComPort::open() {
-    if (!pty.isReady() || !endpoint->isOpen())
-        return false;
-    gCommPortFound = scanCommPorts(gCommPortAvailable);
-    int port = kPort;
-    if (!openCommPort(port, 9600))
-        return false;
-    startReceiveTimer(20);
-    sim.emitRaw(">");
-    return waitForPrompt();
-}
 
 SimOnUsbHid::SimOnUsbHid() {
     hid.devices.push_back(FakeHidTransport::kivoInterface());

@@ -5,9 +5,8 @@
 // desk sends reaches the simulator; what it writes reaches the settings.
 #include "main_window_fixture.h"
 #include "reception_desk.h"
-#include "sim_endpoints.h"
+#include "sim_on_com_port.h"
 #include "support/fake_hid_transport.h"
-#include "support/socat_pair.h"
 
 #include <QStringList>
 #include <memory>
@@ -17,20 +16,6 @@ class QAbstractButton;
 namespace kestal::test {
 
 enum class DeskLink { Cable, ComPort, UsbHid };
-
-// The installation behind a COM port: the device side of a pty pair.
-class SimOnComPort {
-  public:
-    static constexpr int kPort = 3;
-    explicit SimOnComPort(LinkTestEnvironment& env);
-    ~SimOnComPort();
-    // Opens the port and waits for the interface's prompt.
-    bool open();
-
-    SocatPair pty;
-    sim::SimInstallation sim;
-    std::unique_ptr<sim::SimSerialEndpoint> endpoint;
-};
 
 // The installation behind the USB-HID interface: output reports' text goes to it, its answers come
 // back as input reports of up to seven characters.
