@@ -2,30 +2,13 @@
 
 #include "map_entry_codec.h"
 
-#include <QHash>
-
 namespace kestal {
 
 namespace {
 
 constexpr quint8 kAudioAction = 0x40;
 
-QHash<QString, AudioPickHandler>& pickHandlers() {
-    static QHash<QString, AudioPickHandler> handlers;
-    return handlers;
-}
-
 }  // namespace
-
-std::optional<AudioPlayerPick> audioPlayerFromLine(QStringView line) {
-    if (line.isEmpty() || line == u"Nothing Found.")
-        return std::nullopt;
-    const qsizetype colon = line.indexOf(u':');
-    AudioPlayerPick pick;
-    pick.address = line.left(colon).toString();
-    pick.linnDs = colon >= 0 && line.mid(colon + 1).contains(u"DS");
-    return pick;
-}
 
 QString withAudioEntriesAt(QStringView map, int entryCount, const AudioPlayerPick& pick, int bridgeRoom,
                            int bridgeChannel) {
@@ -45,18 +28,6 @@ QString withAudioEntriesAt(QStringView map, int entryCount, const AudioPlayerPic
         result = MapText::withEntry(result, k, entry.text());
     }
     return result;
-}
-
-void registerAudioPickHandler(const QString& originator, AudioPickHandler handler) {
-    pickHandlers().insert(originator, std::move(handler));
-}
-
-bool deliverAudioPick(const QString& originator, const AudioPlayerPick& pick, bool updateAll) {
-    const auto it = pickHandlers().constFind(originator);
-    if (it == pickHandlers().constEnd() || !*it)
-        return false;
-    (*it)(pick, updateAll);
-    return true;
 }
 
 }  // namespace kestal

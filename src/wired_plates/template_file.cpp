@@ -1,7 +1,9 @@
 #include "template_file.h"
 
 #include "common/number_text.h"
+#include "common/windows1252.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 namespace kestal {
@@ -56,6 +58,49 @@ ParsedLine parseLine(QStringView text, const QString& defaultKind) {
     parsed.kind = LineKind::Template;
     parsed.row = {fields[0].toString(), fields[1].toString(), fields[2].toString(), kind.toString()};
     return parsed;
+}
+
+QByteArray fileBytes(const QString& headerText, const QDateTime& created, const QList<TemplateRow>& rows) {
+    QString text = headerLine(headerText, created) + QStringLiteral("\r\n");
+    for (const TemplateRow& row : rows)
+        text += line(row) + QStringLiteral("\r\n");
+    return toWindows1252(text);
+}
+
+std::optional<QString> exportPath(const QString& chosen) {
+    const QString suffix = QFileInfo(chosen).suffix();
+    if (suffix.isEmpty())
+        return chosen + (chosen.endsWith(u'.') ? QString() : QStringLiteral(".")) +
+               QLatin1String(kDefaultExtension);
+    if (suffix.compare(QLatin1String(kDefaultExtension), Qt::CaseInsensitive) == 0 ||
+        suffix.compare(u"txt", Qt::CaseInsensitive) == 0)
+        return chosen;
+    return std::nullopt;
+}
+
+void readLines(QIODevice& file, const std::function<void(QStringView line)>& take) {
+    // Room for the longest line, its CR LF, and one more character that shows it is too long.
+    constexpr qint64 kChunk = kMaxLineLength + 3;
+    while (!file.atEnd()) {
+        QByteArray bytes = file.readLine(kChunk + 1);
+        if (bytes.isEmpty())
+            break;
+        const bool ended = bytes.endsWith('\n');
+        if (!ended && bytes.size() >= kChunk) {
+            // Too long: the rest of the line is skipped.
+            while (!file.atEnd()) {
+                const QByteArray rest = file.readLine(kChunk + 1);
+                if (rest.isEmpty() || rest.endsWith('\n'))
+                    break;
+            }
+        }
+        if (ended)
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString text = fromWindows1252(bytes.left(kMaxLineLength + 1));
+        take(text);
+    }
 }
 
 }  // namespace TemplateFile

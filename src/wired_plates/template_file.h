@@ -1,11 +1,14 @@
 #pragma once
 // Template files: one line per map template ("name,description,map,kind"), comment lines starting with
 // "#", and the counting of an import. Files come from anywhere, so lines and fields are bounded.
+#include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 namespace kestal {
@@ -44,6 +47,16 @@ struct ParsedLine {
 };
 // A line without its line end; a line without a kind takes `defaultKind`.
 ParsedLine parseLine(QStringView text, const QString& defaultKind);
+
+// The whole file: the header line and one line per row, each ended by CR LF, in Windows-1252.
+QByteArray fileBytes(const QString& headerText, const QDateTime& created, const QList<TemplateRow>& rows);
+// The path an export writes: a name without an extension gets ".kwp"; ".kwp" and ".txt" (the dialog's
+// two filters) stand; none for any other extension.
+std::optional<QString> exportPath(const QString& chosen);
+// Reads a file's lines (Windows-1252, CR LF or LF) and hands each to `take`; a line longer than
+// kMaxLineLength is handed over cut to kMaxLineLength + 1 characters, so it counts as an error without
+// being held whole.
+void readLines(QIODevice& file, const std::function<void(QStringView line)>& take);
 }  // namespace TemplateFile
 
 // Counts an import line by line against the names that existed before it started.
