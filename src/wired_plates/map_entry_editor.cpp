@@ -173,9 +173,9 @@ void MapEntryEditor::buildKeypad(QGroupBox* frame) {
         chkLed_[i] =
             placed(new QCheckBox(frame), QStringLiteral("chkLed_") + index, left, top, kBoxSide + 60, kRow);
         chkLed_[i]->setAutoFillBackground(true);
-        chkBtn_[i] = checkBox(frame, QStringLiteral("chkBtn_") + index, QString(QChar(u'A' + i)), left + 400,
-                              top, 700);
-        chkMask_[i] = placed(new QCheckBox(frame), QStringLiteral("chkMask_") + index, left + 1150, top,
+        chkBtn_[i] = checkBox(frame, QStringLiteral("chkBtn_") + index, QString(QChar(u'A' + i)), left + 330,
+                              top, 600);
+        chkMask_[i] = placed(new QCheckBox(frame), QStringLiteral("chkMask_") + index, left + 960, top,
                              kBoxSide + 60, kRow);
         chkMask_[i]->setToolTip(QStringLiteral("LED Mask"));
         chkMask_[i]->hide();
