@@ -1,7 +1,8 @@
 #pragma once
-// What the bridge setup window reaches in the bridge's later windows: the web-site upload ("Web Pages")
-// and the firmware download ("Firmware") register their openers here; until they do, their buttons
-// stay disabled.
+// What the bridge's windows reach in its later parts: the web-site upload ("Web Pages") and the firmware
+// download ("Firmware") register their openers here (until they do, their buttons stay disabled); the
+// audio-player search fills the player finder.
+#include <QStringList>
 #include <functional>
 
 namespace kestal {
@@ -11,6 +12,9 @@ struct BridgeSeams {
     std::function<void()> showWebSiteUpload;
     // Fetches the bridge's latest firmware and hands it to the firmware window.
     std::function<void()> downloadFirmware;
+    // The audio players found on the network, one finder line each ("address: name (model)"); until
+    // the search is set, the finder finds none.
+    std::function<QStringList()> findAudioPlayers;
 };
 
 BridgeSeams& bridgeSeams();
