@@ -1,24 +1,26 @@
-// Feeds arbitrary bytes, as the lines of a template file, to the import: every template it accepts
-// must be bounded and must export as a line that reads back as the same template.
-#include "common/windows1252.h"
+// Feeds arbitrary bytes, as a template file, through the line reader to the import: every template it
+// accepts must be bounded and must export as a line that reads back as the same template.
 #include "template_file.h"
 
+#include <QBuffer>
 #include <cstdint>
 #include <cstdlib>
 
 using namespace kestal;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = fromWindows1252(QByteArrayView(data, static_cast<qsizetype>(size)));
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     TemplateImport import({QStringLiteral("Old")}, QStringLiteral("WALLPLATE"));
     int lines = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    TemplateFile::readLines(file, [&](QStringView line) {
         ++lines;
+        if (line.size() > TemplateFile::kMaxLineLength + 1)
+            std::abort();
         const std::optional<TemplateRow> row = import.take(line);
         if (!row)
-            continue;
+            return;
         if (row->name.size() > TemplateFile::kNameLength ||
             row->description.size() > TemplateFile::kDescriptionLength || row->kind.isEmpty() ||
             row->kind.size() > TemplateFile::kKindLength ||
@@ -29,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const TemplateFile::ParsedLine again = TemplateFile::parseLine(exported, QStringLiteral("X"));
         if (again.kind != TemplateFile::LineKind::Template || TemplateFile::line(again.row) != exported)
             std::abort();
-    }
+    });
     if (import.added + import.duplicates + import.errors > lines)
         std::abort();
     return 0;

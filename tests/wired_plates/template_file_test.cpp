@@ -2,6 +2,7 @@
 #include "template_file.h"
 
 #include <gtest/gtest.h>
+#include <QBuffer>
 
 using namespace kestal;
 
@@ -85,4 +86,53 @@ TEST(TemplateClipboard, AcceptsExactlyTheLengthOfHexDigits) {
     EXPECT_FALSE(isHexTextOfLength(QString(959, QLatin1Char('a')) + QLatin1Char(' '), 960));
     EXPECT_FALSE(isHexTextOfLength(QString(39, QLatin1Char('0')) + QLatin1Char('g'), 40));
     EXPECT_FALSE(isHexTextOfLength(QString(), 40));
+}
+
+TEST(TemplateFile, ExportPathsKeepTheirTwoExtensionsAndRefuseOthers) {
+    const struct {
+        QString chosen;
+        std::optional<QString> written;
+    } cases[] = {
+        {QStringLiteral("/t/plates"), QStringLiteral("/t/plates.kwp")},
+        {QStringLiteral("/t/plates."), QStringLiteral("/t/plates.kwp")},
+        {QStringLiteral("/t/plates.kwp"), QStringLiteral("/t/plates.kwp")},
+        {QStringLiteral("/t/plates.TXT"), QStringLiteral("/t/plates.TXT")},
+        {QStringLiteral("/t.d/plates"), QStringLiteral("/t.d/plates.kwp")},
+        {QStringLiteral("/t/plates.doc"), std::nullopt},
+        {QStringLiteral("/t/plates.kwp.bak"), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TemplateFile::exportPath(c.chosen), c.written) << c.chosen.toStdString();
+}
+
+TEST(TemplateFile, TheFileIsWindows1252WithCrLfAndReadsBackLineByLine) {
+    const QList<TemplateRow> rows{
+        {QStringLiteral("Caf\u00e9"), QStringLiteral("\u20ac 5"), kMap, QStringLiteral("WALLPLATE")},
+        {QStringLiteral("Hall"), QStringLiteral("d"), kPirMap, QStringLiteral("PIR")}};
+    const QByteArray bytes = TemplateFile::fileBytes(QString::fromLatin1(TemplateFile::kHeaderText),
+                                                     QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)), rows);
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[3].isEmpty());
+    EXPECT_EQ(lines[1], QByteArray("Caf\xE9,\x80 5,") + kMap.toLatin1() + ",WALLPLATE\r");
+    EXPECT_EQ(lines[2], QByteArray("Hall,d,") + kPirMap.toLatin1() + ",PIR\r");
+
+    // Read back, with a line far too long for any template between them and a last line without an end.
+    QByteArray file = bytes + "a,b," + QByteArray(100000, '0') + "\r\n" + "Last,d," + kMap.toLatin1();
+    QBuffer buffer(&file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    TemplateImport import({}, QStringLiteral("WALLPLATE"));
+    QList<qsizetype> lengths;
+    QList<TemplateRow> read;
+    TemplateFile::readLines(buffer, [&](QStringView line) {
+        lengths << line.size();
+        if (const std::optional<TemplateRow> row = import.take(line))
+            read << *row;
+    });
+    EXPECT_EQ(lengths.size(), 5);
+    EXPECT_EQ(lengths[3], TemplateFile::kMaxLineLength + 1);
+    EXPECT_EQ(read.value(0), rows[0]);
+    EXPECT_EQ(read.value(1), rows[1]);
+    EXPECT_EQ(read.value(2).name, QStringLiteral("Last"));
+    EXPECT_EQ(import.report(), QStringLiteral("Added 3 Records. 0 duplicates. 1 Errors."));
 }
