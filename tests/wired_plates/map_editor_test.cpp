@@ -3,6 +3,7 @@
 #include "common/audio_player_finder.h"
 #include "common/program_state.h"
 #include "common/window_registry.h"
+#include "database/room_map.h"
 #include "map_entry_editor.h"
 #include "map_template_panel.h"
 #include "shell/device_identity.h"
@@ -126,7 +127,18 @@ TEST_F(MapEditorTest, TriggerOnPressDisablesShorterThanAndDropsItsBit) {
 }
 
 TEST_F(MapEditorTest, MacroOnAnEmptyEntryProposesTheBridgeAddressAndSaveStoresIt) {
+    gRoomNames[7] = QStringLiteral("Kitchen");
+    gRoomNames[8].clear();
     CanPlateSetup* window = PlateWindowDriver::open();
+    gRoomNames[7].clear();
+    // The room list: index = room code, named rooms with their names, then the two special codes.
+    auto* rooms = control<QComboBox>(window, "cmboRemRoom");
+    ASSERT_EQ(rooms->count(), 1024);
+    EXPECT_EQ(rooms->itemText(7), QStringLiteral(" 7 Kitchen"));
+    EXPECT_EQ(rooms->itemText(8), QStringLiteral("8   "));
+    EXPECT_EQ(rooms->itemText(1022), QStringLiteral("Previous"));
+    EXPECT_EQ(rooms->itemText(1023), QStringLiteral("Local Room"));
+    EXPECT_EQ(control<QComboBox>(window, "comboChannel")->count(), 34);
     selectEntry(window, 5);
     choose(window, "comboAction", 0);
     EXPECT_EQ(control<QLabel>(window, "lblRemRoom")->text(), QStringLiteral("Bridge Address"));
