@@ -57,8 +57,6 @@ class MapEntryEditor : public QWidget {
     // The entry being edited as 40 hex digits; setting its text decodes it into the controls.
     QLineEdit* entryBuffer() const { return mapBuffer_; }
     int currentEntry() const { return currentEntry_; }
-    const EntryEditState& state() const { return state_; }
-    const MapEntryCodec& codec() const { return *codec_; }
 
     // Builds the entry from the controls into the entry buffer (nothing while the window is not ready).
     void encodeMapEntry();

@@ -30,8 +30,6 @@ class MapTemplatePanel : public QGroupBox {
 
     // Reads the templates again and shows the first.
     void reload();
-    int currentTemplate() const { return current_; }
-    MapTemplateTable& table() { return table_; }
 
   private:
     void buildControls();

@@ -18,8 +18,6 @@ class MapTemplateTable {
     MapTemplateTable(const QString& databasePath, QString kind);
     ~MapTemplateTable();
 
-    const QString& kind() const { return kind_; }
-
     // Reads the templates of the kind again. False (no rows) when the table cannot be read.
     bool load();
     int size() const;
