@@ -53,9 +53,8 @@ class WiredSetupWindow : public QWidget {
     // The table position of the shown record, -1 for none.
     int currentRow() const { return current_; }
     WiredDeviceTable& table() { return table_; }
-    // The map editor and the template frame; nullptr for a window without them.
+    // The map editor; nullptr for a window without one.
     MapEntryEditor* mapEditor() const { return mapEditor_; }
-    MapTemplatePanel* templatePanel() const { return templatePanel_; }
 
   protected:
     // Adds the map editor beside the device half and the template frame under it.

@@ -171,8 +171,9 @@ TEST(MapEntryCodec, ActionsRoundTripAndList) {
         codec.decode(entry, back);
         EXPECT_EQ(back.action, c.action) << c.listed;
         EXPECT_EQ(back.subAction, c.subAction) << c.listed;
-        if (c.action != MapAction::Macro)
+        if (c.action != MapAction::Macro) {
             EXPECT_EQ(codec.encode(back).entry.text().mid(24), entry.text().mid(24)) << c.listed;
+        }
     }
 }
 
@@ -294,8 +295,9 @@ TEST(MapEntryCodec, RoomsAndChannels) {
         EXPECT_EQ(state.usePrevRoom, c.previous) << c.listed;
         EXPECT_EQ(state.roomShown, !c.local && !c.previous) << c.listed;
         EXPECT_EQ(state.channelIndex, c.channelIndex) << c.listed;
-        if (c.channelIndex != 0 || QByteArray(c.text).endsWith("00"))
+        if (c.channelIndex != 0 || QByteArray(c.text).endsWith("00")) {
             EXPECT_EQ(codec.encode(state).entry.text().mid(18, 6), QString::fromLatin1(c.text)) << c.listed;
+        }
     }
 }
 
