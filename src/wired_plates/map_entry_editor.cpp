@@ -258,8 +258,7 @@ void MapEntryEditor::buildAction(QGroupBox* frame) {
     lblSliderDescription2_ =
         label(frame, QStringLiteral("lblSliderDescription2"), QStringLiteral("Rate"), kInset, 2100, kInner);
     sliderAction2_ = slider(frame, QStringLiteral("SliderAction2"), kInset, 2370, kInner, 150, 5, 10);
-    lblIpAddr_ =
-        label(frame, QStringLiteral("lblIpAddr"), QStringLiteral("Audio IP Address"), kInset, 2130, 1600);
+    lblIpAddr_ = label(frame, QStringLiteral("lblIpAddr"), variant_.ipAddressCaption, kInset, 2130, 1600);
     txtIpAddr_ =
         placed(new QLineEdit(frame), QStringLiteral("txtIpAddr"), kInset + 1640, 2100, kInner - 1640, kRow);
     cmboBoxType_ = dropDown(frame, QStringLiteral("cmboBoxType"), kInset, 2480, 1600);
@@ -278,9 +277,8 @@ void MapEntryEditor::buildAction(QGroupBox* frame) {
 }
 
 void MapEntryEditor::fillLists() {
-    combo1_->addItems({QStringLiteral("Trigger on Press"), QStringLiteral("Trigger on Release")});
-    combo2_->addItems(
-        {QStringLiteral("Keys Pressed Longer than"), QStringLiteral("Keys pressed Shorter than")});
+    combo1_->addItems(variant_.triggerItems);
+    combo2_->addItems(variant_.durationItems);
     combo2_->setEnabled(false);
     chkLess_->setEnabled(false);
     QStringList channels{QStringLiteral("All"), QStringLiteral("Last Used")};

@@ -6,6 +6,7 @@
 #include "map_entry_codec.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -34,6 +35,11 @@ struct EditorVariant {
     QString finderOriginator = QStringLiteral("CANPLATE");
     // The device firmware that first knows "Use Previous Room" and "Last Used".
     qint32 previousRoomVersion = 108;
+    // The items of Combo1 (release) and Combo2 (shorter than), and the caption of the player address.
+    QStringList triggerItems{QStringLiteral("Trigger on Press"), QStringLiteral("Trigger on Release")};
+    QStringList durationItems{QStringLiteral("Keys Pressed Longer than"),
+                              QStringLiteral("Keys pressed Shorter than")};
+    QString ipAddressCaption = QStringLiteral("Audio IP Address");
 };
 
 // What the editor asks of its window.

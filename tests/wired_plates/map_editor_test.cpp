@@ -247,6 +247,7 @@ TEST_F(AudioMapEditorTest, AFinderPickFillsTheEntryAndUpdatesEveryAudioEntry) {
     selectEntry(window, 1);
     EXPECT_EQ(control<QComboBox>(window, "comboAction")->currentText(), QStringLiteral("Audio Control"));
     EXPECT_FALSE(control<QCheckBox>(window, "chkUseLocalRm")->isVisible());
+    EXPECT_EQ(control<QLabel>(window, "lblIpAddr")->text(), QStringLiteral("Audio IP Address"));
     PlateWindowDriver::click(window, "cmdFindSonos");
     EXPECT_EQ(opened, QStringList{QStringLiteral("CANPLATE")});
 
