@@ -304,10 +304,9 @@ void MapEntryEditor::connectControls() {
             encodeOnChange();
         });
     }
-    connect(chkFade_, &QCheckBox::clicked, this, [this](bool ticked) {
+    connect(chkFade_, &QCheckBox::clicked, this, [this] {
         encodeOnChange();
         sldrFORtime_->setVisible(chkFade_->isChecked());
-        Q_UNUSED(ticked);
     });
     connect(chkLedLevel_, &QCheckBox::clicked, this, [this](bool ticked) {
         for (QWidget* control : std::as_const(levelControls_))
