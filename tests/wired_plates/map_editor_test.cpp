@@ -474,3 +474,16 @@ TEST_F(TemplatePanelTest, TheClipboardAcceptsAndRefusesAsItShould) {
     EXPECT_TRUE(clippedTexts(window).isEmpty()) << clippedTexts(window).join(u'\n').toStdString();
     window->grab().save(QDir::temp().filePath(QStringLiteral("plate_editor.png")));
 }
+
+TEST_F(MapEditorTest, NothingIsEncodedBeforeTheWindowIsActivated) {
+    auto* window = WindowRegistry::instance<CanPlateSetup>();
+    ASSERT_FALSE(window->editorReady());
+    QTest::mouseClick(control<QCheckBox>(window, "chkBtn_0"), Qt::LeftButton);
+    EXPECT_TRUE(control<QCheckBox>(window, "chkBtn_0")->isChecked());
+    EXPECT_EQ(entryBuffer(window), QString(40, QLatin1Char('0')));
+
+    PlateWindowDriver::open();
+    QTest::mouseClick(control<QCheckBox>(window, "chkBtn_1"), Qt::LeftButton);
+    // Both keys reach the entry at the first encoding.
+    EXPECT_EQ(entryBuffer(window).left(4), QStringLiteral("0006"));
+}
