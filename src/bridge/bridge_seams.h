@@ -1,7 +1,8 @@
 #pragma once
-// What the bridge's windows reach in its later parts: the web-site upload ("Web Pages") and the firmware
-// download ("Firmware") register their openers here (until they do, their buttons stay disabled); the
-// audio-player search fills the player finder.
+// What the bridge windows reach in the bridge's later parts: the web-site upload ("Web Pages") and the
+// firmware download ("Firmware") register their openers here (until they do, their buttons do nothing;
+// the setup window's stay disabled); the audio-player search fills the player finder, which editors
+// open through common/audio_player_finder.h.
 #include <QStringList>
 #include <functional>
 
