@@ -2,7 +2,10 @@
 
 #include "audio_player_finder_window.h"
 #include "bridge_events_window.h"
+#include "bridge_firmware_download.h"
 #include "bridge_map_window.h"
+#include "bridge_seams.h"
+#include "bridge_web_site_window.h"
 #include "bridge_window.h"
 #include "common/audio_player_finder.h"
 #include "common/window_registry.h"
@@ -17,6 +20,8 @@ void registerBridgeSubsystem() {
     // The console's "BREVENT" and "BRMAP".
     WindowRegistry::setOpener(QStringLiteral("frmBridgeEvents"), showBridgeEventsWindow);
     WindowRegistry::setOpener(QStringLiteral("frmBridgeMap"), showBridgeMapWindow);
+    registerBridgeFirmwareDownload();
+    bridgeSeams().showWebSiteUpload = showWebSiteUploadWindow;
     setAudioPlayerFinderOpener(showAudioPlayerFinder);
 }
 
