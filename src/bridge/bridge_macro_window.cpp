@@ -3,7 +3,7 @@
 #include "bridge_area_transfer.h"
 #include "bridge_hex_image.h"
 #include "bridge_memory_map.h"
-#include "bridge_seams.h"
+#include "common/audio_player_finder.h"
 #include "common/design_font.h"
 #include "common/macro_step_texts.h"
 #include "common/message_box.h"
@@ -179,10 +179,8 @@ void BridgeMacroWindow::buildStepFrame() {
 
     editor_ = new BridgeActionEditor(bridge_action::Editor::Macro, macroEditorNames(), frmStep_);
     placeInTwips(editor_, 120, 2400, BridgeActionEditor::kWidth, BridgeActionEditor::kHeight);
-    connect(editor_, &BridgeActionEditor::findDevicesClicked, this, [] {
-        if (bridgeSeams().showPlayerFinder)
-            bridgeSeams().showPlayerFinder(QStringLiteral("BRIDGEMACRO"));
-    });
+    connect(editor_, &BridgeActionEditor::findDevicesClicked, this,
+            [] { openAudioPlayerFinder(QStringLiteral("BRIDGEMACRO")); });
 
     // Special steps have no controls of their own; the frame stays hidden.
     frame3_ = placed(new QGroupBox(QStringLiteral("Special"), frmStep_), QStringLiteral("Frame3"), 6480, 2400,

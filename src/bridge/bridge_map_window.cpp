@@ -3,7 +3,7 @@
 #include "bridge_day_boxes.h"
 #include "bridge_image_dialog.h"
 #include "bridge_memory_map.h"
-#include "bridge_seams.h"
+#include "common/audio_player_finder.h"
 #include "common/design_font.h"
 #include "common/message_box.h"
 #include "common/program_state.h"
@@ -96,10 +96,8 @@ void BridgeMapWindow::buildControls() {
     buildConditionFrames();
     editor_ = new BridgeActionEditor(bridge_action::Editor::Map, mapEditorNames(), this);
     placeInTwips(editor_, kRight, 3600, BridgeActionEditor::kWidth, BridgeActionEditor::kHeight);
-    connect(editor_, &BridgeActionEditor::findDevicesClicked, this, [] {
-        if (bridgeSeams().showPlayerFinder)
-            bridgeSeams().showPlayerFinder(QStringLiteral("BRIDGEMAP"));
-    });
+    connect(editor_, &BridgeActionEditor::findDevicesClicked, this,
+            [] { openAudioPlayerFinder(QStringLiteral("BRIDGEMAP")); });
     buildButtons();
     lblInfo_ = placed(new QLabel(this), QStringLiteral("lblInfo"), 120, 7800, kRight - 240, 510);
     lblInfo_->setWordWrap(true);

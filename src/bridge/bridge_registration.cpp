@@ -1,5 +1,6 @@
 #include "bridge_registration.h"
 
+#include "audio_player_finder_window.h"
 #include "bridge_custom_strings_window.h"
 #include "bridge_events_window.h"
 #include "bridge_firmware_download.h"
@@ -8,6 +9,7 @@
 #include "bridge_seams.h"
 #include "bridge_web_site_window.h"
 #include "bridge_window.h"
+#include "common/audio_player_finder.h"
 #include "common/window_registry.h"
 #include "shell/main_window_seams.h"
 
@@ -24,6 +26,7 @@ void registerBridgeSubsystem() {
     WindowRegistry::setOpener(QStringLiteral("frmBridgeMap"), showBridgeMapWindow);
     registerBridgeFirmwareDownload();
     bridgeSeams().showWebSiteUpload = showWebSiteUploadWindow;
+    setAudioPlayerFinderOpener(showAudioPlayerFinder);
 }
 
 }  // namespace kestal

@@ -1,8 +1,9 @@
 #pragma once
-// What the bridge windows reach in the bridge's later windows: the web-site upload ("Web Pages"), the
-// firmware download ("Firmware") and the audio-player finder ("Find Devices") register their openers
-// here; until they do, their buttons do nothing (the setup window's stay disabled).
-#include <QString>
+// What the bridge windows reach in the bridge's later parts: the web-site upload ("Web Pages") and the
+// firmware download ("Firmware") register their openers here (until they do, their buttons do nothing;
+// the setup window's stay disabled); the audio-player search fills the player finder, which editors
+// open through common/audio_player_finder.h.
+#include <QStringList>
 #include <functional>
 
 namespace kestal {
@@ -12,9 +13,9 @@ struct BridgeSeams {
     std::function<void()> showWebSiteUpload;
     // Fetches the bridge's latest firmware and hands it to the firmware window.
     std::function<void()> downloadFirmware;
-    // Shows the audio-player finder "frmSonosFinder" for the named opener (its txtOriginator), which
-    // writes the chosen player back into that window's txtIpAddr and cmboBoxType.
-    std::function<void(const QString& originator)> showPlayerFinder;
+    // The audio players found on the network, one finder line each ("address: name (model)"); until
+    // the search is set, the finder finds none.
+    std::function<QStringList()> findAudioPlayers;
 };
 
 BridgeSeams& bridgeSeams();

@@ -1,5 +1,7 @@
 #include "wired_device_profile.h"
 
+#include "template_file.h"
+
 namespace kestal {
 
 namespace {
@@ -39,6 +41,7 @@ WiredDeviceProfile makeWallPlate() {
     plate.pollType = 2;
     plate.cloneLabel = QStringLiteral("PLATE");
     plate.templateKind = QStringLiteral("WALLPLATE");
+    plate.templateHeader = QString::fromLatin1(TemplateFile::kHeaderText);
     return plate;
 }
 

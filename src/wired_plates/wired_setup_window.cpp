@@ -11,6 +11,8 @@
 #include "common/window_registry.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "map_entry_editor.h"
+#include "map_template_panel.h"
 #include "new_can_window.h"
 #include "setup_announcement.h"
 #include "upload_runner.h"
@@ -30,6 +32,11 @@ namespace {
 
 constexpr int kPlateWindowWidth = 16305;
 constexpr int kWindowHeight = 5700;
+constexpr int kMapWindowHeight = 8700;
+constexpr int kEditorLeft = 9000;
+constexpr int kTemplatesTop = 5400;
+constexpr int kTemplatesWidth = 8460;
+constexpr int kTemplatesHeight = 2580;
 constexpr int kMargin = 120;
 constexpr int kListWidth = 3600;
 constexpr int kListHeight = 4200;
@@ -125,8 +132,6 @@ void WiredSetupWindow::buildControls(const QString& caption) {
     QPalette red = txtStatus_->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     txtStatus_->setPalette(red);
-    lblVersion_ = placed(new QLabel(this), QStringLiteral("lblVersion"), kFieldsLeft, top, 1, 1);
-    lblVersion_->hide();
     top += kRowStep + kMargin;
 
     cmdAYT_ = button(this, QStringLiteral("cmdAYT"), QStringLiteral("AYT"), kFieldsLeft, top);
@@ -212,6 +217,22 @@ void WiredSetupWindow::connectControls() {
                 canInBuff_->clear();
         }
     });
+}
+
+void WiredSetupWindow::addMapControls(std::unique_ptr<MapEntryCodec> codec, const EditorVariant& variant,
+                                      const TemplatePanelConfig& templates) {
+    setFixedSize(twipsToPixels(kPlateWindowWidth), twipsToPixels(kMapWindowHeight));
+    EditorHooks hooks;
+    hooks.ready = [this] { return editorReady_; };
+    hooks.deviceVersion = [this] { return access_.lastCheck().version; };
+    hooks.checkFirmwareVersion = [this](qint32 required) { access_.checkFirmwareVersion(required); };
+    mapEditor_ = new MapEntryEditor(std::move(codec), variant, std::move(hooks), txtMapData_, this);
+    mapEditor_->setObjectName(QStringLiteral("MapEditor"));
+    mapEditor_->move(twipsToPixels(kEditorLeft), twipsToPixels(kMargin));
+    templatePanel_ =
+        new MapTemplatePanel(templates, gDatabasePath, txtMapData_, mapEditor_->entryBuffer(), this);
+    placeInTwips(templatePanel_, kMargin, kTemplatesTop, kTemplatesWidth, kTemplatesHeight);
+    templatePanel_->setObjectName(QStringLiteral("Frame4"));
 }
 
 void WiredSetupWindow::focusInEvent(QFocusEvent* event) {
@@ -485,7 +506,13 @@ void WiredSetupWindow::PlateInSetup() {
 }
 
 CanPlateSetup::CanPlateSetup(QWidget* parent)
-    : WiredSetupWindow(wallPlateProfile(), QStringLiteral("Plate Setup"), parent) {}
+    : WiredSetupWindow(wallPlateProfile(), QStringLiteral("Plate Setup"), parent) {
+    const WiredDeviceProfile& plate = profile();
+    EditorVariant variant;
+    variant.entryCount = plate.mapEntryCount;
+    addMapControls(std::make_unique<MapEntryCodec>(), variant,
+                   {plate.templateKind, plate.mapHexLength(), plate.templateHeader, plate.templateKind});
+}
 
 void showCanPlateSetup() {
     auto* window = WindowRegistry::instance<CanPlateSetup>();

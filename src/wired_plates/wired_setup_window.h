@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -18,6 +19,12 @@ class QListWidget;
 class QPushButton;
 
 namespace kestal {
+
+class MapEntryCodec;
+class MapEntryEditor;
+class MapTemplatePanel;
+struct EditorVariant;
+struct TemplatePanelConfig;
 
 class WiredSetupWindow : public QWidget {
     Q_OBJECT
@@ -46,8 +53,14 @@ class WiredSetupWindow : public QWidget {
     // The table position of the shown record, -1 for none.
     int currentRow() const { return current_; }
     WiredDeviceTable& table() { return table_; }
+    // The map editor; nullptr for a window without one.
+    MapEntryEditor* mapEditor() const { return mapEditor_; }
 
   protected:
+    // Adds the map editor beside the device half and the template frame under it.
+    void addMapControls(std::unique_ptr<MapEntryCodec> codec, const EditorVariant& variant,
+                        const TemplatePanelConfig& templates);
+
     // The window itself takes the focus only when clicked where no control is: it targets again.
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,7 +108,8 @@ class WiredSetupWindow : public QWidget {
     QLineEdit* canInBuff_ = nullptr;
     QCheckBox* chkProgEnable_ = nullptr;
     QLabel* txtStatus_ = nullptr;
-    QLabel* lblVersion_ = nullptr;
+    MapEntryEditor* mapEditor_ = nullptr;
+    MapTemplatePanel* templatePanel_ = nullptr;
     QPushButton* cmdUpdateList_ = nullptr;
     QPushButton* cmdAddPlate_ = nullptr;
     QPushButton* cmdDelete_ = nullptr;

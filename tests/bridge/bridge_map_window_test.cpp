@@ -2,8 +2,8 @@
 // flags were when it loaded, editing and saving a map into the row, Copy and Paste, the audio action and
 // the player finder, and Upload, Verify and Download by the bridge's firmware and type.
 #include "bridge_map_window.h"
-#include "bridge_seams.h"
 #include "bridge_window_fixture.h"
+#include "common/audio_player_finder.h"
 #include "common/program_state.h"
 #include "common/window_registry.h"
 #include "link/uploading_dialog.h"
@@ -173,7 +173,7 @@ TEST_F(BridgeMapWindowTest, SaveStoresTheMapAndCopyAndPasteMoveItAsText) {
 TEST_F(BridgeMapWindowTest, AnAudioMapStoresThePlayerAndFindDevicesOpensTheFinder) {
     connectBridge();
     QStringList finderOpeners;
-    bridgeSeams().showPlayerFinder = [&](const QString& originator) { finderOpeners << originator; };
+    setAudioPlayerFinderOpener([&](const QString& originator) { finderOpeners << originator; });
     BridgeMapWindow* window = openFromMenu();
     ASSERT_NE(window, nullptr);
     control<QCheckBox>(window, "Active")->click();
@@ -186,6 +186,7 @@ TEST_F(BridgeMapWindowTest, AnAudioMapStoresThePlayerAndFindDevicesOpensTheFinde
     control<QSlider>(window, "SliderAction")->setValue(40);
     click(window, QStringLiteral("cmdFindSonos"));
     EXPECT_EQ(finderOpeners, QStringList{"BRIDGEMAP"});
+    setAudioPlayerFinderOpener({});
     click(window, QStringLiteral("cmdSave"));
     // No player kind chosen counts as Sonos; the part above 255 stores 0.
     EXPECT_EQ(storedMap(1).mid(18), "2000004000C0A801000628");

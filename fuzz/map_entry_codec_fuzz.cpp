@@ -1,0 +1,34 @@
+// Feeds arbitrary map text through every map codec: entries, list lines, decoding into the editor's
+// values and encoding them again, which must give back an entry that decodes the same way.
+#include "map_entry_codec.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace kestal;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString map =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    MapEntryCodec codec;
+    codec.audioEnabled = size % 2 == 0;
+    codec.linnEnabled = size % 3 == 0;
+    const int count = 24;
+    if (codec.listLines(map, count).size() != count)
+        std::abort();
+    for (int k = 0; k < count; ++k) {
+        const WiredMapEntry entry = MapText::entry(map, k);
+        if (entry.text().size() != kMapEntryDigits)
+            std::abort();
+        EntryEditState state;
+        codec.decode(entry, state);
+        const WiredMapEntry again = codec.encode(state).entry;
+        EntryEditState twice;
+        codec.decode(again, twice);
+        if (codec.encode(twice).entry != again)
+            std::abort();
+    }
+    if (MapText::withEntry(map, 30, map).size() < 31 * kMapEntryDigits)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The map editor of a wired device window: the list of the map's entries and, for the selected entry,
+// the keypad, trigger, LED, room, channel and action controls. The controls stand for an
+// EntryEditState; an edit encodes them through the codec into the entry buffer, and every change of
+// that buffer decodes it back into the controls, so they always show what the entry stores.
+#include "map_entry_codec.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+
+namespace kestal {
+
+struct AudioPlayerPick;
+
+// What one device's editor differs in besides its codec.
+struct EditorVariant {
+    int entryCount = 24;
+    // Encode after every edit of a keypad or trigger control; else only Save encodes.
+    bool encodeOnChange = true;
+    // The tag the editor gives the audio-player finder.
+    QString finderOriginator = QStringLiteral("CANPLATE");
+    // The device firmware that first knows "Use Previous Room" and "Last Used".
+    qint32 previousRoomVersion = 108;
+    // The items of Combo1 (release) and Combo2 (shorter than), and the caption of the player address.
+    QStringList triggerItems{QStringLiteral("Trigger on Press"), QStringLiteral("Trigger on Release")};
+    QStringList durationItems{QStringLiteral("Keys Pressed Longer than"),
+                              QStringLiteral("Keys pressed Shorter than")};
+    QString ipAddressCaption = QStringLiteral("Audio IP Address");
+};
+
+// What the editor asks of its window.
+struct EditorHooks {
+    // The window's editorReady: encoding does nothing while it is clear.
+    std::function<bool()> ready;
+    // The device's version (major * 10000 + minor * 100 + revision), 0 until it answered.
+    std::function<qint32()> deviceVersion;
+    // Warns when the device's firmware is below `required`.
+    std::function<void(qint32 required)> checkFirmwareVersion;
+};
+
+class MapEntryEditor : public QWidget {
+    Q_OBJECT
+  public:
+    // `mapData` is the window's hidden box bound to the record's map text.
+    MapEntryEditor(std::unique_ptr<MapEntryCodec> codec, EditorVariant variant, EditorHooks hooks,
+                   QLineEdit* mapData, QWidget* parent);
+    ~MapEntryEditor() override;
+
+    // The entry being edited as 40 hex digits; setting its text decodes it into the controls.
+    QLineEdit* entryBuffer() const { return mapBuffer_; }
+    int currentEntry() const { return currentEntry_; }
+
+    // Builds the entry from the controls into the entry buffer (nothing while the window is not ready).
+    void encodeMapEntry();
+    // Writes the entry buffer into the map at entry k.
+    void storeMapEntry(int k);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls();
+    void buildKeypad(QGroupBox* frame);
+    void buildSource(QGroupBox* frame);
+    void buildAction(QGroupBox* frame);
+    void fillLists();
+    void connectControls();
+
+    // The controls as values, and back.
+    void gather();
+    void show(const EntryEditState& state);
+    void showAction(const EntryEditState& state);
+    void showRoomControls();
+    void colourLed(int i);
+
+    void setEntryText(const QString& text);
+    void decodeMapEntry();
+    void listMapEntries();
+    // The map text changed: relist and reload the selected entry (the first when none or the first).
+    void mapTextChanged();
+    void loadEntry(int k);
+    void encodeOnChange();
+
+    void releaseChanged();
+    void lessChanged();
+    void actionChosen(int index);
+    void channelChosen();
+    void showSliderTip(QSlider* slider);
+    QString sliderTip(const QSlider* slider) const;
+    void findDevices();
+    void playerPicked(const AudioPlayerPick& pick, bool updateAll);
+    MapAction actionAt(int index) const;
+    int indexOf(MapAction action) const;
+
+    std::unique_ptr<MapEntryCodec> codec_;
+    EditorVariant variant_;
+    EditorHooks hooks_;
+    QLineEdit* txtMapData_;
+    EntryEditState state_;
+    int currentEntry_ = -1;
+    bool decoding_ = false;
+    bool applying_ = false;
+
+    QListWidget* lstMap_ = nullptr;
+    std::array<QCheckBox*, 10> chkBtn_{};
+    std::array<QCheckBox*, 10> chkLed_{};
+    std::array<QCheckBox*, 10> chkMask_{};
+    QCheckBox* chkLedMask_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    QComboBox* combo2_ = nullptr;
+    QSlider* slider1_ = nullptr;
+    QLineEdit* text1_ = nullptr;
+    QCheckBox* chkEnabled_ = nullptr;
+    QCheckBox* chkSendStop_ = nullptr;
+    QCheckBox* chkNoPrev_ = nullptr;
+    QCheckBox* chkFade_ = nullptr;
+    QSlider* sldrFORtime_ = nullptr;
+    QCheckBox* chkLedLevel_ = nullptr;
+    QSlider* sldrLedMin_ = nullptr;
+    QSlider* sldrLedMax_ = nullptr;
+    QList<QWidget*> levelControls_;
+    QLabel* lblRemRoom_ = nullptr;
+    QComboBox* cmboRemRoom_ = nullptr;
+    QLineEdit* txtRemRoom_ = nullptr;
+    QCheckBox* chkUseLocalRm_ = nullptr;
+    QCheckBox* chkUsePrev_ = nullptr;
+    QLabel* lblchannel_ = nullptr;
+    QComboBox* comboChannel_ = nullptr;
+    QLabel* lblVersion_ = nullptr;
+    QComboBox* comboAction_ = nullptr;
+    QComboBox* comboSubAction_ = nullptr;
+    QComboBox* comboSubSelect_ = nullptr;
+    QCheckBox* chkSubAction_ = nullptr;
+    QCheckBox* chkSubAction2_ = nullptr;
+    QSlider* sliderAction_ = nullptr;
+    QLabel* lblSliderDescription_ = nullptr;
+    QSlider* sliderAction2_ = nullptr;
+    QLabel* lblSliderDescription2_ = nullptr;
+    QLineEdit* txtIpAddr_ = nullptr;
+    QLabel* lblIpAddr_ = nullptr;
+    QComboBox* cmboBoxType_ = nullptr;
+    QPushButton* cmdFindSonos_ = nullptr;
+    QPushButton* btnSave_ = nullptr;
+    QLineEdit* mapBuffer_ = nullptr;
+    QLineEdit* txtBtn_ = nullptr;
+    QLineEdit* txtLed_ = nullptr;
+    QCheckBox* chkRelease_ = nullptr;
+    QCheckBox* chkLess_ = nullptr;
+};
+
+}  // namespace kestal
