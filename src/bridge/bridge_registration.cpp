@@ -1,6 +1,11 @@
 #include "bridge_registration.h"
 
+#include "bridge_events_window.h"
+#include "bridge_firmware_download.h"
 #include "bridge_holiday_window.h"
+#include "bridge_map_window.h"
+#include "bridge_seams.h"
+#include "bridge_web_site_window.h"
 #include "bridge_window.h"
 #include "common/window_registry.h"
 #include "holiday_diag_window.h"
@@ -10,6 +15,13 @@ namespace kestal {
 
 void registerBridgeSubsystem() {
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuCan"), showBridgeWindow);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeEvents"), showBridgeEventsWindow);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeMap"), showBridgeMapWindow);
+    // The console's "BREVENT" and "BRMAP".
+    WindowRegistry::setOpener(QStringLiteral("frmBridgeEvents"), showBridgeEventsWindow);
+    WindowRegistry::setOpener(QStringLiteral("frmBridgeMap"), showBridgeMapWindow);
+    registerBridgeFirmwareDownload();
+    bridgeSeams().showWebSiteUpload = showWebSiteUploadWindow;
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeHoliday"), showBridgeHolidayWindow);
     // The console's "MKHOLIDAY" is the only way to the log generator.
     WindowRegistry::setOpener(QStringLiteral("frmHolidayDiag"), showHolidayDiagWindow);

@@ -1,5 +1,6 @@
 #include "holiday_log_generator.h"
 
+#include "bridge_action.h"
 #include "bridge_memory_map.h"
 #include "common/number_text.h"
 
@@ -11,10 +12,6 @@ namespace map = bridge_memory;
 
 constexpr int kRecordsPerBlock = map::kBlockBytes / map::kHolidayLogRecordBytes;
 constexpr quint8 kRecordMark = 0xFD;
-// The record's action: bits 6 and 7 set and 6 in the length bits, then the room's two high bits.
-constexpr int kActionLead = 0xD8;
-constexpr int kSetSceneAction = 49;
-constexpr int kMacroAction = 48;
 constexpr int kUseDefaultFade = 1;
 constexpr int kStartMacro = 1;
 constexpr int kMacroRoom = 1000;
@@ -26,6 +23,9 @@ constexpr int kStartSeconds = 8;
 }  // namespace
 
 QByteArray holidayLogRecord(qint64 t, int room, int kind) {
+    // Bytes 5 on are an action field: bits 6 and 7 of its first byte set, the length of a Set Scene in
+    // its length bits for both kinds, then the room's two high bits.
+    const int actionLead = 0xC0 + bridge_action::actionLength(bridge_action::SetScene) * 4;
     QByteArray record(map::kHolidayLogRecordBytes, '\0');
     const bool macro = kind == kHolidayMacroKind;
     const int target = macro ? kMacroRoom : room;
@@ -34,10 +34,10 @@ QByteArray holidayLogRecord(qint64 t, int room, int kind) {
     record[2] = static_cast<char>((t / 3600) % 24);
     record[3] = static_cast<char>(1 << ((t / 86400) % 7));
     record[4] = static_cast<char>(qMin<qint64>(t % 60, kLastSecond));
-    record[5] = static_cast<char>(kActionLead + target / 256);
+    record[5] = static_cast<char>(actionLead + target / 256);
     record[6] = static_cast<char>(target % 256);
     record[7] = static_cast<char>(macro ? kMacroChannel : 0);
-    record[8] = static_cast<char>(macro ? kMacroAction : kSetSceneAction);
+    record[8] = static_cast<char>(macro ? bridge_action::Macro : bridge_action::SetScene);
     record[9] = static_cast<char>(macro ? kStartMacro : kUseDefaultFade);
     record[10] = static_cast<char>(macro ? 0 : kind);
     return record;
