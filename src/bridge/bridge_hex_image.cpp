@@ -12,7 +12,9 @@ QString hexImageText(QByteArrayView bytes) {
 
 QByteArray hexImageBytes(QStringView text, int byteCount, HexImagePadding padding) {
     const qsizetype digits = 2 * qsizetype(qMax(byteCount, 0));
-    QString padded = text.left(digits).toString();
+    // A text padded on the left keeps its last digits, one padded on the right its first.
+    QString padded =
+        (padding == HexImagePadding::OnesLeft ? text.right(digits) : text.left(digits)).toString();
     if (padded.size() < digits) {
         if (padding == HexImagePadding::OnesLeft)
             padded.prepend(QString(digits - padded.size(), QLatin1Char('F')));

@@ -1,8 +1,8 @@
 #pragma once
 // The project keeps a copy of each editable bridge area as text: two upper-case hex digits per byte,
 // byte 0 first. Texts come from project files made elsewhere, so reading accepts any text: a shorter
-// one is padded to the area's length, a longer one cut, and a pair reads up to its first non-hex
-// character (0 when it begins with one).
+// one is padded to the area's length, a longer one cut on the side it would be padded on, and a pair
+// reads up to its first non-hex character (0 when it begins with one).
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

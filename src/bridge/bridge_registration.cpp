@@ -4,6 +4,7 @@
 #include "bridge_custom_strings_window.h"
 #include "bridge_events_window.h"
 #include "bridge_firmware_download.h"
+#include "bridge_holiday_window.h"
 #include "bridge_macro_window.h"
 #include "bridge_map_window.h"
 #include "bridge_seams.h"
@@ -11,6 +12,7 @@
 #include "bridge_window.h"
 #include "common/audio_player_finder.h"
 #include "common/window_registry.h"
+#include "holiday_diag_window.h"
 #include "shell/main_window_seams.h"
 
 namespace kestal {
@@ -27,6 +29,9 @@ void registerBridgeSubsystem() {
     registerBridgeFirmwareDownload();
     bridgeSeams().showWebSiteUpload = showWebSiteUploadWindow;
     setAudioPlayerFinderOpener(showAudioPlayerFinder);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeHoliday"), showBridgeHolidayWindow);
+    // The console's "MKHOLIDAY" is the only way to the log generator.
+    WindowRegistry::setOpener(QStringLiteral("frmHolidayDiag"), showHolidayDiagWindow);
 }
 
 }  // namespace kestal

@@ -1,5 +1,6 @@
 #pragma once
-// The bridge's part of the program: its menu windows. The program calls this once at start.
+// The bridge's part of the program: its menu windows and the windows the console opens by name. The
+// program calls this once at start.
 
 namespace kestal {
 

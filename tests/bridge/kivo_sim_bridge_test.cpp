@@ -1,6 +1,7 @@
 // The bridge played by the kivo-sim program on a loopback TCP port, set up and read through its
 // standard input as someone checking the program from outside would, with the program's bridge window
 // driving it.
+#include "bridge_holiday_window.h"
 #include "bridge_registration.h"
 #include "bridge_window.h"
 #include "bridge_window_fixture.h"
@@ -8,14 +9,19 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "database_test_support.h"
+#include "holiday_diag_window.h"
 #include "link/bridge_connection.h"
 #include "link/bridge_settings.h"
+#include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "maintenance/web_settings.h"
+#include "rf_bridge_window.h"
 #include "support/stub_windows.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 
@@ -48,7 +54,7 @@ class KivoSimBridgeTest : public MainWindowFixture {
         simulator.waitForFinished(5000);
     }
     void unloadAllWindowsAndDisconnect() {
-        if (auto* window = WindowRegistry::loaded<BridgeWindow>())
+        for (QWidget* window : WindowRegistry::loadedWindows())
             WindowRegistry::unload(window);
         resetBridgeConnection();
     }
@@ -93,6 +99,42 @@ TEST_F(KivoSimBridgeTest, VersionPreloadedBytesRefusedWritesAndDumps) {
     EXPECT_EQ(env.messages.shown()[0].title, "Trouble");
     EXPECT_EQ(command("dumpblock 1 0 2"), "5A00");
     simulator.write("fault none\n");
+}
+
+TEST_F(KivoSimBridgeTest, HolidayMaskAndLogInTheDumpsAndTheWiredVersion) {
+    tcpBridgeInit();
+    ASSERT_TRUE(gBridgeConnected);
+    loadMainWindow();
+    // The main window's start-up lines are answered before the first block goes out.
+    callHook(linkHooks().updateVersionInfo);
+    menuItem(QStringLiteral("mnuBridgeHoliday"))->trigger();
+    auto* holiday = WindowRegistry::loaded<BridgeHolidayWindow>();
+    ASSERT_NE(holiday, nullptr);
+    holiday->findChild<QComboBox*>(QStringLiteral("cmboRmFrom"))->setCurrentIndex(0);
+    control<QPushButton>(holiday, QStringLiteral("CmdExclude"))->click();
+    control<QPushButton>(holiday, QStringLiteral("cmdUpload"))->click();
+    EXPECT_EQ(env.messages.texts(), QStringList{"Upload Complete"});
+    EXPECT_EQ(command("dumpblock 0 2368 2"), "FEFF");
+    EXPECT_EQ(command("dumpblock 0 2369 1"), "FF");
+
+    showHolidayDiagWindow();
+    auto* generator = WindowRegistry::loaded<HolidayDiagWindow>();
+    ASSERT_NE(generator, nullptr);
+    generator->findChild<QLineEdit*>(QStringLiteral("txtNumber"))->setText(QStringLiteral("2"));
+    control<QPushButton>(generator, QStringLiteral("cmdGenerate"))->click();
+    EXPECT_EQ(command("dumpblock 0 2560 32"),
+              "FD00000100D804003101000000000000"
+              "FD0000011ED804003101010000000000");
+    EXPECT_EQ(command("blocks"), "2368 2369 2560");
+
+    // Nothing opens the radio-bridge window; a developer makes it.
+    simulator.write("wired-version 0200030104\n");
+    auto* radio = WindowRegistry::instance<RFBridgeWindow>();
+    radio->show();
+    control<QPushButton>(radio, QStringLiteral("cmdAYT"))->click();
+    EXPECT_EQ(control<QLabel>(radio, QStringLiteral("txtStatus"))->text(), "On-Line. Version 3.1.4");
+    EXPECT_TRUE(radio->RFBridgeAYT());
+    EXPECT_EQ(command("wired-version 00112233445566778899"), "unknown command");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 //   fault erase-silent | header-unreadable   (the remote: "FAC" unanswered, block 0 unreadable)
 //   wired-device <uid> <room> <device> <type>   announce <uid>   (a wired device on the bus; it
 //   announces setup mode)
+//   wired-version <hex bytes>   (the bytes after 0xFD with which the wired bus answers are-you-there
+//   while no device was added, e.g. "wired-version 0200010207" for a radio bridge 1.2.7)
 #include "firmware_guards.h"
 #include "link/block_transfer.h"
 #include "remote/remote_erase_guard.h"
@@ -32,6 +34,7 @@
 
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
@@ -63,6 +66,14 @@ std::optional<std::pair<int, qint64>> blockAddressOf(const QString& bankText, co
         block >= kLargestAddress / kBlockBytes)
         return std::nullopt;
     return std::make_pair(bank, block * kBlockBytes);
+}
+
+// A wired version reply's bytes after 0xFD: 1 to 7 bytes, so that the packet holds at most 8.
+std::optional<QByteArray> wiredVersionOf(const QString& hex) {
+    static const QRegularExpression digits(QStringLiteral("^([0-9A-Fa-f]{2}){1,7}$"));
+    if (!digits.match(hex).hasMatch())
+        return std::nullopt;
+    return QByteArray::fromHex(hex.toLatin1());
 }
 
 // The blocks of the default area written so far.
@@ -112,6 +123,8 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wire
             sim.setFault(Fault::LatePrompt, words[2].toInt());
     } else if (verb == QLatin1String("wired-device") && words.size() == 5) {
         wiredBus.addDevice(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
+    } else if (verb == QLatin1String("wired-version") && words.size() == 2 && wiredVersionOf(words[1])) {
+        wiredBus.setVersion(*wiredVersionOf(words[1]));
     } else if (verb == QLatin1String("announce") && words.size() == 2) {
         wiredBus.announceSetup(words[1].toInt());
     } else if (verb == QLatin1String("put") && words.size() == 3 && addressOf(words[1])) {
