@@ -117,13 +117,6 @@ void checkSchema(QSqlDatabase& database, sqlite3* connection) {
 
 }  // namespace
 
-// Every statement allocates a great deal inside the engine and Qt. AddressSanitizer's defaults (256 MB
-// of freed memory held back and filled, 30 frames recorded per allocation) make that cost far more than
-// the reading itself; a smaller quarantine still catches a use after free within a run.
-extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=8";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!kestal::hasDatabaseFileHeader(QByteArrayView(data, static_cast<qsizetype>(size))))
         return 0;
