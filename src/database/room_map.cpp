@@ -100,6 +100,10 @@ bool comesLater(const QString& name, const QString& earlierName) {
 // before the first. Indexes rather than names keep the table small enough to make at every call.
 class DescriptionSources {
   public:
+    DescriptionSources() {
+        for (auto& room : rows_)
+            room.fill(-1);
+    }
     const QString* source(int room, int channel) const {
         const int row = rows_[room][channel];
         return row < 0 ? nullptr : &names_[row];
@@ -112,14 +116,7 @@ class DescriptionSources {
 
   private:
     QStringList names_;
-    std::array<std::array<int, kDescribedChannels + 1>, kLastRoom + 1> rows_ = filled(-1);
-
-    static std::array<std::array<int, kDescribedChannels + 1>, kLastRoom + 1> filled(int value) {
-        std::array<std::array<int, kDescribedChannels + 1>, kLastRoom + 1> rows;
-        for (auto& room : rows)
-            room.fill(value);
-        return rows;
-    }
+    std::array<std::array<int, kDescribedChannels + 1>, kLastRoom + 1> rows_;
 };
 
 // Fills rooms 1 to 255 from the room table. Its rows count in name order (rows of equal names in the
