@@ -1,11 +1,23 @@
-// A project file comes from anywhere: whatever its bytes, the header test, the schema check and the room
-// lookup tables must end cleanly; a file that passes the check comes out of it readable by it again, and
-// the second check writes nothing. The bytes are loaded into an in-memory database, so a run costs the
-// parsing alone.
+// A project file comes from anywhere: whatever its bytes, the header test, the reading of its stored
+// schema, the schema check and the room lookup tables must end cleanly; a file that passes the check comes
+// out of it readable by it again, and the second check writes nothing.
+//
+// Speed: reading a file costs a few milliseconds under the sanitizers, the check of a file that already
+// holds every table and column ten times that, and the upgrade of an older one a tenth of a second
+// (hundreds of statements that each re-read the schema: the engine's work rather than ours). So under
+// libFuzzer every input is read, but only one in eight of the inputs holding the whole schema is checked,
+// picked by a hash of the input so that a crash replays; the corpus replay of the ordinary build checks
+// every input. The unit tests cover the upgrade of older files.
+//
+// The bytes are loaded into an in-memory database held in one buffer for every run, so a run costs the
+// reading alone.
 #include "common/settings.h"
 #include "database/database_file_check.h"
+#include "database/project_tables.h"
 #include "database/room_map.h"
 #include "database/schema_check.h"
+#include "database/sql_session.h"
+#include "database/stored_schema.h"
 
 #include <sqlite3.h>
 #include <QSqlDatabase>
@@ -15,28 +27,66 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
 
-// The connection is made once; each run reopens it (a new in-memory database, cheap) and loads a copy of
-// the file's bytes into it. Reopening matters: this SQLite crashes when one connection takes a second
-// deserialized database and then reads a table-valued pragma.
+// Room for the check's writes past the file's own size; a write beyond it fails as a full disk would.
+constexpr size_t kRoomToGrow = 1 << 20;
+
+// The connection is made once; each run opens it (a new in-memory database, cheap) and loads the file's
+// bytes into a buffer kept for all runs, so no run maps and clears fresh memory for a copy. A new
+// database per run matters: this SQLite crashes when one connection takes a second deserialized database
+// and then reads a table-valued pragma.
 sqlite3* openWithCopyOf(QSqlDatabase& database, const uint8_t* data, size_t size) {
-    database.close();
+    static unsigned char* buffer = nullptr;
+    static size_t capacity = 0;
+    if (capacity < size + kRoomToGrow) {
+        std::free(buffer);
+        capacity = size + kRoomToGrow;
+        buffer = static_cast<unsigned char*>(std::malloc(capacity));
+        if (buffer == nullptr)
+            std::abort();
+    }
     const QVariant handle = database.open() ? database.driver()->handle() : QVariant();
     if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
         std::abort();
     sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
-    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(size));
-    if (copy == nullptr)
-        std::abort();
-    std::memcpy(copy, data, size);
-    if (sqlite3_deserialize(connection, "main", copy, static_cast<sqlite3_int64>(size),
-                            static_cast<sqlite3_int64>(size),
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+    std::memcpy(buffer, data, size);
+    if (sqlite3_deserialize(connection, "main", buffer, static_cast<sqlite3_int64>(size),
+                            static_cast<sqlite3_int64>(capacity), 0) != SQLITE_OK)
         std::abort();
     return connection;
+}
+
+#ifdef KESTAL_LIBFUZZER
+// Whether the file holds every table and column the check would otherwise create or append.
+bool holdsWholeSchema(const kestal::schema::StoredSchema& stored) {
+    for (const kestal::schema::TableSchema& table : kestal::schema::projectTables()) {
+        if (!stored.hasTable(table.name))
+            return false;
+        for (const kestal::schema::TableColumn& column : table.columns) {
+            if (!stored.hasColumn(table.name, column.name))
+                return false;
+        }
+    }
+    return true;
+}
+#endif
+
+// Whether this input also goes through the schema check (see the top of the file).
+bool isCheckedInput(const kestal::schema::StoredSchema& stored, const uint8_t* data, size_t size) {
+#ifdef KESTAL_LIBFUZZER
+    constexpr size_t kOneIn = 8;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    return holdsWholeSchema(stored) && std::hash<std::string_view>()(bytes) % kOneIn == 0;
+#else
+    (void)stored;
+    (void)data;
+    (void)size;
+    return true;
+#endif
 }
 
 // What has been written to the database: rows changed, and the schema's version (moved by every change
@@ -51,14 +101,21 @@ std::pair<sqlite3_int64, sqlite3_int64> writesTo(sqlite3* connection) {
     return {sqlite3_total_changes64(connection), schemaVersion};
 }
 
-}  // namespace
-
-// Every statement of the check allocates a great deal inside the engine and Qt. AddressSanitizer's
-// defaults (256 MB of freed memory held back and filled, 30 frames recorded per allocation) make that
-// cost far more than the check itself; a smaller quarantine still catches a use after free within a run.
-extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=8";
+void checkSchema(QSqlDatabase& database, sqlite3* connection) {
+    const auto before = writesTo(connection);
+    if (kestal::ensureDatabaseSchema(database).completed) {
+        // Checked again only when it wrote something: otherwise the second check would be the first.
+        const auto after = writesTo(connection);
+        if (after != before &&
+            (!kestal::ensureDatabaseSchema(database).completed || writesTo(connection) != after))
+            std::abort();
+    }
+    // The check is one transaction, ended whichever way it went.
+    if (!sqlite3_get_autocommit(connection))
+        std::abort();
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!kestal::hasDatabaseFileHeader(QByteArrayView(data, static_cast<qsizetype>(size))))
@@ -73,17 +130,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return made;
     }();
     sqlite3* connection = openWithCopyOf(database, data, size);
-    const auto before = writesTo(connection);
-    if (kestal::ensureDatabaseSchema(database).completed) {
-        // Checked again only when it wrote something: otherwise the second check would be the first.
-        const auto after = writesTo(connection);
-        if (after != before &&
-            (!kestal::ensureDatabaseSchema(database).completed || writesTo(connection) != after))
-            std::abort();
+    {
+        kestal::schema::SqlSession sql(database);
+        kestal::schema::StoredSchema stored;
+        stored.load(sql);
+        kestal::makeRoomMap(database);
+        if (isCheckedInput(stored, data, size)) {
+            checkSchema(database, connection);
+            kestal::makeRoomMap(database);
+        }
     }
-    // The check is one transaction, ended whichever way it went.
-    if (!sqlite3_get_autocommit(connection))
-        std::abort();
+    // A run frees what it allocated (the map of a closed database is empty): libFuzzer runs an input
+    // again, and searches the heap for leaks, after every run that allocated more than it freed.
+    database.close();
     kestal::makeRoomMap(database);
     return 0;
 }

@@ -96,9 +96,28 @@ bool comesLater(const QString& name, const QString& earlierName) {
     return name.compare(earlierName, Qt::CaseInsensitive) >= 0;
 }
 
-// The name of the row each channel description came from; none before the first.
-using DescriptionSources =
-    std::array<std::array<std::optional<QString>, kDescribedChannels + 1>, kLastRoom + 1>;
+// Which row each channel description came from: an index into the names of the rows that gave one, -1
+// before the first. Indexes rather than names keep the table small enough to make at every call.
+class DescriptionSources {
+  public:
+    DescriptionSources() {
+        for (auto& room : rows_)
+            room.fill(-1);
+    }
+    const QString* source(int room, int channel) const {
+        const int row = rows_[room][channel];
+        return row < 0 ? nullptr : &names_[row];
+    }
+    void set(int room, int channel, const QString& rowName) {
+        if (names_.isEmpty() || names_.last() != rowName)
+            names_.append(rowName);
+        rows_[room][channel] = static_cast<int>(names_.size() - 1);
+    }
+
+  private:
+    QStringList names_;
+    std::array<std::array<int, kDescribedChannels + 1>, kLastRoom + 1> rows_;
+};
 
 // Fills rooms 1 to 255 from the room table. Its rows count in name order (rows of equal names in the
 // table's order): a room takes the name of its last row, and each channel the last description that is
@@ -126,10 +145,10 @@ bool addRooms(QSqlDatabase& database) {
         }
         for (int channel = 1; channel <= kDescribedChannels; ++channel) {
             const QString description = text(query, columns->descriptions[channel]);
-            std::optional<QString>& source = (*sources)[*room][channel];
+            const QString* source = sources->source(*room, channel);
             if (!description.isEmpty() && (!source || comesLater(name, *source))) {
                 gChannelNames[*room][channel] = description;
-                source = name;
+                sources->set(*room, channel, name);
             }
         }
     }
