@@ -48,6 +48,7 @@ constexpr HelpTopic kTopics[] = {
     {5020, "fade_rates.html#fader-controls"},
     {5030, "fade_rates.html#current-selection"},
     {5040, "fade_rates.html#reset-defaults"},
+    {5200, "relay_module.html"},
     {kHelpOnHelp, "help_on_help.html"},
 };
 

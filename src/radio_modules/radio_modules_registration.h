@@ -1,6 +1,8 @@
 #pragma once
 // Subsystem 5 (radio module configuration) joins the program: the volt-free and PIR window the main
-// window prepares per menu item, and the "Partition Setup", "Infra Red Setup" and "Profile Editor" items.
+// window prepares per menu item, the "Partition Setup", "Infra Red Setup", "Profile Editor", "Relay
+// Module Setup" and "Nodix Setup" items, the windows the console opens by name, and the diagrams'
+// preview window.
 namespace kestal {
 
 void registerRadioModulesSubsystem();

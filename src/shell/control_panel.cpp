@@ -571,6 +571,10 @@ QString ControlPanel::selectedChannelText() const {
     return entry ? entry->text() : QString();
 }
 
+void ControlPanel::showStoreButton() {
+    command9_->show();
+}
+
 void ControlPanel::disableHouseBox() {
     text5_->setEnabled(false);
 }

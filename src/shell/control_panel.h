@@ -68,6 +68,8 @@ class ControlPanel : public QWidget {
     // The selected entry of the channel list ("ALL", "1" to "15"); empty when none is selected.
     QString selectedChannelText() const;
     void disableHouseBox();
+    // Offers Store (a window that switched the addressed outputs by itself).
+    void showStoreButton();
     // The option box, and writing it as the diagnostic console does; the option bits apply at once.
     QString optionFlagsText() const;
     void setOptionFlagsText(const QString& text);

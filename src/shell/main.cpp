@@ -12,6 +12,7 @@
 #include "common/widget_file_dialogs.h"
 #include "common/widget_font_dialogs.h"
 #include "common/widget_message_boxes.h"
+#include "common/widget_printer_dialogs.h"
 #include "common/window_registry.h"
 #include "link/usb_device_listing.h"
 #include "maintenance_registration.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     setFontDialogService(&fontDialogs);
     WidgetColourDialogs colourDialogs;
     setColourDialogService(&colourDialogs);
+    WidgetPrinterDialogs printerDialogs;
+    setPrinterDialogService(&printerDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
     registerRoomsSubsystem();
     registerMaintenanceSubsystem();
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
     else if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
         status = app.exec();
     programExit().shutDown();
+    setPrinterDialogService(nullptr);
     setColourDialogService(nullptr);
     setFontDialogService(nullptr);
     setFileDialogService(nullptr);

@@ -72,4 +72,37 @@ void RadioModulesFixture::cancelOn(const QString& line) {
     });
 }
 
+bool RadioModulesOverPty::loadProgramOnComPort() {
+    loadProgram();
+    if (!comPort.open())
+        return false;
+    clearLines();
+    return true;
+}
+
+QString RadioModulesOverPty::sent(const QString& expected) {
+    waitFor([&] { return !expected.isEmpty() && sim().received().size() >= expected.size(); }, 1000);
+    return QString::fromLatin1(sim().received());
+}
+
+QStringList RadioModulesOverPty::lines() {
+    waitFor([] { return false; }, 1);
+    return sim().receivedLines();
+}
+
+void RadioModulesOverPty::clearLines() {
+    waitFor([] { return false; }, 1);
+    sim().clearReceived();
+}
+
+QStringList RadioModulesOverPty::writes() {
+    QStringList pairs;
+    const QStringList received = lines();
+    for (int i = 0; i + 1 < received.size(); ++i)
+        if (received[i].startsWith(QStringLiteral("add: ")) &&
+            received[i + 1].startsWith(QStringLiteral("dat: ")))
+            pairs << received[i].mid(5) + QLatin1Char('=') + received[i + 1].mid(5);
+    return pairs;
+}
+
 }  // namespace kestal::test

@@ -116,16 +116,32 @@ void SimInstallation::setFault(Fault fault, int delayMs, int count, const QStrin
 void SimInstallation::writeModuleMemory(int value) {
     if (address_ < 0 || address_ >= kModuleMemoryBytes)
         return;
-    // Channel 0 reaches every module of the room.
-    const int first = channel_ == 0 ? 0 : channel_ & 255;
-    const int last = channel_ == 0 ? kRoomChannels : first;
-    for (int channel = first; channel <= last; ++channel) {
-        QByteArray& memory = modules_[static_cast<quint32>(room_) << 8 | static_cast<quint32>(channel)];
+    for (const quint32 module : addressedModules()) {
+        QByteArray& memory = modules_[module];
         if (memory.size() < kModuleMemoryBytes)
             memory.resize(kModuleMemoryBytes, '\0');
         memory[address_] = static_cast<char>(value);
     }
     Q_EMIT moduleMemoryWritten(address_, value & 255);
+}
+
+QList<quint32> SimInstallation::addressedModules() const {
+    // Channel 0 reaches every module of the room.
+    const int first = channel_ == 0 ? 0 : channel_ & 255;
+    const int last = channel_ == 0 ? kRoomChannels : first;
+    QList<quint32> modules;
+    for (int channel = first; channel <= last; ++channel)
+        modules.append(static_cast<quint32>(room_) << 8 | static_cast<quint32>(channel));
+    return modules;
+}
+
+void SimInstallation::setModuleLevel(int value) {
+    for (const quint32 module : addressedModules())
+        levels_[module] = value;
+}
+
+int SimInstallation::moduleLevel(int room, int channel) const {
+    return levels_.value(static_cast<quint32>(room) << 8 | static_cast<quint32>(channel), -1);
 }
 
 int SimInstallation::moduleMemory(int room, int channel, int address) const {
@@ -178,6 +194,10 @@ std::optional<QString> SimInstallation::builtInReply(const QString& line) {
     }
     if (const auto arguments = argumentsAfter(line, QLatin1StringView("add"))) {
         address_ = numberOf(*arguments);
+        return QString();
+    }
+    if (const auto arguments = argumentsAfter(line, QLatin1StringView("lev"))) {
+        setModuleLevel(numberOf(*arguments));
         return QString();
     }
     for (const char* word : {"dat", "da"}) {

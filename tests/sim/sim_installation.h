@@ -75,6 +75,9 @@ class SimInstallation : public QObject {
     // of the room); "add" picks the address and "da" or "dat" writes the byte. Words in any case, with a
     // colon or blanks.
     int moduleMemory(int room, int channel, int address) const;
+    // The last "lev:" value sent to the module at room and channel (a relay module's relay state, a
+    // dimmer's level); -1 when none was sent. Channel 0 ("all") reaches every module of the room.
+    int moduleLevel(int room, int channel) const;
     int currentHouse() const { return house_; }
     int currentRoom() const { return room_; }
     int currentChannel() const { return channel_; }
@@ -98,6 +101,9 @@ class SimInstallation : public QObject {
     std::optional<QString> builtInReply(const QString& line);
     FaultRule* faultFor(const QString& line);
     void writeModuleMemory(int value);
+    void setModuleLevel(int value);
+    // The modules the current room and channel reach, by their key (room << 8 | channel).
+    QList<quint32> addressedModules() const;
     void answer(const QByteArray& bytes, const FaultRule* fault);
 
     static constexpr int kModuleMemoryBytes = 256;
@@ -111,6 +117,7 @@ class SimInstallation : public QObject {
     std::optional<QByteArray> rawReply_;
     ByteReceiver byteReceiver_;
     QHash<quint32, QByteArray> modules_;
+    QHash<quint32, int> levels_;
     int room_ = 0;
     int channel_ = 0;
     int address_ = 0;

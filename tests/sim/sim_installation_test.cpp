@@ -24,6 +24,23 @@ TEST_F(SimInstallationTest, AnswersEachCommandLineWithItsFrameAndPrompt) {
     EXPECT_EQ(sim.receivedLines(), (QStringList{"ro:5", "ch:2", "add: 7", "dat: 99"}));
 }
 
+// The relay and curtain modules' lines: both forms of the memory address line, the relay state kept per
+// module (a room-wide "lev:" reaching every module), and "SUBC" lines with CR LF answered by a prompt.
+TEST_F(SimInstallationTest, KeepsRelayStatesAndModuleWritesAndPromptsSubcLines) {
+    sim.receive("ro: 4\rch: 2\rADD:33\rDA: 26\rADD: 28\rDA: 120\rlev: 192\r");
+    EXPECT_EQ(sim.moduleMemory(4, 2, 33), 26);
+    EXPECT_EQ(sim.moduleMemory(4, 2, 28), 120);
+    EXPECT_EQ(sim.moduleLevel(4, 2), 192);
+    EXPECT_EQ(sim.moduleLevel(4, 3), -1);
+    sim.receive("ch:ALL\rlev: 64\r");
+    EXPECT_EQ(sim.moduleLevel(4, 2), 64);
+    EXPECT_EQ(sim.moduleLevel(4, 15), 64);
+    sent.clear();
+    sim.receive("SUBC 32,6\r\n");
+    EXPECT_EQ(sent, QByteArray("\r\n\r\n>"));
+    EXPECT_TRUE(sim.received().endsWith("SUBC 32,6\r\n"));
+}
+
 TEST_F(SimInstallationTest, HandlersAnswerBeforeTheBuiltInCommands) {
     sim.addCommandHandler([](const QString& line) -> std::optional<QString> {
         if (line == QLatin1String("VER"))

@@ -1,0 +1,56 @@
+#include "diagram_layout.h"
+
+#include <cmath>
+
+namespace kestal::radio {
+
+namespace {
+
+constexpr int kLabelSplitLength = 8;
+
+}  // namespace
+
+int unitsPerPage(bool linkMapMode) {
+    return linkMapMode ? kLinkUnitsPerPage : kReceiversPerPage;
+}
+
+int diagramPageCount(int unitCount, bool linkMapMode) {
+    const int perPage = unitsPerPage(linkMapMode);
+    return unitCount <= perPage ? 1 : (unitCount + perPage - 1) / perPage;
+}
+
+QString diagramTabCaption(int page, bool linkMapMode) {
+    const int n = unitsPerPage(linkMapMode);
+    return QStringLiteral("Receivers %1 to %2").arg((page - 1) * n + 1).arg((page - 1) * n + n);
+}
+
+ColumnLayout layoutColumns(double pageWidth) {
+    ColumnLayout layout;
+    layout.width = pageWidth * 0.9 / 4;
+    const double margin = pageWidth * 0.05;
+    for (int c = 0; c < 4; ++c)
+        layout.x[c] = static_cast<int>(std::lround(margin + c * layout.width));
+    return layout;
+}
+
+QString shortenedName(const QString& name, double maxWidth,
+                      const std::function<double(const QString&)>& width) {
+    QString shown = name;
+    bool cut = false;
+    while (!shown.isEmpty() && width(shown) > maxWidth) {
+        shown.chop(1);
+        cut = true;
+    }
+    if (cut)
+        shown = shown.left(std::max<qsizetype>(0, shown.size() - 2)) + QStringLiteral("..");
+    return shown;
+}
+
+QStringList unitLabelLines(const QString& label) {
+    const qsizetype bracket = label.indexOf(QLatin1Char('('), 1);
+    if (label.size() <= kLabelSplitLength || bracket < 0)
+        return {label};
+    return {label.left(bracket), label.mid(bracket)};
+}
+
+}  // namespace kestal::radio

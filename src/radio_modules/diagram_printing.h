@@ -1,0 +1,15 @@
+#pragma once
+// Prints a wiring diagram on the current printer (or the PDF file chosen in its place): A4 landscape,
+// 300 dpi, one copy.
+#include "diagram_drawing.h"
+
+namespace kestal {
+struct PrinterTarget;
+}
+
+namespace kestal::radio {
+
+// False when the printer could not be started.
+bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, const PrinterTarget& printer);
+
+}  // namespace kestal::radio

@@ -1,0 +1,94 @@
+#include "kiv_diagram.h"
+
+#include "common/message_box.h"
+#include "common/printer_dialog.h"
+#include "common/program_state.h"
+#include "common/project_database.h"
+#include "diagram_printing.h"
+#include "shell/control_panel.h"
+#include "shell/main_window.h"
+
+#include <QPrinterInfo>
+
+namespace kestal::radio {
+
+frmKivDiagram& frmKivDiagram::instance() {
+    static frmKivDiagram diagram;
+    return diagram;
+}
+
+void frmKivDiagram::reset() {
+    loaded_ = false;
+    cells_ = {};
+    preview_ = nullptr;
+    printerChanged_ = nullptr;
+}
+
+void frmKivDiagram::cmdChoosePrinter_Click() {
+    if (choosePrinter() && printerChanged_)
+        printerChanged_();
+}
+
+QString frmKivDiagram::printToCaption() {
+    const PrinterTarget& printer = currentPrinter();
+    QString name = printer.pdfFile;
+    if (name.isEmpty())
+        name = printer.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : printer.printerName;
+    return QStringLiteral("Print to : ") + name;
+}
+
+void frmKivDiagram::load() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    // Only the checks: the map is read by the entry point called, in its own kind.
+    if (gDatabasePath.isEmpty()) {
+        showMessage(QStringLiteral("No KIVO database selected"));
+        return;
+    }
+    const QString ending = gDatabasePath.right(3).toLower();
+    if (ending != QLatin1String("kvd") && ending != QLatin1String("mdb"))
+        showMessage(QStringLiteral("please select a .kvd or mdb file"));
+}
+
+void frmKivDiagram::ShowDiagram() {
+    show(false);
+}
+
+void frmKivDiagram::cmdShowKivlinkDiag_Click() {
+    show(true);
+}
+
+void frmKivDiagram::show(bool linkMap) {
+    load();
+    const QString path = gDatabasePath;
+    {
+        // No connection string is built from the path: the project opens as a file.
+        DatabaseConnection connection(path);
+        cells_ = linkMap ? readLinkMap(connection.database()) : readInterfaceMap(connection.database());
+    }
+    cells_.linkMapMode = linkMap;
+    if (cells_.isEmpty()) {
+        showMessage(linkMap ? QStringLiteral("There is no KIVLINK map data")
+                            : path + QStringLiteral("does not have any KIV-4 map data"));
+        showMessage(QStringLiteral("Error in ") + path);
+        return;
+    }
+    DoIt(path);
+}
+
+void frmKivDiagram::DoIt(const QString& target) {
+    if (target == QLatin1String("Printer")) {
+        printDiagram(cells_, diagramTitle(), currentPrinter());
+        return;
+    }
+    if (preview_)
+        preview_(target);
+}
+
+DiagramTitle frmKivDiagram::diagramTitle() {
+    const ControlPanel* panel = loadedControlPanel();
+    return {.house = panel ? panel->houseText() : QString(), .projectName = gProjectName};
+}
+
+}  // namespace kestal::radio

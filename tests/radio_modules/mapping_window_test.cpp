@@ -1,0 +1,370 @@
+// The Receiver Mapping window on the default project with two receivers: its lists, the lines that
+// picking, typing and Ident send, edits and new records in MapData, the report, and the uploads against
+// the simulated installation (over a pty for the exact lines and memory, over the cable for a silent
+// interface and Cancel).
+#include "radio_modules_fixture.h"
+
+#include "../database/database_test_support.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "diagram_preview_window.h"
+#include "link/link_state.h"
+#include "mapping_window.h"
+#include "sim_on_com_port.h"
+#include "support/answered_printer_dialogs.h"
+#include "support/clipped_text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kestal;
+using radio::MappingWindow;
+
+namespace {
+
+class MappingWindowTest : public test::RadioModulesFixture {
+  protected:
+    void SetUp() override {
+        test::runSqliteScript(defaultDatabase(), QStringLiteral(R"(
+DELETE FROM MapData;
+INSERT INTO MapData (ReceiverRoom, ReceiverChannel, Active, Room, Channel, BoxAddress, BoxChannel, Profile, Comment)
+VALUES (200, 3, 1, 12, 3, 2, 6, 0, 'Hall'), (200, 3, 0, 13, 1, 2, 3, 0, NULL),
+       (100, 1, 1, 1, 2, 0, 1, 0, 'Porch "east"'), (200, 3, 1, 14, 15, 2, 3, 0, '');
+)"));
+    }
+    MappingWindow* open() {
+        loadProgram();
+        runMenu(QStringLiteral("mnuMapping"));
+        clearLines();
+        return window();
+    }
+    static MappingWindow* window() { return WindowRegistry::loaded<MappingWindow>(); }
+    template <class W>
+    static W* control(const QString& name) {
+        return window()->findChild<W*>(name);
+    }
+    static QStringList items(const QString& list) {
+        QStringList texts;
+        auto* widget = control<QListWidget>(list);
+        for (int row = 0; row < widget->count(); ++row)
+            texts << widget->item(row)->text();
+        return texts;
+    }
+    static QStringList comboItems(const QString& name) {
+        QStringList texts;
+        auto* combo = control<QComboBox>(name);
+        for (int k = 0; k < combo->count(); ++k)
+            texts << combo->itemText(k);
+        return texts;
+    }
+    static void pickLine(const QString& list, int row) {
+        auto* widget = control<QListWidget>(list);
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                          widget->visualItemRect(widget->item(row)).center());
+        processPendingEvents();
+    }
+    static void pickItem(const QString& combo, int index) {
+        auto* widget = control<QComboBox>(combo);
+        widget->setCurrentIndex(index);
+        emit widget->activated(index);
+        processPendingEvents();
+    }
+    void press(const QString& button) { click(window(), button); }
+    QStringList mapRows() const {
+        return rows(
+            QStringLiteral("SELECT ReceiverRoom, ReceiverChannel, Active, Room, Channel, BoxAddress, "
+                           "BoxChannel, Profile, Comment FROM MapData ORDER BY rowid"));
+    }
+};
+
+TEST_F(MappingWindowTest, ListsShowTheReceiversAndTheirMappingsInTheirFormats) {
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(window()->windowTitle(), "Receiver Mapping");
+    EXPECT_EQ(items("lstReceivers"), QStringList({"Room:200    Channel:3", "Room:100    Channel:1"}));
+    EXPECT_EQ(items("lstMap"),
+              QStringList({"Room:12    Channel:3     ->    Box:2     Circuit:6     Hall", "Disabled",
+                           "Room:14    Channel:15     ->    Box:2     Circuit:3     "}));
+    EXPECT_EQ(control<QLineEdit>("Text2")->text(), "200");
+    EXPECT_EQ(control<QComboBox>("Combo6")->currentText(), " 3");
+    EXPECT_EQ(control<QComboBox>("Combo1")->count(), 255);
+    EXPECT_EQ(control<QComboBox>("Combo1")->currentIndex(), 11);
+    EXPECT_EQ(control<QComboBox>("Combo2")->currentIndex(), 2);
+    EXPECT_EQ(control<QComboBox>("Combo3")->currentText(), "2");
+    EXPECT_EQ(comboItems("Combo4"), QStringList({"1", "2", "3(in use)", "4", "5", "6(in use)", "7", "8"}));
+    EXPECT_EQ(control<QComboBox>("Combo4")->currentIndex(), 5);
+    EXPECT_EQ(comboItems("Combo5"), QStringList({"Use channel's Own Data"}));
+    EXPECT_TRUE(test::clippedTexts(window()).isEmpty())
+        << test::clippedTexts(window()).join('\n').toStdString();
+    if (!qEnvironmentVariableIsEmpty("KEEP_SCREENSHOT"))
+        window()->grab().save(QStringLiteral("/tmp/Mapping.png"));
+
+    // The box losing focus shows the circuits in full: the mapping itself counts.
+    pickLine("lstMap", 2);
+    press("cmdUpdate");
+    EXPECT_EQ(comboItems("Combo4"),
+              QStringList({"1", "2", "3 (in use  2 times!)", "4", "5", "6 (in use)", "7", "8"}));
+    EXPECT_EQ(control<QComboBox>("Combo4")->currentIndex(), 2);
+    EXPECT_TRUE(lines().isEmpty()) << lines().join(' ').toStdString();  // rebuilds address nothing
+}
+
+TEST_F(MappingWindowTest, PickingTypingAndIdentAddressTheUnit) {
+    ASSERT_NE(open(), nullptr);
+    pickLine("lstReceivers", 1);
+    EXPECT_EQ(lines(), QStringList({"ro:100", "ch: 1"}));
+    EXPECT_EQ(items("lstMap"),
+              QStringList({"Room:1    Channel:2     ->    Box:0     Circuit:1     Porch \"east\""}));
+
+    struct Case {
+        const char* typed;
+        const char* shown;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"300", "00", {"ro:3", "ro:30", "ro:00"}},  // above 255: the last two digits
+        {"5a", "5", {"ro:5", "ro:5"}},              // a letter is dropped
+        {"x", "0", {"ro:0"}},
+    };
+    for (const Case& c : cases) {
+        clearLines();
+        auto* box = control<QLineEdit>("Text2");
+        box->clear();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->text(), c.shown) << c.typed;
+        EXPECT_EQ(lines(), c.sent) << c.typed;
+    }
+    clearLines();
+    pickItem("Combo6", 4);
+    EXPECT_EQ(lines(), QStringList({"ch: 5"}));
+    clearLines();
+    press("Command3");
+    EXPECT_EQ(lines(), QStringList({"ro:100", "ch:1", "com:8"}));
+}
+
+TEST_F(MappingWindowTest, EditsAddsDeletesAndNewReceiversReachMapData) {
+    ASSERT_NE(open(), nullptr);
+    pickLine("lstMap", 2);
+    control<QCheckBox>("Check1")->click();
+    processPendingEvents();
+    EXPECT_FALSE(control<QComboBox>("Combo1")->isEnabled());
+    EXPECT_EQ(items("lstMap").value(2), "Disabled");
+    control<QCheckBox>("Check1")->click();
+    pickItem("Combo1", 19);
+    pickItem("Combo2", 4);
+    pickItem("Combo4", 7);
+    auto* comment = control<QLineEdit>("Text1");
+    comment->setFocus();
+    comment->selectAll();
+    QTest::keyClicks(comment, "Stairs");
+    QTest::keyClick(comment, Qt::Key_Return);
+    EXPECT_EQ(mapRows().value(3), "200|3|1|20|5|2|8|0|Stairs");
+
+    press("cmdAdd");
+    EXPECT_EQ(mapRows().value(4), "200|3|||||||");
+    EXPECT_EQ(window()->currentRecord(), 3);
+    EXPECT_EQ(items("lstMap").size(), 4);
+
+    env.messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
+    press("cmdDelete");
+    EXPECT_EQ(mapRows().size(), 5);
+    press("cmdDelete");
+    ASSERT_EQ(env.messages.shown().size(), 2);
+    EXPECT_EQ(env.messages.shown()[1].text, "Are you sure you want to delete the selectd mapping?");
+    EXPECT_EQ(env.messages.shown()[1].title, "Deletion Confirmation");
+    EXPECT_EQ(mapRows().size(), 4);
+    EXPECT_EQ(window()->currentRecord(), 1);  // the record set's first, then one on
+
+    env.messages.clear();
+    press("Command5");  // the receiver shown
+    EXPECT_EQ(env.messages.texts(), QStringList({"Box already exists.  Choose new room and channel."}));
+    EXPECT_EQ(env.messages.shown()[0].title, "Trouble");
+    EXPECT_EQ(mapRows().size(), 4);
+    auto* address = control<QLineEdit>("Text2");
+    address->clear();
+    QTest::keyClicks(address, "201");
+    press("Command5");
+    EXPECT_EQ(mapRows().value(4), "201|3|||||||");
+    EXPECT_EQ(items("lstReceivers").size(), 3);
+    EXPECT_EQ(window()->records().size(), 1);
+}
+
+TEST_F(MappingWindowTest, ReportWritesEveryReceiverAndKeepsTheViewAndTheUnit) {
+    QTemporaryDir dir;
+    ASSERT_NE(open(), nullptr);
+    pickLine("lstMap", 1);
+    clearLines();
+    dialogs.choose(dir.filePath("Mapping"));
+    press("Command6");
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].filter, "CSV Files (*.csv)");
+    EXPECT_EQ(dialogs.shown()[0].defaultName, "Mapping");
+    EXPECT_EQ(dialogs.shown()[0].defaultSuffix, "csv");
+    EXPECT_TRUE(dialogs.shown()[0].confirmOverwrite);
+    EXPECT_EQ(
+        test::fileBytes(dir.filePath("Mapping.csv")),
+        QByteArray(
+            "\"Receiver \",1,\" Address \",\"R/C\",\"200\",\"3\"\r\n"
+            "\"Enabled\",\"Room\",\"Channel\",\"\",\"Box Address\",\"Box "
+            "Channel\",\"Profile\",\"Comment\"\r\n"
+            "\"Yes\",\"12\",\"3\",\"->\",\"2\",\"6 (in use)\",\"Use channel's Own Data\",\"Hall\"\r\n"
+            "\"No\",\"13\",\"1\",\"->\",\"2\",\"3 (in use  2 times!)\",\"Use channel's Own Data\",\"\"\r\n"
+            "\"Yes\",\"14\",\"15\",\"->\",\"2\",\"3 (in use  2 times!)\",\"Use channel's Own Data\",\"\"\r\n"
+            "\"Receiver \",2,\" Address \",\"R/C\",\"100\",\"1\"\r\n"
+            "\"Enabled\",\"Room\",\"Channel\",\"\",\"Box Address\",\"Box "
+            "Channel\",\"Profile\",\"Comment\"\r\n"
+            "\"Yes\",\"1\",\"2\",\"->\",\"0\",\"1 (in use)\",\"Use channel's Own Data\",\"Porch "
+            "\"\"east\"\"\"\r\n"));
+    EXPECT_EQ(window()->currentRecord(), 1);
+    EXPECT_EQ(control<QListWidget>("lstReceivers")->currentRow(), 0);
+    EXPECT_TRUE(lines().isEmpty());
+
+    dialogs.choose(dir.filePath("other.txt"));
+    press("Command6");
+    EXPECT_EQ(env.messages.texts(), QStringList({"Please don't specify the extension for the filename."}));
+    EXPECT_EQ(env.messages.shown()[0].title, "Wrong Extension");
+    EXPECT_FALSE(QFile::exists(dir.filePath("other.txt")));
+
+    env.messages.clear();
+    dialogs.choose(dir.filePath("missing folder/Mapping.csv"));
+    press("Command6");
+    EXPECT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
+}
+
+TEST_F(MappingWindowTest, DiagramPreviewsAndPrintsTheReceivers) {
+    QTemporaryDir dir;
+    test::AnsweredPrinterDialogs printers;
+    printers.choosePdf(dir.filePath("map.pdf"));
+    ASSERT_NE(open(), nullptr);
+    press("cmdDiagram");
+    auto* preview = WindowRegistry::loaded<radio::DiagramPreviewWindow>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->findChild<QTabBar*>("TabStrip1")->count(), 1);
+    click(preview, "Command2");
+    click(preview, "Command1");
+    QProcess text;
+    text.start("pdftotext", {dir.filePath("map.pdf"), "-"});
+    text.waitForFinished();
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("200/3")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("100/1"));
+    // A tab without its page is harmless.
+    preview->TabStrip1_Click(7);
+}
+
+TEST_F(MappingWindowTest, CaptionsFitInALargerFont) {
+    const test::ScopedFontSize font(12);
+    ASSERT_NE(open(), nullptr);
+    EXPECT_TRUE(test::clippedTexts(window()).isEmpty())
+        << test::clippedTexts(window()).join('\n').toStdString();
+    press("cmdDiagram");
+    auto* preview = WindowRegistry::loaded<radio::DiagramPreviewWindow>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(test::clippedTexts(preview).isEmpty())
+        << test::clippedTexts(preview).join('\n').toStdString();
+}
+
+TEST_F(MappingWindowTest, AMappingTheUnitCannotHoldIsNotUploaded) {
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("UPDATE MapData SET Room = 300 WHERE Comment = 'Hall';"));
+    ASSERT_NE(open(), nullptr);
+    press("Command1");
+    EXPECT_EQ(env.messages.texts(), QStringList({"Mapping 1 was not uploaded: Room 300."}));
+    EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
+    EXPECT_TRUE(lines().isEmpty());
+
+    // Upload All leaves it out, says so, and still writes the others and clears the rest.
+    env.messages.clear();
+    press("Command2");
+    EXPECT_EQ(env.messages.texts(), QStringList({"Mapping 1 was not uploaded: Room 300."}));
+    EXPECT_FALSE(lines().contains("add: 32"));
+    EXPECT_TRUE(lines().contains("add: 37"));
+    EXPECT_EQ(lines().last(), "dat: 128");
+}
+
+// The uploads over the program's COM port, the installation at the far end of a pty.
+class MappingUploadOverPtyTest : public MappingWindowTest {
+  protected:
+    void SetUp() override {
+        MappingWindowTest::SetUp();
+        gFtdiConnected = false;
+    }
+    test::SimOnComPort comPort{env};
+};
+
+QStringList writes(const QList<std::pair<int, int>>& bytes) {
+    QStringList lines;
+    for (const auto& [address, value] : bytes)
+        lines << QStringLiteral("add: %1").arg(address) << QStringLiteral("dat: %1").arg(value);
+    return lines;
+}
+
+TEST_F(MappingUploadOverPtyTest, UploadsPutTheEntriesIntoTheUnit) {
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(comPort.open());
+    comPort.sim.clearReceived();
+    press("Command1");
+    const QStringList first =
+        QStringList{"ro:200", "ch:3"} + writes({{33, 83}, {32, 12}, {34, 2}, {35, 128}});
+    EXPECT_EQ(comPort.sim.receivedLines(), first);
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Update");
+
+    pickLine("lstMap", 2);
+    comPort.sim.clearReceived();
+    watchMainWindow();
+    press("Command2");
+    QStringList expected = first + QStringList{"ro:200", "ch:3"} + writes({{37, 32 + 1}}) +
+                           QStringList{"ro:200", "ch:3"} +
+                           writes({{41, 64 + 32 + 15}, {40, 14}, {42, 2}, {43, 0}});
+    for (int entry = 3; entry < 24; ++entry)
+        expected += writes({{33 + 4 * entry, 128}});
+    EXPECT_EQ(comPort.sim.receivedLines(), expected);
+    const QList<std::pair<int, int>> memory{{32, 12}, {33, 83},  {34, 2}, {35, 128}, {37, 33},
+                                            {40, 14}, {41, 111}, {43, 0}, {45, 128}, {125, 128}};
+    for (const auto& [address, value] : memory)
+        EXPECT_EQ(comPort.sim.moduleMemory(200, 3, address), value) << address;
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_TRUE(window()->isEnabled());
+    EXPECT_EQ(window()->currentRecord(), 2);
+    EXPECT_TRUE(env.messages.texts().isEmpty());
+}
+
+TEST_F(MappingWindowTest, ASilentInterfaceOrCancelStopsUploadAllAndGivesTheWindowsBack) {
+    ASSERT_NE(open(), nullptr);
+    pickLine("lstMap", 1);
+    watchMainWindow();
+    int seen = 0;
+    cable.sim.addCommandHandler([&](const QString&) -> std::optional<QString> {
+        if (++seen == 11)  // after the first record's lines
+            cable.sim.setFault(sim::Fault::Silence);
+        return std::nullopt;
+    });
+    press("Command2");
+    EXPECT_EQ(lines().size(), 12);
+    EXPECT_EQ(lines().mid(10), QStringList({"ro:200", "ch:3"}));
+    EXPECT_EQ(env.messages.texts(), QStringList(2, "Communication Failure.  Check COMM port and try again."));
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_TRUE(window()->isEnabled());
+    EXPECT_EQ(window()->currentRecord(), 1);
+
+    cable.sim.clearFaults();
+    clearLines();
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Yes};
+    cancelOn(QStringLiteral("add: 37"));
+    press("Command2");
+    EXPECT_EQ(lines().size(), 10 + 2 + 1);
+    EXPECT_EQ(env.messages.texts(), QStringList({"Cancel Incomplete Upload - Are you sure?"}));
+    EXPECT_TRUE(window()->isEnabled());
+    EXPECT_TRUE(mainWindow()->isEnabled());
+    EXPECT_EQ(window()->currentRecord(), 1);
+}
+
+}  // namespace
