@@ -1,21 +1,31 @@
 #pragma once
 // File dialogs go through one service, like message boxes: the program shows each situation's filter,
 // folder and rules, and tests answer and record them.
+#include <QList>
 #include <QString>
 
 namespace kestal {
 
 enum class FileDialogKind { Open, Save };
 
+// One entry of a dialog's filter list: the label the user sees and its patterns, separated by ";".
+struct FileDialogFilter {
+    QString label;
+    QString patterns;
+};
+
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
-    QString title;                  // empty: the dialog's own title ("Open", "Save As")
-    QString filter;                 // in the form "Description (*.ext)"
-    QString folder;                 // the folder the dialog starts in
-    QString defaultName;            // the file name proposed, or empty
-    QString defaultSuffix;          // added to a name typed without an extension (save), without the dot
-    bool fileMustExist = false;     // open: only an existing file can be chosen
-    bool confirmOverwrite = false;  // save: ask before an existing file is replaced
+    QString title;                    // empty: the dialog's own title ("Open", "Save As")
+    QString filter;                   // in the form "Description (*.ext)"
+    QList<FileDialogFilter> filters;  // when given, these in place of `filter`
+    int filterIndex = 0;              // the entry of `filters` selected at first, from 0
+    QString folder;                   // the folder the dialog starts in
+    QString defaultName;              // the file name proposed, or empty
+    QString defaultSuffix;            // added to a name typed without an extension (save), without the dot
+    bool fileMustExist = false;       // open: only an existing file can be chosen
+    bool confirmOverwrite = false;    // save: ask before an existing file is replaced
+    bool refuseReadOnly = false;      // save: a read-only file or a file in a read-only folder is refused
 };
 
 enum class FileDialogOutcome { Chosen, Cancelled, Failed };
@@ -24,6 +34,8 @@ struct FileDialogAnswer {
     FileDialogOutcome outcome = FileDialogOutcome::Cancelled;
     // The chosen full path, as the user gave it (Chosen).
     QString path;
+    // The entry of the request's `filters` chosen with it, from 0.
+    int filterIndex = 0;
     // The system's description of a dialog failure (Failed).
     QString errorText;
 };
@@ -33,6 +45,10 @@ class FileDialogService {
     virtual ~FileDialogService() = default;
     virtual FileDialogAnswer show(const FileDialogRequest& request) = 0;
 };
+
+// Why a save dialog refuses a path: a read-only file or a folder that cannot be written to; empty when
+// the path can be written.
+QString readOnlyRefusal(const QString& path);
 
 // Shows a file dialog through the installed service.
 FileDialogAnswer showFileDialog(const FileDialogRequest& request);

@@ -1,9 +1,22 @@
 #include "widget_file_dialogs.h"
 
+#include "message_box.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
 namespace kestal {
+
+namespace {
+
+// A filter entry as the dialog takes it: the label, then its patterns in brackets, which the dialog hides
+// so the user sees the label alone.
+QString nameFilterOf(const FileDialogFilter& filter) {
+    return filter.label + QStringLiteral(" (") +
+           QString(filter.patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+}  // namespace
 
 FileDialogAnswer WidgetFileDialogs::show(const FileDialogRequest& request) {
     const bool save = request.kind == FileDialogKind::Save;
@@ -12,11 +25,28 @@ FileDialogAnswer WidgetFileDialogs::show(const FileDialogRequest& request) {
     dialog.setFileMode(save || !request.fileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    QStringList nameFilters;
+    for (const FileDialogFilter& filter : request.filters)
+        nameFilters.append(nameFilterOf(filter));
+    if (!nameFilters.isEmpty()) {
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setNameFilters(nameFilters);
+        dialog.selectNameFilter(nameFilters.value(request.filterIndex, nameFilters.constFirst()));
+    }
     if (!request.defaultName.isEmpty())
         dialog.selectFile(request.defaultName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return {FileDialogOutcome::Chosen, dialog.selectedFiles().constFirst(), {}};
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        const QString path = dialog.selectedFiles().constFirst();
+        const QString refusal = save && request.refuseReadOnly ? readOnlyRefusal(path) : QString();
+        if (refusal.isEmpty())
+            return {FileDialogOutcome::Chosen,
+                    path,
+                    int(std::max<qsizetype>(0, nameFilters.indexOf(dialog.selectedNameFilter()))),
+                    {}};
+        showMessage(refusal, MessageButtons::Ok, MessageIcon::Exclamation, dialog.windowTitle());
+    }
 }
 
 }  // namespace kestal

@@ -507,6 +507,7 @@ void LogoEditWindow::mouseMoveEvent(QMouseEvent* event) {
     // Over the window's own background the readouts go blank.
     lblRGB_->clear();
     lblMsePos_->clear();
+    showFileToolsNormal();
     ReloadingWindow::mouseMoveEvent(event);
 }
 

@@ -1,11 +1,11 @@
 #include "logo_edit_window.h"
 
-#include "common/file_dialog.h"
 #include "common/message_box.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
 #include "icon_edit.h"
+#include "logo_files.h"
 #include "logo_raster.h"
 #include "logo_transfer.h"
 #include "logo_view.h"
@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace kestal {
@@ -116,6 +115,7 @@ void LogoEditWindow::buildControls() {
 
     buildToolPalette();
     buildColourPanel();
+    buildFileTools();
     connect(picContainer_, &LogoView::mouseDown, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
                 picContainerMouseDown(mouseButtonValue(button), x, y);
@@ -152,6 +152,8 @@ void LogoEditWindow::formLoad() {
     setPaintColour(1, kLogoLit);
     setPaintColour(2, kLogoUnlit);
     lblRGB_->clear();
+    lblPath_->setText(kUntitledLogo);
+    showFileToolsNormal();
     cmdPaintClick();
     pushUndo();
     gLogoImageChanged = false;
@@ -259,25 +261,6 @@ QString LogoEditWindow::roomText() const {
     return combo2_->currentText();
 }
 
-void LogoEditWindow::saveLogoImageAs() {
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
-    request.filter = QStringLiteral("Bitmaps (*.bmp)");
-    request.defaultName = QStringLiteral("Created");
-    request.confirmOverwrite = true;
-    const FileDialogAnswer answer = showFileDialog(request);
-    if (answer.outcome != FileDialogOutcome::Chosen)
-        return;
-    // Written whole or not at all: a failed save leaves any earlier file as it was.
-    QSaveFile file(answer.path);
-    if (!file.open(QIODevice::WriteOnly) || !image().image().save(&file, "BMP") || !file.commit()) {
-        showMessage(QStringLiteral("Error # ") + QString::number(int(file.error())) + QStringLiteral(" - ") +
-                    file.errorString());
-        return;
-    }
-    gLogoImageChanged = false;
-}
-
 void LogoEditWindow::closeEvent(QCloseEvent* event) {
     if (isLoaded() && gLogoImageChanged) {
         QPointer<LogoEditWindow> self(this);
@@ -289,9 +272,11 @@ void LogoEditWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        // The window closes whatever the save does.
-        if (answer == MessageAnswer::Yes)
-            saveLogoImageAs();
+        // Work the user wanted saved is not lost: a save cancelled or failed keeps the window open.
+        if (answer == MessageAnswer::Yes && !saveLogoImageAs()) {
+            event->ignore();
+            return;
+        }
     }
     if (QWidget* textWindow = WindowRegistry::byName(kTextWindowName))
         WindowRegistry::unload(textWindow);

@@ -6,6 +6,8 @@
 #include "common/reloading_window.h"
 #include "logo_image.h"
 
+#include <QList>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -14,6 +16,7 @@ class QToolButton;
 
 namespace kestal {
 
+class LogoFileTool;
 class LogoPicture;
 class LogoView;
 
@@ -86,8 +89,17 @@ class LogoEditWindow : public ReloadingWindow {
     void undoPicture();
     void redoPicture();
     void clearUndoRedo();
-    // Writes the image to a bitmap file the user chooses.
-    void saveLogoImageAs();
+    // Writes the image to a bitmap file the user chooses; false when cancelled or failed.
+    bool saveLogoImageAs();
+    // A new image, all transparent grey, without a file.
+    void newLogoImage();
+    // A picture file the user chooses into the image; a larger one through the import windows.
+    void openLogoImage();
+    // Asks whether to save a changed image first; false when the user wanted it saved and it was not, so
+    // the calling command stops and nothing is lost.
+    bool promptSaveLogo();
+    // The current file, or "Untitled".
+    QString logoPath() const;
 
     void command1Click();
     void command2Click();
@@ -110,6 +122,9 @@ class LogoEditWindow : public ReloadingWindow {
 
   private:
     void buildControls();
+    void buildFileTools();
+    // All three file tools in their normal look.
+    void showFileToolsNormal();
     void fillSlotList();
     void fillRoomList();
     void showHistoryButtons();
@@ -133,6 +148,8 @@ class LogoEditWindow : public ReloadingWindow {
     void finishDrawing();
 
     LogoToolFlags tools_;
+    QList<LogoFileTool*> fileTools_;
+    QLabel* lblPath_ = nullptr;
     float dragStartX_ = 0;
     float dragStartY_ = 0;
     bool ellipseFilled_ = false;

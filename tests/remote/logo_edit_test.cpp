@@ -245,7 +245,8 @@ TEST_F(LogoEditTest, ClosingAChangedImageAsksAndCancelKeepsTheWindow) {
     editor->close();
     EXPECT_FALSE(editor->isVisible());
     ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_EQ(dialogs.shown()[0].filter, "Bitmaps (*.bmp)");
+    ASSERT_EQ(dialogs.shown()[0].filters.size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].filters[0].label, "Bitmaps (*.bmp)");
     EXPECT_EQ(dialogs.shown()[0].defaultName, "Created");
     const QImage saved(path);
     ASSERT_FALSE(saved.isNull());

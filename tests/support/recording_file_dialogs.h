@@ -20,9 +20,11 @@ class RecordingFileDialogs final : public FileDialogService {
     // Runs while a dialog is "up", as a user would act then.
     std::function<void(const FileDialogRequest&)> onShow;
 
-    void choose(const QString& path) { answers.append({FileDialogOutcome::Chosen, path, {}}); }
-    void cancel() { answers.append({FileDialogOutcome::Cancelled, {}, {}}); }
-    void fail(const QString& errorText) { answers.append({FileDialogOutcome::Failed, {}, errorText}); }
+    void choose(const QString& path, int filterIndex = 0) {
+        answers.append({FileDialogOutcome::Chosen, path, filterIndex, {}});
+    }
+    void cancel() { answers.append({FileDialogOutcome::Cancelled, {}, 0, {}}); }
+    void fail(const QString& errorText) { answers.append({FileDialogOutcome::Failed, {}, 0, errorText}); }
 
     const QList<FileDialogRequest>& shown() const { return shown_; }
 
