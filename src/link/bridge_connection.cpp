@@ -34,10 +34,6 @@ ConnectionState& state() {
     return connection;
 }
 
-BridgeSettings currentSettings() {
-    return linkHooks().bridgeSettings ? linkHooks().bridgeSettings() : BridgeSettings();
-}
-
 QString cleanHost(QString host) {
     host = host.trimmed();
     host.remove(u'\r');
@@ -143,7 +139,7 @@ void tcpBridgeInit() {
     BridgeLink& link = bridgeLink();
     installLink(LinkKind::Bridge, &link);
     gBridgeConnectTried = true;
-    const BridgeSettings settings = currentSettings();
+    const BridgeSettings settings = configuredBridgeSettings();
     if (settings.autoDetect && !connection.autoDetectDone)
         connection.bridgeHost = autoDetect(settings);
     else
@@ -161,7 +157,7 @@ void tcpBridgeInit() {
     gBridgeConnected = true;
     connection.lastBridgeIp = link.peerAddress();
     callHook(linkHooks().setStatusPanel, 2,
-             currentSettings().address + QStringLiteral(" (") + connection.lastBridgeIp + u')');
+             configuredBridgeSettings().address + QStringLiteral(" (") + connection.lastBridgeIp + u')');
     callHook(linkHooks().setStatusPanel, 1, QStringLiteral("Connected"));
     probe();
     callHook(linkHooks().updateVersionInfo);

@@ -7,4 +7,8 @@ LinkHooks& linkHooks() {
     return hooks;
 }
 
+BridgeSettings configuredBridgeSettings() {
+    return linkHooks().bridgeSettings ? linkHooks().bridgeSettings() : BridgeSettings();
+}
+
 }  // namespace kestal

@@ -67,6 +67,9 @@ struct LinkHooks {
 
 LinkHooks& linkHooks();
 
+// The Communication window's bridge settings, the defaults while it has not registered.
+BridgeSettings configuredBridgeSettings();
+
 // Calls a hook when it is set.
 template <class Hook, class... Args>
 void callHook(const Hook& hook, Args&&... args) {

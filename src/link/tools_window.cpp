@@ -28,10 +28,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     return created;
 }
 
-QString configuredBridgeAddress() {
-    return linkHooks().bridgeSettings ? linkHooks().bridgeSettings().address : QString();
-}
-
 }  // namespace
 
 ToolsWindow::ToolsWindow(QWidget* parent)
@@ -108,7 +104,7 @@ void ToolsWindow::findBridgeClicked() {
 
 void ToolsWindow::sendTestDatagram(char kind) {
     QPointer<ToolsWindow> self(this);
-    const QString address = resolveIpv4Address(configuredBridgeAddress());
+    const QString address = resolveIpv4Address(configuredBridgeSettings().address);
     if (!self)
         return;
     testSocket_->send(kind == 'R' ? UdpTestKind::R : UdpTestKind::S, hexText_->text(), address);
@@ -116,7 +112,7 @@ void ToolsWindow::sendTestDatagram(char kind) {
 
 void ToolsWindow::testUdpClicked() {
     const QByteArray datagram = udpCheckDatagram(toWindows1252(udpTestText()));
-    const QString address = resolveIpv4Address(configuredBridgeAddress());
+    const QString address = resolveIpv4Address(configuredBridgeSettings().address);
     bridgeDiscovery().sendFromReplyPort(datagram, address, udpTestPort());
 }
 

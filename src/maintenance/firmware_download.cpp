@@ -1,5 +1,6 @@
 #include "firmware_download.h"
 
+#include "common/clock.h"
 #include "common/number_text.h"
 #include "common/settings.h"
 #include "download_client.h"
@@ -45,14 +46,24 @@ FirmwareDownload::FirmwareDownload(FirmwareSource source, QObject* parent)
 FirmwareDownload::~FirmwareDownload() = default;
 
 bool FirmwareDownload::start() {
+    noReleaseOffered_ = false;
     if (const std::optional<QString> failure = makeFirmwareFolder()) {
-        showMessage(*failure);
+        if (source_.folderFailureText.isEmpty())
+            showMessage(*failure);
+        else
+            showMessage(
+                source_.folderFailureText.arg(QDir::toNativeSeparators(programPath(kFirmwareFolderName))),
+                MessageButtons::Ok, MessageIcon::None, source_.folderFailureTitle);
         return false;
     }
     QPointer<FirmwareDownload> self(this);
     checkLatest(source_.checkShowsErrors, true);
-    if (!self || *source_.latestVersion <= kNoFirmwareRelease)
+    if (!self)
         return false;
+    if (!source_.latestVersion || *source_.latestVersion <= kNoFirmwareRelease) {
+        noReleaseOffered_ = true;
+        return false;
+    }
     // A new start replaces a download still running, as a new connection would.
     client_->wGetAbort();
     fileName_ = firmwareFileName(source_.filePrefix, *source_.latestVersion);
@@ -64,7 +75,13 @@ bool FirmwareDownload::start() {
     options.maxBytes = source_.maxBytes;
     const DownloadClient::StartResult started =
         client_->wGet(webServerUrl() + source_.serverFolder, fileName_, folder, kRequestGet, options);
-    return started == DownloadClient::StartResult::Started;
+    if (started != DownloadClient::StartResult::Started)
+        return false;
+    const quint64 attempt = ++attempt_;
+    if (source_.deadlineMs > 0)
+        clock().callAt(clock().nowMs() + source_.deadlineMs, this,
+                       [this, attempt] { deadlinePassed(attempt); });
+    return true;
 }
 
 bool FirmwareDownload::isRunning() const {
@@ -72,7 +89,25 @@ bool FirmwareDownload::isRunning() const {
 }
 
 void FirmwareDownload::abort() {
+    ++attempt_;
     client_->wGetAbort();
+}
+
+void FirmwareDownload::deadlinePassed(quint64 attempt) {
+    if (attempt != attempt_ || !isRunning())
+        return;
+    client_->wGetAbort();
+    tellFailure(QStringLiteral("the server did not send it in time"));
+    emit failed();
+}
+
+void FirmwareDownload::tellFailure(const QString& reason) {
+    QString text = source_.failureText.isEmpty()
+                       ? QStringLiteral("The firmware file %1 was not downloaded: %2.")
+                       : source_.failureText;
+    // Replaced one by one: a text may use the reason alone.
+    text.replace(QStringLiteral("%1"), fileName_).replace(QStringLiteral("%2"), reason);
+    showMessage(text, MessageButtons::Ok, source_.failureIcon, source_.failureTitle);
 }
 
 void FirmwareDownload::downloadFinished(bool stored) {
@@ -81,9 +116,7 @@ void FirmwareDownload::downloadFinished(bool stored) {
         return;
     }
     if (!client_->failureReported())
-        showMessage(QStringLiteral("The firmware file %1 was not downloaded: %2.")
-                        .arg(fileName_, client_->lastFailure()),
-                    MessageButtons::Ok, source_.failureIcon, source_.failureTitle);
+        tellFailure(client_->lastFailure());
     emit failed();
 }
 

@@ -24,7 +24,8 @@ struct FirmwareSource {
     QString serverFolder;
     // The file name before the version ("KVHS_V").
     QString filePrefix;
-    // The version check's latest version of the device.
+    // The version check's latest version of the device; none: the folder is made and the versions
+    // refreshed, and nothing is downloaded.
     const qint32* latestVersion = nullptr;
     qint64 maxBytes = 0;
     // The version check before the download shows its own failures.
@@ -32,6 +33,14 @@ struct FirmwareSource {
     // How a refused download is told.
     QString failureTitle;
     MessageIcon failureIcon = MessageIcon::Exclamation;
+    // A download not finished this long after its start is abandoned (0: no deadline).
+    qint64 deadlineMs = 0;
+    // The refusal's text, %1 the file name and %2 the reason; empty: the common text.
+    QString failureText;
+    // When set, a folder that cannot be made is told by this text (%1 the folder) with this title and
+    // OK only; otherwise by the system's description.
+    QString folderFailureText;
+    QString folderFailureTitle;
 };
 
 // prefix, major, minor and revision without leading zeros, "e.hex": ("KVHS_V", 10203) gives
@@ -55,6 +64,8 @@ class FirmwareDownload : public QObject {
     bool isRunning() const;
     // Stops a running download; nothing of it is kept and nothing is told.
     void abort();
+    // Whether the last start() stopped because no version above 10000 is offered (or none is asked).
+    bool noReleaseOffered() const { return noReleaseOffered_; }
     // The firmware file of the last download started.
     QString localPath() const { return localPath_; }
 
@@ -66,11 +77,16 @@ class FirmwareDownload : public QObject {
 
   private:
     void downloadFinished(bool stored);
+    void deadlinePassed(quint64 attempt);
+    void tellFailure(const QString& reason);
 
     FirmwareSource source_;
     DownloadClient* client_;
     QString fileName_;
     QString localPath_;
+    bool noReleaseOffered_ = false;
+    // Counts starts, so that the deadline of an earlier download leaves a later one alone.
+    quint64 attempt_ = 0;
 };
 
 }  // namespace kestal

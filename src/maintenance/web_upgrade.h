@@ -10,6 +10,7 @@
 namespace kestal {
 
 class Downloader;
+class SignedRead;
 
 // done * 100 / total rounded halves to even, when total is positive and the result lies in 0..100.
 std::optional<int> progressPercent(qint64 done, qint64 total);
@@ -34,17 +35,13 @@ class WebUpgrade : public QObject {
     void percentChanged(int percent);
 
   private:
-    void readProgress(const QString& propertyName, qint64 bytesRead, qint64 bytesExpected);
-    void readComplete(const QString& fileName, const QString& propertyName);
+    void readProgress(qint64 bytesRead, qint64 bytesExpected);
     void downloadComplete();
     bool placeVerifiedDownload();
-    void discardDownload();
     void upgradeFailed() const;
 
     Downloader* downloader_;
-    // The temporary files of the program and its signature, once each read has completed.
-    std::optional<QString> programFile_;
-    std::optional<QString> signatureFile_;
+    SignedRead* read_;
 };
 
 }  // namespace kestal

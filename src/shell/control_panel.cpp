@@ -82,6 +82,13 @@ bool waitingDialogShowing() {
 
 }  // namespace
 
+bool roomZeroWriteConfirmed(const QString& roomText) {
+    return numericValue(roomText) != 0 ||
+           showMessage(QStringLiteral("Room is set to Zero.  Are you sure you want to proceed?"),
+                       MessageButtons::OkCancel, MessageIcon::Question,
+                       QStringLiteral("ROOM ZERO CAUTION!")) != MessageAnswer::Cancel;
+}
+
 ControlPanel::ControlPanel(ConfigRow& data1, QWidget* parent)
     : QWidget(parent), data1_(data1), focusKeeper_(new FocusKeeper(this)) {
     buildControls();
@@ -493,10 +500,7 @@ void ControlPanel::fadeStop(QPushButton* button) {
 }
 
 void ControlPanel::command9Click() {
-    if (numericValue(text2_->text()) == 0 &&
-        showMessage(QStringLiteral("Room is set to Zero.  Are you sure you want to proceed?"),
-                    MessageButtons::OkCancel, MessageIcon::Question,
-                    QStringLiteral("ROOM ZERO CAUTION!")) == MessageAnswer::Cancel)
+    if (!roomZeroWriteConfirmed(text2_->text()))
         return;
     sendCommandLine(u"store");
     command9_->hide();

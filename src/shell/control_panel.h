@@ -22,6 +22,10 @@ class ConfigRow;
 class FocusKeeper;
 class FaderSlider;
 
+// The room-zero caution before writing to the modules a room box addresses: asked only when the box
+// reads 0; false when the user cancels.
+bool roomZeroWriteConfirmed(const QString& roomText);
+
 // The fade stop is answered within this time.
 inline constexpr qint64 kFadeStopTimeoutMs = 5000;
 

@@ -344,6 +344,11 @@ ControlPanel* loadedControlPanel() {
     return window && window->isLoaded() && !window->isUnloaded() ? window->controlPanel() : nullptr;
 }
 
+QString addressedRoomText() {
+    const ControlPanel* panel = loadedControlPanel();
+    return panel ? panel->roomText() : QString();
+}
+
 void showMainWindow() {
     QPointer<MainWindow> window = WindowRegistry::instance<MainWindow>();
     if (!window->isLoaded())

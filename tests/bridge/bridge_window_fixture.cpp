@@ -4,11 +4,13 @@
 #include "bridge_seams.h"
 #include "common/settings.h"
 #include "common/wait.h"
+#include "common/window_registry.h"
 #include "database_test_support.h"
 #include "link/bridge_connection.h"
 #include "link/bridge_settings.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "maintenance/diagnostic_window.h"
 #include "maintenance/latest_versions.h"
 #include "maintenance/web_settings.h"
 #include "sim_bridge_commands.h"
@@ -17,6 +19,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace kestal::test {
 
@@ -88,6 +91,17 @@ QString BridgeWindowFixture::text(const QWidget* window, const QString& name) {
         return button->text();
     ADD_FAILURE() << name.toStdString();
     return QString();
+}
+
+void BridgeWindowFixture::enterConsoleCommand(const QString& line) {
+    showDiagnosticWindow();
+    QWidget* console = WindowRegistry::byName(QStringLiteral("Diagnostic"));
+    ASSERT_NE(console, nullptr);
+    auto* input = control<QLineEdit>(console, QStringLiteral("Text2"));
+    ASSERT_NE(input, nullptr);
+    input->clear();
+    QTest::keyClicks(input, line);
+    QTest::keyClick(input, Qt::Key_Return);
 }
 
 }  // namespace kestal::test

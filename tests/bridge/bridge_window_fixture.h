@@ -39,6 +39,8 @@ class BridgeWindowFixture : public MainWindowFixture {
     // A click on a named button of a window, as a user's.
     static void click(const QWidget* window, const QString& name);
     static QString text(const QWidget* window, const QString& name);
+    // Types a command into the diagnostic console's input line and presses Enter.
+    static void enterConsoleCommand(const QString& line);
 
     sim::SimInstallation sim;
     sim::SimDeviceMemory memory{sim, 47};

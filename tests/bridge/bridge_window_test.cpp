@@ -83,8 +83,7 @@ TEST_F(BridgeWindowTest, TheMenuShowsTheWindowWithItsStatus) {
     EXPECT_EQ(text(window, "lblWebVer"), "Latest version = 1.04.00");
     EXPECT_EQ(text(window, "lblType"), "Type: NOV-BRIDGE");
     EXPECT_TRUE(control<QPushButton>(window, QStringLiteral("Command7"))->isEnabled());
-    // Until the web-site upload registers, "Web Pages" stays disabled.
-    EXPECT_FALSE(control<QPushButton>(window, QStringLiteral("Command2"))->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(window, QStringLiteral("Command2"))->isEnabled());
     EXPECT_EQ(control<QPushButton>(window, QStringLiteral("Command2"))->toolTip(),
               "Upgrades the Bridges Web Pages.");
     EXPECT_EQ(control<QPushButton>(window, QStringLiteral("Command7"))->toolTip(),

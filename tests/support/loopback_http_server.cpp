@@ -16,6 +16,8 @@ namespace {
 constexpr int kChunkIntervalMs = 2;
 // A request head larger than this is not one of ours: the connection is closed.
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
+// Nor is a body larger than this.
+constexpr qsizetype kMaxRequestBody = 64 * 1024 * 1024;
 
 QString pathOf(const QByteArray& target) {
     // The origin form ("/a/b?q") or the absolute form ("http://host/a/b?q").
@@ -101,21 +103,33 @@ void LoopbackHttpServer::readRequest(QTcpSocket* socket) {
         socket->readAll();
         return;
     }
-    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-    const qsizetype end = head.indexOf("\r\n\r\n");
+    const QByteArray received = socket->property("head").toByteArray() + socket->readAll();
+    const qsizetype end = received.indexOf("\r\n\r\n");
     if (end < 0) {
-        if (head.size() > kMaxRequestHead)
+        if (received.size() > kMaxRequestHead)
             socket->abort();
         else
-            socket->setProperty("head", head);
+            socket->setProperty("head", received);
         return;
     }
-    socket->setProperty("answered", true);
     HttpRequest request;
-    if (!parseHead(head.left(end + 2), request)) {
+    if (!parseHead(received.left(end + 2), request)) {
         socket->abort();
         return;
     }
+    const qsizetype bodyLength = request.header("Content-Length").toLongLong();
+    if (bodyLength < 0 || bodyLength > kMaxRequestBody) {
+        socket->abort();
+        return;
+    }
+    const qsizetype bodyStart = end + 4;
+    if (received.size() < bodyStart + bodyLength) {
+        socket->setProperty("head", received);
+        return;
+    }
+    socket->setProperty("answered", true);
+    request.body = received.mid(bodyStart, bodyLength);
+    request.received = received;
     requests_.append(request);
     answer(socket, request);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // An HTTP server on 127.0.0.1 for tests of the web downloads: each path answers with a status, headers
 // and a body, at once, in slow chunks, cut short, dropped, or not at all; every request is recorded.
-// It runs in the test's own event loop and closes each connection after its answer.
+// A request with a Content-Length is answered once its body is in. It runs in the test's own event
+// loop and closes each connection after its answer.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -36,7 +37,9 @@ struct HttpRequest {
     QByteArray method;
     QByteArray target;  // as written on the request line
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray raw;  // the request line and headers as received
+    QByteArray raw;       // the request line and headers as received
+    QByteArray body;      // the Content-Length bytes after the header
+    QByteArray received;  // every byte of the request, header and body
 
     // The value of the first header of that name (any case), or a null array when there is none.
     QByteArray header(const QByteArray& name) const;

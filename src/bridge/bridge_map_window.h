@@ -1,0 +1,87 @@
+#pragma once
+// "Bridge Mapping" (frmBridgeMap): edits the project's 64 bridge maps (trigger, condition, days and
+// action), kept as one hex image in BridgeMaps.MapData, copies and pastes one map as text, and uploads,
+// verifies and downloads the maps to and from the bridge. The image is the hidden box txtMapData, the
+// edited map the hidden box txtBuffer; every change of the image rebuilds the list, which shows the
+// selected map as stored again.
+#include "bridge_action_editor.h"
+#include "bridge_map_record.h"
+#include "common/record_binding.h"
+#include "common/reloading_window.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+
+namespace kestal {
+
+class DayBoxes;
+
+class BridgeMapWindow : public ReloadingWindow {
+    Q_OBJECT
+  public:
+    explicit BridgeMapWindow(QWidget* parent = nullptr);
+    ~BridgeMapWindow() override;
+
+    void cmdUpdateListClick();
+    void cmdUpdateBufferClick();
+    void cmdSaveClick();
+    void cmdUploadClick();
+    void cmdVerifyClick();
+    void downloadClick();
+    void cmdCopyClick();
+    void cmdPasteClick();
+
+  protected:
+    void formLoad() override;
+
+  private:
+    void buildControls();
+    void buildSourceFrame();
+    void buildConditionFrames();
+    void buildButtons();
+    void setImage(const QString& image);
+    void imageChanged();
+    QString paddedImage();
+    void lstMapsClick();
+    void decodeMapBuffer();
+    void fillSourceChannelList();
+    void sourceRoomChosen();
+    bridge_map::MapTrigger trigger() const;
+    int selectedMap() const;
+
+    RecordBinding mapData_;
+    bool transferRunning_ = false;
+    bool rebuilding_ = false;
+    int shownSourceRoom_ = -1;
+
+    QListWidget* lstMaps_;
+    QGroupBox* source_;
+    QComboBox* cmboSRoom_;
+    QComboBox* cmboSChannel_;
+    QComboBox* combo2_;
+    QCheckBox* active_;
+    QGroupBox* condition_;
+    std::array<QRadioButton*, 4> option1_{};
+    QGroupBox* time_;
+    std::array<QRadioButton*, 2> option2_{};
+    QLineEdit* hours_;
+    QLineEdit* minutes_;
+    QGroupBox* days_;
+    DayBoxes* dayBoxes_;
+    BridgeActionEditor* editor_;
+    QLabel* lblInfo_;
+    QLineEdit* txtMapData_;
+    QLineEdit* txtBuffer_;
+};
+
+// Controls > Bridge > Mapping and the console's "BRMAP": shows the window (created on first use).
+void showBridgeMapWindow();
+
+}  // namespace kestal

@@ -1,0 +1,98 @@
+#include "signed_read.h"
+
+#include "downloader.h"
+#include "signature_check.h"
+#include "web_settings.h"
+
+#include <QFile>
+#include <cstdio>
+
+namespace kestal {
+
+namespace {
+
+bool renameReplacing(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+}  // namespace
+
+SignedRead::SignedRead(Downloader& downloader, QString propertyName, QObject* parent)
+    : QObject(parent),
+      downloader_(downloader),
+      fileProperty_(std::move(propertyName)),
+      signatureProperty_(fileProperty_ + QStringLiteral(".sig")) {
+    connect(&downloader_, &Downloader::DownloadProgress, this,
+            [this](const QString&, const QString& name, qint64 read, qint64 expected, int) {
+                if (name == fileProperty_)
+                    emit progress(read, expected);
+            });
+    connect(&downloader_, &Downloader::DownloadComplete, this,
+            [this](const QString&, const QString& fileName, const QString& name) {
+                readComplete(fileName, name);
+            });
+}
+
+SignedRead::~SignedRead() {
+    discard();
+}
+
+bool SignedRead::start(const QString& url) {
+    cancel();
+    if (downloader_.Start(url, kReadAlwaysFromNetwork, fileProperty_) &&
+        downloader_.Start(url + QStringLiteral(".sig"), kReadAlwaysFromNetwork, signatureProperty_))
+        return true;
+    cancel();
+    return false;
+}
+
+void SignedRead::cancel() {
+    downloader_.Cancel(fileProperty_);
+    downloader_.Cancel(signatureProperty_);
+    discard();
+}
+
+void SignedRead::readComplete(const QString& fileName, const QString& propertyName) {
+    if (propertyName == fileProperty_)
+        file_ = fileName;
+    else if (propertyName == signatureProperty_)
+        signature_ = fileName;
+    else
+        return;
+    if (fileName.isEmpty()) {
+        // Without either file there is nothing to verify: the other read is not waited for.
+        cancel();
+        emit failed();
+        return;
+    }
+    if (file_ && signature_)
+        emit arrived();
+}
+
+bool SignedRead::placeVerified(const QString& target) {
+    const QString file = file_.value_or(QString());
+    const QString signature = signature_.value_or(QString());
+    if (file.isEmpty() || signature.isEmpty() ||
+        verifySignedFile(file, signature, webPublicKeyHex()) != SignatureStatus::Verified) {
+        discard();
+        return false;
+    }
+    file_.reset();
+    signature_.reset();
+    if (renameReplacing(signature, signaturePathOf(target)) && renameReplacing(file, target))
+        return true;
+    QFile::remove(file);
+    QFile::remove(signature);
+    return false;
+}
+
+void SignedRead::discard() {
+    for (const std::optional<QString>& path : {file_, signature_}) {
+        if (path && !path->isEmpty())
+            QFile::remove(*path);
+    }
+    file_.reset();
+    signature_.reset();
+}
+
+}  // namespace kestal
