@@ -1,3 +1,4 @@
+#include "clock_window_test.h"
 #include "common/window_registry.h"
 #include "device_identity.h"
 #include "events_window.h"
@@ -12,18 +13,10 @@
 
 using namespace kestal;
 
-class EventsMenuTest : public test::MainWindowFixture {
-  protected:
-    EventsMenuTest() { registerTimeClockSubsystem(); }
-
-    test::SimulatedCable cable;
-    sim::SimDeviceMemory memory{cable.sim, kDefaultWriteGuard};
-};
+class EventsMenuTest : public test::TimeClockMenuFixture {};
 
 TEST_F(EventsMenuTest, TimeClockMenuOpensTheEventsWindowOnceTheClockIsDetected) {
-    sim::addTimeClock(cable.sim, memory);
-    setConfig(QStringLiteral("config2"), 1);
-    ASSERT_NE(loadMainWindow(), nullptr);
+    ASSERT_NE(loadWithClock(), nullptr);
     ASSERT_TRUE(gTimeClockPresent);
     QAction* events = menuItem(QStringLiteral("mnuEventsTZ4"));
     ASSERT_NE(events, nullptr);

@@ -1,8 +1,8 @@
 #include "events_window.h"
 #include "clock_event_list.h"
 #include "clock_event_transfer.h"
-#include "clock_fixture.h"
 #include "clock_memory_map.h"
+#include "clock_window_test.h"
 #include "common/project_database.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -42,64 +42,9 @@ const QString kDawnLine =
 
 }  // namespace
 
-class EventsWindowTest : public test::ClockFixture {
+class EventsWindowTest : public test::ClockWindowTest<EventsWindow, showEventsWindow> {
   protected:
-    ~EventsWindowTest() override { test::unloadAllWindows(); }
-
     void store(const QList<EventRow>& rows) { test::storeEventRows(project.database(), rows); }
-    // Opens the window as the menu does and makes it the active window, so focus moves between its
-    // boxes as a user's does.
-    EventsWindow* open() {
-        showEventsWindow();
-        EventsWindow* events = WindowRegistry::loaded<EventsWindow>();
-        waitFor([events] { return QGuiApplication::focusWindow() == events->windowHandle(); }, 1000);
-        processPendingEvents();
-        return events;
-    }
-    EventsWindow* window() const { return WindowRegistry::loaded<EventsWindow>(); }
-    template <class W = QWidget>
-    W* control(const QString& name) const {
-        W* found = window()->findChild<W*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    QLineEdit* box(const char* name) const { return control<QLineEdit>(QString::fromLatin1(name)); }
-    QComboBox* combo(const char* name) const { return control<QComboBox>(QString::fromLatin1(name)); }
-    QAbstractButton* button(const QString& name) const { return control<QAbstractButton>(name); }
-    void click(const QString& name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
-    // Picks an entry as a click in the drop-down list does.
-    void choose(const char* name, const QString& entry) const {
-        QComboBox* list = combo(name);
-        const int index = list->findText(entry);
-        ASSERT_GE(index, 0) << entry.toStdString();
-        list->setCurrentIndex(index);
-        emit list->activated(index);
-    }
-    void clickLine(int line) const {
-        auto* list = control<QListWidget>(QStringLiteral("List1"));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(line)).center());
-    }
-    QStringList lines() const {
-        QStringList shown;
-        auto* list = control<QListWidget>(QStringLiteral("List1"));
-        for (int i = 0; i < list->count(); ++i)
-            shown.append(list->item(i)->text());
-        return shown;
-    }
-    QStringList entries(const char* name) const {
-        QStringList shown;
-        for (int i = 0; i < combo(name)->count(); ++i)
-            shown.append(combo(name)->itemText(i));
-        return shown;
-    }
-    // Replaces the text of a box by typing.
-    void retype(QLineEdit* edit, const QString& text) const {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
     const EventRow& currentStored() const {
         rows_ = project.storedRows();
         return rows_[window()->currentPosition()];

@@ -1,8 +1,8 @@
 // The window "Holiday Viewer" against the simulated clock: pages read from its holiday recording,
 // listed and labelled; a failed read lists nothing; the labels outlive the window. And the Time Clock
 // menu opens the setup and holiday windows.
-#include "clock_fixture.h"
 #include "clock_memory_map.h"
+#include "clock_window_test.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "device_identity.h"
@@ -28,25 +28,8 @@ namespace {
 const QByteArray kMondayEntry = QByteArray::fromHex("01071E09020C04AA");
 const QByteArray kFridayEntry = QByteArray::fromHex("05000017200109FF");
 
-QStringList lines(const QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
-class HolidayViewTest : public ClockFixture {
+class HolidayViewTest : public ClockWindowTest<HolidayViewWindow, showHolidayViewWindow> {
   protected:
-    ~HolidayViewTest() override { unloadAllWindows(); }
-
-    HolidayViewWindow* open() {
-        showHolidayViewWindow();
-        HolidayViewWindow* holiday = window();
-        waitFor([holiday] { return QGuiApplication::focusWindow() == holiday->windowHandle(); }, 1000);
-        processPendingEvents();
-        return holiday;
-    }
-    HolidayViewWindow* window() const { return WindowRegistry::loaded<HolidayViewWindow>(); }
     QListWidget* pages() const { return window()->findChild<QListWidget*>(QStringLiteral("List1")); }
     QListWidget* entries() const { return window()->findChild<QListWidget*>(QStringLiteral("List2")); }
     // A user's click on a line of the page list.
@@ -157,18 +140,10 @@ TEST_F(HolidayViewTest, ThePageListTakesNoClickWhileAPageIsRead) {
     EXPECT_EQ(pages()->currentRow(), 4);
 }
 
-class TimeClockMenuTest : public MainWindowFixture {
-  protected:
-    TimeClockMenuTest() { registerTimeClockSubsystem(); }
-
-    SimulatedCable cable;
-    sim::SimDeviceMemory memory{cable.sim, kDefaultWriteGuard};
-};
+class TimeClockMenuTest : public TimeClockMenuFixture {};
 
 TEST_F(TimeClockMenuTest, SetupAndHolidayOpenFromTheTimeClockMenu) {
-    sim::addTimeClock(cable.sim, memory);
-    setConfig(QStringLiteral("config2"), 1);
-    ASSERT_NE(loadMainWindow(), nullptr);
+    ASSERT_NE(loadWithClock(), nullptr);
     ASSERT_TRUE(gTimeClockPresent);
     struct Case {
         const char* action;

@@ -1,7 +1,7 @@
 #include "macro_window.h"
 
-#include "clock_fixture.h"
 #include "clock_memory_map.h"
+#include "clock_window_test.h"
 #include "common/pending_edits.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -44,65 +44,13 @@ const QString kZeroHalf(128, QLatin1Char('0'));
 
 }  // namespace
 
-class MacroWindowTest : public test::ClockFixture {
+class MacroWindowTest : public test::ClockWindowTest<MacroWindow, showMacroWindow> {
   protected:
-    ~MacroWindowTest() override { test::unloadAllWindows(); }
-
-    MacroWindow* open() {
-        showMacroWindow();
-        MacroWindow* macros = WindowRegistry::loaded<MacroWindow>();
-        waitFor([macros] { return QGuiApplication::focusWindow() == macros->windowHandle(); }, 1000);
-        processPendingEvents();
-        return macros;
-    }
-    MacroWindow* window() const { return WindowRegistry::loaded<MacroWindow>(); }
-    template <class W = QWidget>
-    W* control(const QString& name) const {
-        W* found = window()->findChild<W*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    QLineEdit* box(const char* name) const { return control<QLineEdit>(QString::fromLatin1(name)); }
-    QComboBox* combo(const char* name) const { return control<QComboBox>(QString::fromLatin1(name)); }
-    QAbstractButton* button(const char* name) const {
-        return control<QAbstractButton>(QString::fromLatin1(name));
-    }
-    QListWidget* list() const { return control<QListWidget>(QStringLiteral("List1")); }
-    void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
-    void clickLine(int line) const {
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
-                          list()->visualItemRect(list()->item(line)).center());
-    }
-    void choose(const char* name, const QString& entry) const {
-        QComboBox* list = combo(name);
-        const int index = list->findText(entry);
-        ASSERT_GE(index, 0) << entry.toStdString();
-        list->setCurrentIndex(index);
-        emit list->activated(index);
-    }
-    void retype(QLineEdit* edit, const QString& text) const {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
     // Replaces the text at once, as pasting does.
     void paste(QLineEdit* edit, const QString& text) const {
         edit->setFocus();
         edit->selectAll();
         edit->insert(text);
-    }
-    QStringList lines() const {
-        QStringList shown;
-        for (int i = 0; i < list()->count(); ++i)
-            shown.append(list()->item(i)->text());
-        return shown;
-    }
-    QStringList entries(const char* name) const {
-        QStringList shown;
-        for (int i = 0; i < combo(name)->count(); ++i)
-            shown.append(combo(name)->itemText(i));
-        return shown;
     }
     void storeSteps(int position, const QStringList& first, const QStringList& second = {}) {
         test::storeMacroTexts(project.database(), position, stepsText(first), stepsText(second));
@@ -159,7 +107,7 @@ TEST_F(MacroWindowTest, NamedControlsAndTheFirstRow) {
     EXPECT_EQ(shown[31], QStringLiteral("32 - Disabled"));
     EXPECT_EQ(shown[32], QStringLiteral("      - ---- Pause ----"));
     EXPECT_EQ(shown[33], QStringLiteral("      - Goto Step 1"));
-    EXPECT_EQ(list()->currentRow(), -1) << "no step is selected at load";
+    EXPECT_EQ(list1()->currentRow(), -1) << "no step is selected at load";
 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
     EXPECT_EQ(test::clippedTexts(window()), QStringList());
@@ -188,10 +136,10 @@ TEST_F(MacroWindowTest, CaptionsFitInEveryStateAndALargerFont) {
         choose("Combo10", QStringLiteral("Holiday Mode"));
         EXPECT_EQ(test::clippedTexts(window()), QStringList()) << points;
         // The widest lines are read whole, without scrolling sideways.
-        const QFontMetrics metrics(list()->font());
+        const QFontMetrics metrics(list1()->font());
         for (int line = 0; line < 5; ++line) {
-            EXPECT_LE(metrics.horizontalAdvance(list()->item(line)->text()), list()->viewport()->width())
-                << points << " " << list()->item(line)->text().toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(list1()->item(line)->text()), list1()->viewport()->width())
+                << points << " " << list1()->item(line)->text().toStdString();
         }
         window()->grab().save(
             QDir::temp().filePath(QStringLiteral("macro_window_%1pt.png").arg(static_cast<int>(points))));
@@ -211,7 +159,7 @@ TEST_F(MacroWindowTest, FixedLinesSayWhatTheyAreAndSelectStep32) {
                   "They are not editable."));
     EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Information"));
     EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Information);
-    EXPECT_EQ(list()->currentRow(), 31);
+    EXPECT_EQ(list1()->currentRow(), 31);
     EXPECT_EQ(window()->selectedStep(), 31);
     EXPECT_TRUE(button("optType_1")->isChecked());
     EXPECT_EQ(box("Text1_1")->text(), QStringLiteral("1"));
@@ -225,9 +173,9 @@ TEST_F(MacroWindowTest, TheMouseAsksToSaveTheKeyboardDoesNot) {
     EXPECT_EQ(box("txtRoom")->text(), QStringLiteral("12"));
     EXPECT_TRUE(button("Option1_1")->isChecked());
     retype(box("txtRoom"), QStringLiteral("13"));
-    list()->setFocus();
-    QTest::keyClick(list(), Qt::Key_Down);
-    EXPECT_EQ(list()->currentRow(), 1);
+    list1()->setFocus();
+    QTest::keyClick(list1(), Qt::Key_Down);
+    EXPECT_EQ(list1()->currentRow(), 1);
     EXPECT_TRUE(env.messages.shown().isEmpty()) << "the keyboard drops the edit without a question";
     EXPECT_EQ(lines()[0], QStringLiteral("1 - Ro:12  Ch:All  Scene 2"));
     EXPECT_EQ(box("txtRoom")->text(), QStringLiteral("3"));
@@ -249,7 +197,7 @@ TEST_F(MacroWindowTest, TheMouseAsksToSaveTheKeyboardDoesNot) {
     clickLine(1);
     EXPECT_EQ(env.messages.texts(), QStringList{"Save Changes?"});
     EXPECT_EQ(lines()[0], QStringLiteral("1 - Ro:14  Ch:All  Scene 2"));
-    EXPECT_EQ(list()->currentRow(), 1);
+    EXPECT_EQ(list1()->currentRow(), 1);
     EXPECT_EQ(box("txtRoom")->text(), QStringLiteral("3"));
     // Unchanged, the next press asks nothing.
     env.messages.clear();
@@ -467,7 +415,7 @@ TEST_F(MacroWindowTest, NavigatorAndSelectorMoveBetweenRows) {
     navigate("Next");
     EXPECT_EQ(control<QLabel>(QStringLiteral("Caption"))->text(), QStringLiteral("Macro 2"));
     EXPECT_EQ(combo("Combo1")->currentIndex(), 1);
-    EXPECT_EQ(list()->currentRow(), 4);
+    EXPECT_EQ(list1()->currentRow(), 4);
     EXPECT_TRUE(button("optType_2")->isChecked()) << "step 5 of the new row is in the editor";
     EXPECT_EQ(box("Text2")->text(), QStringLiteral("7"));
     EXPECT_EQ(storedRows()[0].comment, QStringLiteral("First macro")) << "written on leaving the row";
@@ -521,18 +469,10 @@ TEST_F(MacroWindowTest, TransfersSendWhatTheWindowShows) {
     EXPECT_TRUE(sim.received().isEmpty());
 }
 
-class MacroMenuTest : public test::MainWindowFixture {
-  protected:
-    MacroMenuTest() { registerTimeClockSubsystem(); }
-
-    test::SimulatedCable cable;
-    sim::SimDeviceMemory memory{cable.sim, kDefaultWriteGuard};
-};
+class MacroMenuTest : public test::TimeClockMenuFixture {};
 
 TEST_F(MacroMenuTest, TimeClockMacrosOpensTheMacroEditor) {
-    sim::addTimeClock(cable.sim, memory);
-    setConfig(QStringLiteral("config2"), 1);
-    ASSERT_NE(loadMainWindow(), nullptr);
+    ASSERT_NE(loadWithClock(), nullptr);
     QAction* macros = menuItem(QStringLiteral("mnuMacroTZ4"));
     ASSERT_NE(macros, nullptr);
     EXPECT_TRUE(macros->isEnabled());

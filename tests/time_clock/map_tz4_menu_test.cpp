@@ -1,3 +1,4 @@
+#include "clock_window_test.h"
 #include "common/window_registry.h"
 #include "device_identity.h"
 #include "link/block_transfer.h"
@@ -12,18 +13,10 @@
 
 using namespace kestal;
 
-class MapTz4MenuTest : public test::MainWindowFixture {
-  protected:
-    MapTz4MenuTest() { registerTimeClockSubsystem(); }
-
-    test::SimulatedCable cable;
-    sim::SimDeviceMemory memory{cable.sim, kDefaultWriteGuard};
-};
+class MapTz4MenuTest : public test::TimeClockMenuFixture {};
 
 TEST_F(MapTz4MenuTest, TimeClockMappingOpensTheMapWindow) {
-    sim::addTimeClock(cable.sim, memory);
-    setConfig(QStringLiteral("config2"), 1);
-    ASSERT_NE(loadMainWindow(), nullptr);
+    ASSERT_NE(loadWithClock(), nullptr);
     ASSERT_TRUE(gTimeClockPresent);
     QAction* mapping = menuItem(QStringLiteral("mnuMapTZ4"));
     ASSERT_NE(mapping, nullptr);

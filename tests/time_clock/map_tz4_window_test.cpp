@@ -1,6 +1,6 @@
 #include "map_tz4_window.h"
-#include "clock_fixture.h"
 #include "clock_memory_map.h"
+#include "clock_window_test.h"
 #include "common/pending_edits.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -48,74 +48,10 @@ QString disabledLine(int map) {
 
 }  // namespace
 
-class MapTz4WindowTest : public test::ClockFixture {
+class MapTz4WindowTest : public test::ClockWindowTest<MapTz4Window, showMapTz4Window> {
   protected:
-    ~MapTz4WindowTest() override { test::unloadAllWindows(); }
-
     void store(const QStringList& texts) { test::storeMapTexts(project.database(), texts); }
     QStringList stored() const { return test::storedMapTexts(project.database()); }
-    // Opens the window as the menu does and lets its first paint build the list.
-    MapTz4Window* open() {
-        showMapTz4Window();
-        MapTz4Window* map = window();
-        waitFor([map] { return QGuiApplication::focusWindow() == map->windowHandle(); }, 1000);
-        processPendingEvents();
-        return map;
-    }
-    MapTz4Window* window() const { return WindowRegistry::loaded<MapTz4Window>(); }
-    template <class W = QWidget>
-    W* control(const QString& name) const {
-        W* found = window()->findChild<W*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    QLineEdit* box(const char* name) const { return control<QLineEdit>(QString::fromLatin1(name)); }
-    QComboBox* combo(const char* name) const { return control<QComboBox>(QString::fromLatin1(name)); }
-    QAbstractButton* button(const QString& name) const { return control<QAbstractButton>(name); }
-    QAbstractButton* button(const char* name) const {
-        return control<QAbstractButton>(QString::fromLatin1(name));
-    }
-    bool enabled(const char* name) const { return control(QString::fromLatin1(name))->isEnabled(); }
-    // Clicks a push button in its middle, a check box or option button on its box.
-    void click(const QString& name) const {
-        QAbstractButton* target = button(name);
-        const QPoint box(target->height() / 2, target->height() / 2);
-        QTest::mouseClick(target, Qt::LeftButton, {},
-                          qobject_cast<QPushButton*>(target) ? target->rect().center() : box);
-    }
-    void click(const char* name) const { click(QString::fromLatin1(name)); }
-    // Picks an entry as a click in the drop-down list does.
-    void choose(const char* name, const QString& entry) const {
-        QComboBox* list = combo(name);
-        const int index = list->findText(entry);
-        ASSERT_GE(index, 0) << entry.toStdString();
-        list->setCurrentIndex(index);
-        emit list->activated(index);
-    }
-    QListWidget* list1() const { return control<QListWidget>(QStringLiteral("List1")); }
-    void clickLine(int line) const {
-        ASSERT_LT(line, list1()->count());
-        QTest::mouseClick(list1()->viewport(), Qt::LeftButton, {},
-                          list1()->visualItemRect(list1()->item(line)).center());
-    }
-    QStringList lines() const {
-        QStringList shown;
-        for (int i = 0; i < list1()->count(); ++i)
-            shown.append(list1()->item(i)->text());
-        return shown;
-    }
-    QStringList entries(const char* name) const {
-        QStringList shown;
-        for (int i = 0; i < combo(name)->count(); ++i)
-            shown.append(combo(name)->itemText(i));
-        return shown;
-    }
-    void retype(QLineEdit* edit, const QString& text) const {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
     QStringList saveQuestions() const {
         QStringList asked;
         for (const MessageRequest& shown : env.messages.shown()) {

@@ -2,7 +2,7 @@
 // refresh's queries and what they fill, a silent clock, the setting lines, the time zone in the
 // project, and the firmware download handed to the firmware window.
 #include "tz4_setup_window.h"
-#include "clock_fixture.h"
+#include "clock_window_test.h"
 #include "common/settings.h"
 #include "common/wait.h"
 #include "common/wall_clock.h"
@@ -43,7 +43,7 @@ const QString kCommunicationFailure =
     QStringLiteral("Communication Failure.  Check COMM port and try again.");
 const QStringList kRefreshQueries{"Ver", "time", "cal", "lat", "adj", "dst", "st 1"};
 
-class Tz4SetupTest : public ClockOverPty {
+class Tz4SetupTest : public ClockWindowTest<Tz4SetupWindow, showTz4SetupWindow, ClockOverPty> {
   protected:
     Tz4SetupTest() {
         // Loopback answers may take a while on a busy machine.
@@ -68,13 +68,6 @@ class Tz4SetupTest : public ClockOverPty {
         return sqliteQuery(project.database(), QStringLiteral("SELECT TimeZone FROM Config;")).trimmed();
     }
 
-    Tz4SetupWindow* window() const { return WindowRegistry::loaded<Tz4SetupWindow>(); }
-    template <class W = QWidget>
-    W* control(const QString& name) const {
-        W* found = window()->findChild<W*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     QString text(const QString& name) const { return control<QLineEdit>(name)->text(); }
 
     // Makes `widget` the active window and lets what its activation starts run to its end.
