@@ -33,6 +33,9 @@ function(kestal_make_precompiled_header_hosts)
         # The tests' failure messages print Qt values with it, so it comes with the header.
         target_precompile_headers(kestal_test_pch PRIVATE ${KESTAL_QT_PRECOMPILED_HEADERS} <gtest/gtest.h>
             ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
+        # Qt's test library defines QT_TESTCASE_BUILDDIR per build folder; the header is only taken where
+        # it reads the same, so the host and every test share one.
+        set_target_properties(kestal_test_pch PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR})
     endif()
 endfunction()
 
@@ -86,6 +89,7 @@ function(kestal_share_precompiled_headers)
         endif()
         if(TARGET kestal_test_pch AND "kestal_test_main" IN_LIST libraries)
             target_precompile_headers(${target} REUSE_FROM kestal_test_pch)
+            set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR})
         elseif(type STREQUAL "STATIC_LIBRARY")
             kestal_uses_qt_widgets(${target} widgets)
             if(widgets)
