@@ -352,17 +352,23 @@ void BridgeMapWindow::cmdUploadClick() {
                     QStringLiteral("Abort"));
 }
 
-void BridgeMapWindow::cmdVerifyClick() {
-    if (transferRunning_ || !checkBridgeCapable(true))
-        return;
+bool BridgeMapWindow::readMapsArea(const QString& caption, std::optional<QString>& read) {
     paddedImage();
     QPointer<BridgeMapWindow> self(this);
     transferRunning_ = true;
-    const std::optional<QString> read =
-        readImageInDialog(this, currentMapsArea(), readSteps(QStringLiteral("Verifying..")));
+    read = readImageInDialog(this, currentMapsArea(), readSteps(caption));
     if (!self)
-        return;
+        return false;
     transferRunning_ = false;
+    return true;
+}
+
+void BridgeMapWindow::cmdVerifyClick() {
+    if (transferRunning_ || !checkBridgeCapable(true))
+        return;
+    std::optional<QString> read;
+    if (!readMapsArea(QStringLiteral("Verifying.."), read))
+        return;
     QString text = QStringLiteral("Verify aborted");
     if (read)
         text =
@@ -373,14 +379,9 @@ void BridgeMapWindow::cmdVerifyClick() {
 void BridgeMapWindow::downloadClick() {
     if (transferRunning_ || !checkBridgeCapable(true))
         return;
-    paddedImage();
-    QPointer<BridgeMapWindow> self(this);
-    transferRunning_ = true;
-    const std::optional<QString> read =
-        readImageInDialog(this, currentMapsArea(), readSteps(QStringLiteral("Downloading...")));
-    if (!self)
+    std::optional<QString> read;
+    if (!readMapsArea(QStringLiteral("Downloading..."), read))
         return;
-    transferRunning_ = false;
     if (!read) {
         showMessage(QStringLiteral("Download aborted"), MessageButtons::Ok, MessageIcon::Information,
                     kVerifyTitle);

@@ -10,6 +10,7 @@
 #include "common/reloading_window.h"
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +50,9 @@ class BridgeMapWindow : public ReloadingWindow {
     void setImage(const QString& image);
     void imageChanged();
     QString paddedImage();
+    // Reads the maps area behind the progress dialog into `read` (empty when aborted); false when the
+    // window was closed meanwhile, so the caller must not touch it.
+    bool readMapsArea(const QString& caption, std::optional<QString>& read);
     void lstMapsClick();
     void decodeMapBuffer();
     void fillSourceChannelList();
