@@ -3,6 +3,8 @@
 #include "common/number_text.h"
 #include "common/settings.h"
 #include "common/wait.h"
+#include "link/command_channel.h"
+#include "link/owed_replies.h"
 #include "link/wired_bus.h"
 #include "sim_device_memory.h"
 #include "sim_in_process.h"
@@ -10,6 +12,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 using namespace kestal;
 
@@ -192,6 +195,68 @@ TEST_F(BlockTransferInProcessTest, OnlyAReplyToThisStepCounts) {
     EXPECT_FALSE(putBlock(1, 0, 4));
     EXPECT_EQ(elapsedSince(start), kBlockStepTimeoutMs);
     EXPECT_EQ(sim.receivedLines(), QStringList{"eadd  0"});
+}
+
+// The main window sends its channel and room lines without waiting for their answers. A transfer begun
+// at once must not take a late one of them for its own reply: here the answer to "ch:ALL" comes while
+// the page select's own answer is still on its way, as it does from an interface busy on the radio.
+TEST_F(BlockTransferInProcessTest, LateAnswersToEarlierLinesAreNotTakenForATransfersReplies) {
+    constexpr int kChannelAnswerDelayMs = 300;
+    constexpr int kPageAnswerDelayMs = 600;
+    memory.setBytes(0, 5 * 64, pattern(5, 64));
+    memory.setBytes(0, 3 * 256, pattern(3, 256));
+    struct Case {
+        const char* name;
+        std::function<bool()> transfer;
+        QStringList lines;
+        QByteArray bytes;  // what the buffer must hold afterwards
+    };
+    const Case cases[] = {
+        {"write",
+         [] { return putBlock(6, 0, 4); },
+         {"eadd  1", "add  128", "BWRI 47", "0A0B0C0D"},
+         QByteArray("\x0A\x0B\x0C\x0D", 4)},
+        {"block read",
+         [] { return getBlock64(5, 0, 64); },
+         {"eadd  1", "add  64", "bre  64"},
+         pattern(5, 64)},
+        {"page read", [] { return getBlock(3); }, {"eadd  3", "add 0", "bre"}, pattern(3, 256)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0);
+        fillBuffer(QByteArray("\x0A\x0B\x0C\x0D", 4));
+        sim.clearFaults();
+        sim.setFault(sim::Fault::LatePrompt, kChannelAnswerDelayMs, 1, QStringLiteral("ch:"));
+        sim.setFault(sim::Fault::LatePrompt, kPageAnswerDelayMs, 1, QStringLiteral("eadd"));
+        sim.clearReceived();
+        const qint64 start = env.clock.nowMs();
+        sendCommandLine(u"ch:ALL");
+        sendCommandLine(u"ro:4");
+        EXPECT_TRUE(c.transfer());
+        EXPECT_EQ(sim.receivedLines(), (QStringList{"ch:ALL", "ro:4"} + c.lines));
+        EXPECT_EQ(bufferBytes(int(c.bytes.size())), c.bytes);
+        // The transfer began once the earlier answers were in.
+        ASSERT_EQ(sim.timedLines().size(), 2 + c.lines.size());
+        EXPECT_GE(sim.timedLines()[2].atMs, start + kChannelAnswerDelayMs);
+    }
+    EXPECT_EQ(memory.bytes(0, 6 * 64, 4), QByteArray("\x0A\x0B\x0C\x0D", 4));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+// An earlier line that is never answered holds a transfer back only for a while after it was sent.
+TEST_F(BlockTransferInProcessTest, AnUnansweredEarlierLineDelaysATransferOnlyUntilItsTime) {
+    memory.setBytes(0, 5 * 64, pattern(5, 64));
+    sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("st"));
+    const qint64 start = env.clock.nowMs();
+    sendCommandLine(u"st");
+    EXPECT_TRUE(getBlock64(5, 0, 64));
+    EXPECT_EQ(bufferBytes(64), pattern(5, 64));
+    EXPECT_EQ(sim.timedLines().value(1).atMs, start + kOwedReplyTimeoutMs);
+    // Once given up, it does not hold back the next one.
+    const qint64 next = env.clock.nowMs();
+    EXPECT_TRUE(getBlock64(5, 0, 64));
+    EXPECT_EQ(elapsedSince(next), 0);
 }
 
 TEST_F(BlockTransferInProcessTest, SilentEchoEndsEachAttemptAtItsDeadline) {
