@@ -28,7 +28,7 @@ void noteLinesSent(int lines) {
 }
 
 void notePromptReceived() {
-    // A prompt nobody waits for (the interface's first one, a status report) pays nothing.
+    // With nothing owed, a prompt (the interface's first one, one after a status report) pays nothing.
     if (!gOwedSince.empty())
         gOwedSince.pop_front();
 }
