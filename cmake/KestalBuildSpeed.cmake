@@ -33,10 +33,23 @@ function(kestal_make_precompiled_header_hosts)
         # The tests' failure messages print Qt values with it, so it comes with the header.
         target_precompile_headers(kestal_test_pch PRIVATE ${KESTAL_QT_PRECOMPILED_HEADERS} <gtest/gtest.h>
             ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
-        # Qt's test library defines QT_TESTCASE_BUILDDIR per build folder; the header is only taken where
-        # it reads the same, so the host and every test share one.
-        set_target_properties(kestal_test_pch PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR})
+        # Qt's test library defines QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR per folder; the header
+        # is only taken where they read the same, so the host and every test share one of each.
+        kestal_let_targets_set_test_source_dir()
+        set_target_properties(kestal_test_pch PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}
+            QT_TESTCASE_SOURCEDIR ${PROJECT_SOURCE_DIR}/tests)
     endif()
+endfunction()
+
+# Qt's test library takes QT_TESTCASE_BUILDDIR from a target property where one is set, but always takes
+# QT_TESTCASE_SOURCEDIR from the target's own folder: it is given the same choice here.
+function(kestal_let_targets_set_test_source_dir)
+    get_target_property(definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    set(own_folder "$<TARGET_PROPERTY:SOURCE_DIR>")
+    set(property "$<TARGET_PROPERTY:QT_TESTCASE_SOURCEDIR>")
+    list(TRANSFORM definitions REPLACE "^QT_TESTCASE_SOURCEDIR=.*$"
+        "QT_TESTCASE_SOURCEDIR=\"$<IF:$<BOOL:${property}>,${property},${own_folder}>\"")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${definitions}")
 endfunction()
 
 # Every target in `dir` and below it.
@@ -89,7 +102,8 @@ function(kestal_share_precompiled_headers)
         endif()
         if(TARGET kestal_test_pch AND "kestal_test_main" IN_LIST libraries)
             target_precompile_headers(${target} REUSE_FROM kestal_test_pch)
-            set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR})
+            set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}
+                QT_TESTCASE_SOURCEDIR ${PROJECT_SOURCE_DIR}/tests)
         elseif(type STREQUAL "STATIC_LIBRARY")
             kestal_uses_qt_widgets(${target} widgets)
             if(widgets)
