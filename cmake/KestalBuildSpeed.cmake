@@ -82,8 +82,9 @@ function(kestal_uses_qt_widgets target out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Qt libraries take the Qt header; test code (it links kestal_test_main) takes the tests' header.
-# Plain C++ targets (Sonaux), libraries without QtWidgets and other programs take none.
+# Qt libraries and programs take the Qt header (Qt has programs compiled with -fPIC, as libraries are);
+# test code (it links kestal_test_main) takes the tests' header. Plain C++ targets (Sonaux) and targets
+# without QtWidgets take none.
 function(kestal_share_precompiled_headers)
     if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
         return()
@@ -104,7 +105,7 @@ function(kestal_share_precompiled_headers)
             target_precompile_headers(${target} REUSE_FROM kestal_test_pch)
             set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}
                 QT_TESTCASE_SOURCEDIR ${PROJECT_SOURCE_DIR}/tests)
-        elseif(type STREQUAL "STATIC_LIBRARY")
+        elseif(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
             kestal_uses_qt_widgets(${target} widgets)
             if(widgets)
                 target_precompile_headers(${target} REUSE_FROM kestal_qt_pch)
