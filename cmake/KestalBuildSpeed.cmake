@@ -15,8 +15,8 @@ set(KESTAL_QT_PRECOMPILED_HEADERS
     <QHash> <QLabel> <QLineEdit> <QList> <QListWidget> <QObject> <QPointer> <QProgressBar> <QPushButton>
     <QRadioButton> <QSqlQuery> <QString> <QStringList> <QTimer> <QVariant> <QWidget>)
 
-# A program's objects are compiled with -fPIE, a library's with -fPIC, and a precompiled header serves
-# only its own kind: one host target of each kind makes it.
+# A precompiled header serves only objects compiled with the same -fPIC or -fPIE. Qt has every program
+# that links it compiled with -fPIC, as libraries are, so Qt libraries and programs share one host.
 function(kestal_make_precompiled_header_hosts)
     set(source ${CMAKE_BINARY_DIR}/precompiled_header_host.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "// Only here to build the shared precompiled headers.\n")
@@ -82,9 +82,8 @@ function(kestal_uses_qt_widgets target out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Qt libraries and programs take the Qt header (Qt has programs compiled with -fPIC, as libraries are);
-# test code (it links kestal_test_main) takes the tests' header. Plain C++ targets (Sonaux) and targets
-# without QtWidgets take none.
+# Qt libraries and programs take the Qt header; test code (it links kestal_test_main) takes the tests'
+# header. Plain C++ targets (Sonaux) and targets without QtWidgets take none.
 function(kestal_share_precompiled_headers)
     if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
         return()
