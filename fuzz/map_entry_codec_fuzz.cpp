@@ -1,18 +1,19 @@
 // Feeds arbitrary map text through every map codec: entries, list lines, decoding into the editor's
 // values and encoding them again, which must give back an entry that decodes the same way.
+#include "curtain_codec.h"
 #include "map_entry_codec.h"
+#include "volt_free_codec.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 using namespace kestal;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString map =
-        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    MapEntryCodec codec;
-    codec.audioEnabled = size % 2 == 0;
-    codec.linnEnabled = size % 3 == 0;
+namespace {
+
+void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn) {
+    codec.audioEnabled = audio;
+    codec.linnEnabled = linn;
     const int count = 24;
     if (codec.listLines(map, count).size() != count)
         std::abort();
@@ -28,6 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (codec.encode(twice).entry != again)
             std::abort();
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString map =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // The wall plate's codec and the devices' variants of it; only the plate names Linn players.
+    MapEntryCodec plate;
+    runCodec(plate, map, size % 2 == 0, size % 3 == 0);
+    VoltFreeCodec voltFree;
+    runCodec(voltFree, map, size % 2 == 0, false);
+    CurtainCodec curtain;
+    runCodec(curtain, map, false, false);
     if (MapText::withEntry(map, 30, map).size() < 31 * kMapEntryDigits)
         std::abort();
     return 0;
