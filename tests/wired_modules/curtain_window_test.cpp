@@ -1,11 +1,13 @@
 // The curtain unit window against the simulated bus: the reduced editor over the hidden wall-plate
 // controls, the built-in templates, Ident's floor, the template file header, setup mode and the list.
 #include "curtain_window.h"
+#include "bootloader_state.h"
 #include "link/wired_usage.h"
 #include "module_fixture.h"
 #include "new_can_window.h"
 #include "support/clipped_text.h"
 #include "support/recording_file_dialogs.h"
+#include "volt_free_window.h"
 #include "wired_modules_registration.h"
 
 #include <gtest/gtest.h>
@@ -209,4 +211,21 @@ TEST_F(CurtainWindowTest, SetupModeCommissionsAUnitAndItsUidIsMarked) {
     EXPECT_EQ(project.rows(QStringLiteral("SELECT RoomName FROM ziCub ORDER BY rowid")),
               (QStringList{"Blinds", "Bay window"}));
     EXPECT_EQ(control<QListWidget>(shown, "lstPlates")->count(), 2);
+}
+
+TEST_F(CurtainWindowTest, UpgradeHandsOverEachTypeAndVariant) {
+    const auto upgrade = [](QWidget* shown) {
+        bootloader::upgradeDeviceType = bootloader::upgradeVariant = -1;
+        click(shown, "cmdUpgrade");
+        EXPECT_TRUE(WindowRegistry::byName(QStringLiteral("Bootloader"))->isVisible());
+        return std::pair{bootloader::upgradeDeviceType, bootloader::upgradeVariant};
+    };
+    EXPECT_EQ(upgrade(window()), std::pair(7, 2));
+    EXPECT_EQ(upgrade(open<VoltFreeWindow>()), std::pair(9, 10));
+}
+
+TEST_F(CurtainWindowTest, BothWindowsFitALargerFont) {
+    const ScopedFontSize font(12);
+    for (QWidget* shown : {static_cast<QWidget*>(window()), static_cast<QWidget*>(open<VoltFreeWindow>())})
+        EXPECT_TRUE(clippedTexts(shown).isEmpty()) << clippedTexts(shown).join(u'\n').toStdString();
 }
