@@ -24,7 +24,7 @@ constexpr int kListWidth = 6700;
 constexpr int kListHeight = 2160;
 constexpr int kFramesTop = 2280;
 constexpr int kSourceWidth = 3900;
-constexpr int kSourceHeight = 2700;
+constexpr int kSourceHeight = 2450;
 constexpr int kActionLeft = 4000;
 constexpr int kActionWidth = 2700;
 constexpr int kActionHeight = 1500;
@@ -118,10 +118,7 @@ void CurtainWindow::arrangeEditor() {
 }
 
 void showCurtainWindow() {
-    auto* window = WindowRegistry::instance<CurtainWindow>();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showInFront(WindowRegistry::instance<CurtainWindow>());
 }
 
 }  // namespace kestal

@@ -139,10 +139,7 @@ QList<WiredWrite> VoltFreeWindow::writesBeforeMap() const {
 }
 
 void showVoltFreeWindow() {
-    auto* window = WindowRegistry::instance<VoltFreeWindow>();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showInFront(WindowRegistry::instance<VoltFreeWindow>());
 }
 
 }  // namespace kestal

@@ -535,7 +535,10 @@ CanPlateSetup::CanPlateSetup(QWidget* parent)
 }
 
 void showCanPlateSetup() {
-    auto* window = WindowRegistry::instance<CanPlateSetup>();
+    showInFront(WindowRegistry::instance<CanPlateSetup>());
+}
+
+void showInFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();

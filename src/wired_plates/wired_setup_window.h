@@ -147,5 +147,7 @@ class CanPlateSetup final : public WiredSetupWindow {
 
 // Wired Products > QPM Plate Setup: shows the window (created on first use).
 void showCanPlateSetup();
+// Shows a wired window in front of the others.
+void showInFront(QWidget* window);
 
 }  // namespace kestal
