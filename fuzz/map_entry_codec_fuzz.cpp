@@ -1,4 +1,4 @@
-// Feeds arbitrary map text through every map codec: entries, list lines, decoding into the editor's
+// Feeds arbitrary map text through a map codec: entries, list lines, decoding into the editor's
 // values and encoding them again, which must give back an entry that decodes the same way.
 #include "curtain_codec.h"
 #include "map_entry_codec.h"
@@ -36,13 +36,25 @@ void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString map =
         QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    // The wall plate's codec and the devices' variants of it; only the plate names Linn players.
-    MapEntryCodec plate;
-    runCodec(plate, map, size % 2 == 0, size % 3 == 0);
-    VoltFreeCodec voltFree;
-    runCodec(voltFree, map, size % 2 == 0, false);
-    CurtainCodec curtain;
-    runCodec(curtain, map, false, false);
+    // The first byte picks the wall plate's codec or a device's variant of it (one per input keeps the
+    // runs fast); only the plate names Linn players.
+    switch (size > 0 ? data[0] % 3 : 0) {
+        case 0: {
+            MapEntryCodec plate;
+            runCodec(plate, map, size % 2 == 0, size % 3 == 0);
+            break;
+        }
+        case 1: {
+            VoltFreeCodec voltFree;
+            runCodec(voltFree, map, size % 2 == 0, false);
+            break;
+        }
+        default: {
+            CurtainCodec curtain;
+            runCodec(curtain, map, false, false);
+            break;
+        }
+    }
     if (MapText::withEntry(map, 30, map).size() < 31 * kMapEntryDigits)
         std::abort();
     return 0;
