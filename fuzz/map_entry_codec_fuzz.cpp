@@ -1,18 +1,19 @@
-// Feeds arbitrary map text through every map codec: entries, list lines, decoding into the editor's
+// Feeds arbitrary map text through a map codec: entries, list lines, decoding into the editor's
 // values and encoding them again, which must give back an entry that decodes the same way.
+#include "curtain_codec.h"
 #include "map_entry_codec.h"
+#include "volt_free_codec.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 using namespace kestal;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString map =
-        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    MapEntryCodec codec;
-    codec.audioEnabled = size % 2 == 0;
-    codec.linnEnabled = size % 3 == 0;
+namespace {
+
+void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn) {
+    codec.audioEnabled = audio;
+    codec.linnEnabled = linn;
     const int count = 24;
     if (codec.listLines(map, count).size() != count)
         std::abort();
@@ -27,6 +28,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         codec.decode(again, twice);
         if (codec.encode(twice).entry != again)
             std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString map =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // The first byte picks the wall plate's codec or a device's variant of it (one per input keeps the
+    // runs fast); only the plate names Linn players.
+    switch (size > 0 ? data[0] % 3 : 0) {
+        case 0: {
+            MapEntryCodec plate;
+            runCodec(plate, map, size % 2 == 0, size % 3 == 0);
+            break;
+        }
+        case 1: {
+            VoltFreeCodec voltFree;
+            runCodec(voltFree, map, size % 2 == 0, false);
+            break;
+        }
+        default: {
+            CurtainCodec curtain;
+            runCodec(curtain, map, false, false);
+            break;
+        }
     }
     if (MapText::withEntry(map, 30, map).size() < 31 * kMapEntryDigits)
         std::abort();
