@@ -38,6 +38,7 @@ struct WiredDeviceProfile {
     int defaultRoom = 4;           // commissioning's proposal for an empty room box
     int defaultDevice = 1;         // and for an empty device box
     QList<WiredExtraField> newRowFields;
+    QStringList extraColumns;  // further columns the type's window shows and edits
 
     int mapBytes() const { return mapEntryCount * mapEntryBytes; }
     int mapHexLength() const { return 2 * mapBytes(); }
