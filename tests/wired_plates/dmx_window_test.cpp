@@ -234,3 +234,27 @@ TEST_F(DmxWindowTest, SeededGatewayIsListed) {
     EXPECT_EQ(child<QListWidget>(window, "lstDMX")->item(0)->text(),
               QStringLiteral("Room: 4 Device: 100 - Default DMX"));
 }
+
+TEST_F(DmxWindowTest, IdentDumpAndUpgradeReachTheGateway) {
+    frmCanDMXSetup* window = openUnitWindow<frmCanDMXSetup>();
+    checkDeviceOperations(window, bus, 1023, 7, 5, 0);
+}
+
+TEST_F(DmxWindowTest, DeleteKeepsTheLastGateway) {
+    setGateways({QStringLiteral("300|1023|7|Stage|1|1|0|0|"), QStringLiteral("301|1023|8|Foyer|1|1|0|0|")});
+    frmCanDMXSetup* window = openUnitWindow<frmCanDMXSetup>();
+    selectDeviceLine(window, "lstDMX", 1);
+    env.messages.answers = {MessageAnswer::Ok};
+    click(window, "cmdDelete");
+    EXPECT_EQ(env.messages.texts(), QStringList{"Delete current record.  Are you sure?"});
+    EXPECT_EQ(stored(QStringLiteral("Name")), QStringList{"Stage"});
+    auto* list = child<QListWidget>(window, "lstDMX");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->selectedItems().value(0), list->item(0));
+    env.messages.clear();
+    click(window, "cmdDelete");
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Delete current record.  Are you sure?",
+                           "Can't delete the last record.  Edit it rather than deleting it."}));
+    EXPECT_EQ(stored(QStringLiteral("Name")), QStringList{"Stage"});
+}

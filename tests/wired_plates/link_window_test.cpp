@@ -324,3 +324,8 @@ TEST_F(LinkWindowTest, ShowDiagramRunsTheLinkMapDiagram) {
     WindowRegistry::setOpener(kLinkMapDiagramOpener, {});
     EXPECT_EQ(shown, 1);
 }
+
+TEST_F(LinkWindowTest, IdentDumpAndUpgradeReachTheUnit) {
+    frmCanLink* window = openOnFirstUnit();
+    checkDeviceOperations(window, bus, 900, 1, 3, 32);
+}

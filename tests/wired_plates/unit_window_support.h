@@ -1,10 +1,17 @@
 #pragma once
 // What the link-unit and DMX-gateway window tests share: opening a window as the user does, replacing
 // the rows of their tables, and the memory writes that went on the bus.
+#include "bootloader_state.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "database/database_test_support.h"
+#include "link/hex_dump_window.h"
 #include "wired_fixture.h"
+
+#include <gtest/gtest.h>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <QGuiApplication>
 #include <QListWidget>
@@ -59,6 +66,24 @@ inline QList<QPair<int, int>> writtenRuns(const QList<QByteArray>& messages) {
         lastCount = count;
     }
     return runs;
+}
+
+// Ident ("com 8" to the unit), Show EEProm (the whole memory dumped) and Upgrade (the firmware window
+// set to the type and variant) of a window showing the unit at (room, device).
+inline void checkDeviceOperations(QWidget* window, const sim::SimWiredBus& bus, int room, int device,
+                                  int type, int variant) {
+    const qsizetype identified = bus.identified().size();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdIdent")), Qt::LeftButton);
+    EXPECT_EQ(bus.identified().size(), identified + 1);
+    EXPECT_EQ(bus.identified().value(identified), quint32(room << 8 | device));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdShowEeprom")), Qt::LeftButton);
+    auto* dump = WindowRegistry::loaded<HexDumpWindow>();
+    ASSERT_NE(dump, nullptr);
+    EXPECT_TRUE(dump->text()->toPlainText().contains(QStringLiteral("3F0:  "))) << "1024 bytes";
+    bootloader::upgradeDeviceType = bootloader::upgradeVariant = -1;
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdUpgrade")), Qt::LeftButton);
+    EXPECT_EQ(bootloader::upgradeDeviceType, type);
+    EXPECT_EQ(bootloader::upgradeVariant, variant);
 }
 
 }  // namespace kestal::test
