@@ -56,6 +56,8 @@ WiredDeviceProfile makeLinkUnit() {
         {{QStringLiteral("Mapping"), kBlankMap},
          {QStringLiteral("Description"), QStringLiteral("KIVLink "), true}});
     link.mapField = QStringLiteral("Mapping");
+    link.mapEntryCount = 32;
+    link.mapEntryBytes = 8;
     link.hasOptions = false;
     link.onlineVersionText = QStringLiteral("On-Line Version ");
     return link;
@@ -71,6 +73,8 @@ WiredDeviceProfile makeDmxGateway() {
          {QStringLiteral("channelOffset"), QStringLiteral("1")}});
     dmx.nameField = QStringLiteral("Name");
     dmx.mapField.clear();
+    dmx.onlineVersionText = QStringLiteral("On-Line Version ");
+    dmx.extraColumns = {QStringLiteral("SceneLimit")};
     return dmx;
 }
 
@@ -144,6 +148,10 @@ QStringList WiredDeviceProfile::columns() const {
     for (const WiredExtraField& field : newRowFields) {
         if (!all.contains(field.column))
             all.append(field.column);
+    }
+    for (const QString& column : extraColumns) {
+        if (!all.contains(column))
+            all.append(column);
     }
     return all;
 }

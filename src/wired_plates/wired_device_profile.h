@@ -46,6 +46,7 @@ struct WiredDeviceProfile {
     bool recordBoxRules = true;  // an empty room box refilled, the device box's click rule
     bool targetsOnFocus = true;  // the window targets the device again when it takes the focus
     bool strictUidMark = true;   // only UIDs up to 2047 are marked in use, else any whole part up to 2048
+    QStringList extraColumns;  // further columns the type's window shows and edits
 
     int mapBytes() const { return mapEntryCount * mapEntryBytes; }
     int mapHexLength() const { return 2 * mapBytes(); }
