@@ -105,7 +105,7 @@ std::optional<PlayerRequest> commandRequest(int entry, bool linn, bool actionTic
     request.arguments =
         entry == kSetTransport ? radioStreamArguments() : QString::fromLatin1(command.arguments);
     if (request.arguments.contains(QStringLiteral("%1")))
-        request.arguments = request.arguments.arg(actionTicked ? u'1' : u'0');
+        request.arguments = request.arguments.arg(actionTicked ? QStringLiteral("1") : QStringLiteral("0"));
     request.form = entry == kFavouriteRadio ? BodyForm::ContentDirectory : BodyForm::Upnp;
     return request;
 }

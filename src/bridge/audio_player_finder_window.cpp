@@ -10,6 +10,7 @@
 #include "shell/device_identity.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -89,6 +90,13 @@ bool AudioPlayerFinderWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AudioPlayerFinderWindow::closeEvent(QCloseEvent* event) {
+    search_->stop();
+    WindowRegistry::forget(this);
+    deleteLater();
+    QWidget::closeEvent(event);
 }
 
 void AudioPlayerFinderWindow::picked() {

@@ -24,6 +24,8 @@ class AudioPlayerFinderWindow : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing unloads the finder: its search stops at once, so that the next finder can bind its port.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void activated();

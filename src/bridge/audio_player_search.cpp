@@ -46,6 +46,12 @@ void AudioPlayerSearch::start(bool withLinn) {
                    [this, generation] { timeUp(generation); });
 }
 
+void AudioPlayerSearch::stop() {
+    ++generation_;
+    searching_ = false;
+    socket_->abandon();
+}
+
 void AudioPlayerSearch::handleReply(const QByteArray& datagram, const QHostAddress& sender) {
     bool isIpv4 = false;
     const quint32 senderIpv4 = sender.toIPv4Address(&isIpv4);

@@ -25,6 +25,8 @@ class AudioPlayerSearch : public QObject {
     // Starts a search anew: Sonos players, and Linn DS devices as well when `withLinn`.
     void start(bool withLinn);
     bool isSearching() const { return searching_; }
+    // Ends the search without a result; replies not yet handled are dropped.
+    void stop();
 
   signals:
     void playerFound(const QString& line, bool linnDs);

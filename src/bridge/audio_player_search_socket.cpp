@@ -52,6 +52,11 @@ void AudioPlayerSearchSocket::close() {
         takeReplies();
 }
 
+void AudioPlayerSearchSocket::abandon() {
+    waiting_.clear();
+    socket_->close();
+}
+
 void AudioPlayerSearchSocket::takeReplies() {
     // Handling a reply waits for its descriptions; replies arriving meanwhile are taken by this loop
     // afterwards.

@@ -24,6 +24,8 @@ class AudioPlayerSearchSocket : public QObject {
     bool search(quint16 localPort, const QList<QByteArray>& datagrams);
     // Stops receiving. Replies received before are still handled.
     void close();
+    // Stops receiving and drops the replies not yet handled.
+    void abandon();
     bool isHandling() const { return handling_; }
     bool isBound() const;
 

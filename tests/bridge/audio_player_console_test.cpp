@@ -201,6 +201,8 @@ TEST_F(AudioPlayerConsoleTest, NoConnectionOrNoAddressSendsNothing) {
 }
 
 TEST_F(AudioPlayerConsoleTest, DiscoverListsOpenhomeDevicesThatNameThemselves) {
+    // The zone names come from the web server.
+    setSetting(QStringLiteral("AudioPlayers/SonosPort"), server.port());
     serveSonos(QStringLiteral("Study"), QStringLiteral("Sonos PLAY:1"));
     for (int round = 0; round < 2; ++round) {
         click(console, QStringLiteral("cmdDiscover"));

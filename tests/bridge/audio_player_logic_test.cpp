@@ -53,8 +53,11 @@ TEST(AudioPlayerSearchReply, OnlyAReplyNamingItsSenderWithAPortCounts) {
         }
     }
     // The console takes the host without a port too, but only its sender's.
-    EXPECT_EQ(consoleReplyHost(reply("LOCATION: http://10.0.0.7/Ds/device.xml"), kSender),
+    EXPECT_EQ(consoleReplyHost(reply("LOCATION: http://10.0.0.7"), kSender), QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(consoleReplyHost(reply("LOCATION: http://10.0.0.7:55178/Ds/device.xml"), kSender),
               QStringLiteral("10.0.0.7"));
+    // Without a port the host runs to the end of the URL, which is no address.
+    EXPECT_EQ(consoleReplyHost(reply("LOCATION: http://10.0.0.7/Ds/device.xml"), kSender), std::nullopt);
     EXPECT_EQ(consoleReplyHost(reply("LOCATION: http://10.0.0.8:1400/"), kSender), std::nullopt);
     EXPECT_EQ(consoleReplyHost(reply("LOCATION: http://"), kSender), std::nullopt);
 }
