@@ -273,9 +273,12 @@ TEST_F(AudioMapEditorTest, AFinderPickFillsTheEntryAndUpdatesEveryAudioEntry) {
     // Channel 31 is beyond what the channel list shows for a pick; the rewrite still stores it. A bridge
     // room of 1 leaves the entries' rooms.
     const int shownChannel = control<QComboBox>(window, "comboChannel")->currentIndex();
-    ASSERT_TRUE(deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("10.0.0.9"), false, 1, 31}, true));
+    ASSERT_TRUE(
+        deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("10.0.0.9"), false, 1, 31}, false));
     EXPECT_EQ(control<QComboBox>(window, "comboChannel")->currentIndex(), shownChannel);
     EXPECT_EQ(control<QLineEdit>(window, "txtRemRoom")->text(), QStringLiteral(" 1"));
+    ASSERT_TRUE(
+        deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("10.0.0.9"), false, 1, 31}, true));
     EXPECT_EQ(storedEntry(project, 2), QStringLiteral("00040000000000000063E81F40000A0000090601"));
 
     // Switching to another action shows the room options again, clear.
