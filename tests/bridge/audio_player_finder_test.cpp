@@ -7,8 +7,10 @@
 #include "bridge_map_window.h"
 #include "common/clock.h"
 #include "common/program_state.h"
+#include "common/settings.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "player_description_client.h"
 #include "shell/device_identity.h"
 #include "support/clipped_text.h"
 
@@ -189,6 +191,26 @@ TEST_F(AudioPlayerFinderTest, AStalledDescriptionServerEndsAtTheFetchDeadline) {
     // The zone document did not load: empty zone; the reply came in time, so it is listed.
     waitForEnd(finder);
     EXPECT_EQ(lines(finder), QStringList{QStringLiteral("127.0.0.1:  (Sonos PLAY:1)")});
+}
+
+TEST_F(AudioPlayerFinderTest, OversizedOrRedirectedDocumentsDoNotLoad) {
+    setSetting(QStringLiteral("AudioPlayers/MaxDocumentBytes"), 256);
+    serveSonos(QStringLiteral("Kitchen"), QString(300, QLatin1Char('x')));
+    PlayerDescriptionClient& descriptions = playerDescriptionClient();
+    EXPECT_EQ(descriptions.getFriendlyName(QStringLiteral("127.0.0.1")), QStringLiteral("Kitchen"));
+    // The description is too large and the zone-player document is missing: both did not load.
+    EXPECT_EQ(descriptions.getDeviceType(QStringLiteral("127.0.0.1")), QString());
+    EXPECT_EQ(server.requestsFor(QStringLiteral("/xml/zone_player.xml")).size(), 1);
+
+    HttpResponse moved;
+    moved.status = 302;
+    moved.reason = "Found";
+    moved.headers = {{"Location", server.baseUrl().toLatin1() + "/elsewhere.xml"}};
+    server.serve(QStringLiteral("/Ds/moved.xml"), moved);
+    serveLinn(QStringLiteral("/elsewhere.xml"), QStringLiteral("Hall:Klimax DS"));
+    EXPECT_EQ(descriptions.getLinnFriendlyName(serverUrl(QStringLiteral("/Ds/moved.xml"))),
+              QStringLiteral("Unknown"));
+    EXPECT_TRUE(server.requestsFor(QStringLiteral("/elsewhere.xml")).isEmpty());
 }
 
 TEST_F(AudioPlayerFinderTest, APickWritesTheKindItsReplyNamedIntoTheBridgeEditors) {
