@@ -137,6 +137,17 @@ TEST_F(DatabaseTest, ExistingOptions64IsNeverOverwritten) {
                        {"VARCHAR(255)", "VARCHAR(255)"}}});
 }
 
+TEST_F(DatabaseTest, TablesAndColumnsInOtherCapitalsAreTheSame) {
+    const QString file = path(QStringLiteral("capitals.kvd"));
+    runSqliteScript(file, QStringLiteral("CREATE TABLE ROOMS (roomnumber INTEGER, ROOMNAME VARCHAR(50)); "
+                                         "INSERT INTO ROOMS VALUES (4, 'Hall');"));
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    expectRows(file,
+               {{"SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'rooms'", {"ROOMS"}},
+                {"SELECT count(*) FROM pragma_table_info('Rooms')", {"74"}},
+                {"SELECT roomnumber, ROOMNAME FROM Rooms", {"4|Hall"}}});
+}
+
 TEST_F(DatabaseTest, FailingStepIsUndoneAloneAndTheCheckGoesOn) {
     const QString file = path(QStringLiteral("refusing.kvd"));
     runSqliteScript(file,
