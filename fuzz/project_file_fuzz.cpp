@@ -47,10 +47,13 @@ namespace {
 // thousands of small allocations inside the engine (a third of a run, most of it the sanitizer's
 // bookkeeping), the engine is not instrumented, and none of that memory is ours to check. What our code
 // and Qt allocate stays under the sanitizer. Each block keeps its size in front of it, as the engine asks
-// for it back.
+// for it back. The leak search cannot see this memory, so the blocks are counted instead: a run must give
+// back every one the engine took while the database was open (an unfinished statement keeps some).
 namespace engine_heap {
 
 constexpr size_t kHeader = 16;  // keeps the engine's 8-byte alignment
+
+long gBlocks = 0;  // held by the engine now
 
 void* blockOf(void* memory) {
     return static_cast<char*>(memory) - kHeader;
@@ -59,6 +62,7 @@ void* blockOf(void* memory) {
 void* withSize(void* block, int size) {
     if (block == nullptr)
         return nullptr;
+    ++gBlocks;
     *static_cast<sqlite3_int64*>(block) = size;
     return static_cast<char*>(block) + kHeader;
 }
@@ -68,12 +72,17 @@ void* allocate(int size) {
 }
 
 void release(void* memory) {
-    if (memory != nullptr)
+    if (memory != nullptr) {
+        --gBlocks;
         __libc_free(blockOf(memory));
+    }
 }
 
 void* resize(void* memory, int size) {
-    return withSize(__libc_realloc(blockOf(memory), static_cast<size_t>(size) + kHeader), size);
+    void* block = __libc_realloc(blockOf(memory), static_cast<size_t>(size) + kHeader);
+    if (block != nullptr)
+        --gBlocks;  // the old block became the new one
+    return withSize(block, size);
 }
 
 int sizeOf(void* memory) {
@@ -95,7 +104,7 @@ void install() {
     static const sqlite3_mem_methods methods = {allocate, release, resize, sizeOf,
                                                 roundUp,  start,   stop,   nullptr};
     if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK ||
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK || sqlite3_initialize() != SQLITE_OK)
         std::abort();
 }
 
@@ -203,6 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         made.setDatabaseName(QStringLiteral(":memory:"));
         return made;
     }();
+#ifdef KESTAL_LIBFUZZER
+    const long engineBlocks = engine_heap::gBlocks;
+#endif
     sqlite3* connection = openWithCopyOf(database, data, size);
     {
         kestal::schema::SqlSession sql(database);
@@ -217,6 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A run frees what it allocated (the map of a closed database is empty): libFuzzer runs an input
     // again, and searches the heap for leaks, after every run that allocated more than it freed.
     database.close();
+#ifdef KESTAL_LIBFUZZER
+    if (engine_heap::gBlocks != engineBlocks)
+        std::abort();
+#endif
     kestal::makeRoomMap(database);
     return 0;
 }

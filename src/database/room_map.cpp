@@ -64,6 +64,8 @@ struct RoomQuery {
 constexpr QChar kNameSeparator(0);
 
 std::optional<QString> roomColumnNames(QSqlDatabase& database) {
+    if (!database.isOpen())
+        return std::nullopt;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT group_concat(name, char(0)) FROM pragma_table_info('Rooms')")) ||
