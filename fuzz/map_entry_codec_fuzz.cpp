@@ -1,18 +1,21 @@
-// Feeds arbitrary map text through every map codec: entries, list lines, decoding into the editor's
-// values and encoding them again, which must give back an entry that decodes the same way.
+// Feeds arbitrary map text through a map codec: entries, list lines, decoding into the editor's
+// values and encoding them again, which must give back an entry that decodes the same way. The same
+// text read as a link unit's map: its entries, their list lines and the bytes an upload sends.
+#include "curtain_codec.h"
+#include "link_map_entry.h"
 #include "map_entry_codec.h"
+#include "volt_free_codec.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 using namespace kestal;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString map =
-        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    MapEntryCodec codec;
-    codec.audioEnabled = size % 2 == 0;
-    codec.linnEnabled = size % 3 == 0;
+namespace {
+
+void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn) {
+    codec.audioEnabled = audio;
+    codec.linnEnabled = linn;
     const int count = 24;
     if (codec.listLines(map, count).size() != count)
         std::abort();
@@ -28,7 +31,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (codec.encode(twice).entry != again)
             std::abort();
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString map =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // The first byte picks the wall plate's codec or a device's variant of it (one per input keeps the
+    // runs fast); only the plate names Linn players.
+    switch (size > 0 ? data[0] % 3 : 0) {
+        case 0: {
+            MapEntryCodec plate;
+            runCodec(plate, map, size % 2 == 0, size % 3 == 0);
+            break;
+        }
+        case 1: {
+            VoltFreeCodec voltFree;
+            runCodec(voltFree, map, size % 2 == 0, false);
+            break;
+        }
+        default: {
+            CurtainCodec curtain;
+            runCodec(curtain, map, false, false);
+            break;
+        }
+    }
     if (MapText::withEntry(map, 30, map).size() < 31 * kMapEntryDigits)
         std::abort();
+
+    const QStringList linkLines = linkEntryLines(map);
+    if (linkLines.size() != linkEntryCount(map) || linkMapBytes(map).size() != kLinkMapBytes)
+        std::abort();
+    for (int k = 0; k < linkLines.size(); ++k) {
+        const LinkMapEntry entry = linkEntryAt(map, k);
+        const LinkMapEntry again =
+            LinkMapEntry::fromText(LinkMapEntry::encode(entry.enabled(), entry.room(), entry.channel(),
+                                                        entry.box(), entry.circuitIndex())
+                                       .text());
+        if (again.enabled() != entry.enabled() || again.room() != entry.room() ||
+            again.channel() != entry.channel() ||
+            !linkLines[k].startsWith(QString::number(k + 1).rightJustified(2).right(2)))
+            std::abort();
+    }
     return 0;
 }

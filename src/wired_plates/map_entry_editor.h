@@ -40,6 +40,19 @@ struct EditorVariant {
     QStringList durationItems{QStringLiteral("Keys Pressed Longer than"),
                               QStringLiteral("Keys pressed Shorter than")};
     QString ipAddressCaption = QStringLiteral("Audio IP Address");
+    // The remote room is a number typed into a visible box instead of an entry of the room list.
+    bool typedRoom = false;
+    // Ticking a key also ticks its LED-mask box; the mask boxes are always shown.
+    bool keyTicksMask = false;
+    bool masksAlwaysShown = false;
+    // A picked player gives only its address (no kind, bridge room or channel, no other entries).
+    bool pickAddressOnly = false;
+    // The LED fade-time tip in whole seconds (n, 2n, 4n) instead of tenths.
+    bool fadeTipWholeSeconds = false;
+    // A mouse click on a key or LED box ticks "Enabled".
+    bool clickEnables = true;
+    // "Use Local Room" and "Use Previous Room" hide the room controls when ticked.
+    bool roomBoxesFollowChecks = true;
 };
 
 // What the editor asks of its window.
@@ -50,6 +63,8 @@ struct EditorHooks {
     std::function<qint32()> deviceVersion;
     // Warns when the device's firmware is below `required`.
     std::function<void(qint32 required)> checkFirmwareVersion;
+    // Asked before Save encodes and stores the entry; false ends the save with nothing stored.
+    std::function<bool()> confirmSave;
 };
 
 class MapEntryEditor : public QWidget {
@@ -68,6 +83,8 @@ class MapEntryEditor : public QWidget {
     void encodeMapEntry();
     // Writes the entry buffer into the map at entry k.
     void storeMapEntry(int k);
+    // Save: the window's confirmation, the typed room's check, then encode and store at the current entry.
+    void saveEntry();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +102,10 @@ class MapEntryEditor : public QWidget {
     void show(const EntryEditState& state);
     void showAction(const EntryEditState& state);
     void showRoomControls();
+    // The control that holds the remote room: the room list, or the typed box.
+    QWidget* roomBox() const;
+    // A typed room that cannot be a room code; tells the user when `warn`.
+    bool typedRoomRefused(bool warn) const;
     void colourLed(int i);
 
     void setEntryText(const QString& text);

@@ -35,7 +35,9 @@ struct UploadPlan {
     std::optional<QString> refusal;  // why nothing may be sent
     QString caption;
     int maximum = 1;
+    bool showProgress = true;  // without it the upload runs with no dialog (and so no Cancel)
     QList<WiredWrite> writes;
+    int mapStart = 0;  // the position of the map's first step in `writes`
     // The map text padded to its full length, to be stored back when it differs from the record's.
     QString paddedMap;
 };
@@ -48,6 +50,9 @@ QByteArray lenientHexBytes(QStringView text);
 // 16-byte name at 1008, a step showing that the map is checked (padded), then the map entries at
 // 256 + 20k, the bar advancing 19 per entry to 457.
 UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record);
+
+// Puts writes after the name and before the map's steps.
+void insertBeforeMap(UploadPlan& plan, const QList<WiredWrite>& writes);
 
 inline const QString kUidOutOfRangeText = QStringLiteral("UID out of range.  Must be 0 to 2047");
 inline const QString kRoomOutOfRangeText = QStringLiteral("Room out of range.  Must be 1 to 1023");

@@ -16,22 +16,25 @@ namespace {
 class UploadScope {
   public:
     UploadScope(const UploadPlan& plan, const std::function<void(bool)>& setCallerEnabled)
-        : setCallerEnabled_(setCallerEnabled) {
+        : setCallerEnabled_(setCallerEnabled), showProgress_(plan.showProgress) {
         callHook(setCallerEnabled_, false);
         callHook(linkHooks().setMainWindowEnabled, false);
-        showWiredProgress(plan.caption, plan.maximum);
+        if (showProgress_)
+            showWiredProgress(plan.caption, plan.maximum);
         gTransferOk = true;
     }
     ~UploadScope() {
         callHook(setCallerEnabled_, true);
         callHook(linkHooks().setMainWindowEnabled, true);
-        endWiredProgress();
+        if (showProgress_)
+            endWiredProgress();
     }
     UploadScope(const UploadScope&) = delete;
     UploadScope& operator=(const UploadScope&) = delete;
 
   private:
     const std::function<void(bool)>& setCallerEnabled_;
+    const bool showProgress_;
 };
 
 bool write(const WiredWrite& step) {
@@ -55,13 +58,13 @@ UploadResult runUpload(const UploadPlan& plan, const std::function<void(bool)>& 
         return UploadResult::Failed;
     UploadScope scope(plan, setCallerEnabled);
     for (const WiredWrite& step : plan.writes) {
-        if (!step.caption.isEmpty())
+        if (!step.caption.isEmpty() && plan.showProgress)
             setWiredProgressCaption(step.caption);
         if (step.captionOnly)
             continue;
         if (!write(step))
             return UploadResult::Failed;
-        if (step.progress > 0)
+        if (step.progress > 0 && plan.showProgress)
             setReadProgress(step.progress);
         if (!gTransferOk)
             return UploadResult::Cancelled;

@@ -25,6 +25,9 @@ WiredDeviceProfile deviceProfile(int type, int variant, QString window, QString 
     profile.identFloorText = kIdentFloorText;
     profile.onlineVersionText = kOnlineDotVersion;
     profile.laterFirmwareText = kPlateFirmwareText;
+    profile.pollPrompt = QStringLiteral(
+        "All plates will start to flash. Press any button other than OFF on the plate you wish to setup."
+        " This feature requires firmware version 0.1.8 or higher");
     profile.setupQuestion = std::move(question);
     profile.defaultRoom = defaultRoom;
     profile.defaultDevice = defaultDevice;
@@ -53,6 +56,8 @@ WiredDeviceProfile makeLinkUnit() {
         {{QStringLiteral("Mapping"), kBlankMap},
          {QStringLiteral("Description"), QStringLiteral("KIVLink "), true}});
     link.mapField = QStringLiteral("Mapping");
+    link.mapEntryCount = 32;
+    link.mapEntryBytes = 8;
     link.hasOptions = false;
     link.onlineVersionText = QStringLiteral("On-Line Version ");
     return link;
@@ -68,6 +73,8 @@ WiredDeviceProfile makeDmxGateway() {
          {QStringLiteral("channelOffset"), QStringLiteral("1")}});
     dmx.nameField = QStringLiteral("Name");
     dmx.mapField.clear();
+    dmx.onlineVersionText = QStringLiteral("On-Line Version ");
+    dmx.extraColumns = {QStringLiteral("SceneLimit")};
     return dmx;
 }
 
@@ -76,7 +83,17 @@ WiredDeviceProfile makeCurtainUnit() {
         deviceProfile(7, 2, QStringLiteral("frmZiCub"), QStringLiteral("ziCub"),
                       QStringLiteral("A ZiCub is in setup mode.  Would you like to configure it?"), 4, 1,
                       {{QStringLiteral("MapData"), kBlankMap}});
+    curtain.mapEntryCount = 24;
+    curtain.identFloor = 0x000100;
+    curtain.identFloorText = QStringLiteral("Firmware version 0.1.0 or later required.");
+    curtain.cloneDetectedText = QStringLiteral("ZiCub Detected..");
     curtain.templateKind = QStringLiteral("ZICUB");
+    curtain.templateHeader = QStringLiteral("# KIVO Wallplate Template file created");
+    curtain.programmingBox = false;
+    curtain.uidSubstitute = false;
+    curtain.recordBoxRules = false;
+    curtain.targetsOnFocus = false;
+    curtain.strictUidMark = false;
     return curtain;
 }
 
@@ -87,8 +104,18 @@ WiredDeviceProfile makeVoltFreeModule() {
         {{QStringLiteral("MapData"), kBlankMap},
          {QStringLiteral("InputEnable"), QStringLiteral("15934")},
          {QStringLiteral("InputInvert"), QStringLiteral("0")}});
+    voltFree.mapEntryCount = 24;
+    voltFree.identFloor = 0;  // Ident warns of no version
     voltFree.pollType = 9;
+    voltFree.pollPrompt =
+        QStringLiteral("All devices will start to flash. Press the button on the plate you wish to setup.");
+    voltFree.cloneLabel = QStringLiteral("ZIVFR");
+    voltFree.cloneDetectedText = QStringLiteral("Volt Free Module Detected..");
     voltFree.templateKind = QStringLiteral("ZIVFR");
+    voltFree.templateHeader = QString::fromLatin1(TemplateFile::kHeaderText);
+    voltFree.programmingBox = false;
+    voltFree.uidSubstitute = false;
+    voltFree.strictUidMark = false;
     return voltFree;
 }
 
@@ -121,6 +148,10 @@ QStringList WiredDeviceProfile::columns() const {
     for (const WiredExtraField& field : newRowFields) {
         if (!all.contains(field.column))
             all.append(field.column);
+    }
+    for (const QString& column : extraColumns) {
+        if (!all.contains(column))
+            all.append(column);
     }
     return all;
 }

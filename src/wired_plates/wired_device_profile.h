@@ -31,13 +31,22 @@ struct WiredDeviceProfile {
     QString onlineVersionText;     // the status text before a known version
     QString laterFirmwareText;     // checkFirmwareVersion's warning
     int pollType = 0;              // the type a poll for setup asks for; 0 when the window has no poll
+    QString pollPrompt;            // asked before the poll is sent
     QString setupQuestion;         // asked when a device of the type announces setup mode
     QString cloneLabel;            // the clone dialog's type text
+    QString cloneDetectedText;     // the clone dialog's label when a device of the type announces itself
     QString templateKind;          // MapType of the type's templates
     QString templateHeader;        // the first line of the type's template files
     int defaultRoom = 4;           // commissioning's proposal for an empty room box
     int defaultDevice = 1;         // and for an empty device box
     QList<WiredExtraField> newRowFields;
+    // Behaviour of the type's window that the wall plate has and other types leave out.
+    bool programmingBox = true;  // "Enable programming from plate" shown
+    bool uidSubstitute = true;   // a UID above 2047 typed into the box becomes 1999
+    bool recordBoxRules = true;  // an empty room box refilled, the device box's click rule
+    bool targetsOnFocus = true;  // the window targets the device again when it takes the focus
+    bool strictUidMark = true;   // only UIDs up to 2047 are marked in use, else any whole part up to 2048
+    QStringList extraColumns;  // further columns the type's window shows and edits
 
     int mapBytes() const { return mapEntryCount * mapEntryBytes; }
     int mapHexLength() const { return 2 * mapBytes(); }

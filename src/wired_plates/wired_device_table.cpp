@@ -1,5 +1,6 @@
 #include "wired_device_table.h"
 
+#include "common/message_box.h"
 #include "common/number_text.h"
 #include "database/table_rows_model.h"
 #include "link/wired_usage.h"
@@ -23,10 +24,10 @@ QList<TableRowsModel::Column> modelColumns(const WiredDeviceProfile& profile) {
 
 }  // namespace
 
-std::optional<int> markedUid(const QString& uidText) {
+std::optional<int> markedUid(const QString& uidText, bool strict) {
     const double value = numericValue(uidText);
     const double whole = std::trunc(value);
-    if (value > kMaxUid || whole < 0 || whole > kMaxWiredUid)
+    if ((strict && value > kMaxUid) || whole < 0 || whole > kMaxWiredUid)
         return std::nullopt;
     return static_cast<int>(whole);
 }
@@ -132,9 +133,27 @@ WiredDeviceTable::Removal WiredDeviceTable::remove(int row) {
     return Removal::Removed;
 }
 
+bool confirmAndRemoveDevice(WiredDeviceTable& table, int row) {
+    if (showMessage(QStringLiteral("Delete current record.  Are you sure?"), MessageButtons::OkCancel,
+                    MessageIcon::None, QStringLiteral("Delete Confirm")) != MessageAnswer::Ok)
+        return false;
+    switch (table.remove(row)) {
+        case WiredDeviceTable::Removal::Removed:
+            return false;
+        case WiredDeviceTable::Removal::LastRow:
+            showMessage(QStringLiteral("Can't delete the last record.  Edit it rather than deleting it."),
+                        MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Warning"));
+            return false;
+        case WiredDeviceTable::Removal::Failed:
+            showMessage(table.lastError());
+            return true;
+    }
+    return false;
+}
+
 void WiredDeviceTable::markUsage() const {
     for (int row = 0; row < size(); ++row) {
-        if (const std::optional<int> uid = markedUid(text(row, kUidField)))
+        if (const std::optional<int> uid = markedUid(text(row, kUidField), profile_.strictUidMark))
             gUidInUse[*uid] = true;
         const double room = std::trunc(numericValue(text(row, kRoomField)));
         const double device = std::trunc(numericValue(text(row, kDeviceField)));

@@ -58,6 +58,11 @@ class WiredDeviceTable {
     QString lastError_;
 };
 
+// The Delete button of a device window: asks, deletes the row (never the only one) and says why not.
+// True when the window must refill its list itself (the delete failed); a deleted row's table change
+// refills it.
+bool confirmAndRemoveDevice(WiredDeviceTable& table, int row);
+
 // Tells the open windows of a type that its table gained or lost rows, so they refill their lists.
 class WiredTables : public QObject {
     Q_OBJECT
@@ -66,8 +71,8 @@ class WiredTables : public QObject {
 };
 WiredTables& wiredTables();
 
-// The identifier a stored UID text marks: its numeric value when that is at most 2047 and its whole
-// part 0 to 2048; none otherwise.
-std::optional<int> markedUid(const QString& uidText);
+// The identifier a stored UID text marks: its whole part when that is 0 to 2048 and, when `strict`, the
+// value at most 2047; none otherwise.
+std::optional<int> markedUid(const QString& uidText, bool strict = true);
 
 }  // namespace kestal

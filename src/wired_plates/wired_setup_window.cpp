@@ -125,7 +125,7 @@ void WiredSetupWindow::buildControls(const QString& caption) {
     top += kRowStep;
     chkProgEnable_ = placed(new QCheckBox(QStringLiteral("Enable programming from plate"), this),
                             QStringLiteral("chkProgEnable"), kFieldsLeft, top, 3600, kBoxHeight);
-    chkProgEnable_->setVisible(profile_.hasOptions);
+    chkProgEnable_->setVisible(profile_.hasOptions && profile_.programmingBox);
     top += kRowStep;
     txtStatus_ = placed(new QLabel(QStringLiteral("Status"), this), QStringLiteral("txtStatus"), kFieldsLeft,
                         top, 4600, kBoxHeight);
@@ -197,18 +197,22 @@ void WiredSetupWindow::connectControls() {
         bind(txtOptions_, kOptionsField);
     if (!profile_.mapField.isEmpty())
         bind(txtMapData_, profile_.mapField);
-    connect(txtUid_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (numericValue(text) > kMaxWiredUidValue)
-            txtUid_->setText(QString::number(kUidSubstitute));
-    });
+    if (profile_.uidSubstitute) {
+        connect(txtUid_, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (numericValue(text) > kMaxWiredUidValue)
+                txtUid_->setText(QString::number(kUidSubstitute));
+        });
+    }
     connect(txtOptions_, &QLineEdit::textChanged, this, [this](const QString& text) {
         chkProgEnable_->setChecked((roundHalfEven(numericValue(text)) & kProgrammingBit) != 0);
     });
-    connect(txtRoom_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!editorReady_ && current_ >= 0 && text.isEmpty())
-            txtRoom_->setText(QStringLiteral("1"));
-    });
-    txtDevice_->installEventFilter(this);
+    if (profile_.recordBoxRules) {
+        connect(txtRoom_, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!editorReady_ && current_ >= 0 && text.isEmpty())
+                txtRoom_->setText(QStringLiteral("1"));
+        });
+        txtDevice_->installEventFilter(this);
+    }
     connect(canInBuff_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (numericValue(text) >= 1) {
             QPointer<WiredSetupWindow> self(this);
@@ -220,12 +224,14 @@ void WiredSetupWindow::connectControls() {
 }
 
 void WiredSetupWindow::addMapControls(std::unique_ptr<MapEntryCodec> codec, const EditorVariant& variant,
-                                      const TemplatePanelConfig& templates) {
+                                      const TemplatePanelConfig& templates,
+                                      std::function<bool()> confirmSave) {
     setFixedSize(twipsToPixels(kPlateWindowWidth), twipsToPixels(kMapWindowHeight));
     EditorHooks hooks;
     hooks.ready = [this] { return editorReady_; };
     hooks.deviceVersion = [this] { return access_.lastCheck().version; };
     hooks.checkFirmwareVersion = [this](qint32 required) { access_.checkFirmwareVersion(required); };
+    hooks.confirmSave = std::move(confirmSave);
     mapEditor_ = new MapEntryEditor(std::move(codec), variant, std::move(hooks), txtMapData_, this);
     mapEditor_->setObjectName(QStringLiteral("MapEditor"));
     mapEditor_->move(twipsToPixels(kEditorLeft), twipsToPixels(kMargin));
@@ -235,9 +241,23 @@ void WiredSetupWindow::addMapControls(std::unique_ptr<MapEntryCodec> codec, cons
     templatePanel_->setObjectName(QStringLiteral("Frame4"));
 }
 
+void WiredSetupWindow::bindBox(QLineEdit* box, const QString& column) {
+    boundBoxes_.append({box, column});
+    connect(box, &QLineEdit::textChanged, this, [this, column](const QString& text) {
+        if (!filling_)
+            writeField(column, text);
+    });
+    if (current_ >= 0) {
+        filling_ = true;
+        box->setText(table_.text(current_, column));
+        filling_ = false;
+    }
+}
+
 void WiredSetupWindow::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    sendTargetAddress();
+    if (profile_.targetsOnFocus)
+        sendTargetAddress();
 }
 
 bool WiredSetupWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -300,6 +320,8 @@ void WiredSetupWindow::showRecord(int row) {
     txtName_->setText(table_.text(row, profile_.nameField));
     txtOptions_->setText(profile_.hasOptions ? table_.text(row, kOptionsField) : QString());
     txtMapData_->setText(profile_.mapField.isEmpty() ? QString() : table_.text(row, profile_.mapField));
+    for (const auto& [box, column] : std::as_const(boundBoxes_))
+        box->setText(table_.text(row, column));
     filling_ = false;
 }
 
@@ -364,11 +386,8 @@ void WiredSetupWindow::upgradeClicked() {
 }
 
 void WiredSetupWindow::addClicked() {
-    const QString prompt = QStringLiteral(
-        "All plates will start to flash. Press any button other than OFF on the plate you wish to setup."
-        " This feature requires firmware version 0.1.8 or higher");
-    if (showMessage(prompt, MessageButtons::OkCancel, MessageIcon::None, QStringLiteral("Poll setup")) !=
-        MessageAnswer::Ok)
+    if (showMessage(profile_.pollPrompt, MessageButtons::OkCancel, MessageIcon::None,
+                    QStringLiteral("Poll setup")) != MessageAnswer::Ok)
         return;
     gWiredTxBytes[1] = kPollSetup;
     gWiredTxBytes[2] = 0x00;
@@ -378,21 +397,8 @@ void WiredSetupWindow::addClicked() {
 }
 
 void WiredSetupWindow::deleteClicked() {
-    if (showMessage(QStringLiteral("Delete current record.  Are you sure?"), MessageButtons::OkCancel,
-                    MessageIcon::None, QStringLiteral("Delete Confirm")) != MessageAnswer::Ok)
-        return;
-    switch (table_.remove(current_)) {
-        case WiredDeviceTable::Removal::Removed:
-            break;  // the table's change refills the list
-        case WiredDeviceTable::Removal::LastRow:
-            showMessage(QStringLiteral("Can't delete the last record.  Edit it rather than deleting it."),
-                        MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Warning"));
-            break;
-        case WiredDeviceTable::Removal::Failed:
-            showMessage(table_.lastError());
-            updatePlateList();
-            break;
-    }
+    if (confirmAndRemoveDevice(table_, current_))
+        updatePlateList();
 }
 
 void WiredSetupWindow::cloneClicked() {
@@ -467,7 +473,8 @@ void WiredSetupWindow::uploadClicked() {
     QPointer<WiredSetupWindow> self(this);
     const WiredRecord record{txtUid_->text(), txtRoom_->text(), txtOptions_->text(), txtName_->text(),
                              txtMapData_->text()};
-    const UploadPlan plan = plateUploadPlan(profile_, record);
+    UploadPlan plan = plateUploadPlan(profile_, record);
+    insertBeforeMap(plan, writesBeforeMap());
     if (plan.refusal) {
         trouble(*plan.refusal);
         return;
@@ -515,7 +522,10 @@ CanPlateSetup::CanPlateSetup(QWidget* parent)
 }
 
 void showCanPlateSetup() {
-    auto* window = WindowRegistry::instance<CanPlateSetup>();
+    showInFront(WindowRegistry::instance<CanPlateSetup>());
+}
+
+void showInFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();

@@ -3,9 +3,12 @@
 // the bound boxes, and the buttons that address the selected device, check it, move its memory and
 // answer its setup announcement. The wall-plate window is this window with the plate's profile; the
 // other wired windows configure it the same way and add their own controls.
+#include "upload_plan.h"
 #include "wired_device_access.h"
 #include "wired_device_profile.h"
 #include "wired_device_table.h"
+
+#include <functional>
 
 #include <QList>
 #include <QWidget>
@@ -55,11 +58,17 @@ class WiredSetupWindow : public QWidget {
     WiredDeviceTable& table() { return table_; }
     // The map editor; nullptr for a window without one.
     MapEntryEditor* mapEditor() const { return mapEditor_; }
+    MapTemplatePanel* templatePanel() const { return templatePanel_; }
 
   protected:
     // Adds the map editor beside the device half and the template frame under it.
+    // `confirmSave` (when given) is asked before Save stores an entry.
     void addMapControls(std::unique_ptr<MapEntryCodec> codec, const EditorVariant& variant,
-                        const TemplatePanelConfig& templates);
+                        const TemplatePanelConfig& templates, std::function<bool()> confirmSave = {});
+    // Binds a box of the window to a column of the type's table, as the record's own boxes are.
+    void bindBox(QLineEdit* box, const QString& column);
+    // Writes an upload sends after the name and before the map; none for the wall plate.
+    virtual QList<WiredWrite> writesBeforeMap() const { return {}; }
 
     // The window itself takes the focus only when clicked where no control is: it targets again.
     void focusInEvent(QFocusEvent* event) override;
@@ -125,6 +134,8 @@ class WiredSetupWindow : public QWidget {
     QPushButton* cmdVerify_ = nullptr;
     // The six buttons that need a device that answered.
     QList<QPushButton*> deviceButtons_;
+    // Boxes bound to further columns of the table.
+    QList<QPair<QLineEdit*, QString>> boundBoxes_;
 };
 
 // The wall plates' window "Plate Setup".
@@ -136,5 +147,7 @@ class CanPlateSetup final : public WiredSetupWindow {
 
 // Wired Products > QPM Plate Setup: shows the window (created on first use).
 void showCanPlateSetup();
+// Shows a wired window in front of the others.
+void showInFront(QWidget* window);
 
 }  // namespace kestal

@@ -1,0 +1,30 @@
+#include "wired_modules_registration.h"
+
+#include "common/window_registry.h"
+#include "curtain_window.h"
+#include "link/setup_mode_router.h"
+#include "main_window_seams.h"
+#include "volt_free_window.h"
+
+namespace kestal {
+
+namespace {
+
+// The announcement goes to the window's mailbox; the window is made, hidden, when it is not loaded.
+template <class Window>
+void answerAnnouncementsIn(int typeCode) {
+    registerSetupWindow(typeCode, [](int value) {
+        WindowRegistry::instance<Window>()->setSetupMailbox(QString::number(value));
+    });
+}
+
+}  // namespace
+
+void registerWiredModuleWindows() {
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuZiVFR"), showVoltFreeWindow);
+    answerAnnouncementsIn<VoltFreeWindow>(9);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuZiCUB"), showCurtainWindow);
+    answerAnnouncementsIn<CurtainWindow>(7);
+}
+
+}  // namespace kestal
