@@ -65,8 +65,10 @@ bool NumberedRows::run(TableAccess& table) const {
 }
 
 bool NamedRow::run(TableAccess& table) const {
+    // Without the name column the added row could never be found again: every check would add
+    // another. Such a damaged table is left as it is.
     if (!table.hasColumn(nameColumn_))
-        return table.insertRow(makeRow_());
+        return true;
     const auto rows = table.sql().select(
         QStringLiteral("SELECT %1 FROM %2").arg(SqlSession::quoted(nameColumn_), table.quotedTable()));
     if (!rows)

@@ -34,7 +34,7 @@ class NumberedRows final : public TableStep {
 };
 
 // Adds a built-in row when no row's name equals it exactly (letter case included; an empty name never
-// matches).
+// matches). A table without the name column gets nothing.
 class NamedRow final : public TableStep {
   public:
     NamedRow(QString nameColumn, QString name, std::function<RowValues()> makeRow)

@@ -168,6 +168,21 @@ TEST_F(DatabaseTest, FailingStepIsUndoneAloneAndTheCheckGoesOn) {
                       {"SELECT count(*) FROM Macro", {"64"}}});
 }
 
+// A damaged profile table without its name column cannot show that its built-in row is there: it is
+// left alone rather than given another row at every check.
+TEST_F(DatabaseTest, ProfilesWithoutTheirNameColumnAreLeftAlone) {
+    const QString file = path(QStringLiteral("damaged.kvd"));
+    ASSERT_TRUE(createFactoryTables(file));
+    runSqliteScript(file,
+                    QStringLiteral("ALTER TABLE Profiles RENAME COLUMN \"Profile Name\" TO \"Confige Name\";"
+                                   "INSERT INTO Profiles VALUES ('Soft', 'abc');"));
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    const QString dumpAfterFirst = sqliteDump(file);
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    EXPECT_EQ(sqliteDump(file), dumpAfterFirst);
+    expectRows(file, {{"SELECT * FROM Profiles", {"Soft|abc"}}, {"SELECT count(*) FROM voltFreePIR", {"1"}}});
+}
+
 TEST_F(DatabaseTest, RefusedInputModuleRowEndsTheCheckAndWritesNothing) {
     const QString file = path(QStringLiteral("refusing.kvd"));
     runSqliteScript(file, QStringLiteral("CREATE TABLE voltFreePIR (RoomNumber VARCHAR(16));"
