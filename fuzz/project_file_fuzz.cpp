@@ -159,7 +159,8 @@ bool isCheckedInput(const kestal::schema::StoredSchema& stored, const uint8_t* d
 #ifdef KESTAL_LIBFUZZER
     constexpr size_t kOneIn = 8;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    return holdsWholeSchema(stored) && std::hash<std::string_view>()(bytes) % kOneIn == 0;
+    // The hash first: it is far cheaper than looking up every table and column.
+    return std::hash<std::string_view>()(bytes) % kOneIn == 0 && holdsWholeSchema(stored);
 #else
     (void)stored;
     (void)data;
