@@ -1,19 +1,20 @@
 // Feeds arbitrary map text through every map codec: entries, list lines, decoding into the editor's
-// values and encoding them again, which must give back an entry that decodes the same way.
+// values and encoding them again, which must give back an entry that decodes the same way. The first
+// bytes also go through the PIR's live-status decoding.
 #include "map_entry_codec.h"
+#include "pir_live_status.h"
+#include "pir_map_entry_codec.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 using namespace kestal;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString map =
-        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    MapEntryCodec codec;
-    codec.audioEnabled = size % 2 == 0;
-    codec.linnEnabled = size % 3 == 0;
-    const int count = 24;
+namespace {
+
+void roundTrip(MapEntryCodec& codec, const QString& map, bool audio, bool linn, int count) {
+    codec.audioEnabled = audio;
+    codec.linnEnabled = linn;
     if (codec.listLines(map, count).size() != count)
         std::abort();
     for (int k = 0; k < count; ++k) {
@@ -22,13 +23,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         EntryEditState state;
         codec.decode(entry, state);
+        // What decoding shows can always be saved again.
+        if (codec.refusal(state))
+            std::abort();
         const WiredMapEntry again = codec.encode(state).entry;
         EntryEditState twice;
         codec.decode(again, twice);
         if (codec.encode(twice).entry != again)
             std::abort();
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString map =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    MapEntryCodec plate;
+    roundTrip(plate, map, size % 2 == 0, size % 3 == 0, 24);
+    PirMapEntryCodec pir;
+    roundTrip(pir, map, size % 2 == 1, size % 5 == 0, kPirEntryCount);
     if (MapText::withEntry(map, 30, map).size() < 31 * kMapEntryDigits)
+        std::abort();
+
+    const PirLiveStatus status = decodePirLiveStatus(QByteArray(
+        reinterpret_cast<const char*>(data), static_cast<qsizetype>(qMin<size_t>(size, kPirStatusBytes))));
+    if (status.timeOutText.isEmpty() ||
+        (status.lightLevel && (*status.lightLevel < 0 || *status.lightLevel > 1023)))
         std::abort();
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "startup.h"
 #include "time_clock_registration.h"
 #include "window_pictures.h"
+#include "wired_modules_registration.h"
 #include "wired_plates_registration.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     registerTimeClockSubsystem();
     registerBridgeSubsystem();
     registerWiredPlatesSubsystem();
+    registerWiredModuleWindows();
     registerRadioModulesSubsystem();
 
     StartupSeams seams = defaultStartupSeams();

@@ -195,6 +195,10 @@ void MapEntryCodec::setUpAction(MapAction action, EntryEditState& state) const {
         state.roomShown = false;
 }
 
+std::optional<MessageRequest> MapEntryCodec::refusal(const EntryEditState&) const {
+    return std::nullopt;
+}
+
 EncodedEntry MapEntryCodec::encode(const EntryEditState& state) const {
     EncodedEntry out;
     encodeHead(state, out);
@@ -442,15 +446,20 @@ QString MapEntryCodec::listText(const WiredMapEntry& entry) const {
     for (int i = 0; i < 10; ++i)
         if (entry.trigger() & buttonBits[i])
             text += QChar(u'A' + i);
+    return text + roomChannelText(entry, QStringLiteral("  r:")) + QLatin1Char(' ') + actionListText(entry);
+}
+
+QString MapEntryCodec::roomChannelText(const WiredMapEntry& entry, const QString& roomPrefix) {
+    QString text = roomPrefix;
     const int room = entry.roomCode();
     if (room == 0)
-        text += QStringLiteral("  r:All");
+        text += QStringLiteral("All");
     else if (room == MapRoom::kPrevious)
-        text += QStringLiteral("  r:Last");
+        text += QStringLiteral("Last");
     else if (room == MapRoom::kLocal)
-        text += QStringLiteral("  r:Local");
+        text += QStringLiteral("Local");
     else
-        text += QStringLiteral("  r:") + spacedNumber(qint64(room));
+        text += spacedNumber(qint64(room));
     const int channel = entry.channel();
     if (channel == 0)
         text += QStringLiteral(" ch:All");
@@ -458,7 +467,7 @@ QString MapEntryCodec::listText(const WiredMapEntry& entry) const {
         text += QStringLiteral(" ch:Last");
     else
         text += QStringLiteral(" ch:") + spacedNumber(qint64(channel));
-    return text + QLatin1Char(' ') + actionListText(entry);
+    return text;
 }
 
 QString MapEntryCodec::actionListText(const WiredMapEntry& entry) const {

@@ -12,11 +12,14 @@ namespace kestal {
 
 namespace {
 
+bool gUploadRunning = false;
+
 // Disables the caller and the main window for the upload's time, whatever way it ends.
 class UploadScope {
   public:
     UploadScope(const UploadPlan& plan, const std::function<void(bool)>& setCallerEnabled)
         : setCallerEnabled_(setCallerEnabled) {
+        gUploadRunning = true;
         callHook(setCallerEnabled_, false);
         callHook(linkHooks().setMainWindowEnabled, false);
         showWiredProgress(plan.caption, plan.maximum);
@@ -26,6 +29,7 @@ class UploadScope {
         callHook(setCallerEnabled_, true);
         callHook(linkHooks().setMainWindowEnabled, true);
         endWiredProgress();
+        gUploadRunning = false;
     }
     UploadScope(const UploadScope&) = delete;
     UploadScope& operator=(const UploadScope&) = delete;
@@ -49,6 +53,10 @@ bool write(const WiredWrite& step) {
 }
 
 }  // namespace
+
+bool isWiredUploadRunning() {
+    return gUploadRunning;
+}
 
 UploadResult runUpload(const UploadPlan& plan, const std::function<void(bool)>& setCallerEnabled) {
     if (plan.refusal)

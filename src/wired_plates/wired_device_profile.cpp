@@ -12,6 +12,7 @@ const QString kBlankMap = QString(512, QLatin1Char('F'));
 const QString kPlateFirmwareText = QStringLiteral("Warning: This feature requires a later plate firmware");
 const QString kIdentFloorText = QStringLiteral("Firmware version 0.1.7 or later required.");
 const QString kOnlineDotVersion = QStringLiteral("On-Line. Version ");
+const QString kPollFirmwareText = QStringLiteral(" This feature requires firmware version 0.1.8 or higher");
 
 WiredDeviceProfile deviceProfile(int type, int variant, QString window, QString table, QString question,
                                  int defaultRoom, int defaultDevice, QList<WiredExtraField> fields) {
@@ -29,6 +30,11 @@ WiredDeviceProfile deviceProfile(int type, int variant, QString window, QString 
     profile.defaultRoom = defaultRoom;
     profile.defaultDevice = defaultDevice;
     profile.newRowFields = std::move(fields);
+    profile.pollPrompt =
+        QStringLiteral(
+            "All plates will start to flash. Press any button other than OFF on the plate you wish to "
+            "setup.") +
+        kPollFirmwareText;
     return profile;
 }
 
@@ -100,7 +106,23 @@ WiredDeviceProfile makePirSensor() {
          {QStringLiteral("InputEnable"), QStringLiteral("1")},
          {QStringLiteral("InputInvert"), QStringLiteral("0")}});
     pir.pollType = 10;
+    pir.pollPrompt = QStringLiteral(
+                         "All PIR will start to flash. Press any button other than OFF on the plate you "
+                         "wish to setup.") +
+                     kPollFirmwareText;
+    pir.mapEntryCount = 6;
+    pir.settingColumns = {QStringLiteral("autoOffTime")};
+    pir.identFloor = 0;
+    pir.cloneLabel = QStringLiteral("PIR");
     pir.templateKind = QStringLiteral("PIR");
+    pir.templateHeader = QString::fromLatin1(TemplateFile::kHeaderText);
+    pir.recordBoxRules = false;
+    pir.targetOnFocus = false;
+    pir.programmingCheckBox = false;
+    pir.uidMarkedByWholePart = true;
+    pir.uploadProgressMaximum = pir.mapBytes();
+    pir.uploadProgressStart = 0;
+    pir.uploadProgressPerEntry = pir.mapEntryBytes;
     return pir;
 }
 
@@ -121,6 +143,10 @@ QStringList WiredDeviceProfile::columns() const {
     for (const WiredExtraField& field : newRowFields) {
         if (!all.contains(field.column))
             all.append(field.column);
+    }
+    for (const QString& column : settingColumns) {
+        if (!all.contains(column))
+            all.append(column);
     }
     return all;
 }

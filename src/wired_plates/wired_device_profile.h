@@ -38,6 +38,17 @@ struct WiredDeviceProfile {
     int defaultRoom = 4;           // commissioning's proposal for an empty room box
     int defaultDevice = 1;         // and for an empty device box
     QList<WiredExtraField> newRowFields;
+    QStringList settingColumns;  // columns of the type's own settings, edited by its window
+    // What the type's setup window does besides the common device half.
+    QString pollPrompt;                 // the question before a poll for setup
+    bool recordBoxRules = true;         // the plate's rules on its UID, room and device boxes
+    bool targetOnFocus = true;          // the window targets its device again when it takes the focus
+    bool programmingCheckBox = true;    // "Enable programming from plate" edits bit 0 of the options
+    bool uidMarkedByWholePart = false;  // a UID's whole part in 0..2048 counts as in use, even above 2047
+    // The upload's progress bar: its maximum, and its value after map entry e is start + perEntry * (e + 1).
+    int uploadProgressMaximum = 457;
+    int uploadProgressStart = 1;
+    int uploadProgressPerEntry = 19;
 
     int mapBytes() const { return mapEntryCount * mapEntryBytes; }
     int mapHexLength() const { return 2 * mapBytes(); }

@@ -66,8 +66,8 @@ class WiredTables : public QObject {
 };
 WiredTables& wiredTables();
 
-// The identifier a stored UID text marks: its numeric value when that is at most 2047 and its whole
-// part 0 to 2048; none otherwise.
-std::optional<int> markedUid(const QString& uidText);
+// The identifier a stored UID text marks: its numeric value when that is at most 2047 (unless
+// `wholePartOnly`) and its whole part 0 to 2048; none otherwise.
+std::optional<int> markedUid(const QString& uidText, bool wholePartOnly = false);
 
 }  // namespace kestal

@@ -71,6 +71,22 @@ QLineEdit* hiddenBox(QWidget* parent, const QString& name) {
     return hidden;
 }
 
+// Sets a window's flag for the time of a transfer; the window may go away inside the transfer's waits.
+class RunningMark {
+  public:
+    RunningMark(QObject* owner, bool& flag) : owner_(owner), flag_(flag) { flag_ = true; }
+    ~RunningMark() {
+        if (owner_)
+            flag_ = false;
+    }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+
+  private:
+    QPointer<QObject> owner_;
+    bool& flag_;
+};
+
 void trouble(const QString& text) {
     showMessage(text, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
 }
@@ -125,7 +141,7 @@ void WiredSetupWindow::buildControls(const QString& caption) {
     top += kRowStep;
     chkProgEnable_ = placed(new QCheckBox(QStringLiteral("Enable programming from plate"), this),
                             QStringLiteral("chkProgEnable"), kFieldsLeft, top, 3600, kBoxHeight);
-    chkProgEnable_->setVisible(profile_.hasOptions);
+    chkProgEnable_->setVisible(profile_.hasOptions && profile_.programmingCheckBox);
     top += kRowStep;
     txtStatus_ = placed(new QLabel(QStringLiteral("Status"), this), QStringLiteral("txtStatus"), kFieldsLeft,
                         top, 4600, kBoxHeight);
@@ -197,18 +213,21 @@ void WiredSetupWindow::connectControls() {
         bind(txtOptions_, kOptionsField);
     if (!profile_.mapField.isEmpty())
         bind(txtMapData_, profile_.mapField);
-    connect(txtUid_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (numericValue(text) > kMaxWiredUidValue)
-            txtUid_->setText(QString::number(kUidSubstitute));
-    });
-    connect(txtOptions_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        chkProgEnable_->setChecked((roundHalfEven(numericValue(text)) & kProgrammingBit) != 0);
-    });
-    connect(txtRoom_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!editorReady_ && current_ >= 0 && text.isEmpty())
-            txtRoom_->setText(QStringLiteral("1"));
-    });
-    txtDevice_->installEventFilter(this);
+    if (profile_.programmingCheckBox)
+        connect(txtOptions_, &QLineEdit::textChanged, this, [this](const QString& text) {
+            chkProgEnable_->setChecked((roundHalfEven(numericValue(text)) & kProgrammingBit) != 0);
+        });
+    if (profile_.recordBoxRules) {
+        connect(txtUid_, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (numericValue(text) > kMaxWiredUidValue)
+                txtUid_->setText(QString::number(kUidSubstitute));
+        });
+        connect(txtRoom_, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!editorReady_ && current_ >= 0 && text.isEmpty())
+                txtRoom_->setText(QStringLiteral("1"));
+        });
+        txtDevice_->installEventFilter(this);
+    }
     connect(canInBuff_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (numericValue(text) >= 1) {
             QPointer<WiredSetupWindow> self(this);
@@ -237,7 +256,8 @@ void WiredSetupWindow::addMapControls(std::unique_ptr<MapEntryCodec> codec, cons
 
 void WiredSetupWindow::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    sendTargetAddress();
+    if (profile_.targetOnFocus)
+        sendTargetAddress();
 }
 
 bool WiredSetupWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -301,6 +321,7 @@ void WiredSetupWindow::showRecord(int row) {
     txtOptions_->setText(profile_.hasOptions ? table_.text(row, kOptionsField) : QString());
     txtMapData_->setText(profile_.mapField.isEmpty() ? QString() : table_.text(row, profile_.mapField));
     filling_ = false;
+    showSettings(row);
 }
 
 void WiredSetupWindow::writeField(const QString& column, const QString& value) {
@@ -364,11 +385,8 @@ void WiredSetupWindow::upgradeClicked() {
 }
 
 void WiredSetupWindow::addClicked() {
-    const QString prompt = QStringLiteral(
-        "All plates will start to flash. Press any button other than OFF on the plate you wish to setup."
-        " This feature requires firmware version 0.1.8 or higher");
-    if (showMessage(prompt, MessageButtons::OkCancel, MessageIcon::None, QStringLiteral("Poll setup")) !=
-        MessageAnswer::Ok)
+    if (showMessage(profile_.pollPrompt, MessageButtons::OkCancel, MessageIcon::None,
+                    QStringLiteral("Poll setup")) != MessageAnswer::Ok)
         return;
     gWiredTxBytes[1] = kPollSetup;
     gWiredTxBytes[2] = 0x00;
@@ -428,32 +446,44 @@ std::optional<QString> WiredSetupWindow::getPlateName() {
 
 void WiredSetupWindow::downloadClicked() {
     QPointer<WiredSetupWindow> self(this);
+    const RunningMark running(this, transferRunning_);
     if (!deviceReady())
+        return;
+    const bool settingsRead = readSettings();
+    if (!self)
         return;
     const std::optional<QString> map = access_.readMapHex();
     if (!self)
         return;
-    if (!map || map->size() != profile_.mapHexLength()) {
+    if (!settingsRead || !map || map->size() != profile_.mapHexLength()) {
         trouble(QStringLiteral("Error reading data from the device."));
         return;
     }
     if (showMessage(QStringLiteral("Overwrite the existing?"), MessageButtons::OkCancel, MessageIcon::None,
                     QStringLiteral("Overwrite")) == MessageAnswer::Ok &&
-        self)
+        self) {
         txtMapData_->setText(*map);
+        takeReadSettings();
+    }
 }
 
 void WiredSetupWindow::verifyClicked() {
     QPointer<WiredSetupWindow> self(this);
+    const RunningMark running(this, transferRunning_);
     bool passed = false;
     if (deviceReady()) {
+        const bool settingsRead = readSettings();
+        if (!self)
+            return;
         const std::optional<QString> map = access_.readMapHex();
         if (!self)
             return;
         const QString stored = txtMapData_->text();
         // Bytes are compared, so a map pasted in lower-case digits verifies.
-        passed = map && stored.size() >= profile_.mapHexLength() &&
-                 lenientHexBytes(QStringView(stored).left(profile_.mapHexLength())) == lenientHexBytes(*map);
+        passed =
+            settingsRead && map && stored.size() >= profile_.mapHexLength() &&
+            lenientHexBytes(QStringView(stored).left(profile_.mapHexLength())) == lenientHexBytes(*map) &&
+            readSettingsMatch();
     }
     if (passed)
         showMessage(QStringLiteral("Verifiy Passed"), MessageButtons::Ok, MessageIcon::Information,
@@ -465,9 +495,12 @@ void WiredSetupWindow::verifyClicked() {
 
 void WiredSetupWindow::uploadClicked() {
     QPointer<WiredSetupWindow> self(this);
+    const RunningMark running(this, transferRunning_);
+    if (!checkSettings() || !self)
+        return;
     const WiredRecord record{txtUid_->text(), txtRoom_->text(), txtOptions_->text(), txtName_->text(),
                              txtMapData_->text()};
-    const UploadPlan plan = plateUploadPlan(profile_, record);
+    const UploadPlan plan = plateUploadPlan(profile_, record, settingWrites());
     if (plan.refusal) {
         trouble(*plan.refusal);
         return;
