@@ -10,7 +10,7 @@ namespace kestal {
 
 void registerWiredModuleWindows() {
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuWiredPIR"), showWiredPir);
-    registerSetupWindow(findWiredDeviceProfile(10)->typeCode, [](int value) {
+    registerSetupWindow(kPirTypeCode, [](int value) {
         WindowRegistry::instance<WiredPirWindow>()->setSetupMailbox(QString::number(value));
     });
     linkHooks().untickWiredPirAutoUpdate = [] {

@@ -48,7 +48,7 @@ const QColor kStillColour(224, 224, 224);
 }  // namespace
 
 WiredPirWindow::WiredPirWindow(QWidget* parent)
-    : WiredSetupWindow(*findWiredDeviceProfile(10), QStringLiteral("Wired PIR"), parent),
+    : WiredSetupWindow(*findWiredDeviceProfile(kPirTypeCode), QStringLiteral("Wired PIR"), parent),
       focusKeeper_(new FocusKeeper(this)) {
     const WiredDeviceProfile& pir = profile();
     buildAutoOff();

@@ -13,6 +13,8 @@ class QLineEdit;
 
 namespace kestal {
 
+inline constexpr int kPirTypeCode = 10;
+
 class FocusKeeper;
 class PirLamp;
 class PirLightSlider;

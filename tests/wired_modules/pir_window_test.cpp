@@ -117,15 +117,7 @@ class PirWindowTest : public WiredFixture {
         runSqliteScript(project.database(), script);
     }
 
-    WiredPirWindow* open() {
-        auto* window = WindowRegistry::instance<WiredPirWindow>();
-        window->show();
-        window->activateWindow();
-        waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
-        waitFor([window] { return window->editorReady(); }, 5000);
-        processPendingEvents();
-        return window;
-    }
+    WiredPirWindow* open() { return openWiredWindow<WiredPirWindow>(); }
 
     QStringList autoOffBoxes(QWidget* window) {
         return {text(window, "txtAutoOff_2"), text(window, "txtAutoOff_1"), text(window, "txtAutoOff_0")};
