@@ -15,8 +15,8 @@ set(KESTAL_QT_PRECOMPILED_HEADERS
     <QHash> <QLabel> <QLineEdit> <QList> <QListWidget> <QObject> <QPointer> <QProgressBar> <QPushButton>
     <QRadioButton> <QSqlQuery> <QString> <QStringList> <QTimer> <QVariant> <QWidget>)
 
-# A program's objects are compiled with -fPIE, a library's with -fPIC, and a precompiled header serves
-# only its own kind: one host target of each kind makes it.
+# A precompiled header serves only objects compiled with the same -fPIC or -fPIE. Qt has every program
+# that links it compiled with -fPIC, as libraries are, so Qt libraries and programs share one host.
 function(kestal_make_precompiled_header_hosts)
     set(source ${CMAKE_BINARY_DIR}/precompiled_header_host.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "// Only here to build the shared precompiled headers.\n")
@@ -33,10 +33,23 @@ function(kestal_make_precompiled_header_hosts)
         # The tests' failure messages print Qt values with it, so it comes with the header.
         target_precompile_headers(kestal_test_pch PRIVATE ${KESTAL_QT_PRECOMPILED_HEADERS} <gtest/gtest.h>
             ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
-        # Qt's test library defines QT_TESTCASE_BUILDDIR per build folder; the header is only taken where
-        # it reads the same, so the host and every test share one.
-        set_target_properties(kestal_test_pch PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR})
+        # Qt's test library defines QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR per folder; the header
+        # is only taken where they read the same, so the host and every test share one of each.
+        kestal_let_targets_set_test_source_dir()
+        set_target_properties(kestal_test_pch PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}
+            QT_TESTCASE_SOURCEDIR ${PROJECT_SOURCE_DIR}/tests)
     endif()
+endfunction()
+
+# Qt's test library takes QT_TESTCASE_BUILDDIR from a target property where one is set, but always takes
+# QT_TESTCASE_SOURCEDIR from the target's own folder: it is given the same choice here.
+function(kestal_let_targets_set_test_source_dir)
+    get_target_property(definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    set(own_folder "$<TARGET_PROPERTY:SOURCE_DIR>")
+    set(property "$<TARGET_PROPERTY:QT_TESTCASE_SOURCEDIR>")
+    list(TRANSFORM definitions REPLACE "^QT_TESTCASE_SOURCEDIR=.*$"
+        "QT_TESTCASE_SOURCEDIR=\"$<IF:$<BOOL:${property}>,${property},${own_folder}>\"")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${definitions}")
 endfunction()
 
 # Every target in `dir` and below it.
@@ -69,8 +82,8 @@ function(kestal_uses_qt_widgets target out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Qt libraries take the Qt header; test code (it links kestal_test_main) takes the tests' header.
-# Plain C++ targets (Sonaux), libraries without QtWidgets and other programs take none.
+# Qt libraries and programs take the Qt header; test code (it links kestal_test_main) takes the tests'
+# header. Plain C++ targets (Sonaux) and targets without QtWidgets take none.
 function(kestal_share_precompiled_headers)
     if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
         return()
@@ -89,8 +102,9 @@ function(kestal_share_precompiled_headers)
         endif()
         if(TARGET kestal_test_pch AND "kestal_test_main" IN_LIST libraries)
             target_precompile_headers(${target} REUSE_FROM kestal_test_pch)
-            set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR})
-        elseif(type STREQUAL "STATIC_LIBRARY")
+            set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR}
+                QT_TESTCASE_SOURCEDIR ${PROJECT_SOURCE_DIR}/tests)
+        elseif(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
             kestal_uses_qt_widgets(${target} widgets)
             if(widgets)
                 target_precompile_headers(${target} REUSE_FROM kestal_qt_pch)
