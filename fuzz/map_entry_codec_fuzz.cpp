@@ -1,9 +1,11 @@
-// Feeds arbitrary map text through every map codec: entries, list lines, decoding into the editor's
+// Feeds arbitrary map text through a map codec: entries, list lines, decoding into the editor's
 // values and encoding them again, which must give back an entry that decodes the same way. The first
 // bytes also go through the PIR's live-status decoding.
+#include "curtain_codec.h"
 #include "map_entry_codec.h"
 #include "pir_live_status.h"
 #include "pir_map_entry_codec.h"
+#include "volt_free_codec.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +14,7 @@ using namespace kestal;
 
 namespace {
 
-void roundTrip(MapEntryCodec& codec, const QString& map, bool audio, bool linn, int count) {
+void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn, int count = 24) {
     codec.audioEnabled = audio;
     codec.linnEnabled = linn;
     if (codec.listLines(map, count).size() != count)
@@ -39,10 +41,30 @@ void roundTrip(MapEntryCodec& codec, const QString& map, bool audio, bool linn, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString map =
         QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    MapEntryCodec plate;
-    roundTrip(plate, map, size % 2 == 0, size % 3 == 0, 24);
-    PirMapEntryCodec pir;
-    roundTrip(pir, map, size % 2 == 1, size % 5 == 0, kPirEntryCount);
+    // The first byte picks the wall plate's codec or a device's variant of it (one per input keeps the
+    // runs fast); the volt-free module and the curtain unit name no Linn players.
+    switch (size > 0 ? data[0] % 4 : 0) {
+        case 0: {
+            MapEntryCodec plate;
+            runCodec(plate, map, size % 2 == 0, size % 3 == 0);
+            break;
+        }
+        case 1: {
+            VoltFreeCodec voltFree;
+            runCodec(voltFree, map, size % 2 == 0, false);
+            break;
+        }
+        case 2: {
+            CurtainCodec curtain;
+            runCodec(curtain, map, false, false);
+            break;
+        }
+        default: {
+            PirMapEntryCodec pir;
+            runCodec(pir, map, size % 2 == 1, size % 5 == 0, kPirEntryCount);
+            break;
+        }
+    }
     if (MapText::withEntry(map, 30, map).size() < 31 * kMapEntryDigits)
         std::abort();
 

@@ -1,11 +1,14 @@
 // Producer processes at once: several processes posting 64-byte data messages into one listening
 // process's segment (messages per second in total), and how long the next message waits when a producer
 // is killed while it holds the main lock. Producers are children made by fork: each registers afresh and
-// leaves the copies it inherited alone, and ends with _exit so none of them is destroyed twice.
+// leaves the copies it inherited alone, and ends with _exit so none of them is destroyed twice. The
+// totals need a core for each producer: on a busy machine run the program at a real-time priority
+// (`chrt -f 1`, cores permitting), else they measure the machine's share rather than the lock.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,7 +51,14 @@ bool readByte(int fd, char& byte) {
 struct RoundResult {
     int64_t delivered = 0;
     int64_t dropped = 0;
+    int64_t cpuNanoseconds = 0;  // the producer's processor time for the round, waiting for the lock included
 };
+
+int64_t threadCpuNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
 
 // A registered producer process with one open direction-1 stream. On each "go" it posts a round of data
 // messages and reports how many were delivered.
@@ -106,6 +116,7 @@ class ProducerProcess {
         char command = 0;
         while (readByte(commands, command) && command == 'g') {
             RoundResult round;
+            const int64_t cpuAtStart = threadCpuNanoseconds();
             for (int64_t i = 0; i < kMessagesPerRound; ++i) {
                 if (producer->mapMessage(status, result, message.data(), data.data()) == 5) {
                     ++round.delivered;
@@ -113,6 +124,7 @@ class ProducerProcess {
                     ++round.dropped;
                 }
             }
+            round.cpuNanoseconds = threadCpuNanoseconds() - cpuAtStart;
             if (::write(replies, &round, sizeof round) != static_cast<ssize_t>(sizeof round)) {
                 return 1;
             }
@@ -157,6 +169,7 @@ void dataMessagesFromProducerProcesses(benchmark::State& state) {
     const ByteView segment = listener.segment();
     int64_t delivered = 0;
     int64_t dropped = 0;
+    int64_t cpuNanoseconds = 0;
     for (auto _ : state) {
         listener.discardBlocks();
         const auto start = Clock::now();
@@ -174,7 +187,9 @@ void dataMessagesFromProducerProcesses(benchmark::State& state) {
             if (segment.u32(segment::kUsed) > segment::kSize / 4) {
                 listener.discardBlocks();
             }
-            if (::poll(waiting.data(), waiting.size(), 1) <= 0) {
+            // Every 100 µs: at ten million messages a second a quarter of the segment fills in 1.4 ms.
+            constexpr timespec kListenerPeriod{0, 100000};
+            if (::ppoll(waiting.data(), waiting.size(), &kListenerPeriod, nullptr) <= 0) {
                 continue;
             }
             for (std::size_t k = 0; k < waiting.size(); ++k) {
@@ -182,6 +197,7 @@ void dataMessagesFromProducerProcesses(benchmark::State& state) {
                 if ((waiting[k].revents & POLLIN) != 0 && producers[k]->collect(round)) {
                     delivered += round.delivered;
                     dropped += round.dropped;
+                    cpuNanoseconds += round.cpuNanoseconds;
                     waiting[k].fd = -1;
                     --pending;
                 }
@@ -191,6 +207,11 @@ void dataMessagesFromProducerProcesses(benchmark::State& state) {
     }
     state.SetItemsProcessed(delivered);
     state.counters["dropped"] = static_cast<double>(dropped);
+    // Processor time per message, independent of how much of a core a busy machine leaves each producer.
+    if (delivered + dropped > 0) {
+        state.counters["cpu_ns_per_message"] =
+            static_cast<double>(cpuNanoseconds) / static_cast<double>(delivered + dropped);
+    }
 }
 BENCHMARK(dataMessagesFromProducerProcesses)
     ->Arg(1)

@@ -117,7 +117,12 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
             linkListener(listener);
         }
     }
-    stream.setI32(streamRecord::kCallerValue, result.u16(streamResult::kCallerValue));
+    // Written only when it changes: the record shares a cache line with the next stream's, which another
+    // producer reads on each of its messages.
+    if (const int32_t callerValue = result.u16(streamResult::kCallerValue);
+        stream.i32(streamRecord::kCallerValue) != callerValue) {
+        stream.setI32(streamRecord::kCallerValue, callerValue);
+    }
     result.setU16(streamResult::kFlags, streamResult::kNothingPending);
     result.setU16(streamResult::kFirstLimit, listenerRecord::kDefaultFirstLimit);
     result.setU16(streamResult::kSecondLimit, listenerRecord::kDefaultFirstLimit);

@@ -9,6 +9,7 @@
 #include "common/wait.h"
 #include "device_exchange.h"
 #include "link_state.h"
+#include "owed_replies.h"
 
 #include <algorithm>
 
@@ -68,9 +69,14 @@ bool sendExpectingOk(const QString& line, qint64 timeoutMs) {
     return completedSince(before) && gLastLine == kOk;
 }
 
-// The command channel has taken every line (a bridge send may still be under way in an outer handler).
+// The command channel has taken every line (a bridge send may still be under way in an outer handler),
+// and the lines sent before have had their answers or their time: a late one is not read as this
+// attempt's.
 bool channelFree() {
-    return waitUntil([] { return !isSendInProgress(); }, clock().nowMs() + kBlockStepTimeoutMs);
+    if (!waitUntil([] { return !isSendInProgress(); }, clock().nowMs() + kBlockStepTimeoutMs))
+        return false;
+    awaitOwedReplies();
+    return true;
 }
 
 // One write attempt after the page and offset are selected: the write command, its address reply, the
@@ -126,6 +132,8 @@ bool putBlock(qint32 block, qint16 memoryBank, qint16 length) {
     const BlockPlace place{block};
     bool written = false;
     for (int attempt = 0; attempt < kBlockAttempts && !written; ++attempt) {
+        // A late answer to an earlier line would pass for the page select's.
+        awaitOwedReplies();
         if (!sendExpectingOk(place.pageSelectLine(), kBlockStepTimeoutMs))
             return false;
         if (!sendExpectingOk(place.offsetSelectLine(), kBlockStepTimeoutMs))

@@ -4,6 +4,7 @@
 #include "link.h"
 #include "link_hooks.h"
 #include "link_state.h"
+#include "owed_replies.h"
 
 namespace kestal {
 
@@ -28,8 +29,11 @@ void send(const QString& text) {
     SendScope scope;
     if (gLoggingOn)
         callHook(linkHooks().writeTrafficLog, bytes);
-    if (Link* link = activeLink())
+    if (Link* link = activeLink()) {
+        // Counted before the hand-over: a bridge send lets the answer be decoded before it returns.
+        noteLinesSent(static_cast<int>(bytes.count('\r')));
         link->sendText(bytes);
+    }
 }
 
 void sendCommandLine(QStringView line) {

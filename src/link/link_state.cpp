@@ -1,6 +1,7 @@
 #include "link_state.h"
 
 #include "bridge_state.h"
+#include "owed_replies.h"
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@ void resetLinkState() {
     gPreviousLine.clear();
     gLastLineLength = 0;
     gLinesCompleted = 0;
+    forgetOwedReplies();
     std::fill(&gRoomChannelStatus[0][0], &gRoomChannelStatus[0][0] + kStatusRooms * kStatusChannels, 0);
     std::fill(&gRoomChannelScene[0][0], &gRoomChannelScene[0][0] + kStatusRooms * kStatusChannels, 0);
     gPacketSeen = gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = false;

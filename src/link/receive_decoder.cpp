@@ -6,6 +6,7 @@
 #include "link.h"
 #include "link_hooks.h"
 #include "link_state.h"
+#include "owed_replies.h"
 #include "reply_lines.h"
 #include "setup_mode_router.h"
 
@@ -42,6 +43,7 @@ void ReceiveDecoder::reset() {
     pending_.clear();
     promptSeen_ = lineOpen_ = false;
     gPollingPaused = false;
+    forgetOwedReplies();
 }
 
 void ReceiveDecoder::receiveEvent() {
@@ -75,6 +77,7 @@ void ReceiveDecoder::decodeCharacter(QChar c, QString& echo) {
     if (c == u'>') {
         gReplyReceived = true;
         promptSeen_ = true;
+        notePromptReceived();
     }
     if (c == u'\n' && promptSeen_) {
         promptSeen_ = false;

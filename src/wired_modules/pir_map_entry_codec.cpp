@@ -33,7 +33,7 @@ std::optional<MessageRequest> PirMapEntryCodec::refusal(const EntryEditState& st
     if (!wholeWithin(state.pir.offsetText, 0, kPirMaxOffset))
         return MessageRequest{QStringLiteral("Number must be between 0 and 65535."),
                               QStringLiteral("Input Error"), MessageIcon::Critical};
-    if (!state.useLocalRoom && !state.usePrevRoom && !wholeWithin(state.roomText, 0, MapRoom::kLocal))
+    if (!state.useLocalRoom && !state.usePrevRoom && !typedRoomCode(state.roomText))
         return MessageRequest{QStringLiteral("Room number out of range"), QStringLiteral("Trouble"),
                               MessageIcon::Exclamation};
     return std::nullopt;
@@ -83,11 +83,11 @@ void PirMapEntryCodec::encodeRoom(const EntryEditState& state, WiredMapEntry& en
     else if (state.usePrevRoom)
         entry.setRoomCode(MapRoom::kPrevious);
     else
-        entry.setRoomCode(int(wholeWithin(state.roomText, 0, MapRoom::kLocal).value_or(0)));
+        entry.setRoomCode(typedRoomCode(state.roomText).value_or(0));
 }
 
 QString PirMapEntryCodec::listText(const WiredMapEntry& entry) const {
-    QString text = roomChannelText(entry, QStringLiteral(" r:")) + QLatin1Char(' ') + actionListText(entry);
+    QString text = QStringLiteral(" ") + roomAndChannelText(entry) + QLatin1Char(' ') + actionListText(entry);
     if (!(entry.byte(0) & PirTrigger::kAtAutoOff))
         return text + QStringLiteral(" @ Movement");
     text += QStringLiteral(" @ Auto Off");

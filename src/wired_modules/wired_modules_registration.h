@@ -1,6 +1,6 @@
 #pragma once
-// The wired sensor, curtain and input modules' part of the program: their menu items and their answers
-// to devices that announce setup mode. The program calls this once at start.
+// The wired modules' part of the program: the menu items of their windows and the answers to modules
+// that announce setup mode. The program calls this once at start.
 
 namespace kestal {
 

@@ -58,6 +58,7 @@ WiredPirWindow::WiredPirWindow(QWidget* parent)
     variant.finderOriginator.clear();
     variant.roomFrameCaption = QStringLiteral("Room");
     variant.typedRoom = true;
+    variant.roomBoxesFollowChecks = false;
     variant.controlHints = false;
     variant.buildHead = [this](QGroupBox* frame) {
         auto* head = new PirEntryHead(frame, [this] { return numericValue(txtAutoOffVal_->text()); });
@@ -248,10 +249,7 @@ bool WiredPirWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void showWiredPir() {
-    auto* window = WindowRegistry::instance<WiredPirWindow>();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showInFront(WindowRegistry::instance<WiredPirWindow>());
 }
 
 }  // namespace kestal

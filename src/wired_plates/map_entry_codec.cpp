@@ -90,6 +90,15 @@ std::array<quint8, 4> ipv4Bytes(QStringView address) {
     return bytes;
 }
 
+std::optional<int> typedRoomCode(QStringView text) {
+    if (!isNumericText(text))
+        return std::nullopt;
+    const double value = numericValue(text);
+    if (value != std::trunc(value) || value < 0 || value > MapRoom::kLocal)
+        return std::nullopt;
+    return int(value);
+}
+
 int rateSteps(int sliderPosition) {
     const int seconds = sliderPosition <= 60 ? sliderPosition : (sliderPosition - 60) * 540 / 90 + 60;
     return int(roundHalfEven(seconds * 255.0 / 40.0));
@@ -117,13 +126,50 @@ const QStringList& MapEntryCodec::audioCommandNames() {
     return names;
 }
 
-QStringList MapEntryCodec::actionNames() const {
-    QStringList names = {QStringLiteral("Macro"), QStringLiteral("Set Scene"), QStringLiteral("Set Level"),
-                         QStringLiteral("Fade"), QStringLiteral("Toggle")};
+QList<MapAction> MapEntryCodec::actions() const {
+    QList<MapAction> all{MapAction::Macro, MapAction::SetScene, MapAction::SetLevel, MapAction::Fade,
+                         MapAction::Toggle};
     if (audioEnabled)
-        names << (linnEnabled ? QStringLiteral("Audio Control") : QStringLiteral("Sonos® Control"));
-    names << QStringLiteral("Custom String") << QStringLiteral("No Action");
+        all << MapAction::Audio;
+    return all << MapAction::CustomString << MapAction::NoAction;
+}
+
+QString MapEntryCodec::actionName(MapAction action) const {
+    switch (action) {
+        case MapAction::Macro:
+            return QStringLiteral("Macro");
+        case MapAction::SetScene:
+            return QStringLiteral("Set Scene");
+        case MapAction::SetLevel:
+            return QStringLiteral("Set Level");
+        case MapAction::Fade:
+            return QStringLiteral("Fade");
+        case MapAction::Toggle:
+            return QStringLiteral("Toggle");
+        case MapAction::Audio:
+            return linnEnabled ? QStringLiteral("Audio Control") : QStringLiteral("Sonos® Control");
+        case MapAction::CustomString:
+            return QStringLiteral("Custom String");
+        case MapAction::NoAction:
+            return QStringLiteral("No Action");
+        case MapAction::Stop:
+            return QStringLiteral("Stop");
+    }
+    return {};
+}
+
+QStringList MapEntryCodec::actionNames() const {
+    QStringList names;
+    for (MapAction action : actions())
+        names << actionName(action);
     return names;
+}
+
+QStringList MapEntryCodec::channelNames() const {
+    QStringList channels{QStringLiteral("All"), QStringLiteral("Last Used")};
+    for (int channel = 1; channel <= 32; ++channel)
+        channels << QStringLiteral("Channel ") + spacedNumber(qint64(channel));
+    return channels;
 }
 
 void MapEntryCodec::setUpAction(MapAction action, EntryEditState& state) const {
@@ -181,6 +227,7 @@ void MapEntryCodec::setUpAction(MapAction action, EntryEditState& state) const {
             state.subActions = itemList(numberedItems(QStringLiteral("String"), 1, 256));
             break;
         case MapAction::NoAction:
+        case MapAction::Stop:
             break;
     }
     state.slider = clampToSlider(state.slider, state.sliderMax);
@@ -313,6 +360,7 @@ int MapEntryCodec::encodeAction(const EntryEditState& state, WiredMapEntry& entr
             entry.setData(2, state.subAction >= 0 && state.subAction <= 255 ? state.subAction : 0);
             return 3;
         case MapAction::NoAction:
+        case MapAction::Stop:
             break;
     }
     entry.setByte(12, kActionNone);
@@ -446,20 +494,20 @@ QString MapEntryCodec::listText(const WiredMapEntry& entry) const {
     for (int i = 0; i < 10; ++i)
         if (entry.trigger() & buttonBits[i])
             text += QChar(u'A' + i);
-    return text + roomChannelText(entry, QStringLiteral("  r:")) + QLatin1Char(' ') + actionListText(entry);
+    return text + QStringLiteral("  ") + roomAndChannelText(entry) + QLatin1Char(' ') + actionListText(entry);
 }
 
-QString MapEntryCodec::roomChannelText(const WiredMapEntry& entry, const QString& roomPrefix) {
-    QString text = roomPrefix;
+QString MapEntryCodec::roomAndChannelText(const WiredMapEntry& entry) {
+    QString text;
     const int room = entry.roomCode();
     if (room == 0)
-        text += QStringLiteral("All");
+        text += QStringLiteral("r:All");
     else if (room == MapRoom::kPrevious)
-        text += QStringLiteral("Last");
+        text += QStringLiteral("r:Last");
     else if (room == MapRoom::kLocal)
-        text += QStringLiteral("Local");
+        text += QStringLiteral("r:Local");
     else
-        text += spacedNumber(qint64(room));
+        text += QStringLiteral("r:") + spacedNumber(qint64(room));
     const int channel = entry.channel();
     if (channel == 0)
         text += QStringLiteral(" ch:All");

@@ -12,7 +12,7 @@
 namespace kestal {
 
 // The actions in the order of the editor's action list.
-enum class MapAction { Macro, SetScene, SetLevel, Fade, Toggle, Audio, CustomString, NoAction };
+enum class MapAction { Macro, SetScene, SetLevel, Fade, Toggle, Audio, CustomString, NoAction, Stop };
 
 namespace MapRoom {
 inline constexpr int kCount = 1024;  // entries of the room list; index = room code
@@ -86,6 +86,10 @@ struct EncodedEntry {
 // The four numbers of a dotted IPv4 address; a missing, non-numeric or out-of-range number gives 0.
 std::array<quint8, 4> ipv4Bytes(QStringView address);
 
+// A remote room typed as a number: a whole number 0 to 1023 (blanks around it allowed); none for any
+// other text, which must not be encoded (read modulo 1024 it would silently name another room).
+std::optional<int> typedRoomCode(QStringView text);
+
 // Fade time and rate steps of 40/255 s from a rate slider position, and back.
 int rateSteps(int sliderPosition);
 int rateSliderPosition(int steps);
@@ -107,8 +111,12 @@ class MapEntryCodec {
     QString listLine(const WiredMapEntry& entry, int k) const;
     QStringList listLines(QStringView map, int entryCount) const;
 
-    // The action list's texts, and the action code each entry writes.
+    // The action list's entries in order, and their texts.
+    virtual QList<MapAction> actions() const;
+    virtual QString actionName(MapAction action) const;
     QStringList actionNames() const;
+    // The channel list's texts; the codec maps their indexes to channel bytes.
+    virtual QStringList channelNames() const;
     // Chooses an action as the editor's action list does: its options set up, bridge address defaulted.
     virtual void setUpAction(MapAction action, EntryEditState& state) const;
     // Why the controls cannot be saved as an entry (a value the entry cannot hold); none when they can.
@@ -129,8 +137,8 @@ class MapEntryCodec {
     // The line after "N - ": the triggering buttons, room, channel and action.
     virtual QString listText(const WiredMapEntry& entry) const;
     virtual QString actionListText(const WiredMapEntry& entry) const;
-    // The room and channel part of a line: `roomPrefix` and the room, then " ch:" and the channel.
-    static QString roomChannelText(const WiredMapEntry& entry, const QString& roomPrefix);
+    // "r:<room> ch:<channel>" of a list line.
+    static QString roomAndChannelText(const WiredMapEntry& entry);
 };
 
 }  // namespace kestal

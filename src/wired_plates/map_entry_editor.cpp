@@ -1,6 +1,7 @@
 #include "map_entry_editor.h"
 
 #include "audio_player_pick.h"
+#include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/twips_placement.h"
 #include "database/room_map.h"
@@ -237,12 +238,11 @@ void MapEntryEditor::buildKeypad(QGroupBox* frame) {
 void MapEntryEditor::buildSource(QGroupBox* frame) {
     lblRemRoom_ =
         label(frame, QStringLiteral("lblRemRoom"), QStringLiteral("Remote Room"), kInset, 270, kInner);
-    cmboRemRoom_ = dropDown(frame, QStringLiteral("cmboRemRoom"), kInset, 600, kInner);
-    txtRemRoom_ = hiddenBox(frame, QStringLiteral("txtRemRoom"));
     if (variant_.typedRoom) {
-        cmboRemRoom_->hide();
-        placeInTwips(txtRemRoom_, kInset, 600, kInner, kRow);
-        txtRemRoom_->show();
+        txtRemRoom_ = placed(new QLineEdit(frame), QStringLiteral("txtRemRoom"), kInset, 600, 1400, kRow);
+    } else {
+        cmboRemRoom_ = dropDown(frame, QStringLiteral("cmboRemRoom"), kInset, 600, kInner);
+        txtRemRoom_ = hiddenBox(frame, QStringLiteral("txtRemRoom"));
     }
     chkUseLocalRm_ = checkBox(frame, QStringLiteral("chkUseLocalRm"), QStringLiteral("Use Local Room"),
                               kInset, 1020, kInner);
@@ -296,16 +296,15 @@ void MapEntryEditor::fillLists() {
     combo2_->addItems(variant_.durationItems);
     combo2_->setEnabled(false);
     chkLess_->setEnabled(false);
-    QStringList channels{QStringLiteral("All"), QStringLiteral("Last Used")};
-    for (int channel = 1; channel <= 32; ++channel)
-        channels << QStringLiteral("Channel ") + spacedNumber(qint64(channel));
-    comboChannel_->addItems(channels);
+    comboChannel_->addItems(codec_->channelNames());
     comboAction_->addItems(codec_->actionNames());
     comboAction_->setCurrentIndex(-1);
     cmboBoxType_->addItems({QStringLiteral("Sonos®"), QStringLiteral("Linn DS®")});
-    cmboRemRoom_->addItems(remoteRoomItems());
-    cmboRemRoom_->setCurrentIndex(0);
-    cmboRemRoom_->addItems({QStringLiteral("Previous"), QStringLiteral("Local Room")});
+    if (cmboRemRoom_) {
+        cmboRemRoom_->addItems(remoteRoomItems());
+        cmboRemRoom_->setCurrentIndex(0);
+        cmboRemRoom_->addItems({QStringLiteral("Previous"), QStringLiteral("Local Room")});
+    }
     gather();
 }
 
@@ -313,7 +312,11 @@ void MapEntryEditor::connectControls() {
     for (int i = 0; i < 10; ++i) {
         chkBtn_[i]->installEventFilter(this);
         chkLed_[i]->installEventFilter(this);
-        connect(chkBtn_[i], &QCheckBox::clicked, this, [this] { encodeOnChange(); });
+        connect(chkBtn_[i], &QCheckBox::clicked, this, [this, i](bool ticked) {
+            if (variant_.keyTicksMask)
+                chkMask_[i]->setChecked(ticked);
+            encodeOnChange();
+        });
         connect(chkLed_[i], &QCheckBox::clicked, this, [this, i] {
             colourLed(i);
             encodeOnChange();
@@ -328,6 +331,8 @@ void MapEntryEditor::connectControls() {
             control->setVisible(ticked);
     });
     connect(chkLedMask_, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (variant_.masksAlwaysShown)
+            return;
         for (QCheckBox* mask : chkMask_) {
             mask->setVisible(ticked);
             mask->setEnabled(ticked);
@@ -346,14 +351,16 @@ void MapEntryEditor::connectControls() {
         }
     });
     connect(chkSendStop_, &QCheckBox::clicked, this, [this] { encodeOnChange(); });
-    if (!variant_.typedRoom) {
+    if (variant_.roomBoxesFollowChecks) {
         connect(chkUseLocalRm_, &QCheckBox::clicked, this, [this](bool ticked) {
             chkUsePrev_->setEnabled(!ticked);
             showRoomControls();
         });
         connect(chkUsePrev_, &QCheckBox::clicked, this, [this] { showRoomControls(); });
-        chkUsePrev_->installEventFilter(this);
     }
+    if (variant_.typedRoom)
+        connect(txtRemRoom_, &QLineEdit::editingFinished, this, [this] { typedRoomRefused(true); });
+    chkUsePrev_->installEventFilter(this);
     connect(comboChannel_, &QComboBox::activated, this, [this] { channelChosen(); });
     connect(comboAction_, &QComboBox::activated, this, [this](int index) { actionChosen(index); });
     connect(slider1_, &QSlider::valueChanged, this, [this] {
@@ -365,10 +372,7 @@ void MapEntryEditor::connectControls() {
         connect(control, &QSlider::valueChanged, this, [this, control] { showSliderTip(control); });
     connect(text1_, &QLineEdit::textEdited, this, [this] { encodeOnChange(); });
     connect(cmdFindSonos_, &QPushButton::clicked, this, [this] { findDevices(); });
-    connect(btnSave_, &QPushButton::clicked, this, [this] {
-        if (encodeMapEntry() && currentEntry_ >= 0)
-            storeMapEntry(currentEntry_);
-    });
+    connect(btnSave_, &QPushButton::clicked, this, [this] { saveEntry(); });
     connect(lstMap_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!applying_)
             loadEntry(row);
@@ -389,7 +393,7 @@ void MapEntryEditor::mapTextChanged() {
 
 bool MapEntryEditor::eventFilter(QObject* watched, QEvent* event) {
     const bool mouseUp = event->type() == QEvent::MouseButtonRelease;
-    if (mouseUp) {
+    if (mouseUp && variant_.clickEnables) {
         // Ticking a key or LED with the mouse enables the entry; the keyboard does not.
         for (int i = 0; i < 10; ++i)
             if (watched == chkBtn_[i] || watched == chkLed_[i])
@@ -402,18 +406,11 @@ bool MapEntryEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 MapAction MapEntryEditor::actionAt(int index) const {
-    if (index < 0)
-        return MapAction::NoAction;
-    if (!codec_->audioEnabled && index >= int(MapAction::Audio))
-        ++index;
-    return index <= int(MapAction::NoAction) ? MapAction(index) : MapAction::NoAction;
+    return codec_->actions().value(index, MapAction::NoAction);
 }
 
 int MapEntryEditor::indexOf(MapAction action) const {
-    int index = int(action);
-    if (!codec_->audioEnabled && action >= MapAction::Audio)
-        --index;
-    return action == MapAction::Audio && !codec_->audioEnabled ? -1 : index;
+    return int(codec_->actions().indexOf(action));
 }
 
 void MapEntryEditor::gather() {
@@ -437,8 +434,8 @@ void MapEntryEditor::gather() {
     s.enabled = chkEnabled_->isChecked();
     s.useLocalRoom = chkUseLocalRm_->isChecked();
     s.usePrevRoom = chkUsePrev_->isChecked();
-    s.roomShown = !cmboRemRoom_->isHidden();
-    s.roomIndex = cmboRemRoom_->currentIndex();
+    s.roomShown = !roomBox()->isHidden();
+    s.roomIndex = cmboRemRoom_ ? cmboRemRoom_->currentIndex() : -1;
     s.roomText = txtRemRoom_->text();
     s.channelIndex = comboChannel_->currentIndex();
     s.subAction = comboSubAction_->currentIndex();
@@ -482,21 +479,21 @@ void MapEntryEditor::show(const EntryEditState& s) {
         control->setVisible(s.ledLevel);
     chkLedMask_->setChecked(s.ledMaskEnable);
     for (QCheckBox* mask : chkMask_) {
-        mask->setVisible(s.ledMaskEnable);
-        mask->setEnabled(s.ledMaskEnable);
+        mask->setVisible(s.ledMaskEnable || variant_.masksAlwaysShown);
+        mask->setEnabled(s.ledMaskEnable || variant_.masksAlwaysShown);
     }
     txtRemRoom_->setText(s.roomText);
-    if (s.roomIndex >= 0 && s.roomIndex < cmboRemRoom_->count())
+    if (cmboRemRoom_ && s.roomIndex >= 0 && s.roomIndex < cmboRemRoom_->count())
         cmboRemRoom_->setCurrentIndex(s.roomIndex);
     chkUseLocalRm_->setChecked(s.useLocalRoom);
     chkUsePrev_->setChecked(s.usePrevRoom);
-    chkUsePrev_->setEnabled(!s.useLocalRoom || variant_.typedRoom);
+    chkUsePrev_->setEnabled(!s.useLocalRoom || !variant_.roomBoxesFollowChecks);
     if (s.channelIndex >= 0 && s.channelIndex < comboChannel_->count())
         comboChannel_->setCurrentIndex(s.channelIndex);
     showAction(s);
-    if (!variant_.typedRoom) {
+    if (variant_.roomBoxesFollowChecks) {
         lblRemRoom_->setVisible(s.roomShown);
-        cmboRemRoom_->setVisible(s.roomShown);
+        roomBox()->setVisible(s.roomShown);
     }
     if (head_)
         head_->show(s);
@@ -569,7 +566,21 @@ void MapEntryEditor::showAction(const EntryEditState& s) {
 void MapEntryEditor::showRoomControls() {
     const bool shown = !chkUseLocalRm_->isChecked() && !chkUsePrev_->isChecked();
     lblRemRoom_->setVisible(shown);
-    cmboRemRoom_->setVisible(shown);
+    roomBox()->setVisible(shown);
+}
+
+QWidget* MapEntryEditor::roomBox() const {
+    return cmboRemRoom_ ? static_cast<QWidget*>(cmboRemRoom_) : static_cast<QWidget*>(txtRemRoom_);
+}
+
+bool MapEntryEditor::typedRoomRefused(bool warn) const {
+    if (!variant_.typedRoom || chkUseLocalRm_->isChecked() || chkUsePrev_->isChecked() ||
+        typedRoomCode(txtRemRoom_->text()))
+        return false;
+    if (warn)
+        showMessage(QStringLiteral("Room number out of range"), MessageButtons::Ok, MessageIcon::Exclamation,
+                    QStringLiteral("Trouble"));
+    return true;
 }
 
 void MapEntryEditor::colourLed(int i) {
@@ -597,6 +608,8 @@ void MapEntryEditor::decodeMapEntry() {
 bool MapEntryEditor::encodeMapEntry() {
     if (decoding_ || !hooks_.ready || !hooks_.ready())
         return true;
+    if (typedRoomRefused(false))
+        return false;
     gather();
     if (const std::optional<MessageRequest> refused = codec_->refusal(state_)) {
         showMessage(refused->text, refused->buttons, refused->icon, refused->title);
@@ -615,6 +628,15 @@ bool MapEntryEditor::encodeMapEntry() {
 void MapEntryEditor::encodeOnChange() {
     if (!applying_ && variant_.encodeOnChange)
         encodeMapEntry();
+}
+
+void MapEntryEditor::saveEntry() {
+    if (hooks_.confirmSave && !hooks_.confirmSave())
+        return;
+    if (typedRoomRefused(true))
+        return;
+    if (encodeMapEntry() && currentEntry_ >= 0)
+        storeMapEntry(currentEntry_);
 }
 
 void MapEntryEditor::storeMapEntry(int k) {
@@ -669,6 +691,8 @@ QString MapEntryEditor::sliderTip(const QSlider* control) const {
     const MapAction action = state_.action;
     if (control == slider1_)
         return spacedNumber(n * 0.04);
+    if (control == sldrFORtime_ && variant_.fadeTipWholeSeconds)
+        return spacedNumber(qint64(n < 64 ? n : n < 128 ? 2 * n : 4 * n)) + QStringLiteral("Sec");
     if (control == sldrFORtime_)
         return spacedNumber(n < 64 ? n / 10.0 : n < 128 ? n * 0.2 : n * 0.4) + QStringLiteral("Sec");
     if (control == sldrLedMin_ || control == sldrLedMax_)
@@ -706,6 +730,10 @@ void MapEntryEditor::findDevices() {
 }
 
 void MapEntryEditor::playerPicked(const AudioPlayerPick& pick, bool updateAll) {
+    if (variant_.pickAddressOnly) {
+        txtIpAddr_->setText(pick.address);
+        return;
+    }
     // The map first: rewriting it reloads the selected entry, which must not undo the pick below.
     if (updateAll) {
         const QString map =
@@ -717,7 +745,7 @@ void MapEntryEditor::playerPicked(const AudioPlayerPick& pick, bool updateAll) {
     txtIpAddr_->setText(pick.address);
     cmboBoxType_->setCurrentIndex(pick.linnDs ? 1 : 0);
     txtRemRoom_->setText(spacedNumber(qint64(gBridgeRoom)));
-    if (gBridgeRoom >= 2 && gBridgeRoom <= MapRoom::kLocal)
+    if (cmboRemRoom_ && gBridgeRoom >= 2 && gBridgeRoom <= MapRoom::kLocal)
         cmboRemRoom_->setCurrentIndex(gBridgeRoom);
     if (gBridgeChannel >= 1 && comboChannel_->count() > gBridgeChannel + 3)
         comboChannel_->setCurrentIndex(gBridgeChannel + 1);

@@ -54,9 +54,21 @@ struct EditorVariant {
     std::function<EntryHeadControls*(QGroupBox* frame)> buildHead;
     // The caption of the frame of the room and channel.
     QString roomFrameCaption = QStringLiteral("Source");
-    // The room is typed into a box that is always shown (there is no room list); "Use Local Room" and
-    // "Use Previous Room" then show, hide and warn nothing.
+    // The remote room is a number typed into a visible box instead of an entry of the room list; a text
+    // that is no room code is refused.
     bool typedRoom = false;
+    // Ticking a key also ticks its LED-mask box; the mask boxes are always shown.
+    bool keyTicksMask = false;
+    bool masksAlwaysShown = false;
+    // A picked player gives only its address (no kind, bridge room or channel, no other entries).
+    bool pickAddressOnly = false;
+    // The LED fade-time tip in whole seconds (n, 2n, 4n) instead of tenths.
+    bool fadeTipWholeSeconds = false;
+    // A mouse click on a key or LED box ticks "Enabled".
+    bool clickEnables = true;
+    // "Use Local Room" and "Use Previous Room" hide the room controls when ticked (and an entry shows
+    // them as its room asks); else the room box stays in view.
+    bool roomBoxesFollowChecks = true;
     // The firmware note and warnings, and the action sliders' tip texts.
     bool controlHints = true;
 };
@@ -69,6 +81,8 @@ struct EditorHooks {
     std::function<qint32()> deviceVersion;
     // Warns when the device's firmware is below `required`.
     std::function<void(qint32 required)> checkFirmwareVersion;
+    // Asked before Save encodes and stores the entry; false ends the save with nothing stored.
+    std::function<bool()> confirmSave;
 };
 
 class MapEntryEditor : public QWidget {
@@ -88,6 +102,8 @@ class MapEntryEditor : public QWidget {
     bool encodeMapEntry();
     // Writes the entry buffer into the map at entry k.
     void storeMapEntry(int k);
+    // Save: the window's confirmation, the typed room's check, then encode and store at the current entry.
+    void saveEntry();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +121,10 @@ class MapEntryEditor : public QWidget {
     void show(const EntryEditState& state);
     void showAction(const EntryEditState& state);
     void showRoomControls();
+    // The control that holds the remote room: the room list, or the typed box.
+    QWidget* roomBox() const;
+    // A typed room that cannot be a room code; tells the user when `warn`.
+    bool typedRoomRefused(bool warn) const;
     void colourLed(int i);
 
     void setEntryText(const QString& text);

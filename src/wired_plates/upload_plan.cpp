@@ -23,6 +23,12 @@ QByteArray lenientHexBytes(QStringView text) {
     return bytes;
 }
 
+void insertBeforeMap(UploadPlan& plan, const QList<WiredWrite>& writes) {
+    for (qsizetype i = 0; i < writes.size(); ++i)
+        plan.writes.insert(plan.mapStart + i, writes[i]);
+    plan.mapStart += int(writes.size());
+}
+
 UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record,
                            const QList<WiredWrite>& settingWrites) {
     UploadPlan plan;
@@ -44,6 +50,7 @@ UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord&
     plan.writes.append({kOptionsAddress, qint32(((options % 256) + 256) % 256), 1, {}, {}, 0});
     plan.writes.append(settingWrites);
     plan.writes.append({kNameAddress, 0, 0, nameBlock(record.name), {}, 0});
+    plan.mapStart = int(plan.writes.size());
 
     WiredWrite checkingMap;
     checkingMap.caption = kCheckingMapCaption;

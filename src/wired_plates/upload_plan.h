@@ -36,6 +36,7 @@ struct UploadPlan {
     QString caption;
     int maximum = 1;
     QList<WiredWrite> writes;
+    int mapStart = 0;  // the position of the map's first step in `writes`
     // The map text padded to its full length, to be stored back when it differs from the record's.
     QString paddedMap;
 };
@@ -50,6 +51,9 @@ QByteArray lenientHexBytes(QStringView text);
 // per entry to 457).
 UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record,
                            const QList<WiredWrite>& settingWrites = {});
+
+// Puts writes after the name and before the map's steps.
+void insertBeforeMap(UploadPlan& plan, const QList<WiredWrite>& writes);
 
 inline const QString kUidOutOfRangeText = QStringLiteral("UID out of range.  Must be 0 to 2047");
 inline const QString kRoomOutOfRangeText = QStringLiteral("Room out of range.  Must be 1 to 1023");

@@ -26,15 +26,15 @@ WiredDeviceProfile deviceProfile(int type, int variant, QString window, QString 
     profile.identFloorText = kIdentFloorText;
     profile.onlineVersionText = kOnlineDotVersion;
     profile.laterFirmwareText = kPlateFirmwareText;
-    profile.setupQuestion = std::move(question);
-    profile.defaultRoom = defaultRoom;
-    profile.defaultDevice = defaultDevice;
-    profile.newRowFields = std::move(fields);
     profile.pollPrompt =
         QStringLiteral(
             "All plates will start to flash. Press any button other than OFF on the plate you wish to "
             "setup.") +
         kPollFirmwareText;
+    profile.setupQuestion = std::move(question);
+    profile.defaultRoom = defaultRoom;
+    profile.defaultDevice = defaultDevice;
+    profile.newRowFields = std::move(fields);
     return profile;
 }
 
@@ -82,7 +82,17 @@ WiredDeviceProfile makeCurtainUnit() {
         deviceProfile(7, 2, QStringLiteral("frmZiCub"), QStringLiteral("ziCub"),
                       QStringLiteral("A ZiCub is in setup mode.  Would you like to configure it?"), 4, 1,
                       {{QStringLiteral("MapData"), kBlankMap}});
+    curtain.mapEntryCount = 24;
+    curtain.identFloor = 0x000100;
+    curtain.identFloorText = QStringLiteral("Firmware version 0.1.0 or later required.");
+    curtain.cloneDetectedText = QStringLiteral("ZiCub Detected..");
     curtain.templateKind = QStringLiteral("ZICUB");
+    curtain.templateHeader = QStringLiteral("# KIVO Wallplate Template file created");
+    curtain.programmingBox = false;
+    curtain.uidSubstitute = false;
+    curtain.recordBoxRules = false;
+    curtain.targetsOnFocus = false;
+    curtain.strictUidMark = false;
     return curtain;
 }
 
@@ -93,8 +103,18 @@ WiredDeviceProfile makeVoltFreeModule() {
         {{QStringLiteral("MapData"), kBlankMap},
          {QStringLiteral("InputEnable"), QStringLiteral("15934")},
          {QStringLiteral("InputInvert"), QStringLiteral("0")}});
+    voltFree.mapEntryCount = 24;
+    voltFree.identFloor = 0;  // Ident warns of no version
     voltFree.pollType = 9;
+    voltFree.pollPrompt =
+        QStringLiteral("All devices will start to flash. Press the button on the plate you wish to setup.");
+    voltFree.cloneLabel = QStringLiteral("ZIVFR");
+    voltFree.cloneDetectedText = QStringLiteral("Volt Free Module Detected..");
     voltFree.templateKind = QStringLiteral("ZIVFR");
+    voltFree.templateHeader = QString::fromLatin1(TemplateFile::kHeaderText);
+    voltFree.programmingBox = false;
+    voltFree.uidSubstitute = false;
+    voltFree.strictUidMark = false;
     return voltFree;
 }
 
@@ -116,10 +136,11 @@ WiredDeviceProfile makePirSensor() {
     pir.cloneLabel = QStringLiteral("PIR");
     pir.templateKind = QStringLiteral("PIR");
     pir.templateHeader = QString::fromLatin1(TemplateFile::kHeaderText);
+    pir.programmingBox = false;
+    pir.uidSubstitute = false;
     pir.recordBoxRules = false;
-    pir.targetOnFocus = false;
-    pir.programmingCheckBox = false;
-    pir.uidMarkedByWholePart = true;
+    pir.targetsOnFocus = false;
+    pir.strictUidMark = false;
     pir.uploadProgressMaximum = pir.mapBytes();
     pir.uploadProgressStart = 0;
     pir.uploadProgressPerEntry = pir.mapEntryBytes;

@@ -31,20 +31,22 @@ struct WiredDeviceProfile {
     QString onlineVersionText;     // the status text before a known version
     QString laterFirmwareText;     // checkFirmwareVersion's warning
     int pollType = 0;              // the type a poll for setup asks for; 0 when the window has no poll
+    QString pollPrompt;            // asked before the poll is sent
     QString setupQuestion;         // asked when a device of the type announces setup mode
     QString cloneLabel;            // the clone dialog's type text
+    QString cloneDetectedText;     // the clone dialog's label when a device of the type announces itself
     QString templateKind;          // MapType of the type's templates
     QString templateHeader;        // the first line of the type's template files
     int defaultRoom = 4;           // commissioning's proposal for an empty room box
     int defaultDevice = 1;         // and for an empty device box
     QList<WiredExtraField> newRowFields;
     QStringList settingColumns;  // columns of the type's own settings, edited by its window
-    // What the type's setup window does besides the common device half.
-    QString pollPrompt;                 // the question before a poll for setup
-    bool recordBoxRules = true;         // the plate's rules on its UID, room and device boxes
-    bool targetOnFocus = true;          // the window targets its device again when it takes the focus
-    bool programmingCheckBox = true;    // "Enable programming from plate" edits bit 0 of the options
-    bool uidMarkedByWholePart = false;  // a UID's whole part in 0..2048 counts as in use, even above 2047
+    // Behaviour of the type's window that the wall plate has and other types leave out.
+    bool programmingBox = true;  // "Enable programming from plate" shown
+    bool uidSubstitute = true;   // a UID above 2047 typed into the box becomes 1999
+    bool recordBoxRules = true;  // an empty room box refilled, the device box's click rule
+    bool targetsOnFocus = true;  // the window targets the device again when it takes the focus
+    bool strictUidMark = true;   // only UIDs up to 2047 are marked in use, else any whole part up to 2048
     // The upload's progress bar: its maximum, and its value after map entry e is start + perEntry * (e + 1).
     int uploadProgressMaximum = 457;
     int uploadProgressStart = 1;

@@ -23,10 +23,10 @@ QList<TableRowsModel::Column> modelColumns(const WiredDeviceProfile& profile) {
 
 }  // namespace
 
-std::optional<int> markedUid(const QString& uidText, bool wholePartOnly) {
+std::optional<int> markedUid(const QString& uidText, bool strict) {
     const double value = numericValue(uidText);
     const double whole = std::trunc(value);
-    if ((value > kMaxUid && !wholePartOnly) || whole < 0 || whole > kMaxWiredUid)
+    if ((strict && value > kMaxUid) || whole < 0 || whole > kMaxWiredUid)
         return std::nullopt;
     return static_cast<int>(whole);
 }
@@ -134,7 +134,7 @@ WiredDeviceTable::Removal WiredDeviceTable::remove(int row) {
 
 void WiredDeviceTable::markUsage() const {
     for (int row = 0; row < size(); ++row) {
-        if (const std::optional<int> uid = markedUid(text(row, kUidField), profile_.uidMarkedByWholePart))
+        if (const std::optional<int> uid = markedUid(text(row, kUidField), profile_.strictUidMark))
             gUidInUse[*uid] = true;
         const double room = std::trunc(numericValue(text(row, kRoomField)));
         const double device = std::trunc(numericValue(text(row, kDeviceField)));

@@ -66,8 +66,8 @@ class WiredTables : public QObject {
 };
 WiredTables& wiredTables();
 
-// The identifier a stored UID text marks: its numeric value when that is at most 2047 (unless
-// `wholePartOnly`) and its whole part 0 to 2048; none otherwise.
-std::optional<int> markedUid(const QString& uidText, bool wholePartOnly = false);
+// The identifier a stored UID text marks: its whole part when that is 0 to 2048 and, when `strict`, the
+// value at most 2047; none otherwise.
+std::optional<int> markedUid(const QString& uidText, bool strict = true);
 
 }  // namespace kestal

@@ -141,7 +141,7 @@ void WiredSetupWindow::buildControls(const QString& caption) {
     top += kRowStep;
     chkProgEnable_ = placed(new QCheckBox(QStringLiteral("Enable programming from plate"), this),
                             QStringLiteral("chkProgEnable"), kFieldsLeft, top, 3600, kBoxHeight);
-    chkProgEnable_->setVisible(profile_.hasOptions && profile_.programmingCheckBox);
+    chkProgEnable_->setVisible(profile_.hasOptions && profile_.programmingBox);
     top += kRowStep;
     txtStatus_ = placed(new QLabel(QStringLiteral("Status"), this), QStringLiteral("txtStatus"), kFieldsLeft,
                         top, 4600, kBoxHeight);
@@ -213,15 +213,16 @@ void WiredSetupWindow::connectControls() {
         bind(txtOptions_, kOptionsField);
     if (!profile_.mapField.isEmpty())
         bind(txtMapData_, profile_.mapField);
-    if (profile_.programmingCheckBox)
-        connect(txtOptions_, &QLineEdit::textChanged, this, [this](const QString& text) {
-            chkProgEnable_->setChecked((roundHalfEven(numericValue(text)) & kProgrammingBit) != 0);
-        });
-    if (profile_.recordBoxRules) {
+    if (profile_.uidSubstitute) {
         connect(txtUid_, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (numericValue(text) > kMaxWiredUidValue)
                 txtUid_->setText(QString::number(kUidSubstitute));
         });
+    }
+    connect(txtOptions_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        chkProgEnable_->setChecked((roundHalfEven(numericValue(text)) & kProgrammingBit) != 0);
+    });
+    if (profile_.recordBoxRules) {
         connect(txtRoom_, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!editorReady_ && current_ >= 0 && text.isEmpty())
                 txtRoom_->setText(QStringLiteral("1"));
@@ -239,12 +240,14 @@ void WiredSetupWindow::connectControls() {
 }
 
 void WiredSetupWindow::addMapControls(std::unique_ptr<MapEntryCodec> codec, const EditorVariant& variant,
-                                      const TemplatePanelConfig& templates) {
+                                      const TemplatePanelConfig& templates,
+                                      std::function<bool()> confirmSave) {
     setFixedSize(twipsToPixels(kPlateWindowWidth), twipsToPixels(kMapWindowHeight));
     EditorHooks hooks;
     hooks.ready = [this] { return editorReady_; };
     hooks.deviceVersion = [this] { return access_.lastCheck().version; };
     hooks.checkFirmwareVersion = [this](qint32 required) { access_.checkFirmwareVersion(required); };
+    hooks.confirmSave = std::move(confirmSave);
     mapEditor_ = new MapEntryEditor(std::move(codec), variant, std::move(hooks), txtMapData_, this);
     mapEditor_->setObjectName(QStringLiteral("MapEditor"));
     mapEditor_->move(twipsToPixels(kEditorLeft), twipsToPixels(kMargin));
@@ -254,9 +257,22 @@ void WiredSetupWindow::addMapControls(std::unique_ptr<MapEntryCodec> codec, cons
     templatePanel_->setObjectName(QStringLiteral("Frame4"));
 }
 
+void WiredSetupWindow::bindBox(QLineEdit* box, const QString& column) {
+    boundBoxes_.append({box, column});
+    connect(box, &QLineEdit::textChanged, this, [this, column](const QString& text) {
+        if (!filling_)
+            writeField(column, text);
+    });
+    if (current_ >= 0) {
+        filling_ = true;
+        box->setText(table_.text(current_, column));
+        filling_ = false;
+    }
+}
+
 void WiredSetupWindow::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (profile_.targetOnFocus)
+    if (profile_.targetsOnFocus)
         sendTargetAddress();
 }
 
@@ -320,6 +336,8 @@ void WiredSetupWindow::showRecord(int row) {
     txtName_->setText(table_.text(row, profile_.nameField));
     txtOptions_->setText(profile_.hasOptions ? table_.text(row, kOptionsField) : QString());
     txtMapData_->setText(profile_.mapField.isEmpty() ? QString() : table_.text(row, profile_.mapField));
+    for (const auto& [box, column] : std::as_const(boundBoxes_))
+        box->setText(table_.text(row, column));
     filling_ = false;
     showSettings(row);
 }
@@ -500,7 +518,8 @@ void WiredSetupWindow::uploadClicked() {
         return;
     const WiredRecord record{txtUid_->text(), txtRoom_->text(), txtOptions_->text(), txtName_->text(),
                              txtMapData_->text()};
-    const UploadPlan plan = plateUploadPlan(profile_, record, settingWrites());
+    UploadPlan plan = plateUploadPlan(profile_, record, settingWrites());
+    insertBeforeMap(plan, writesBeforeMap());
     if (plan.refusal) {
         trouble(*plan.refusal);
         return;
@@ -548,7 +567,10 @@ CanPlateSetup::CanPlateSetup(QWidget* parent)
 }
 
 void showCanPlateSetup() {
-    auto* window = WindowRegistry::instance<CanPlateSetup>();
+    showInFront(WindowRegistry::instance<CanPlateSetup>());
+}
+
+void showInFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();

@@ -8,6 +8,8 @@
 #include "wired_device_profile.h"
 #include "wired_device_table.h"
 
+#include <functional>
+
 #include <QList>
 #include <QWidget>
 #include <memory>
@@ -58,12 +60,13 @@ class WiredSetupWindow : public QWidget {
     MapEntryEditor* mapEditor() const { return mapEditor_; }
     // Whether this window's Upload, Download or Verify runs.
     bool transferRunning() const { return transferRunning_; }
+    MapTemplatePanel* templatePanel() const { return templatePanel_; }
 
   protected:
     // The type's own settings, moved together with the identity and the map (the plate has none).
     // Checked before an upload sends anything; false refuses the upload (the check has said why).
     virtual bool checkSettings() { return true; }
-    // Written after the options.
+    // Writes an upload sends after the options and before the name; none for the wall plate.
     virtual QList<WiredWrite> settingWrites() const { return {}; }
     // Read from the device before its map by Download and Verify; false when a read failed.
     virtual bool readSettings() { return true; }
@@ -78,8 +81,13 @@ class WiredSetupWindow : public QWidget {
     void writeField(const QString& column, const QString& value);
 
     // Adds the map editor beside the device half and the template frame under it.
+    // `confirmSave` (when given) is asked before Save stores an entry.
     void addMapControls(std::unique_ptr<MapEntryCodec> codec, const EditorVariant& variant,
-                        const TemplatePanelConfig& templates);
+                        const TemplatePanelConfig& templates, std::function<bool()> confirmSave = {});
+    // Binds a box of the window to a column of the type's table, as the record's own boxes are.
+    void bindBox(QLineEdit* box, const QString& column);
+    // Writes an upload sends after the name and before the map; none for the wall plate.
+    virtual QList<WiredWrite> writesBeforeMap() const { return {}; }
 
     // The window itself takes the focus only when clicked where no control is: it targets again.
     void focusInEvent(QFocusEvent* event) override;
@@ -145,6 +153,8 @@ class WiredSetupWindow : public QWidget {
     QPushButton* cmdVerify_ = nullptr;
     // The six buttons that need a device that answered.
     QList<QPushButton*> deviceButtons_;
+    // Boxes bound to further columns of the table.
+    QList<QPair<QLineEdit*, QString>> boundBoxes_;
 };
 
 // The wall plates' window "Plate Setup".
@@ -156,5 +166,7 @@ class CanPlateSetup final : public WiredSetupWindow {
 
 // Wired Products > QPM Plate Setup: shows the window (created on first use).
 void showCanPlateSetup();
+// Shows a wired window in front of the others.
+void showInFront(QWidget* window);
 
 }  // namespace kestal

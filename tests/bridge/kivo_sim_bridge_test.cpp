@@ -12,7 +12,6 @@
 #include "holiday_diag_window.h"
 #include "link/bridge_connection.h"
 #include "link/bridge_settings.h"
-#include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "maintenance/web_settings.h"
 #include "rf_bridge_window.h"
@@ -105,8 +104,6 @@ TEST_F(KivoSimBridgeTest, HolidayMaskAndLogInTheDumpsAndTheWiredVersion) {
     tcpBridgeInit();
     ASSERT_TRUE(gBridgeConnected);
     loadMainWindow();
-    // The main window's start-up lines are answered before the first block goes out.
-    callHook(linkHooks().updateVersionInfo);
     menuItem(QStringLiteral("mnuBridgeHoliday"))->trigger();
     auto* holiday = WindowRegistry::loaded<BridgeHolidayWindow>();
     ASSERT_NE(holiday, nullptr);

@@ -3,6 +3,8 @@
 #include "common/number_text.h"
 #include "common/settings.h"
 #include "common/wait.h"
+#include "link/command_channel.h"
+#include "link/owed_replies.h"
 #include "link/wired_bus.h"
 #include "sim_device_memory.h"
 #include "sim_in_process.h"
@@ -10,6 +12,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 using namespace kestal;
 
@@ -192,6 +195,83 @@ TEST_F(BlockTransferInProcessTest, OnlyAReplyToThisStepCounts) {
     EXPECT_FALSE(putBlock(1, 0, 4));
     EXPECT_EQ(elapsedSince(start), kBlockStepTimeoutMs);
     EXPECT_EQ(sim.receivedLines(), QStringList{"eadd  0"});
+}
+
+// The main window sends its channel and room lines without waiting for their answers. A transfer begun
+// at once must not take a late one of them for its own reply: here the interface, busy on the radio,
+// answers them while the page select's own answer is still on its way.
+struct LateAnswerCase {
+    const char* name;
+    std::function<bool()> transfer;
+    QStringList lines;
+    // What the transfer moved: the bytes written to the device or read into the buffer.
+    std::function<QByteArray(const sim::SimDeviceMemory&)> moved;
+    QByteArray expected;
+};
+
+void PrintTo(const LateAnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LateAnswerTest : public BlockTransferInProcessTest,
+                       public ::testing::WithParamInterface<LateAnswerCase> {
+  protected:
+    static constexpr int kStartUpAnswerDelayMs = 300;
+    static constexpr int kPageAnswerDelayMs = 600;
+};
+
+TEST_P(LateAnswerTest, ToAnEarlierLineIsNotTakenForTheTransfersReply) {
+    const LateAnswerCase& c = GetParam();
+    memory.setBytes(0, 5 * 64, pattern(5, 64));
+    memory.setBytes(0, 3 * 256, pattern(3, 256));
+    fillBuffer(QByteArray("\x0A\x0B\x0C\x0D", 4));
+    sim.setFault(sim::Fault::LatePrompt, kStartUpAnswerDelayMs, 2);
+    sim.setFault(sim::Fault::LatePrompt, kPageAnswerDelayMs, 1, QStringLiteral("eadd"));
+    const qint64 start = env.clock.nowMs();
+    sendCommandLine(u"ch:ALL");
+    sendCommandLine(u"ro:4");
+    EXPECT_TRUE(c.transfer());
+    EXPECT_EQ(sim.receivedLines(), (QStringList{"ch:ALL", "ro:4"} + c.lines));
+    EXPECT_EQ(c.moved(memory), c.expected);
+    // The transfer began once the earlier answers were in.
+    ASSERT_GE(sim.timedLines().size(), 3);
+    EXPECT_EQ(sim.timedLines()[2].atMs, start + kStartUpAnswerDelayMs);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, LateAnswerTest,
+    ::testing::Values(LateAnswerCase{
+                          "Write",
+                          [] { return putBlock(6, 0, 4); },
+                          {"eadd  1", "add  128", "BWRI 47", "0A0B0C0D"},
+                          [](const sim::SimDeviceMemory& memory) { return memory.bytes(0, 6 * 64, 4); },
+                          QByteArray("\x0A\x0B\x0C\x0D", 4)},
+                      LateAnswerCase{"BlockRead",
+                                     [] { return getBlock64(5, 0, 64); },
+                                     {"eadd  1", "add  64", "bre  64"},
+                                     [](const sim::SimDeviceMemory&) { return bufferBytes(64); },
+                                     pattern(5, 64)},
+                      LateAnswerCase{"PageRead",
+                                     [] { return getBlock(3); },
+                                     {"eadd  3", "add 0", "bre"},
+                                     [](const sim::SimDeviceMemory&) { return bufferBytes(256); },
+                                     pattern(3, 256)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An earlier line that is never answered holds a transfer back only for a while after it was sent.
+TEST_F(BlockTransferInProcessTest, AnUnansweredEarlierLineDelaysATransferOnlyUntilItsTime) {
+    memory.setBytes(0, 5 * 64, pattern(5, 64));
+    sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("st"));
+    const qint64 start = env.clock.nowMs();
+    sendCommandLine(u"st");
+    EXPECT_TRUE(getBlock64(5, 0, 64));
+    EXPECT_EQ(bufferBytes(64), pattern(5, 64));
+    EXPECT_EQ(sim.timedLines().value(1).atMs, start + kOwedReplyTimeoutMs);
+    // Once given up, it does not hold back the next one.
+    const qint64 next = env.clock.nowMs();
+    EXPECT_TRUE(getBlock64(5, 0, 64));
+    EXPECT_EQ(elapsedSince(next), 0);
 }
 
 TEST_F(BlockTransferInProcessTest, SilentEchoEndsEachAttemptAtItsDeadline) {

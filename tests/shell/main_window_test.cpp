@@ -5,6 +5,7 @@
 #include "common/window_registry.h"
 #include "database/profiles_grid_window.h"
 #include "device_identity.h"
+#include "link/block_transfer.h"
 #include "link/bridge_connection.h"
 #include "link/bridge_settings.h"
 #include "link/bridge_state.h"
@@ -17,6 +18,7 @@
 #include "platform/hid_control.h"
 #include "program_exit.h"
 #include "sim_bridge_commands.h"
+#include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "support/fake_hid_transport.h"
 
@@ -83,6 +85,24 @@ TEST_F(MainWindowOnCableTest, LoadingShowsTheProjectAndSendsTheAddress) {
     // The loading sends the channel and, once the row is shown, the room and the house probe (three
     // attempts without an answer); showing the window activates it, which sends channel and room again.
     EXPECT_EQ(linesSent(), (QStringList{"ch:ALL", "ro:4", "HO:1", "HO:1", "HO:1", "ch:ALL", "ro:4"}));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(MainWindowOnCableTest, ABlockReadRightAfterLoadingWaitsForTheAnswersToTheAddressLines) {
+    cable.sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("HO:"));
+    sim::SimDeviceMemory memory{cable.sim, kDefaultWriteGuard};
+    const QByteArray stored(64, '\x5A');
+    memory.setBytes(0, 5 * 64, stored);
+    ASSERT_NE(loadMainWindow(), nullptr);
+    // The window sends its channel and room again as it becomes active; the interface, busy, answers the
+    // channel line late and the page select only after it.
+    cable.sim.setFault(sim::Fault::LatePrompt, 300, 1, QStringLiteral("ch:"));
+    cable.sim.setFault(sim::Fault::LatePrompt, 600, 1, QStringLiteral("eadd"));
+    cable.sim.clearReceived();
+    linkHooks().activateMainWindow();
+    ASSERT_TRUE(getBlock64(5, 0, 64));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(gBlockBuffer), 64), stored);
+    EXPECT_EQ(linesSent(), (QStringList{"ch:ALL", "ro:4", "eadd  1", "add  64", "bre  64"}));
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 

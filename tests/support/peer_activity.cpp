@@ -1,8 +1,12 @@
 #include "peer_activity.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
+
+#include <unistd.h>
 
 namespace kestal::test::peer_activity {
 
@@ -26,11 +30,33 @@ qint64 busyNs(const QString& path) {
     return fields.size() >= 2 ? fields[0].toLongLong() + fields[1].toLongLong() : 0;
 }
 
-// The state letter of /proc/<pid>/stat, which follows the command name in parentheses.
-char processState(qint64 pid) {
-    const QByteArray stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
+// The state letter of a process's or thread's stat file, which follows the command name in parentheses.
+char stateOf(const QString& statPath) {
+    const QByteArray stat = readProcFile(statPath);
     const qsizetype end = stat.lastIndexOf(')');
     return end >= 0 && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+bool isBusyState(char state) {
+    return state == 'R' || state == 'D';
+}
+
+// This process's threads: besides the test's own, Qt's workers (a host lookup runs in one).
+QStringList ownThreads() {
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// What this process's threads have spent so far. It only grows: a thread that ends takes its time with
+// it from /proc, not from the count.
+qint64 ownThreadsBusyNs() {
+    static QHash<QString, qint64> seen;
+    static qint64 total = 0;
+    for (const QString& thread : ownThreads()) {
+        const qint64 ns = busyNs(QStringLiteral("/proc/self/task/%1/schedstat").arg(thread));
+        total += qMax<qint64>(0, ns - seen.value(thread));
+        seen.insert(thread, ns);
+    }
+    return total;
 }
 
 }  // namespace
@@ -45,7 +71,7 @@ void forget(qint64 pid) {
 }
 
 qint64 busyMs() {
-    qint64 ns = busyNs(QStringLiteral("/proc/thread-self/schedstat"));
+    qint64 ns = ownThreadsBusyNs();
     for (qint64 pid : watched())
         ns += busyNs(QStringLiteral("/proc/%1/schedstat").arg(pid));
     return ns / 1000000;
@@ -53,8 +79,13 @@ qint64 busyMs() {
 
 bool anyPeerBusy() {
     for (qint64 pid : watched()) {
-        const char state = processState(pid);
-        if (state == 'R' || state == 'D')
+        if (isBusyState(stateOf(QStringLiteral("/proc/%1/stat").arg(pid))))
+            return true;
+    }
+    // The waiting thread itself is running, of course; another one of this process may still have work.
+    const QString self = QString::number(gettid());
+    for (const QString& thread : ownThreads()) {
+        if (thread != self && isBusyState(stateOf(QStringLiteral("/proc/self/task/%1/stat").arg(thread))))
             return true;
     }
     return false;

@@ -489,7 +489,7 @@ TEST_F(PirWindowTest, TheOffsetWarningAndTheRoomControlsStandAlone) {
     click(window, "chkUsePrev");
     EXPECT_TRUE(control<QLineEdit>(window, "txtRemRoom")->isVisible());
     EXPECT_TRUE(env.messages.shown().isEmpty());
-    EXPECT_FALSE(control<QComboBox>(window, "cmboRemRoom")->isVisible());
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("cmboRemRoom")), nullptr);
     EXPECT_FALSE(control<QCheckBox>(window, "chkNoPrev")->isVisible());
 }
 

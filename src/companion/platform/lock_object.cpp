@@ -11,9 +11,13 @@
 namespace sonaux {
 namespace {
 
-// A few microseconds of retrying: longer than a holder keeps the lock, shorter than a sleep and a wake.
-constexpr int kRetryRounds = 8;
-constexpr int kMostPausesPerRound = 64;
+// A taker that finds the lock held looks again after pauses that double up to kLongestPause (tens of
+// microseconds), and asks the system to wait only after kSpinBudget pauses in all (about half a
+// millisecond). Once one taker sleeps, every release costs the holder a wake system call; and a taker that
+// looks rarely leaves the lock's and the guarded data's cache lines with the process that holds them, so
+// under steady contention a producer posts a run of messages at the single-process rate between hand-overs.
+constexpr int kLongestPause = 1024;
+constexpr int kSpinBudget = 16384;
 // What glibc writes into the owner field of a robust mutex that can no longer be made consistent.
 constexpr int kNotRecoverableOwner = 0x7FFFFFFE;
 
@@ -86,23 +90,24 @@ pthread_mutex_t* lockObjectMutex(unsigned char* object, LockKind kind) {
 Taken takeLockMutex(pthread_mutex_t* mutex) {
     int result = EBUSY;
 #if defined(__GLIBC__)
-    // Retrying while the holder finishes costs no system call; a sleep and a wake cost two. The word is
-    // read before each try so waiting takers do not take its cache line from the holder. trylock is kept
-    // off a mutex made unusable, which it would leave locked by the caller.
+    // Retrying costs no system call. The word is read before each try so waiting takers do not take its
+    // cache line from the holder. trylock is kept off a mutex made unusable, which it would leave locked by
+    // the caller.
     const std::atomic_ref<int> word(mutex->__data.__lock);
     const std::atomic_ref<int> owner(mutex->__data.__owner);
-    for (int round = 0; round < kRetryRounds; ++round) {
+    int pause = 1;
+    for (int spent = 0; spent < kSpinBudget; spent += pause, pause = std::min(2 * pause, kLongestPause)) {
         const int seen = word.load(std::memory_order_relaxed);
-        if ((seen & FUTEX_OWNER_DIED) != 0) {
-            break;  // the holder is gone: the wait below hands the mutex over at once
+        if ((seen & FUTEX_OWNER_DIED) != 0 || owner.load(std::memory_order_relaxed) == kNotRecoverableOwner) {
+            break;  // the holder is gone, or the mutex is unusable: the wait below says so at once
         }
-        if (seen == 0 && owner.load(std::memory_order_relaxed) != kNotRecoverableOwner) {
+        if (seen == 0) {
             result = pthread_mutex_trylock(mutex);
             if (result != EBUSY) {
                 break;
             }
         }
-        pauseBriefly(std::min(1 << round, kMostPausesPerRound));
+        pauseBriefly(pause);
     }
 #endif
     if (result == EBUSY) {

@@ -36,7 +36,7 @@ enum class Taken {
 };
 
 // Waits for the mutex without a time-out. A holder keeps it for well under a microsecond, so a taker first
-// waits briefly for it to look free before it asks the system to wait.
+// looks again and again, less and less often, for it to be free before it asks the system to wait.
 Taken takeLockMutex(pthread_mutex_t* mutex);
 
 }  // namespace sonaux
