@@ -1,7 +1,9 @@
 // Feeds arbitrary map text through a map codec: entries, list lines, decoding into the editor's
-// values and encoding them again, which must give back an entry that decodes the same way. The first
-// bytes also go through the PIR's live-status decoding.
+// values and encoding them again, which must give back an entry that decodes the same way. The same
+// text read as a link unit's map: its entries, their list lines and the bytes an upload sends; and its
+// first bytes as a PIR's live status.
 #include "curtain_codec.h"
+#include "link_map_entry.h"
 #include "map_entry_codec.h"
 #include "pir_live_status.h"
 #include "pir_map_entry_codec.h"
@@ -68,6 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (MapText::withEntry(map, 30, map).size() < 31 * kMapEntryDigits)
         std::abort();
 
+    const QStringList linkLines = linkEntryLines(map);
+    if (linkLines.size() != linkEntryCount(map) || linkMapBytes(map).size() != kLinkMapBytes)
+        std::abort();
+    for (int k = 0; k < linkLines.size(); ++k) {
+        const LinkMapEntry entry = linkEntryAt(map, k);
+        const LinkMapEntry again =
+            LinkMapEntry::fromText(LinkMapEntry::encode(entry.enabled(), entry.room(), entry.channel(),
+                                                        entry.box(), entry.circuitIndex())
+                                       .text());
+        if (again.enabled() != entry.enabled() || again.room() != entry.room() ||
+            again.channel() != entry.channel() ||
+            !linkLines[k].startsWith(QString::number(k + 1).rightJustified(2).right(2)))
+            std::abort();
+    }
     const PirLiveStatus status = decodePirLiveStatus(QByteArray(
         reinterpret_cast<const char*>(data), static_cast<qsizetype>(qMin<size_t>(size, kPirStatusBytes))));
     if (status.timeOutText.isEmpty() ||

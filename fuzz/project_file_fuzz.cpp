@@ -2,12 +2,15 @@
 // schema, the schema check and the room lookup tables must end cleanly; a file that passes the check comes
 // out of it readable by it again, and the second check writes nothing.
 //
-// Speed: reading a file costs a few milliseconds under the sanitizers, the check of a file that already
-// holds every table and column ten times that, and the upgrade of an older one a tenth of a second
-// (hundreds of statements that each re-read the schema: the engine's work rather than ours). So under
-// libFuzzer every input is read, but only one in eight of the inputs holding the whole schema is checked,
-// picked by a hash of the input so that a crash replays; the corpus replay of the ordinary build checks
-// every input. The unit tests cover the upgrade of older files.
+// Speed: reading a file costs one to two milliseconds under the sanitizers (half of it the engine
+// itself: parsing the stored schema and listing the columns), the check of a file that already holds every
+// table and column ten times that, and the upgrade of an older one a tenth of a second (hundreds of
+// statements that each re-read the schema: the engine's work rather than ours). So under libFuzzer every
+// input is read, but only one in eight of the inputs holding the whole schema is checked, picked by a hash
+// of the input so that a crash replays; the corpus replay of the ordinary build checks every input. The
+// unit tests cover the upgrade of older files.
+// The seed of a current file keeps two rows per table in 512-byte pages: every table and column in a
+// tenth of the bytes, so libFuzzer copies and mutates little per run.
 //
 // The bytes are loaded into an in-memory database held in one buffer for every run, so a run costs the
 // reading alone.
@@ -30,7 +33,83 @@
 #include <string_view>
 #include <utility>
 
+#ifdef KESTAL_LIBFUZZER
+// glibc's own allocator, which AddressSanitizer leaves alone.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_realloc(void* block, size_t size);
+extern "C" void __libc_free(void* block);
+#endif
+
 namespace {
+
+#ifdef KESTAL_LIBFUZZER
+// The engine's own memory comes from glibc's allocator rather than the sanitizer's: a read makes
+// thousands of small allocations inside the engine (a third of a run, most of it the sanitizer's
+// bookkeeping), the engine is not instrumented, and none of that memory is ours to check. What our code
+// and Qt allocate stays under the sanitizer. Each block keeps its size in front of it, as the engine asks
+// for it back. The leak search cannot see this memory, so the blocks are counted instead: a run must give
+// back every one the engine took while the database was open (an unfinished statement keeps some).
+namespace engine_heap {
+
+constexpr size_t kHeader = 16;  // keeps the engine's 8-byte alignment
+
+long gBlocks = 0;  // held by the engine now
+
+void* blockOf(void* memory) {
+    return static_cast<char*>(memory) - kHeader;
+}
+
+void* withSize(void* block, int size) {
+    if (block == nullptr)
+        return nullptr;
+    ++gBlocks;
+    *static_cast<sqlite3_int64*>(block) = size;
+    return static_cast<char*>(block) + kHeader;
+}
+
+void* allocate(int size) {
+    return withSize(__libc_malloc(static_cast<size_t>(size) + kHeader), size);
+}
+
+void release(void* memory) {
+    if (memory != nullptr) {
+        --gBlocks;
+        __libc_free(blockOf(memory));
+    }
+}
+
+void* resize(void* memory, int size) {
+    void* block = __libc_realloc(blockOf(memory), static_cast<size_t>(size) + kHeader);
+    if (block != nullptr)
+        --gBlocks;  // the old block became the new one
+    return withSize(block, size);
+}
+
+int sizeOf(void* memory) {
+    return memory == nullptr ? 0 : static_cast<int>(*static_cast<sqlite3_int64*>(blockOf(memory)));
+}
+
+int roundUp(int size) {
+    return (size + 7) & ~7;
+}
+
+int start(void*) {
+    return SQLITE_OK;
+}
+
+void stop(void*) {}
+
+// Before the engine's first use.
+void install() {
+    static const sqlite3_mem_methods methods = {allocate, release, resize, sizeOf,
+                                                roundUp,  start,   stop,   nullptr};
+    if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK ||
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK || sqlite3_initialize() != SQLITE_OK)
+        std::abort();
+}
+
+}  // namespace engine_heap
+#endif
 
 // Room for the check's writes past the file's own size; a write beyond it fails as a full disk would.
 constexpr size_t kRoomToGrow = 1 << 20;
@@ -120,6 +199,10 @@ void checkSchema(QSqlDatabase& database, sqlite3* connection) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!kestal::hasDatabaseFileHeader(QByteArrayView(data, static_cast<qsizetype>(size))))
         return 0;
+#ifdef KESTAL_LIBFUZZER
+    static const bool heapSet = (engine_heap::install(), true);
+    (void)heapSet;
+#endif
     // Settings the check reads come from an empty program folder of its own: their defaults.
     static QTemporaryDir programFolder;
     static const bool folderSet = qputenv(kestal::kProgramFolderVariable, programFolder.path().toLocal8Bit());
@@ -129,6 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         made.setDatabaseName(QStringLiteral(":memory:"));
         return made;
     }();
+#ifdef KESTAL_LIBFUZZER
+    const long engineBlocks = engine_heap::gBlocks;
+#endif
     sqlite3* connection = openWithCopyOf(database, data, size);
     {
         kestal::schema::SqlSession sql(database);
@@ -143,6 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A run frees what it allocated (the map of a closed database is empty): libFuzzer runs an input
     // again, and searches the heap for leaks, after every run that allocated more than it freed.
     database.close();
+#ifdef KESTAL_LIBFUZZER
+    if (engine_heap::gBlocks != engineBlocks)
+        std::abort();
+#endif
     kestal::makeRoomMap(database);
     return 0;
 }

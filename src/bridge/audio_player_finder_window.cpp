@@ -1,13 +1,17 @@
 #include "audio_player_finder_window.h"
 
-#include "bridge_seams.h"
+#include "audio_player_search.h"
 #include "common/audio_player_finder.h"
 #include "common/form_activation.h"
 #include "common/program_state.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
+#include "player_description_client.h"
+#include "shell/device_identity.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -21,11 +25,13 @@ constexpr int kWidth = 5400;
 constexpr int kHeight = 3900;
 constexpr int kMargin = 120;
 const QString kNothingFound = QStringLiteral("Nothing Found.");
-const QString kPlateOriginator = QStringLiteral("CANPLATE");
+// The kind a line's search reply named travels with the line.
+constexpr int kLinnDsRole = Qt::UserRole;
 
 }  // namespace
 
-AudioPlayerFinderWindow::AudioPlayerFinderWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+AudioPlayerFinderWindow::AudioPlayerFinderWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), search_(new AudioPlayerSearch(playerDescriptionClient(), this)) {
     setObjectName(QStringLiteral("frmSonosFinder"));
     setWindowTitle(gLinnSupportEnabled ? QStringLiteral("Audio Player Finder")
                                        : QStringLiteral("Sonos® Finder"));
@@ -33,6 +39,7 @@ AudioPlayerFinderWindow::AudioPlayerFinderWindow(QWidget* parent) : QWidget(pare
     lstSonos_ = placed(new QListWidget(this), QStringLiteral("lstSonos"), kMargin, kMargin,
                        kWidth - 2 * kMargin, kHeight - 720);
     lstSonos_->setToolTip(QStringLiteral("Double click to select device"));
+    lstSonos_->viewport()->installEventFilter(this);
     chkUpdateAll_ = placed(new QCheckBox(QStringLiteral("Update all maps on current plate"), this),
                            QStringLiteral("chkUpdateAll"), kMargin, kHeight - 480, kWidth - 2 * kMargin, 315);
     txtOriginator_ = new QLineEdit(this);
@@ -42,7 +49,8 @@ AudioPlayerFinderWindow::AudioPlayerFinderWindow(QWidget* parent) : QWidget(pare
     cmdDiscover_->setObjectName(QStringLiteral("cmdDiscover"));
     cmdDiscover_->hide();
     connect(cmdDiscover_, &QPushButton::clicked, this, [this] { discover(); });
-    connect(lstSonos_, &QListWidget::itemDoubleClicked, this, [this] { picked(); });
+    connect(search_, &AudioPlayerSearch::playerFound, this, &AudioPlayerFinderWindow::playerFound);
+    connect(search_, &AudioPlayerSearch::ended, this, &AudioPlayerFinderWindow::searchEnded);
     new FormActivation(this, [this] { activated(); });
     discover();
 }
@@ -53,14 +61,21 @@ QString AudioPlayerFinderWindow::originator() const {
 
 void AudioPlayerFinderWindow::discover() {
     lstSonos_->clear();
-    if (bridgeSeams().findAudioPlayers)
-        lstSonos_->addItems(bridgeSeams().findAudioPlayers());
+    search_->start(gLinnSupportEnabled);
+}
+
+void AudioPlayerFinderWindow::playerFound(const QString& line, bool linnDs) {
+    auto* item = new QListWidgetItem(line, lstSonos_);
+    item->setData(kLinnDsRole, linnDs);
+}
+
+void AudioPlayerFinderWindow::searchEnded() {
     if (lstSonos_->count() == 0)
         lstSonos_->addItem(kNothingFound);
 }
 
 void AudioPlayerFinderWindow::activated() {
-    if (originator() == kPlateOriginator) {
+    if (originator() == QLatin1String(kPlateOriginator)) {
         chkUpdateAll_->show();
     } else {
         chkUpdateAll_->setChecked(false);
@@ -68,15 +83,38 @@ void AudioPlayerFinderWindow::activated() {
     }
 }
 
+bool AudioPlayerFinderWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A double click anywhere in the list picks; on no line it is the empty pick.
+    if (watched == lstSonos_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        picked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AudioPlayerFinderWindow::closeEvent(QCloseEvent* event) {
+    search_->stop();
+    WindowRegistry::forget(this);
+    deleteLater();
+    QWidget::closeEvent(event);
+}
+
 void AudioPlayerFinderWindow::picked() {
-    const QListWidgetItem* item = lstSonos_->currentItem();
-    const std::optional<AudioPlayerPick> pick = audioPlayerFromLine(item ? item->text() : QString());
-    if (!pick) {
+    const QList<QListWidgetItem*> selected = lstSonos_->selectedItems();
+    const QListWidgetItem* item = selected.isEmpty() ? nullptr : selected.first();
+    if (!item || item->text() == kNothingFound) {
         WindowRegistry::unload(this);
         return;
     }
+    const QString line = item->text();
+    AudioPlayerPick pick;
+    pick.address = line.left(line.indexOf(u':'));
+    pick.linnDs = item->data(kLinnDsRole).toBool();
+    pick.bridgeRoom = gBridgeRoom;
+    pick.bridgeChannel = gBridgeChannel;
     QPointer<AudioPlayerFinderWindow> self(this);
-    deliverAudioPick(originator(), *pick, chkUpdateAll_->isChecked());
+    if (originator() != QLatin1String(kNoOriginator))
+        deliverAudioPick(originator(), pick, chkUpdateAll_->isChecked());
     if (self)
         hide();
 }

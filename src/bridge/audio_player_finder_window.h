@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace kestal {
 
+class AudioPlayerSearch;
+
 class AudioPlayerFinderWindow : public QWidget {
     Q_OBJECT
   public:
@@ -20,10 +22,18 @@ class AudioPlayerFinderWindow : public QWidget {
     void discover();
     QString originator() const;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing unloads the finder: its search stops at once, so that the next finder can bind its port.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void activated();
+    void playerFound(const QString& line, bool linnDs);
+    void searchEnded();
     void picked();
 
+    AudioPlayerSearch* search_;
     QListWidget* lstSonos_;
     QCheckBox* chkUpdateAll_;
     QLineEdit* txtOriginator_;

@@ -260,6 +260,13 @@ void BridgeActionEditor::setChoice(const ActionChoice& choice) {
         txtIpAddr_->setText(choice.ipAddress);
 }
 
+void BridgeActionEditor::takeAudioPlayer(const QString& address, bool linnDs) {
+    txtIpAddr_->setText(address);
+    setIndex(cmboBoxType_, 0);
+    if (linnDs)
+        setIndex(cmboBoxType_, 1);
+}
+
 QByteArray BridgeActionEditor::encodeAction() const {
     return bridge_action::encodeAction(choice(), entries_, editor_, flags_);
 }

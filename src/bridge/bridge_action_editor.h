@@ -56,6 +56,9 @@ class BridgeActionEditor : public QWidget {
     QByteArray encodeAction() const;
     void decodeAction(QByteArrayView bytes);
 
+    // A player picked in the finder: its address, and its kind (Sonos first, as the finder writes it).
+    void takeAudioPlayer(const QString& address, bool linnDs);
+
     const QList<bridge_action::ActionEntry>& entries() const { return entries_; }
     // The picker of the target room; the map window fills its trigger room picker the same way.
     QComboBox* roomPicker() const { return roomPicker_; }

@@ -82,7 +82,9 @@ BridgeMacroWindow::BridgeMacroWindow(QWidget* parent)
     setFixedSize(twipsToPixels(kWindowWidth), twipsToPixels(kWindowHeight));
 }
 
-BridgeMacroWindow::~BridgeMacroWindow() = default;
+BridgeMacroWindow::~BridgeMacroWindow() {
+    registerAudioPickHandler(QLatin1String(kBridgeMacroOriginator), {});
+}
 
 void BridgeMacroWindow::buildControls() {
     data1_ = placed(new RecordNavigator(this), QStringLiteral("Data1"), 120, 120, 6000, kButtonHeight);
@@ -180,7 +182,10 @@ void BridgeMacroWindow::buildStepFrame() {
     editor_ = new BridgeActionEditor(bridge_action::Editor::Macro, macroEditorNames(), frmStep_);
     placeInTwips(editor_, 120, 2400, BridgeActionEditor::kWidth, BridgeActionEditor::kHeight);
     connect(editor_, &BridgeActionEditor::findDevicesClicked, this,
-            [] { openAudioPlayerFinder(QStringLiteral("BRIDGEMACRO")); });
+            [] { openAudioPlayerFinder(QLatin1String(kBridgeMacroOriginator)); });
+    registerAudioPickHandler(
+        QLatin1String(kBridgeMacroOriginator),
+        [this](const AudioPlayerPick& pick, bool) { editor_->takeAudioPlayer(pick.address, pick.linnDs); });
 
     // Special steps have no controls of their own; the frame stays hidden.
     frame3_ = placed(new QGroupBox(QStringLiteral("Special"), frmStep_), QStringLiteral("Frame3"), 6480, 2400,

@@ -87,7 +87,9 @@ BridgeMapWindow::BridgeMapWindow(QWidget* parent)
     setFixedSize(twipsToPixels(kWindowWidth), twipsToPixels(kWindowHeight));
 }
 
-BridgeMapWindow::~BridgeMapWindow() = default;
+BridgeMapWindow::~BridgeMapWindow() {
+    registerAudioPickHandler(QLatin1String(kBridgeMapOriginator), {});
+}
 
 void BridgeMapWindow::buildControls() {
     lstMaps_ = placed(new QListWidget(this), QStringLiteral("lstMaps"), 120, 120, kRight - 240, 6600);
@@ -97,7 +99,10 @@ void BridgeMapWindow::buildControls() {
     editor_ = new BridgeActionEditor(bridge_action::Editor::Map, mapEditorNames(), this);
     placeInTwips(editor_, kRight, 3600, BridgeActionEditor::kWidth, BridgeActionEditor::kHeight);
     connect(editor_, &BridgeActionEditor::findDevicesClicked, this,
-            [] { openAudioPlayerFinder(QStringLiteral("BRIDGEMAP")); });
+            [] { openAudioPlayerFinder(QLatin1String(kBridgeMapOriginator)); });
+    registerAudioPickHandler(QLatin1String(kBridgeMapOriginator), [this](const AudioPlayerPick& pick, bool) {
+        editor_->takeAudioPlayer(pick.address, pick.linnDs);
+    });
     buildButtons();
     lblInfo_ = placed(new QLabel(this), QStringLiteral("lblInfo"), 120, 7800, kRight - 240, 510);
     lblInfo_->setWordWrap(true);

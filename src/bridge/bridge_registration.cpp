@@ -1,5 +1,6 @@
 #include "bridge_registration.h"
 
+#include "audio_player_console_window.h"
 #include "audio_player_finder_window.h"
 #include "bridge_custom_strings_window.h"
 #include "bridge_events_window.h"
@@ -29,6 +30,8 @@ void registerBridgeSubsystem() {
     registerBridgeFirmwareDownload();
     bridgeSeams().showWebSiteUpload = showWebSiteUploadWindow;
     setAudioPlayerFinderOpener(showAudioPlayerFinder);
+    // Nothing in the program opens the developer console; a developer opens it by its name.
+    WindowRegistry::setOpener(QStringLiteral("frmSonos"), showAudioPlayerConsole);
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuBridgeHoliday"), showBridgeHolidayWindow);
     // The console's "MKHOLIDAY" is the only way to the log generator.
     WindowRegistry::setOpener(QStringLiteral("frmHolidayDiag"), showHolidayDiagWindow);

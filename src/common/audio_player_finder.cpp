@@ -18,16 +18,6 @@ std::function<void(const QString&)>& finderOpener() {
 
 }  // namespace
 
-std::optional<AudioPlayerPick> audioPlayerFromLine(QStringView line) {
-    if (line.isEmpty() || line == u"Nothing Found.")
-        return std::nullopt;
-    const qsizetype colon = line.indexOf(u':');
-    AudioPlayerPick pick;
-    pick.address = line.left(colon).toString();
-    pick.linnDs = colon >= 0 && line.mid(colon + 1).contains(u"DS");
-    return pick;
-}
-
 void registerAudioPickHandler(const QString& originator, AudioPickHandler handler) {
     if (handler)
         pickHandlers().insert(originator, std::move(handler));

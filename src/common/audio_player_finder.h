@@ -3,19 +3,25 @@
 // that searches for one: an editor opens the finder with its originator tag and registers what a pick
 // does for that tag; the finder delivers the pick. Neither links the other.
 #include <QString>
-#include <QStringView>
 #include <functional>
-#include <optional>
 
 namespace kestal {
 
+// A player picked in the finder: its address, the kind its search reply named, and the bridge's own
+// room and channel at the time of the pick (the wall plate points its audio entries at them).
 struct AudioPlayerPick {
     QString address;
     bool linnDs = false;
+    int bridgeRoom = 0;
+    int bridgeChannel = 0;
 };
 
-// A finder line "address:description"; nothing for an empty line or "Nothing Found.".
-std::optional<AudioPlayerPick> audioPlayerFromLine(QStringView line);
+// The originator tags of the editors, and the console's tag, under which a pick writes nothing.
+inline constexpr char kBridgeMapOriginator[] = "BRIDGEMAP";
+inline constexpr char kBridgeMacroOriginator[] = "BRIDGEMACRO";
+inline constexpr char kPlateOriginator[] = "CANPLATE";
+inline constexpr char kInputModuleOriginator[] = "CANVFR";
+inline constexpr char kNoOriginator[] = "None";
 
 // What a pick does for one originator; `updateAll` is the finder's "Update all maps on current plate".
 using AudioPickHandler = std::function<void(const AudioPlayerPick& pick, bool updateAll)>;

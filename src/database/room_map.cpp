@@ -5,13 +5,12 @@
 #include "sql_session.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestal {
 
@@ -59,14 +58,38 @@ struct RoomQuery {
     int descriptions[kDescribedChannels + 1] = {};
 };
 
-std::optional<RoomQuery> roomQuery(QSqlDatabase& database) {
-    const QSqlRecord stored = database.record(QStringLiteral("Rooms"));
-    if (stored.isEmpty())
+// The names of the room table's columns as one text, separated by a character no name can hold (NUL);
+// nothing when there is no such table. One text rather than a record of fields: the map is made for
+// every project read.
+constexpr QChar kNameSeparator(0);
+
+std::optional<QString> roomColumnNames(QSqlDatabase& database) {
+    if (!database.isOpen())
         return std::nullopt;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT group_concat(name, char(0)) FROM pragma_table_info('Rooms')")) ||
+        !query.next() || query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+std::optional<RoomQuery> roomQuery(QSqlDatabase& database) {
+    const std::optional<QString> names = roomColumnNames(database);
+    if (!names)
+        return std::nullopt;
+    const QList<QStringView> stored = QStringView(*names).split(kNameSeparator);
+    const auto has = [&](const QString& column) {
+        for (QStringView name : stored) {
+            if (column.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
     RoomQuery query;
     QStringList selected;
     const auto select = [&](const QString& column) {
-        if (stored.indexOf(column) < 0)
+        if (!has(column))
             return -1;
         selected.append(schema::SqlSession::quoted(column));
         return static_cast<int>(selected.size() - 1);
@@ -97,26 +120,31 @@ bool comesLater(const QString& name, const QString& earlierName) {
 }
 
 // Which row each channel description came from: an index into the names of the rows that gave one, -1
-// before the first. Indexes rather than names keep the table small enough to make at every call.
+// before the first. Only the rooms the table names get a line of channels, so a map costs what its rows
+// hold.
 class DescriptionSources {
   public:
-    DescriptionSources() {
-        for (auto& room : rows_)
-            room.fill(-1);
-    }
+    DescriptionSources() { lineOfRoom_.fill(-1); }
     const QString* source(int room, int channel) const {
-        const int row = rows_[room][channel];
+        const int line = lineOfRoom_[room];
+        const int row = line < 0 ? -1 : lines_[line][channel];
         return row < 0 ? nullptr : &names_[row];
     }
     void set(int room, int channel, const QString& rowName) {
         if (names_.isEmpty() || names_.last() != rowName)
             names_.append(rowName);
-        rows_[room][channel] = static_cast<int>(names_.size() - 1);
+        if (lineOfRoom_[room] < 0) {
+            lineOfRoom_[room] = static_cast<short>(lines_.size());
+            lines_.emplace_back();
+            lines_.back().fill(-1);
+        }
+        lines_[lineOfRoom_[room]][channel] = static_cast<int>(names_.size() - 1);
     }
 
   private:
     QStringList names_;
-    std::array<std::array<int, kDescribedChannels + 1>, kLastRoom + 1> rows_;
+    std::array<short, kLastRoom + 1> lineOfRoom_;
+    std::vector<std::array<int, kDescribedChannels + 1>> lines_;
 };
 
 // Fills rooms 1 to 255 from the room table. Its rows count in name order (rows of equal names in the
@@ -133,7 +161,7 @@ bool addRooms(QSqlDatabase& database) {
     query.setForwardOnly(true);
     if (!query.prepare(columns->sql) || !query.exec())
         return false;
-    const auto sources = std::make_unique<DescriptionSources>();
+    DescriptionSources sources;
     while (query.next()) {
         const std::optional<int> room = shortValue(query.value(columns->number));
         if (!room || *room < kFirstRoom || *room > kLastRoom)
@@ -145,10 +173,10 @@ bool addRooms(QSqlDatabase& database) {
         }
         for (int channel = 1; channel <= kDescribedChannels; ++channel) {
             const QString description = text(query, columns->descriptions[channel]);
-            const QString* source = sources->source(*room, channel);
+            const QString* source = sources.source(*room, channel);
             if (!description.isEmpty() && (!source || comesLater(name, *source))) {
                 gChannelNames[*room][channel] = description;
-                sources->set(*room, channel, name);
+                sources.set(*room, channel, name);
             }
         }
     }

@@ -1,15 +1,72 @@
 #include "stored_schema.h"
 
+#include <QVarLengthArray>
+
 namespace kestal::schema {
 
 namespace {
+
+constexpr qsizetype kShortName = 64;
+
+bool isAscii(QStringView text) {
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char16_t asciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
 
 // Columns come as one text per table ("name<US>type<RS>name<US>type..."): a Qt row per column would
 // cost more than the rest of a check of a current file.
 constexpr QChar kFieldSeparator(0x1F);
 constexpr QChar kColumnSeparator(0x1E);
 
+// The declared types of a file repeat (a handful for hundreds of columns): each of the first few is
+// made once and shared, the rest as they come.
+class DeclaredTypes {
+  public:
+    QString operator()(QStringView type) {
+        for (const QString& known : known_) {
+            if (known == type)
+                return known;
+        }
+        QString made = type.toString();
+        if (known_.size() < kKept)
+            known_.append(made);
+        return made;
+    }
+
+  private:
+    static constexpr qsizetype kKept = 16;
+    QList<QString> known_;
+};
+
 }  // namespace
+
+// Names in ASCII (all the project's) are lowered character by character; any other goes through
+// QString::toLower, so both ways match exactly the names equal in lower case.
+bool operator==(const CaselessName& a, const CaselessName& b) {
+    if (a.name_.size() != b.name_.size() || !isAscii(a.name_) || !isAscii(b.name_))
+        return a.name_.toLower() == b.name_.toLower();
+    for (qsizetype i = 0; i < a.name_.size(); ++i) {
+        if (asciiLower(a.name_[i].unicode()) != asciiLower(b.name_[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+size_t qHash(const CaselessName& key, size_t seed) {
+    if (!isAscii(key.name_))
+        return qHash(key.name_.toLower(), seed);
+    QVarLengthArray<char16_t, kShortName> lower(key.name_.size());
+    for (qsizetype i = 0; i < key.name_.size(); ++i)
+        lower[i] = asciiLower(key.name_[i].unicode());
+    return qHash(QStringView(lower.data(), lower.size()), seed);
+}
 
 bool StoredSchema::load(SqlSession& sql) {
     tables_.clear();
@@ -20,13 +77,16 @@ bool StoredSchema::load(SqlSession& sql) {
         "FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table' GROUP BY m.name"));
     if (!tables)
         return false;
+    DeclaredTypes declaredTypes;
     for (const QVariantList& row : *tables) {
-        Table& table = tables_[row[0].toString().toLower()];
+        Table& table = tables_[CaselessName(row[0].toString())];
         const QString columns = row[1].toString();
-        for (QStringView column : QStringView(columns).split(kColumnSeparator)) {
+        const QList<QStringView> listed = QStringView(columns).split(kColumnSeparator);
+        table.columns.reserve(table.columns.size() + listed.size());
+        for (QStringView column : listed) {
             const qsizetype split = column.indexOf(kFieldSeparator);
             const QString name = column.left(split).toString();
-            table.columns.insert(name.toLower(), {name, column.mid(split + 1).toString()});
+            table.columns.insert(CaselessName(name), {name, declaredTypes(column.mid(split + 1))});
         }
     }
 
@@ -44,7 +104,7 @@ bool StoredSchema::load(SqlSession& sql) {
 
 void StoredSchema::refreshTable(SqlSession& sql, const QString& table) {
     const auto columns = sql.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
-    const QString key = table.toLower();
+    const CaselessName key(table);
     if (!columns || columns->isEmpty()) {
         tables_.remove(key);
         return;
@@ -53,12 +113,12 @@ void StoredSchema::refreshTable(SqlSession& sql, const QString& table) {
     entry.columns.clear();
     for (const QVariantList& row : *columns) {
         const QString name = row[0].toString();
-        entry.columns.insert(name.toLower(), {name, row[1].toString()});
+        entry.columns.insert(CaselessName(name), {name, row[1].toString()});
     }
 }
 
 const StoredSchema::Table* StoredSchema::find(const QString& table) const {
-    const auto it = tables_.constFind(table.toLower());
+    const auto it = tables_.constFind(CaselessName(table));
     return it == tables_.cend() ? nullptr : &it.value();
 }
 
@@ -67,14 +127,15 @@ bool StoredSchema::hasTable(const QString& table) const {
 }
 
 bool StoredSchema::hasColumn(const QString& table, const QString& column) const {
-    return this->column(table, column).has_value();
+    const Table* entry = find(table);
+    return entry && entry->columns.contains(CaselessName(column));
 }
 
 std::optional<StoredColumn> StoredSchema::column(const QString& table, const QString& column) const {
     const Table* entry = find(table);
     if (!entry)
         return std::nullopt;
-    const auto it = entry->columns.constFind(column.toLower());
+    const auto it = entry->columns.constFind(CaselessName(column));
     if (it == entry->columns.cend())
         return std::nullopt;
     return it.value();

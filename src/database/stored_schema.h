@@ -7,12 +7,25 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace kestal::schema {
 
 struct StoredColumn {
     QString name;
     QString declaredType;
+};
+
+// A name as a key that matches another when both are equal in lower case, without making lower-case
+// copies: the check looks up every table and column of the project.
+class CaselessName {
+  public:
+    explicit CaselessName(QString name) : name_(std::move(name)) {}
+    friend bool operator==(const CaselessName& a, const CaselessName& b);
+    friend size_t qHash(const CaselessName& key, size_t seed);
+
+  private:
+    QString name_;
 };
 
 class StoredSchema {
@@ -32,11 +45,11 @@ class StoredSchema {
 
   private:
     struct Table {
-        QHash<QString, StoredColumn> columns;  // by lower-case name
+        QHash<CaselessName, StoredColumn> columns;
     };
     const Table* find(const QString& table) const;
 
-    QHash<QString, Table> tables_;              // by lower-case name
+    QHash<CaselessName, Table> tables_;
     QHash<QString, QString> indexTables_;       // lower-case index name -> lower-case table name
     QHash<QString, QString> indexStoredNames_;  // lower-case index name -> stored name
 };

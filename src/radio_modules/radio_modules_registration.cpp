@@ -5,6 +5,7 @@
 #include "curtain_window.h"
 #include "diagram_preview_window.h"
 #include "infra_red_window.h"
+#include "kiv_diagram.h"
 #include "mapping_window.h"
 #include "partition_window.h"
 #include "profile_editor_window.h"
@@ -29,6 +30,9 @@ void registerRadioModulesSubsystem() {
     WindowRegistry::setOpener(QStringLiteral("frmKVCUB485"), radio::showCurtainWindow);
     seams.menuWindows.insert(QStringLiteral("mnuMapping"), [] { radio::showMappingWindow(); });
     radio::installDiagramPreview();
+    // The link-unit window shows its diagram through this name.
+    WindowRegistry::setOpener(QStringLiteral("KivlinkDiagram"),
+                              [] { radio::frmKivDiagram::instance().cmdShowKivlinkDiag_Click(); });
 }
 
 }  // namespace kestal

@@ -10,24 +10,30 @@ constexpr quint8 kAudioAction = 0x40;
 
 }  // namespace
 
-QString withAudioEntriesAt(QStringView map, int entryCount, const AudioPlayerPick& pick, int bridgeRoom,
-                           int bridgeChannel) {
+QStringList audioEntryRewrites(QStringView map, int entryCount, const AudioPlayerPick& pick) {
+    QStringList steps;
     QString result = map.toString();
     const std::array<quint8, 4> address = ipv4Bytes(pick.address);
     for (int k = 0; k < entryCount; ++k) {
         WiredMapEntry entry = MapText::entry(result, k);
         if (entry.action() != kAudioAction)
             continue;
-        if (bridgeRoom >= 2 && bridgeRoom <= MapRoom::kLocal)
-            entry.setRoomCode(bridgeRoom);
-        if (bridgeChannel >= 1 && bridgeChannel <= 32)
-            entry.setByte(11, bridgeChannel);
+        if (pick.bridgeRoom >= 2 && pick.bridgeRoom <= MapRoom::kLocal)
+            entry.setRoomCode(pick.bridgeRoom);
+        if (pick.bridgeChannel >= 1 && pick.bridgeChannel <= 32)
+            entry.setByte(11, pick.bridgeChannel);
         entry.setData(1, pick.linnDs ? 1 : 0);
         for (int i = 0; i < 4; ++i)
             entry.setData(2 + i, address[i]);
         result = MapText::withEntry(result, k, entry.text());
+        steps.append(result);
     }
-    return result;
+    return steps;
+}
+
+QString withAudioEntriesAt(QStringView map, int entryCount, const AudioPlayerPick& pick) {
+    const QStringList steps = audioEntryRewrites(map, entryCount, pick);
+    return steps.isEmpty() ? map.toString() : steps.last();
 }
 
 }  // namespace kestal

@@ -3,13 +3,16 @@
 #include "common/audio_player_finder.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace kestal {
 
-// The map with every audio entry (action 0x40) pointed at the player: the bridge room when it is
-// 2..1023, the bridge channel when it is 1..32, the player kind and address.
-QString withAudioEntriesAt(QStringView map, int entryCount, const AudioPlayerPick& pick, int bridgeRoom,
-                           int bridgeChannel);
+// The map after each audio entry (action 0x40) in turn is pointed at the player: the pick's bridge room
+// when it is 2..1023, its bridge channel when it is 1..32, the player kind and address. Every other byte
+// and the flag bits of byte 9 stay. One text per audio entry; none when the map has no audio entry.
+QStringList audioEntryRewrites(QStringView map, int entryCount, const AudioPlayerPick& pick);
+// The map with every audio entry pointed at the player.
+QString withAudioEntriesAt(QStringView map, int entryCount, const AudioPlayerPick& pick);
 
 }  // namespace kestal

@@ -734,21 +734,20 @@ void MapEntryEditor::playerPicked(const AudioPlayerPick& pick, bool updateAll) {
         txtIpAddr_->setText(pick.address);
         return;
     }
-    // The map first: rewriting it reloads the selected entry, which must not undo the pick below.
+    // The map first: rewriting it reloads the selected entry, which must not undo the pick below. The
+    // map is written back after each rewritten entry, as the plate's list follows every change.
     if (updateAll) {
-        const QString map =
-            withAudioEntriesAt(txtMapData_->text(), variant_.entryCount, pick, gBridgeRoom, gBridgeChannel);
-        if (map != txtMapData_->text())
+        for (const QString& map : audioEntryRewrites(txtMapData_->text(), variant_.entryCount, pick))
             txtMapData_->setText(map);
     }
     applying_ = true;
     txtIpAddr_->setText(pick.address);
     cmboBoxType_->setCurrentIndex(pick.linnDs ? 1 : 0);
-    txtRemRoom_->setText(spacedNumber(qint64(gBridgeRoom)));
-    if (cmboRemRoom_ && gBridgeRoom >= 2 && gBridgeRoom <= MapRoom::kLocal)
-        cmboRemRoom_->setCurrentIndex(gBridgeRoom);
-    if (gBridgeChannel >= 1 && comboChannel_->count() > gBridgeChannel + 3)
-        comboChannel_->setCurrentIndex(gBridgeChannel + 1);
+    txtRemRoom_->setText(spacedNumber(qint64(pick.bridgeRoom)));
+    if (cmboRemRoom_ && pick.bridgeRoom >= 2 && pick.bridgeRoom <= MapRoom::kLocal)
+        cmboRemRoom_->setCurrentIndex(pick.bridgeRoom);
+    if (pick.bridgeChannel >= 1 && comboChannel_->count() > pick.bridgeChannel + 3)
+        comboChannel_->setCurrentIndex(pick.bridgeChannel + 1);
     applying_ = false;
 }
 

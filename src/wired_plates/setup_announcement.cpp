@@ -13,11 +13,11 @@ CloneDialogSeams& cloneDialogSeams() {
 
 void answerSetupAnnouncement(const WiredDeviceProfile& profile, int value,
                              const std::function<void()>& showWindow,
-                             const std::function<void(int)>& commission) {
+                             const std::function<void(int)>& commission, bool offerToClone) {
     if (value < 1)
         return;
     const CloneDialogSeams& clone = cloneDialogSeams();
-    if (clone.isVisible && clone.isVisible()) {
+    if (offerToClone && clone.isVisible && clone.isVisible()) {
         callHook(clone.takeDevice, profile);
         return;
     }

@@ -19,9 +19,10 @@ struct CloneDialogSeams {
 CloneDialogSeams& cloneDialogSeams();
 
 // Answers an announcement of `value` (nothing below 1). `showWindow` shows the type's setup window and
-// `commission` opens commissioning for the type code.
+// `commission` opens commissioning for the type code. Without `offerToClone` an open clone dialog is
+// passed over.
 void answerSetupAnnouncement(const WiredDeviceProfile& profile, int value,
                              const std::function<void()>& showWindow,
-                             const std::function<void(int typeCode)>& commission);
+                             const std::function<void(int typeCode)>& commission, bool offerToClone = true);
 
 }  // namespace kestal

@@ -35,6 +35,7 @@ struct UploadPlan {
     std::optional<QString> refusal;  // why nothing may be sent
     QString caption;
     int maximum = 1;
+    bool showProgress = true;  // without it the upload runs with no dialog (and so no Cancel)
     QList<WiredWrite> writes;
     int mapStart = 0;  // the position of the map's first step in `writes`
     // The map text padded to its full length, to be stored back when it differs from the record's.

@@ -18,17 +18,19 @@ bool gUploadRunning = false;
 class UploadScope {
   public:
     UploadScope(const UploadPlan& plan, const std::function<void(bool)>& setCallerEnabled)
-        : setCallerEnabled_(setCallerEnabled) {
+        : setCallerEnabled_(setCallerEnabled), showProgress_(plan.showProgress) {
         gUploadRunning = true;
         callHook(setCallerEnabled_, false);
         callHook(linkHooks().setMainWindowEnabled, false);
-        showWiredProgress(plan.caption, plan.maximum);
+        if (showProgress_)
+            showWiredProgress(plan.caption, plan.maximum);
         gTransferOk = true;
     }
     ~UploadScope() {
         callHook(setCallerEnabled_, true);
         callHook(linkHooks().setMainWindowEnabled, true);
-        endWiredProgress();
+        if (showProgress_)
+            endWiredProgress();
         gUploadRunning = false;
     }
     UploadScope(const UploadScope&) = delete;
@@ -36,6 +38,7 @@ class UploadScope {
 
   private:
     const std::function<void(bool)>& setCallerEnabled_;
+    const bool showProgress_;
 };
 
 bool write(const WiredWrite& step) {
@@ -63,13 +66,13 @@ UploadResult runUpload(const UploadPlan& plan, const std::function<void(bool)>& 
         return UploadResult::Failed;
     UploadScope scope(plan, setCallerEnabled);
     for (const WiredWrite& step : plan.writes) {
-        if (!step.caption.isEmpty())
+        if (!step.caption.isEmpty() && plan.showProgress)
             setWiredProgressCaption(step.caption);
         if (step.captionOnly)
             continue;
         if (!write(step))
             return UploadResult::Failed;
-        if (step.progress > 0)
+        if (step.progress > 0 && plan.showProgress)
             setReadProgress(step.progress);
         if (!gTransferOk)
             return UploadResult::Cancelled;

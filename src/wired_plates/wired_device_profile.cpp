@@ -59,6 +59,8 @@ WiredDeviceProfile makeLinkUnit() {
         {{QStringLiteral("Mapping"), kBlankMap},
          {QStringLiteral("Description"), QStringLiteral("KIVLink "), true}});
     link.mapField = QStringLiteral("Mapping");
+    link.mapEntryCount = 32;
+    link.mapEntryBytes = 8;
     link.hasOptions = false;
     link.onlineVersionText = QStringLiteral("On-Line Version ");
     return link;
@@ -74,6 +76,8 @@ WiredDeviceProfile makeDmxGateway() {
          {QStringLiteral("channelOffset"), QStringLiteral("1")}});
     dmx.nameField = QStringLiteral("Name");
     dmx.mapField.clear();
+    dmx.onlineVersionText = QStringLiteral("On-Line Version ");
+    dmx.extraColumns = {QStringLiteral("SceneLimit")};
     return dmx;
 }
 
@@ -131,7 +135,7 @@ WiredDeviceProfile makePirSensor() {
                          "wish to setup.") +
                      kPollFirmwareText;
     pir.mapEntryCount = 6;
-    pir.settingColumns = {QStringLiteral("autoOffTime")};
+    pir.extraColumns = {QStringLiteral("autoOffTime")};
     pir.identFloor = 0;
     pir.cloneLabel = QStringLiteral("PIR");
     pir.templateKind = QStringLiteral("PIR");
@@ -165,7 +169,7 @@ QStringList WiredDeviceProfile::columns() const {
         if (!all.contains(field.column))
             all.append(field.column);
     }
-    for (const QString& column : settingColumns) {
+    for (const QString& column : extraColumns) {
         if (!all.contains(column))
             all.append(column);
     }

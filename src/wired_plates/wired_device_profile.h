@@ -40,7 +40,7 @@ struct WiredDeviceProfile {
     int defaultRoom = 4;           // commissioning's proposal for an empty room box
     int defaultDevice = 1;         // and for an empty device box
     QList<WiredExtraField> newRowFields;
-    QStringList settingColumns;  // columns of the type's own settings, edited by its window
+    QStringList extraColumns;  // further columns the type's window shows and edits
     // Behaviour of the type's window that the wall plate has and other types leave out.
     bool programmingBox = true;  // "Enable programming from plate" shown
     bool uidSubstitute = true;   // a UID above 2047 typed into the box becomes 1999

@@ -1,5 +1,6 @@
 #include "wired_device_table.h"
 
+#include "common/message_box.h"
 #include "common/number_text.h"
 #include "database/table_rows_model.h"
 #include "link/wired_usage.h"
@@ -130,6 +131,24 @@ WiredDeviceTable::Removal WiredDeviceTable::remove(int row) {
     }
     emit wiredTables().tableChanged(profile_.typeCode);
     return Removal::Removed;
+}
+
+bool confirmAndRemoveDevice(WiredDeviceTable& table, int row) {
+    if (showMessage(QStringLiteral("Delete current record.  Are you sure?"), MessageButtons::OkCancel,
+                    MessageIcon::None, QStringLiteral("Delete Confirm")) != MessageAnswer::Ok)
+        return false;
+    switch (table.remove(row)) {
+        case WiredDeviceTable::Removal::Removed:
+            return false;
+        case WiredDeviceTable::Removal::LastRow:
+            showMessage(QStringLiteral("Can't delete the last record.  Edit it rather than deleting it."),
+                        MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Warning"));
+            return false;
+        case WiredDeviceTable::Removal::Failed:
+            showMessage(table.lastError());
+            return true;
+    }
+    return false;
 }
 
 void WiredDeviceTable::markUsage() const {

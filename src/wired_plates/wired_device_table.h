@@ -58,6 +58,11 @@ class WiredDeviceTable {
     QString lastError_;
 };
 
+// The Delete button of a device window: asks, deletes the row (never the only one) and says why not.
+// True when the window must refill its list itself (the delete failed); a deleted row's table change
+// refills it.
+bool confirmAndRemoveDevice(WiredDeviceTable& table, int row);
+
 // Tells the open windows of a type that its table gained or lost rows, so they refill their lists.
 class WiredTables : public QObject {
     Q_OBJECT

@@ -1,7 +1,9 @@
 #include "wired_plates_registration.h"
 
 #include "common/window_registry.h"
+#include "dmx_gateway_window.h"
 #include "link/setup_mode_router.h"
+#include "link_unit_window.h"
 #include "main_window_seams.h"
 #include "wired_setup_window.h"
 
@@ -12,6 +14,14 @@ void registerWiredPlatesSubsystem() {
     // The announcement goes to the window's mailbox; the window is made, hidden, when it is not loaded.
     registerSetupWindow(wallPlateProfile().typeCode, [](int value) {
         WindowRegistry::instance<CanPlateSetup>()->setSetupMailbox(QString::number(value));
+    });
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuCanLink"), showCanLink);
+    registerSetupWindow(3, [](int value) {
+        WindowRegistry::instance<frmCanLink>()->setSetupMailbox(QString::number(value));
+    });
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuZIDMX"), showCanDmxSetup);
+    registerSetupWindow(5, [](int value) {
+        WindowRegistry::instance<frmCanDMXSetup>()->setSetupMailbox(QString::number(value));
     });
 }
 

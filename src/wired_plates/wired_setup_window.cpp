@@ -414,21 +414,8 @@ void WiredSetupWindow::addClicked() {
 }
 
 void WiredSetupWindow::deleteClicked() {
-    if (showMessage(QStringLiteral("Delete current record.  Are you sure?"), MessageButtons::OkCancel,
-                    MessageIcon::None, QStringLiteral("Delete Confirm")) != MessageAnswer::Ok)
-        return;
-    switch (table_.remove(current_)) {
-        case WiredDeviceTable::Removal::Removed:
-            break;  // the table's change refills the list
-        case WiredDeviceTable::Removal::LastRow:
-            showMessage(QStringLiteral("Can't delete the last record.  Edit it rather than deleting it."),
-                        MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Warning"));
-            break;
-        case WiredDeviceTable::Removal::Failed:
-            showMessage(table_.lastError());
-            updatePlateList();
-            break;
-    }
+    if (confirmAndRemoveDevice(table_, current_))
+        updatePlateList();
 }
 
 void WiredSetupWindow::cloneClicked() {

@@ -117,9 +117,10 @@ TEST_F(RoomMapTest, RoomNumbersAreReadAsShortIntegersWhateverTheyAreStoredAs) {
 }
 
 TEST_F(RoomMapTest, ARoomTableWithoutSomeColumnsStillListsItsRoomsAndZones) {
+    // Column names match in any capitals.
     runSqliteScript(gDatabasePath,
-                    QStringLiteral("CREATE TABLE Rooms (RoomName VARCHAR(50), RoomNumber INTEGER, "
-                                   "Channel2Description VARCHAR(50));"
+                    QStringLiteral("CREATE TABLE Rooms (roomname VARCHAR(50), ROOMNUMBER INTEGER, "
+                                   "channel2Description VARCHAR(50));"
                                    "CREATE TABLE KVHH_Audio (ZoneName VARCHAR(32), ZoneStatus INTEGER);"
                                    "INSERT INTO Rooms VALUES ('Hall', 3, 'Spots');"
                                    "INSERT INTO KVHH_Audio VALUES ('Bar', 1);"));

@@ -137,6 +137,24 @@ TEST_F(DatabaseTest, ExistingOptions64IsNeverOverwritten) {
                        {"VARCHAR(255)", "VARCHAR(255)"}}});
 }
 
+TEST_F(DatabaseTest, TablesAndColumnsInOtherCapitalsAreTheSame) {
+    // The same room table twice, once in other capitals: the check gives both the same columns.
+    const QString same = path(QStringLiteral("same.kvd"));
+    const QString other = path(QStringLiteral("capitals.kvd"));
+    runSqliteScript(same, QStringLiteral("CREATE TABLE Rooms (RoomNumber INTEGER, RoomName VARCHAR(50)); "
+                                         "INSERT INTO Rooms VALUES (4, 'Hall');"));
+    runSqliteScript(other, QStringLiteral("CREATE TABLE ROOMS (roomnumber INTEGER, ROOMNAME VARCHAR(50)); "
+                                          "INSERT INTO ROOMS VALUES (4, 'Hall');"));
+    ASSERT_TRUE(ensureDatabaseSchema(same).completed);
+    ASSERT_TRUE(ensureDatabaseSchema(other).completed);
+    const QString columns = QStringLiteral("SELECT lower(name) FROM pragma_table_info('Rooms') ORDER BY cid");
+    EXPECT_GT(queryRows(same, columns).size(), 2);
+    EXPECT_EQ(queryRows(other, columns), queryRows(same, columns));
+    expectRows(other,
+               {{"SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'rooms'", {"ROOMS"}},
+                {"SELECT roomnumber, ROOMNAME FROM Rooms", {"4|Hall"}}});
+}
+
 TEST_F(DatabaseTest, FailingStepIsUndoneAloneAndTheCheckGoesOn) {
     const QString file = path(QStringLiteral("refusing.kvd"));
     runSqliteScript(file,

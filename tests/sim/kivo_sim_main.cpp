@@ -14,8 +14,8 @@
 //   KVNET NOV-BRIDGE")
 //   blocks   (the blocks of the default area written so far, in order, as decimal numbers on one line)
 //   fault erase-silent | header-unreadable   (the remote: "FAC" unanswered, block 0 unreadable)
-//   wired-device <uid> <room> <device> <type>   announce <uid>   (a wired device on the bus; it
-//   announces setup mode)
+//   wired-device <uid> <room> <device> <type>   announce <uid>   (a wired device on the bus, a link
+//   unit (3) or DMX gateway (5) with its factory memory; it announces setup mode)
 //   wired-status <uid> <hex bytes>   (the device's live status, e.g. "wired-status 200 01000E104000" for
 //   a PIR sensor that sees movement, one hour before its auto-off, at half light)
 //   wired-version <hex bytes>   (the bytes after 0xFD with which the wired bus answers are-you-there
@@ -33,6 +33,7 @@
 #include "sim_serial_boot_loader.h"
 #include "sim_time_clock.h"
 #include "sim_wired_bus.h"
+#include "sim_wired_units.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -124,7 +125,7 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wire
         else if (kind == QLatin1String("late") && words.size() == 3)
             sim.setFault(Fault::LatePrompt, words[2].toInt());
     } else if (verb == QLatin1String("wired-device") && words.size() == 5) {
-        wiredBus.addDevice(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
+        addWiredUnit(wiredBus, words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
     } else if (verb == QLatin1String("wired-version") && words.size() == 2 && wiredVersionOf(words[1])) {
         wiredBus.setVersion(*wiredVersionOf(words[1]));
     } else if (verb == QLatin1String("wired-status") && words.size() == 3) {

@@ -364,33 +364,31 @@ TEST(MapEntryCodec, BuiltInTemplatesList) {
         EXPECT_FALSE(line.endsWith(QStringLiteral("ch:All "))) << line.toStdString();  // every action named
 }
 
-TEST(AudioPlayerPick, FinderLines) {
-    EXPECT_FALSE(audioPlayerFromLine(u""));
-    EXPECT_FALSE(audioPlayerFromLine(u"Nothing Found."));
-    const auto linn = audioPlayerFromLine(u"10.0.0.7:Linn DS Kitchen");
-    ASSERT_TRUE(linn);
-    EXPECT_EQ(linn->address, QStringLiteral("10.0.0.7"));
-    EXPECT_TRUE(linn->linnDs);
-    EXPECT_TRUE(audioPlayerFromLine(u"10.0.0.8:Sonos DSx")->linnDs);
-    EXPECT_FALSE(audioPlayerFromLine(u"DS10.0.0.9:Sonos Play:1")->linnDs);
-}
-
 TEST(AudioPlayerPick, UpdateAllRewritesEveryAudioEntry) {
     const QString audio = QStringLiteral(
         "000400000000000000600000400001020304"
         "0601");
     const QString scene = QStringLiteral("0000000000000000005BFF003101010000000000");
     const QString map = audio + scene + audio;
-    const AudioPlayerPick pick{QStringLiteral("192.168.4.20"), true};
-    const QString rewritten = withAudioEntriesAt(map, 24, pick, 1000, 3);
+    const AudioPlayerPick pick{QStringLiteral("192.168.4.20"), true, 1000, 3};
+    const QString rewritten = withAudioEntriesAt(map, 24, pick);
     ASSERT_EQ(rewritten.size(), map.size());
     const QString pointed = QStringLiteral(
         "00040000000000000063E8034001C0A80414"
         "0601");
     EXPECT_EQ(rewritten, pointed + scene + pointed);
     // A bridge room or channel out of range leaves those bytes.
-    EXPECT_EQ(withAudioEntriesAt(audio, 1, pick, 1, 33), QStringLiteral("0004000000000000006000004001C0A80414"
-                                                                        "0601"));
+    // Written back after each audio entry: the first step has only the first entry pointed.
+    const QStringList steps = audioEntryRewrites(map, 24, pick);
+    EXPECT_EQ(steps, (QStringList{pointed + scene + audio, pointed + scene + pointed}));
+    // A bridge room or channel out of range leaves those bytes; the flag bits of byte 9 always stay.
+    const QString flagged = QStringLiteral("0004000000000000006300004000010203040601");
+    EXPECT_EQ(withAudioEntriesAt(flagged, 1, {pick.address, true, 1, 33}),
+              QStringLiteral("0004000000000000006300004001C0A804140601"));
+    EXPECT_EQ(withAudioEntriesAt(QStringLiteral("FFFFFFFFFFFFFFFFFFFE00004000010203040601"), 1,
+                                 {pick.address, false, 1023, 32}),
+              QStringLiteral("FFFFFFFFFFFFFFFFFFFFFF204000C0A804140601"));
+    EXPECT_TRUE(audioEntryRewrites(scene + scene, 24, pick).isEmpty());
     bool called = false;
     registerAudioPickHandler(QStringLiteral("CANPLATE"), [&](const AudioPlayerPick& p, bool all) {
         called = p.address == pick.address && all;

@@ -251,7 +251,8 @@ TEST_F(AudioMapEditorTest, AFinderPickFillsTheEntryAndUpdatesEveryAudioEntry) {
     PlateWindowDriver::click(window, "cmdFindSonos");
     EXPECT_EQ(opened, QStringList{QStringLiteral("CANPLATE")});
 
-    ASSERT_TRUE(deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("192.168.4.20"), true}, false));
+    ASSERT_TRUE(
+        deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("192.168.4.20"), true, 1000, 3}, false));
     EXPECT_EQ(control<QLineEdit>(window, "txtIpAddr")->text(), QStringLiteral("192.168.4.20"));
     EXPECT_EQ(control<QComboBox>(window, "cmboBoxType")->currentText(), QStringLiteral("Linn DS®"));
     EXPECT_EQ(control<QLineEdit>(window, "txtRemRoom")->text(), QStringLiteral(" 1000"));
@@ -259,7 +260,8 @@ TEST_F(AudioMapEditorTest, AFinderPickFillsTheEntryAndUpdatesEveryAudioEntry) {
     EXPECT_EQ(control<QComboBox>(window, "comboChannel")->currentText(), QStringLiteral("Channel  3"));
     EXPECT_EQ(storedEntry(project, 2), audio);  // without "Update all" the map stays
 
-    ASSERT_TRUE(deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("10.0.0.9"), false}, true));
+    ASSERT_TRUE(
+        deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("10.0.0.9"), false, 1000, 3}, true));
     const QString pointed = QStringLiteral("00040000000000000063E80340000A0000090601");
     EXPECT_EQ(storedEntry(project, 0), scene);
     EXPECT_EQ(storedEntry(project, 1), pointed);
@@ -267,6 +269,17 @@ TEST_F(AudioMapEditorTest, AFinderPickFillsTheEntryAndUpdatesEveryAudioEntry) {
     // The selected entry shows the pick.
     EXPECT_EQ(control<QLineEdit>(window, "txtIpAddr")->text(), QStringLiteral("10.0.0.9"));
     EXPECT_EQ(control<QComboBox>(window, "cmboBoxType")->currentText(), QStringLiteral("Sonos®"));
+
+    // Channel 31 is beyond what the channel list shows for a pick; the rewrite still stores it. A bridge
+    // room of 1 leaves the entries' rooms.
+    const int shownChannel = control<QComboBox>(window, "comboChannel")->currentIndex();
+    ASSERT_TRUE(
+        deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("10.0.0.9"), false, 1, 31}, false));
+    EXPECT_EQ(control<QComboBox>(window, "comboChannel")->currentIndex(), shownChannel);
+    EXPECT_EQ(control<QLineEdit>(window, "txtRemRoom")->text(), QStringLiteral(" 1"));
+    ASSERT_TRUE(
+        deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("10.0.0.9"), false, 1, 31}, true));
+    EXPECT_EQ(storedEntry(project, 2), QStringLiteral("00040000000000000063E81F40000A0000090601"));
 
     // Switching to another action shows the room options again, clear.
     choose(window, "comboAction", 1);
