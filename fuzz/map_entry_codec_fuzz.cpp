@@ -1,9 +1,12 @@
 // Feeds arbitrary map text through a map codec: entries, list lines, decoding into the editor's
 // values and encoding them again, which must give back an entry that decodes the same way. The same
-// text read as a link unit's map: its entries, their list lines and the bytes an upload sends.
+// text read as a link unit's map: its entries, their list lines and the bytes an upload sends; and its
+// first bytes as a PIR's live status.
 #include "curtain_codec.h"
 #include "link_map_entry.h"
 #include "map_entry_codec.h"
+#include "pir_live_status.h"
+#include "pir_map_entry_codec.h"
 #include "volt_free_codec.h"
 
 #include <cstdint>
@@ -13,10 +16,9 @@ using namespace kestal;
 
 namespace {
 
-void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn) {
+void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn, int count = 24) {
     codec.audioEnabled = audio;
     codec.linnEnabled = linn;
-    const int count = 24;
     if (codec.listLines(map, count).size() != count)
         std::abort();
     for (int k = 0; k < count; ++k) {
@@ -25,6 +27,9 @@ void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn) {
             std::abort();
         EntryEditState state;
         codec.decode(entry, state);
+        // What decoding shows can always be saved again.
+        if (codec.refusal(state))
+            std::abort();
         const WiredMapEntry again = codec.encode(state).entry;
         EntryEditState twice;
         codec.decode(again, twice);
@@ -39,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString map =
         QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     // The first byte picks the wall plate's codec or a device's variant of it (one per input keeps the
-    // runs fast); only the plate names Linn players.
-    switch (size > 0 ? data[0] % 3 : 0) {
+    // runs fast); the volt-free module and the curtain unit name no Linn players.
+    switch (size > 0 ? data[0] % 4 : 0) {
         case 0: {
             MapEntryCodec plate;
             runCodec(plate, map, size % 2 == 0, size % 3 == 0);
@@ -51,9 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             runCodec(voltFree, map, size % 2 == 0, false);
             break;
         }
-        default: {
+        case 2: {
             CurtainCodec curtain;
             runCodec(curtain, map, false, false);
+            break;
+        }
+        default: {
+            PirMapEntryCodec pir;
+            runCodec(pir, map, size % 2 == 1, size % 5 == 0, kPirEntryCount);
             break;
         }
     }
@@ -74,5 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             !linkLines[k].startsWith(QString::number(k + 1).rightJustified(2).right(2)))
             std::abort();
     }
+    const PirLiveStatus status = decodePirLiveStatus(QByteArray(
+        reinterpret_cast<const char*>(data), static_cast<qsizetype>(qMin<size_t>(size, kPirStatusBytes))));
+    if (status.timeOutText.isEmpty() ||
+        (status.lightLevel && (*status.lightLevel < 0 || *status.lightLevel > 1023)))
+        std::abort();
     return 0;
 }

@@ -2,9 +2,11 @@
 
 #include "common/window_registry.h"
 #include "curtain_window.h"
+#include "link/link_hooks.h"
 #include "link/setup_mode_router.h"
 #include "main_window_seams.h"
 #include "volt_free_window.h"
+#include "wired_pir_window.h"
 
 namespace kestal {
 
@@ -25,6 +27,12 @@ void registerWiredModuleWindows() {
     answerAnnouncementsIn<VoltFreeWindow>(9);
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuZiCUB"), showCurtainWindow);
     answerAnnouncementsIn<CurtainWindow>(7);
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuWiredPIR"), showWiredPir);
+    answerAnnouncementsIn<WiredPirWindow>(kPirTypeCode);
+    linkHooks().untickWiredPirAutoUpdate = [] {
+        if (auto* window = WindowRegistry::loaded<WiredPirWindow>())
+            window->untickAutoUpdate();
+    };
 }
 
 }  // namespace kestal

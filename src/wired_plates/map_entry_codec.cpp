@@ -242,6 +242,10 @@ void MapEntryCodec::setUpAction(MapAction action, EntryEditState& state) const {
         state.roomShown = false;
 }
 
+std::optional<MessageRequest> MapEntryCodec::refusal(const EntryEditState&) const {
+    return std::nullopt;
+}
+
 EncodedEntry MapEntryCodec::encode(const EntryEditState& state) const {
     EncodedEntry out;
     encodeHead(state, out);

@@ -1,6 +1,7 @@
 #pragma once
 // Between the map editor's controls, held as plain values, and one 20-byte map entry; and the map list's
 // lines. The wall-plate codec is the base; other wired devices override its points of variation.
+#include "common/message_box.h"
 #include "wired_map_entry.h"
 
 #include <QString>
@@ -21,6 +22,17 @@ inline constexpr int kBridgeDefault = 1000;
 }  // namespace MapRoom
 
 inline constexpr int kChannelListCount = 34;  // "All", "Last Used", channels 1..32
+
+// Bytes 0 to 8 of a PIR sensor's entry, edited in place of the keypad: the trigger source and its
+// options, the offset before the auto-off and the light level slider.
+struct PirEntryState {
+    bool atAutoOff = false;  // "Auto Off" chosen, else "Movement"
+    bool enableAutoOff = false;
+    bool exitDelay = false;
+    bool onlyIfOff = false;
+    QString offsetText;      // seconds before the auto-off
+    int lightSlider = 1023;  // 1023 - the light level
+};
 
 // The editor's controls as values. A list index of -1 is no selection; counts and maxima are what the
 // action's set-up put into the lists and sliders, so decoding refuses what a control cannot show.
@@ -60,6 +72,7 @@ struct EntryEditState {
     bool playerKindShown = false;
     int playerKind = -1;  // 0 Sonos, 1 Linn DS
     QString ipAddress;
+    PirEntryState pir;
 };
 
 // What an encoding writes besides the entry: the trigger and LED words in hex and the press time.
@@ -106,6 +119,8 @@ class MapEntryCodec {
     virtual QStringList channelNames() const;
     // Chooses an action as the editor's action list does: its options set up, bridge address defaulted.
     virtual void setUpAction(MapAction action, EntryEditState& state) const;
+    // Why the controls cannot be saved as an entry (a value the entry cannot hold); none when they can.
+    virtual std::optional<MessageRequest> refusal(const EntryEditState& state) const;
 
     static const QStringList& audioCommandNames();
 

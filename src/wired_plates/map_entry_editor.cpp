@@ -151,8 +151,18 @@ void MapEntryEditor::buildControls() {
     auto* keypad = placed(new QGroupBox(QStringLiteral("KeyPad"), this), QStringLiteral("Frame1"), 0,
                           kFramesTop, kKeypadWidth, kKeypadHeight);
     buildKeypad(keypad);
-    auto* source = placed(new QGroupBox(QStringLiteral("Source"), this), QStringLiteral("Frame2"), kRightLeft,
-                          kFramesTop, kRightWidth, kSourceHeight);
+    if (variant_.buildHead) {
+        keypad->hide();
+        auto* head =
+            placed(new QGroupBox(this), QStringLiteral("Frame5"), 0, kFramesTop, kKeypadWidth, kKeypadHeight);
+        head_ = variant_.buildHead(head);
+        // "Enabled" belongs to every entry: it moves to the device's own frame.
+        chkEnabled_->setParent(head);
+        placeInTwips(chkEnabled_, kInset, kKeypadHeight - 500, 1300, kRow);
+        chkEnabled_->show();
+    }
+    auto* source = placed(new QGroupBox(variant_.roomFrameCaption, this), QStringLiteral("Frame2"),
+                          kRightLeft, kFramesTop, kRightWidth, kSourceHeight);
     buildSource(source);
     auto* action = placed(new QGroupBox(QStringLiteral("Action"), this), QStringLiteral("Frame3"), kRightLeft,
                           kActionTop, kRightWidth, kActionHeight);
@@ -389,7 +399,7 @@ bool MapEntryEditor::eventFilter(QObject* watched, QEvent* event) {
             if (watched == chkBtn_[i] || watched == chkLed_[i])
                 chkEnabled_->setChecked(true);
     }
-    if (watched == chkUsePrev_ && (mouseUp || event->type() == QEvent::KeyRelease) &&
+    if (watched == chkUsePrev_ && (mouseUp || event->type() == QEvent::KeyRelease) && variant_.controlHints &&
         hooks_.checkFirmwareVersion)
         hooks_.checkFirmwareVersion(variant_.previousRoomVersion);
     return QWidget::eventFilter(watched, event);
@@ -436,6 +446,8 @@ void MapEntryEditor::gather() {
     s.slider2 = sliderAction2_->value();
     s.playerKind = cmboBoxType_->currentIndex();
     s.ipAddress = txtIpAddr_->text();
+    if (head_)
+        head_->gather(s);
 }
 
 void MapEntryEditor::show(const EntryEditState& s) {
@@ -475,12 +487,16 @@ void MapEntryEditor::show(const EntryEditState& s) {
         cmboRemRoom_->setCurrentIndex(s.roomIndex);
     chkUseLocalRm_->setChecked(s.useLocalRoom);
     chkUsePrev_->setChecked(s.usePrevRoom);
-    chkUsePrev_->setEnabled(!s.useLocalRoom);
+    chkUsePrev_->setEnabled(!s.useLocalRoom || !variant_.roomBoxesFollowChecks);
     if (s.channelIndex >= 0 && s.channelIndex < comboChannel_->count())
         comboChannel_->setCurrentIndex(s.channelIndex);
     showAction(s);
-    lblRemRoom_->setVisible(s.roomShown);
-    roomBox()->setVisible(s.roomShown);
+    if (variant_.roomBoxesFollowChecks) {
+        lblRemRoom_->setVisible(s.roomShown);
+        roomBox()->setVisible(s.roomShown);
+    }
+    if (head_)
+        head_->show(s);
     applying_ = false;
 }
 
@@ -533,9 +549,10 @@ void MapEntryEditor::showAction(const EntryEditState& s) {
     lblSliderDescription2_->setVisible(s.slider2Max > 0);
 
     txtIpAddr_->setText(s.ipAddress);
-    for (QWidget* control : {static_cast<QWidget*>(txtIpAddr_), static_cast<QWidget*>(lblIpAddr_),
-                             static_cast<QWidget*>(cmdFindSonos_)})
+    for (QWidget* control : {static_cast<QWidget*>(txtIpAddr_), static_cast<QWidget*>(lblIpAddr_)})
         control->setVisible(audio);
+    // A window the finder cannot answer has no use for it.
+    cmdFindSonos_->setVisible(audio && !variant_.finderOriginator.isEmpty());
     cmboBoxType_->setCurrentIndex(s.playerKind < cmboBoxType_->count() ? s.playerKind : -1);
     cmboBoxType_->setVisible(audio && s.playerKindShown);
     const bool bridge = usesBridgeAddress(s.action) && (s.action != MapAction::Audio || audio);
@@ -588,10 +605,16 @@ void MapEntryEditor::decodeMapEntry() {
     decoding_ = false;
 }
 
-void MapEntryEditor::encodeMapEntry() {
-    if (decoding_ || !hooks_.ready || !hooks_.ready() || typedRoomRefused(false))
-        return;
+bool MapEntryEditor::encodeMapEntry() {
+    if (decoding_ || !hooks_.ready || !hooks_.ready())
+        return true;
+    if (typedRoomRefused(false))
+        return false;
     gather();
+    if (const std::optional<MessageRequest> refused = codec_->refusal(state_)) {
+        showMessage(refused->text, refused->buttons, refused->icon, refused->title);
+        return false;
+    }
     const EncodedEntry encoded = codec_->encode(state_);
     txtBtn_->setText(encoded.buttonText);
     txtLed_->setText(encoded.ledText);
@@ -599,6 +622,7 @@ void MapEntryEditor::encodeMapEntry() {
     text1_->setText(encoded.pressText);
     applying_ = false;
     setEntryText(encoded.entry.text());
+    return true;
 }
 
 void MapEntryEditor::encodeOnChange() {
@@ -611,8 +635,7 @@ void MapEntryEditor::saveEntry() {
         return;
     if (typedRoomRefused(true))
         return;
-    encodeMapEntry();
-    if (currentEntry_ >= 0)
+    if (encodeMapEntry() && currentEntry_ >= 0)
         storeMapEntry(currentEntry_);
 }
 
@@ -656,6 +679,8 @@ void MapEntryEditor::actionChosen(int index) {
 }
 
 void MapEntryEditor::channelChosen() {
+    if (!variant_.controlHints)
+        return;
     const qint32 version = hooks_.deviceVersion ? hooks_.deviceVersion() : 0;
     lblVersion_->setVisible(comboChannel_->currentIndex() == 1 && version >= 1 &&
                             version < variant_.previousRoomVersion);
@@ -692,6 +717,8 @@ QString MapEntryEditor::sliderTip(const QSlider* control) const {
 }
 
 void MapEntryEditor::showSliderTip(QSlider* control) {
+    if (!variant_.controlHints && (control == sliderAction_ || control == sliderAction2_))
+        return;
     const QString tip = sliderTip(control);
     control->setToolTip(tip);
     if (control->isSliderDown())

@@ -26,6 +26,15 @@ namespace kestal {
 
 struct AudioPlayerPick;
 
+// The controls a device without a keypad shows in the keypad's place, as they read into and show an
+// entry's state. They live in the frame they were built in.
+class EntryHeadControls {
+  public:
+    virtual ~EntryHeadControls() = default;
+    virtual void gather(EntryEditState& state) const = 0;
+    virtual void show(const EntryEditState& state) = 0;
+};
+
 // What one device's editor differs in besides its codec.
 struct EditorVariant {
     int entryCount = 24;
@@ -40,7 +49,13 @@ struct EditorVariant {
     QStringList durationItems{QStringLiteral("Keys Pressed Longer than"),
                               QStringLiteral("Keys pressed Shorter than")};
     QString ipAddressCaption = QStringLiteral("Audio IP Address");
-    // The remote room is a number typed into a visible box instead of an entry of the room list.
+    // Builds a device's own controls into the frame in the keypad's place (captioning it); unset, the
+    // keypad is shown.
+    std::function<EntryHeadControls*(QGroupBox* frame)> buildHead;
+    // The caption of the frame of the room and channel.
+    QString roomFrameCaption = QStringLiteral("Source");
+    // The remote room is a number typed into a visible box instead of an entry of the room list; a text
+    // that is no room code is refused.
     bool typedRoom = false;
     // Ticking a key also ticks its LED-mask box; the mask boxes are always shown.
     bool keyTicksMask = false;
@@ -51,8 +66,11 @@ struct EditorVariant {
     bool fadeTipWholeSeconds = false;
     // A mouse click on a key or LED box ticks "Enabled".
     bool clickEnables = true;
-    // "Use Local Room" and "Use Previous Room" hide the room controls when ticked.
+    // "Use Local Room" and "Use Previous Room" hide the room controls when ticked (and an entry shows
+    // them as its room asks); else the room box stays in view.
     bool roomBoxesFollowChecks = true;
+    // The firmware note and warnings, and the action sliders' tip texts.
+    bool controlHints = true;
 };
 
 // What the editor asks of its window.
@@ -80,7 +98,8 @@ class MapEntryEditor : public QWidget {
     int currentEntry() const { return currentEntry_; }
 
     // Builds the entry from the controls into the entry buffer (nothing while the window is not ready).
-    void encodeMapEntry();
+    // False when the codec refused the controls (the refusal was shown).
+    bool encodeMapEntry();
     // Writes the entry buffer into the map at entry k.
     void storeMapEntry(int k);
     // Save: the window's confirmation, the typed room's check, then encode and store at the current entry.
@@ -131,6 +150,7 @@ class MapEntryEditor : public QWidget {
     EditorVariant variant_;
     EditorHooks hooks_;
     QLineEdit* txtMapData_;
+    EntryHeadControls* head_ = nullptr;
     EntryEditState state_;
     int currentEntry_ = -1;
     bool decoding_ = false;

@@ -10,8 +10,6 @@ namespace {
 constexpr int kUidAddress = 1;
 constexpr int kRoomAddress = 3;
 constexpr int kOptionsAddress = 6;
-constexpr int kPlateProgressMaximum = 457;
-constexpr int kProgressPerEntry = 19;
 
 const QString kUploadingCaption = QStringLiteral("Uploading..");
 const QString kCheckingMapCaption = QStringLiteral("Checking Map Data..");
@@ -31,7 +29,8 @@ void insertBeforeMap(UploadPlan& plan, const QList<WiredWrite>& writes) {
     plan.mapStart += int(writes.size());
 }
 
-UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record) {
+UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record,
+                           const QList<WiredWrite>& settingWrites) {
     UploadPlan plan;
     const qint64 uid = roundHalfEven(numericValue(record.uid));
     const qint64 room = roundHalfEven(numericValue(record.room));
@@ -44,11 +43,12 @@ UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord&
         return plan;
     }
     plan.caption = kUploadingCaption;
-    plan.maximum = kPlateProgressMaximum;
+    plan.maximum = profile.uploadProgressMaximum;
     const qint64 options = roundHalfEven(numericValue(record.options));
     plan.writes.append({kUidAddress, qint32(uid), 2, {}, {}, 0});
     plan.writes.append({kRoomAddress, qint32(room), 2, {}, {}, 0});
     plan.writes.append({kOptionsAddress, qint32(((options % 256) + 256) % 256), 1, {}, {}, 0});
+    plan.writes.append(settingWrites);
     plan.writes.append({kNameAddress, 0, 0, nameBlock(record.name), {}, 0});
     plan.mapStart = int(plan.writes.size());
 
@@ -66,7 +66,7 @@ UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord&
                          0,
                          map.mid(entry * profile.mapEntryBytes, profile.mapEntryBytes),
                          entry == 0 ? kUploadingCaption : QString(),
-                         1 + kProgressPerEntry * (entry + 1)};
+                         profile.uploadProgressStart + profile.uploadProgressPerEntry * (entry + 1)};
         plan.writes.append(write);
     }
     return plan;

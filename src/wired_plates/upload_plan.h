@@ -47,9 +47,11 @@ struct UploadPlan {
 QByteArray lenientHexBytes(QStringView text);
 
 // The wall plate's upload: UID (2 bytes at 1), room (2 bytes at 3), options modulo 256 (1 byte at 6), the
-// 16-byte name at 1008, a step showing that the map is checked (padded), then the map entries at
-// 256 + 20k, the bar advancing 19 per entry to 457.
-UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record);
+// type's own settings (`settingWrites`), the 16-byte name at 1008, a step showing that the map is checked
+// (padded), then the map entries at 256 + 20k, the bar advancing as the profile says (for the plate 19
+// per entry to 457).
+UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record,
+                           const QList<WiredWrite>& settingWrites = {});
 
 // Puts writes after the name and before the map's steps.
 void insertBeforeMap(UploadPlan& plan, const QList<WiredWrite>& writes);

@@ -12,11 +12,14 @@ namespace kestal {
 
 namespace {
 
+bool gUploadRunning = false;
+
 // Disables the caller and the main window for the upload's time, whatever way it ends.
 class UploadScope {
   public:
     UploadScope(const UploadPlan& plan, const std::function<void(bool)>& setCallerEnabled)
         : setCallerEnabled_(setCallerEnabled), showProgress_(plan.showProgress) {
+        gUploadRunning = true;
         callHook(setCallerEnabled_, false);
         callHook(linkHooks().setMainWindowEnabled, false);
         if (showProgress_)
@@ -28,6 +31,7 @@ class UploadScope {
         callHook(linkHooks().setMainWindowEnabled, true);
         if (showProgress_)
             endWiredProgress();
+        gUploadRunning = false;
     }
     UploadScope(const UploadScope&) = delete;
     UploadScope& operator=(const UploadScope&) = delete;
@@ -52,6 +56,10 @@ bool write(const WiredWrite& step) {
 }
 
 }  // namespace
+
+bool isWiredUploadRunning() {
+    return gUploadRunning;
+}
 
 UploadResult runUpload(const UploadPlan& plan, const std::function<void(bool)>& setCallerEnabled) {
     if (plan.refusal)

@@ -14,4 +14,7 @@ enum class UploadResult { Done, Cancelled, Failed };
 UploadResult runUpload(const UploadPlan& plan,
                        const std::function<void(bool enabled)>& setCallerEnabled = {});
 
+// Whether an upload runs: its writes leave the bus free between them, so periodic reads ask this too.
+bool isWiredUploadRunning();
+
 }  // namespace kestal

@@ -12,6 +12,7 @@ const QString kBlankMap = QString(512, QLatin1Char('F'));
 const QString kPlateFirmwareText = QStringLiteral("Warning: This feature requires a later plate firmware");
 const QString kIdentFloorText = QStringLiteral("Firmware version 0.1.7 or later required.");
 const QString kOnlineDotVersion = QStringLiteral("On-Line. Version ");
+const QString kPollFirmwareText = QStringLiteral(" This feature requires firmware version 0.1.8 or higher");
 
 WiredDeviceProfile deviceProfile(int type, int variant, QString window, QString table, QString question,
                                  int defaultRoom, int defaultDevice, QList<WiredExtraField> fields) {
@@ -25,9 +26,11 @@ WiredDeviceProfile deviceProfile(int type, int variant, QString window, QString 
     profile.identFloorText = kIdentFloorText;
     profile.onlineVersionText = kOnlineDotVersion;
     profile.laterFirmwareText = kPlateFirmwareText;
-    profile.pollPrompt = QStringLiteral(
-        "All plates will start to flash. Press any button other than OFF on the plate you wish to setup."
-        " This feature requires firmware version 0.1.8 or higher");
+    profile.pollPrompt =
+        QStringLiteral(
+            "All plates will start to flash. Press any button other than OFF on the plate you wish to "
+            "setup.") +
+        kPollFirmwareText;
     profile.setupQuestion = std::move(question);
     profile.defaultRoom = defaultRoom;
     profile.defaultDevice = defaultDevice;
@@ -127,7 +130,24 @@ WiredDeviceProfile makePirSensor() {
          {QStringLiteral("InputEnable"), QStringLiteral("1")},
          {QStringLiteral("InputInvert"), QStringLiteral("0")}});
     pir.pollType = 10;
+    pir.pollPrompt = QStringLiteral(
+                         "All PIR will start to flash. Press any button other than OFF on the plate you "
+                         "wish to setup.") +
+                     kPollFirmwareText;
+    pir.mapEntryCount = 6;
+    pir.extraColumns = {QStringLiteral("autoOffTime")};
+    pir.identFloor = 0;
+    pir.cloneLabel = QStringLiteral("PIR");
     pir.templateKind = QStringLiteral("PIR");
+    pir.templateHeader = QString::fromLatin1(TemplateFile::kHeaderText);
+    pir.programmingBox = false;
+    pir.uidSubstitute = false;
+    pir.recordBoxRules = false;
+    pir.targetsOnFocus = false;
+    pir.strictUidMark = false;
+    pir.uploadProgressMaximum = pir.mapBytes();
+    pir.uploadProgressStart = 0;
+    pir.uploadProgressPerEntry = pir.mapEntryBytes;
     return pir;
 }
 

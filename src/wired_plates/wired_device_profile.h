@@ -40,13 +40,17 @@ struct WiredDeviceProfile {
     int defaultRoom = 4;           // commissioning's proposal for an empty room box
     int defaultDevice = 1;         // and for an empty device box
     QList<WiredExtraField> newRowFields;
+    QStringList extraColumns;  // further columns the type's window shows and edits
     // Behaviour of the type's window that the wall plate has and other types leave out.
     bool programmingBox = true;  // "Enable programming from plate" shown
     bool uidSubstitute = true;   // a UID above 2047 typed into the box becomes 1999
     bool recordBoxRules = true;  // an empty room box refilled, the device box's click rule
     bool targetsOnFocus = true;  // the window targets the device again when it takes the focus
     bool strictUidMark = true;   // only UIDs up to 2047 are marked in use, else any whole part up to 2048
-    QStringList extraColumns;  // further columns the type's window shows and edits
+    // The upload's progress bar: its maximum, and its value after map entry e is start + perEntry * (e + 1).
+    int uploadProgressMaximum = 457;
+    int uploadProgressStart = 1;
+    int uploadProgressPerEntry = 19;
 
     int mapBytes() const { return mapEntryCount * mapEntryBytes; }
     int mapHexLength() const { return 2 * mapBytes(); }

@@ -71,6 +71,22 @@ QLineEdit* hiddenBox(QWidget* parent, const QString& name) {
     return hidden;
 }
 
+// Sets a window's flag for the time of a transfer; the window may go away inside the transfer's waits.
+class RunningMark {
+  public:
+    RunningMark(QObject* owner, bool& flag) : owner_(owner), flag_(flag) { flag_ = true; }
+    ~RunningMark() {
+        if (owner_)
+            flag_ = false;
+    }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+
+  private:
+    QPointer<QObject> owner_;
+    bool& flag_;
+};
+
 void trouble(const QString& text) {
     showMessage(text, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
 }
@@ -323,6 +339,7 @@ void WiredSetupWindow::showRecord(int row) {
     for (const auto& [box, column] : std::as_const(boundBoxes_))
         box->setText(table_.text(row, column));
     filling_ = false;
+    showSettings(row);
 }
 
 void WiredSetupWindow::writeField(const QString& column, const QString& value) {
@@ -434,32 +451,44 @@ std::optional<QString> WiredSetupWindow::getPlateName() {
 
 void WiredSetupWindow::downloadClicked() {
     QPointer<WiredSetupWindow> self(this);
+    const RunningMark running(this, transferRunning_);
     if (!deviceReady())
+        return;
+    const bool settingsRead = readSettings();
+    if (!self)
         return;
     const std::optional<QString> map = access_.readMapHex();
     if (!self)
         return;
-    if (!map || map->size() != profile_.mapHexLength()) {
+    if (!settingsRead || !map || map->size() != profile_.mapHexLength()) {
         trouble(QStringLiteral("Error reading data from the device."));
         return;
     }
     if (showMessage(QStringLiteral("Overwrite the existing?"), MessageButtons::OkCancel, MessageIcon::None,
                     QStringLiteral("Overwrite")) == MessageAnswer::Ok &&
-        self)
+        self) {
         txtMapData_->setText(*map);
+        takeReadSettings();
+    }
 }
 
 void WiredSetupWindow::verifyClicked() {
     QPointer<WiredSetupWindow> self(this);
+    const RunningMark running(this, transferRunning_);
     bool passed = false;
     if (deviceReady()) {
+        const bool settingsRead = readSettings();
+        if (!self)
+            return;
         const std::optional<QString> map = access_.readMapHex();
         if (!self)
             return;
         const QString stored = txtMapData_->text();
         // Bytes are compared, so a map pasted in lower-case digits verifies.
-        passed = map && stored.size() >= profile_.mapHexLength() &&
-                 lenientHexBytes(QStringView(stored).left(profile_.mapHexLength())) == lenientHexBytes(*map);
+        passed =
+            settingsRead && map && stored.size() >= profile_.mapHexLength() &&
+            lenientHexBytes(QStringView(stored).left(profile_.mapHexLength())) == lenientHexBytes(*map) &&
+            readSettingsMatch();
     }
     if (passed)
         showMessage(QStringLiteral("Verifiy Passed"), MessageButtons::Ok, MessageIcon::Information,
@@ -471,9 +500,12 @@ void WiredSetupWindow::verifyClicked() {
 
 void WiredSetupWindow::uploadClicked() {
     QPointer<WiredSetupWindow> self(this);
+    const RunningMark running(this, transferRunning_);
+    if (!checkSettings() || !self)
+        return;
     const WiredRecord record{txtUid_->text(), txtRoom_->text(), txtOptions_->text(), txtName_->text(),
                              txtMapData_->text()};
-    UploadPlan plan = plateUploadPlan(profile_, record);
+    UploadPlan plan = plateUploadPlan(profile_, record, settingWrites());
     insertBeforeMap(plan, writesBeforeMap());
     if (plan.refusal) {
         trouble(*plan.refusal);

@@ -58,9 +58,28 @@ class WiredSetupWindow : public QWidget {
     WiredDeviceTable& table() { return table_; }
     // The map editor; nullptr for a window without one.
     MapEntryEditor* mapEditor() const { return mapEditor_; }
+    // Whether this window's Upload, Download or Verify runs.
+    bool transferRunning() const { return transferRunning_; }
     MapTemplatePanel* templatePanel() const { return templatePanel_; }
 
   protected:
+    // The type's own settings, moved together with the identity and the map (the plate has none).
+    // Checked before an upload sends anything; false refuses the upload (the check has said why).
+    virtual bool checkSettings() { return true; }
+    // Writes an upload sends after the options and before the name; none for the wall plate.
+    virtual QList<WiredWrite> settingWrites() const { return {}; }
+    // Read from the device before its map by Download and Verify; false when a read failed.
+    virtual bool readSettings() { return true; }
+    // Download: shows what readSettings read, once the user accepted the overwrite.
+    virtual void takeReadSettings() {}
+    // Verify: whether what readSettings read equals the window's settings.
+    virtual bool readSettingsMatch() const { return true; }
+    WiredDeviceAccess& access() { return access_; }
+    // Shows the type's own settings of the record at `row` (after the common boxes).
+    virtual void showSettings(int /*row*/) {}
+    // Writes a field of the shown record.
+    void writeField(const QString& column, const QString& value);
+
     // Adds the map editor beside the device half and the template frame under it.
     // `confirmSave` (when given) is asked before Save stores an entry.
     void addMapControls(std::unique_ptr<MapEntryCodec> codec, const EditorVariant& variant,
@@ -80,7 +99,6 @@ class WiredSetupWindow : public QWidget {
     void activated();
     void selectRow(int row);
     void showRecord(int row);
-    void writeField(const QString& column, const QString& value);
     void showCheck();
     // Targets the selected record and checks it: the transfers' condition.
     bool deviceReady();
@@ -106,6 +124,7 @@ class WiredSetupWindow : public QWidget {
     bool editorReady_ = false;
     bool deviceOnline_ = false;
     bool filling_ = false;
+    bool transferRunning_ = false;
 
     QListWidget* lstPlates_ = nullptr;
     QLineEdit* txtUid_ = nullptr;

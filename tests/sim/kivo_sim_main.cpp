@@ -16,6 +16,8 @@
 //   fault erase-silent | header-unreadable   (the remote: "FAC" unanswered, block 0 unreadable)
 //   wired-device <uid> <room> <device> <type>   announce <uid>   (a wired device on the bus, a link
 //   unit (3) or DMX gateway (5) with its factory memory; it announces setup mode)
+//   wired-status <uid> <hex bytes>   (the device's live status, e.g. "wired-status 200 01000E104000" for
+//   a PIR sensor that sees movement, one hour before its auto-off, at half light)
 //   wired-version <hex bytes>   (the bytes after 0xFD with which the wired bus answers are-you-there
 //   while no device was added, e.g. "wired-version 0200010207" for a radio bridge 1.2.7)
 #include "firmware_guards.h"
@@ -126,6 +128,8 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wire
         addWiredUnit(wiredBus, words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
     } else if (verb == QLatin1String("wired-version") && words.size() == 2 && wiredVersionOf(words[1])) {
         wiredBus.setVersion(*wiredVersionOf(words[1]));
+    } else if (verb == QLatin1String("wired-status") && words.size() == 3) {
+        wiredBus.setLiveStatus(words[1].toInt(), QByteArray::fromHex(words[2].toLatin1()));
     } else if (verb == QLatin1String("announce") && words.size() == 2) {
         wiredBus.announceSetup(words[1].toInt());
     } else if (verb == QLatin1String("put") && words.size() == 3 && addressOf(words[1])) {

@@ -92,6 +92,11 @@ void SimWiredBus::setDeviceVersion(int uid, const QByteArray& version) {
     }
 }
 
+void SimWiredBus::setLiveStatus(int uid, const QByteArray& bytes) {
+    if (const Device* found = device(uid))
+        setMemory(found->room, found->device, kLiveStatusSource, 0, bytes);
+}
+
 SimWiredBus::Device* SimWiredBus::deviceAt(int room, int deviceNumber) {
     for (Device& device : devices_) {
         if (device.room == room && device.device == deviceNumber)

@@ -69,6 +69,9 @@ class SimWiredBus {
     // The device with that identifier, nullptr when there is none.
     const Device* device(int uid) const;
     void setDeviceVersion(int uid, const QByteArray& version);
+    // What the device reports of its live state (memory source 2 from address 0), e.g. a PIR sensor's
+    // movement, countdowns and light.
+    void setLiveStatus(int uid, const QByteArray& bytes);
     // The device announces setup mode (0x20, its type, 1).
     void announceSetup(int uid);
     // Which device answers the next poll of its type (by default the first of the type).
@@ -85,6 +88,7 @@ class SimWiredBus {
 
   private:
     static constexpr int kSources = 3;
+    static constexpr int kLiveStatusSource = 2;
     static constexpr int kMemoryLimit = 1 << 24;
 
     std::optional<QString> handle(const QString& line);

@@ -1,13 +1,8 @@
 #pragma once
 // The wired plates' project and bus with a volt-free module (UID 300 at room 5, device 100) and a
 // curtain unit (UID 301 at room 6, device 1) added, each the one row of its table.
-#include "common/wait.h"
-#include "common/window_registry.h"
 #include "database/database_test_support.h"
 #include "wired_fixture.h"
-
-#include <QGuiApplication>
-#include <QWindow>
 
 namespace kestal::test {
 
@@ -45,13 +40,7 @@ class ModuleFixture : public WiredFixture {
     // The window shown and activated, so its targeting runs.
     template <class W>
     static W* open() {
-        auto* window = WindowRegistry::instance<W>();
-        window->show();
-        window->activateWindow();
-        waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
-        waitFor([window] { return window->editorReady(); }, 5000);
-        processPendingEvents();
-        return window;
+        return openWiredWindow<W>();
     }
 };
 

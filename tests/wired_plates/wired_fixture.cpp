@@ -60,13 +60,7 @@ QStringList WiredProject::rows(const QString& sql) const {
 }
 
 CanPlateSetup* PlateWindowDriver::open() {
-    auto* window = WindowRegistry::instance<CanPlateSetup>();
-    window->show();
-    window->activateWindow();
-    waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
-    waitFor([window] { return window->editorReady(); }, 5000);
-    processPendingEvents();
-    return window;
+    return openWiredWindow<CanPlateSetup>();
 }
 
 void PlateWindowDriver::click(QWidget* window, const char* name) {

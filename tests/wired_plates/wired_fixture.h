@@ -2,10 +2,15 @@
 // A project with wired devices on the simulated bus: the factory project database in a temporary
 // program folder, the usage tables cleared, and the simulated installation in this process (or at the
 // far end of a pty) with a wall plate (UID 100, room 4, device 1) on its bus.
+#include "common/wait.h"
+#include "common/window_registry.h"
 #include "link/sim_in_process.h"
 #include "link/sim_over_pty.h"
 #include "sim_wired_bus.h"
 #include "wired_setup_window.h"
+
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <QList>
 #include <QString>
@@ -29,6 +34,18 @@ class WiredProject {
   private:
     QString database_;
 };
+
+// A wired setup window shown and activated, once its targeting ran.
+template <class W>
+W* openWiredWindow() {
+    auto* window = WindowRegistry::instance<W>();
+    window->show();
+    window->activateWindow();
+    waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
+    waitFor([window] { return window->editorReady(); }, 5000);
+    processPendingEvents();
+    return window;
+}
 
 // What the tests do with the wall-plate window.
 struct PlateWindowDriver {
