@@ -9,6 +9,7 @@
 #include "common/twips_placement.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "device_check_view.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "map_entry_editor.h"
@@ -361,9 +362,7 @@ void WiredSetupWindow::sendTargetAddress() {
 
 bool WiredSetupWindow::deviceReady() {
     deviceOnline_ = false;
-    txtStatus_->clear();
-    for (QPushButton* device : deviceButtons_)
-        device->setEnabled(false);
+    clearDeviceCheck(txtStatus_, deviceButtons_);
     if (current_ < 0)
         return false;
     QPointer<WiredSetupWindow> self(this);
@@ -376,10 +375,8 @@ bool WiredSetupWindow::deviceReady() {
 
 void WiredSetupWindow::showCheck() {
     const DeviceCheck& check = access_.lastCheck();
-    txtStatus_->setText(check.status);
     deviceOnline_ = check.online;
-    for (QPushButton* device : deviceButtons_)
-        device->setEnabled(check.online);
+    showDeviceCheck(check, txtStatus_, deviceButtons_);
 }
 
 void WiredSetupWindow::aytClicked() {

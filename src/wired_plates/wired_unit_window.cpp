@@ -7,6 +7,7 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
+#include "device_check_view.h"
 #include "new_can_window.h"
 #include "setup_announcement.h"
 #include "unit_list_selection.h"
@@ -216,9 +217,7 @@ void WiredUnitWindow::sendTargetAddress() {
 
 bool WiredUnitWindow::deviceReady() {
     deviceOnline_ = false;
-    txtStatus_->clear();
-    for (QPushButton* device : deviceButtons_)
-        device->setEnabled(false);
+    clearDeviceCheck(txtStatus_, deviceButtons_);
     if (current_ < 0)
         return false;
     QPointer<WiredUnitWindow> self(this);
@@ -231,10 +230,8 @@ bool WiredUnitWindow::deviceReady() {
 
 void WiredUnitWindow::showCheck() {
     const DeviceCheck& check = access_.lastCheck();
-    txtStatus_->setText(check.status);
     deviceOnline_ = check.online;
-    for (QPushButton* device : deviceButtons_)
-        device->setEnabled(check.online);
+    showDeviceCheck(check, txtStatus_, deviceButtons_);
 }
 
 void WiredUnitWindow::identClicked() {
