@@ -16,7 +16,7 @@ namespace kestal {
 namespace {
 
 constexpr int kWindowWidth = 5160;
-constexpr int kWindowHeight = 3240;
+constexpr int kWindowHeight = 2040;
 constexpr int kMargin = 120;
 constexpr int kLabelWidth = 1500;
 constexpr int kBoxLeft = 1740;
@@ -51,16 +51,16 @@ void frmCanDiscover::buildControls() {
     txtRoom_ = row(QStringLiteral("Room Number"), QStringLiteral("Label2"), QStringLiteral("txtRoom")).second;
     txtDevice_ =
         row(QStringLiteral("Device Number"), QStringLiteral("Label6"), QStringLiteral("txtDevice")).second;
-    std::tie(label3_, txtName_) =
-        row(QStringLiteral("Name"), QStringLiteral("Label3"), QStringLiteral("txtName"));
-    label3_->hide();
-    txtName_->hide();
-
+    lblInfo_ = placed(new QLabel(this), QStringLiteral("lblInfo"), kMargin, top, kInfoWidth, kBoxHeight);
+    // Never shown: they stand where the status is.
     chkIdent_ = placed(new QCheckBox(QStringLiteral("Send Ident to device on discovery"), this),
                        QStringLiteral("chkIdent"), kMargin, top, kInfoWidth, kBoxHeight);
     chkIdent_->setChecked(true);
     chkIdent_->hide();
-    lblInfo_ = placed(new QLabel(this), QStringLiteral("lblInfo"), kMargin, top, kInfoWidth, kBoxHeight);
+    std::tie(label3_, txtName_) =
+        row(QStringLiteral("Name"), QStringLiteral("Label3"), QStringLiteral("txtName"));
+    label3_->hide();
+    txtName_->hide();
 
     cmdDiscover_ = placed(new QPushButton(QStringLiteral("Discover"), this), QStringLiteral("cmdDiscover"),
                           kButtonLeft, kMargin, kButtonWidth, kButtonHeight);
