@@ -308,3 +308,36 @@ TEST_F(DiscoverWindowTest, SecondReplyIsIgnoredAndTheQuietWaitLastsWhilePacketsA
     EXPECT_GE(targetAt - searchAt, 3 * kQuietWindowMs);
     EXPECT_LT(targetAt - searchAt, 4 * kQuietWindowMs + 200);
 }
+
+TEST_F(DiscoverWindowTest, DatabaseErrorIsShownAndEndsTheRun) {
+    struct Case {
+        const char* what;
+        const char* script;
+        int searches;
+        const char* error;  // part of the text shown
+        const char* plates;
+    };
+    const Case cases[] = {
+        {"a row refused",
+         "CREATE TRIGGER refuse BEFORE INSERT ON canPlate BEGIN SELECT RAISE(ABORT, 'no room left'); END;", 2,
+         "no room left", "1"},
+        {"a table missing", "DROP TABLE canLink;", 3, "canLink", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        WiredProject fresh(folder);
+        runSqliteScript(fresh.database(), QString::fromLatin1(c.script));
+        frmCanDiscover* window = openFromMenu();
+        discover(window);
+        EXPECT_EQ(searches(), c.searches);
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+        EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Trouble"));
+        EXPECT_TRUE(env.messages.texts()[0].contains(QString::fromLatin1(c.error)))
+            << env.messages.texts()[0].toStdString();
+        EXPECT_FALSE(child<QPushButton>(window, "cmdStop")->isVisible());
+        EXPECT_TRUE(child<QPushButton>(window, "cmdDiscover")->isEnabled());
+        EXPECT_EQ(fresh.rows(QStringLiteral("SELECT COUNT(*) FROM canPlate")), QStringList{c.plates});
+    }
+}
