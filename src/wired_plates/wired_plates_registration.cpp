@@ -1,5 +1,6 @@
 #include "wired_plates_registration.h"
 
+#include "clone_plate_window.h"
 #include "common/window_registry.h"
 #include "dmx_gateway_window.h"
 #include "link/setup_mode_router.h"
@@ -23,6 +24,8 @@ void registerWiredPlatesSubsystem() {
     registerSetupWindow(5, [](int value) {
         WindowRegistry::instance<frmCanDMXSetup>()->setSetupMailbox(QString::number(value));
     });
+    registerClonePlateDialog();
+    registerCloneSourceWindow<CanPlateSetup>(wallPlateProfile());
 }
 
 }  // namespace kestal
