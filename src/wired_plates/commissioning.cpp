@@ -200,8 +200,7 @@ bool commissionDevice(int typeCode, CommissioningBoxes& boxes) {
     // The record holds the identifier that was sent, whatever else the box held.
     boxes.uid = spacedNumber(qint64(uid));
     WiredDeviceTable table(*profile, gDatabasePath);
-    if (!table.load() ||
-        !table.insert(newRowFields(*profile, boxes.uid, int(room), int(device), boxes.name))) {
+    if (!table.load() || !table.insert(newRowFields(*profile, boxes.uid, room, device, boxes.name))) {
         showMessage(table.lastError());
         return false;
     }

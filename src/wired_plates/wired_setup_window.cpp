@@ -533,6 +533,8 @@ QString WiredSetupWindow::shownText(const QString& column) const {
     const QList<QPair<const QLineEdit*, QString>> shown{
         {txtUid_, kUidField},           {txtRoom_, kRoomField},       {txtDevice_, kDeviceField},
         {txtName_, profile_.nameField}, {txtOptions_, kOptionsField}, {txtMapData_, profile_.mapField}};
+    if (column.isEmpty())
+        return {};
     for (const auto& [box, boxColumn] : shown) {
         if (boxColumn == column)
             return box->text();
