@@ -1,5 +1,6 @@
 #include "wired_plates_registration.h"
 
+#include "can_discover_window.h"
 #include "clone_plate_window.h"
 #include "common/window_registry.h"
 #include "dmx_gateway_window.h"
@@ -26,6 +27,7 @@ void registerWiredPlatesSubsystem() {
     });
     registerClonePlateDialog();
     registerCloneSourceWindow<CanPlateSetup>(wallPlateProfile());
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuAutoDiscover"), showCanDiscover);
 }
 
 }  // namespace kestal
