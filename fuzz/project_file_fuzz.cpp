@@ -8,7 +8,8 @@
 // statements that each re-read the schema: the engine's work rather than ours). So under libFuzzer every
 // input is read, but only one in eight of the inputs holding the whole schema is checked, picked by a hash
 // of the input so that a crash replays; the corpus replay of the ordinary build checks every input. The
-// unit tests cover the upgrade of older files.
+// unit tests cover the upgrade of older files. As in the program, a file whose stored schema cannot be read
+// goes no further (its check would fail at that reading), and only a checked file gets the room map again.
 // The seed of a current file keeps two rows per table in 512-byte pages: every table and column in a
 // tenth of the bytes, so libFuzzer copies and mutates little per run.
 //
@@ -181,9 +182,11 @@ std::pair<sqlite3_int64, sqlite3_int64> writesTo(sqlite3* connection) {
     return {sqlite3_total_changes64(connection), schemaVersion};
 }
 
-void checkSchema(QSqlDatabase& database, sqlite3* connection) {
+// Whether the check completed.
+bool checkSchema(QSqlDatabase& database, sqlite3* connection) {
     const auto before = writesTo(connection);
-    if (kestal::ensureDatabaseSchema(database).completed) {
+    const bool completed = kestal::ensureDatabaseSchema(database).completed;
+    if (completed) {
         // Checked again only when it wrote something: otherwise the second check would be the first.
         const auto after = writesTo(connection);
         if (after != before &&
@@ -193,6 +196,7 @@ void checkSchema(QSqlDatabase& database, sqlite3* connection) {
     // The check is one transaction, ended whichever way it went.
     if (!sqlite3_get_autocommit(connection))
         std::abort();
+    return completed;
 }
 
 }  // namespace
@@ -220,11 +224,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         kestal::schema::SqlSession sql(database);
         kestal::schema::StoredSchema stored;
-        stored.load(sql);
-        kestal::makeRoomMap(database);
-        if (isCheckedInput(stored, data, size)) {
-            checkSchema(database, connection);
+        // The program makes the room map only of a project that passed the check, which starts with
+        // this reading: a file whose schema cannot be read goes no further.
+        if (stored.load(sql)) {
             kestal::makeRoomMap(database);
+            if (isCheckedInput(stored, data, size) && checkSchema(database, connection))
+                kestal::makeRoomMap(database);
         }
     }
     // A run frees what it allocated (the map of a closed database is empty): libFuzzer runs an input

@@ -52,6 +52,10 @@ bool MapTemplateUpkeep::run(TableAccess& table) const {
         }
     }
 
+    // Without the name column no row can stand for a template, and the templates added now could never
+    // be found again: every check would add them once more. Such a damaged table keeps only its rows.
+    if (!hasName)
+        return true;
     for (int i = 0; i < templates_.size(); ++i) {
         if (present.contains(i))
             continue;

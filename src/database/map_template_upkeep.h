@@ -1,6 +1,7 @@
 #pragma once
 // Upkeep of the map-template table: every row gets a type, two retired template names are removed, and
-// each built-in template is added unless a row already stands for it.
+// each built-in template is added unless a row already stands for it (a table without the name column
+// gets none).
 #include "table_schema.h"
 
 #include <QStringList>

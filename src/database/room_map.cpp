@@ -74,6 +74,17 @@ std::optional<QString> roomColumnNames(QSqlDatabase& database) {
     return query.value(0).toString();
 }
 
+// The channel description columns, named once: the map is made for every project read.
+const std::array<QString, kDescribedChannels + 1>& descriptionColumns() {
+    static const auto names = [] {
+        std::array<QString, kDescribedChannels + 1> made;
+        for (int channel = 1; channel <= kDescribedChannels; ++channel)
+            made[channel] = QStringLiteral("Channel%1Description").arg(channel);
+        return made;
+    }();
+    return names;
+}
+
 std::optional<RoomQuery> roomQuery(QSqlDatabase& database) {
     const std::optional<QString> names = roomColumnNames(database);
     if (!names)
@@ -97,7 +108,7 @@ std::optional<RoomQuery> roomQuery(QSqlDatabase& database) {
     query.name = select(QStringLiteral("RoomName"));
     query.number = select(QStringLiteral("RoomNumber"));
     for (int channel = 1; channel <= kDescribedChannels; ++channel)
-        query.descriptions[channel] = select(QStringLiteral("Channel%1Description").arg(channel));
+        query.descriptions[channel] = select(descriptionColumns()[channel]);
     // The engine skips the rows whose number is stored as a number outside the map; a number kept as
     // text is read and tested here like any other.
     query.sql = QStringLiteral(

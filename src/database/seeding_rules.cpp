@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <cmath>
 
 namespace kestal::schema {
 
@@ -14,6 +15,23 @@ bool OneRowIfEmpty::run(TableAccess& table) const {
 
 namespace {
 
+// Beyond this a real no longer holds every whole number exactly.
+constexpr double kLargestExactWhole = 9007199254740992.0;
+
+// A stored value as a whole number: "12", or a real such as "12.0", which a column of real numbers makes
+// of every number written to it (read only as "12", such rows would be added again at every check).
+std::optional<qint64> wholeNumber(QStringView value) {
+    value = value.trimmed();
+    bool isNumber = false;
+    const qint64 number = value.toLongLong(&isNumber);
+    if (isNumber)
+        return number;
+    const double real = value.toDouble(&isNumber);
+    if (!isNumber || !(std::fabs(real) <= kLargestExactWhole) || std::trunc(real) != real)
+        return std::nullopt;
+    return static_cast<qint64>(real);
+}
+
 // The whole numbers in a column, read as one text rather than a row each: this runs at every start.
 std::optional<QSet<qint64>> numbersIn(TableAccess& table, const QString& column) {
     const auto rows = table.sql().select(QStringLiteral("SELECT group_concat(%1, char(10)) FROM %2")
@@ -23,10 +41,8 @@ std::optional<QSet<qint64>> numbersIn(TableAccess& table, const QString& column)
     QSet<qint64> numbers;
     const QString text = rows->first().first().toString();
     for (QStringView value : QStringView(text).split(QLatin1Char('\n'))) {
-        bool isNumber = false;
-        const qint64 number = value.trimmed().toLongLong(&isNumber);
-        if (isNumber)
-            numbers.insert(number);
+        if (const std::optional<qint64> number = wholeNumber(value))
+            numbers.insert(*number);
     }
     return numbers;
 }

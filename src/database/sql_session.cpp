@@ -8,19 +8,6 @@
 
 namespace kestal::schema {
 
-namespace {
-
-bool prepareAndRun(QSqlQuery& query, const QString& sql, const QVariantList& values) {
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
-}  // namespace
-
 bool SqlSession::exec(const QString& sql, const QVariantList& values) {
     if (inStep_ && !savepointOpen_) {
         if (!run(QStringLiteral("SAVEPOINT step"), {}))
@@ -30,33 +17,54 @@ bool SqlSession::exec(const QString& sql, const QVariantList& values) {
     return run(sql, values);
 }
 
+QSqlQuery* SqlSession::execute(const QString& sql, const QVariantList& values) {
+    auto statement = statements_.find(sql);
+    if (statement == statements_.end()) {
+        QSqlQuery query(database_);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            lastError_ = engineErrorText(query.lastError());
+            return nullptr;  // not kept: the same text may prepare once the schema has changed
+        }
+        statement = statements_.insert(sql, std::move(query));
+    }
+    QSqlQuery& query = statement.value();
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec()) {
+        lastError_ = engineErrorText(query.lastError());
+        query.finish();
+        return nullptr;
+    }
+    return &query;
+}
+
 bool SqlSession::run(const QString& sql, const QVariantList& values) {
-    QSqlQuery query(database_);
-    if (prepareAndRun(query, sql, values))
-        return true;
-    lastError_ = engineErrorText(query.lastError());
-    return false;
+    QSqlQuery* query = execute(sql, values);
+    if (query)
+        query->finish();  // a statement left running would hold the file's lock
+    return query != nullptr;
 }
 
 std::optional<QList<QVariantList>> SqlSession::select(const QString& sql, const QVariantList& values) {
-    QSqlQuery query(database_);
-    if (!prepareAndRun(query, sql, values)) {
-        lastError_ = engineErrorText(query.lastError());
+    QSqlQuery* query = execute(sql, values);
+    if (!query)
         return std::nullopt;
-    }
     QList<QVariantList> rows;
-    const int columns = query.record().count();
-    while (query.next()) {
+    const int columns = query->record().count();
+    while (query->next()) {
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row.append(query.value(i));
+            row.append(query->value(i));
         rows.append(std::move(row));
     }
-    if (query.lastError().isValid()) {
-        lastError_ = engineErrorText(query.lastError());
+    const bool failed = query->lastError().isValid();
+    if (failed)
+        lastError_ = engineErrorText(query->lastError());
+    query->finish();
+    if (failed)
         return std::nullopt;
-    }
     return rows;
 }
 

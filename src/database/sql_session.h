@@ -1,8 +1,12 @@
 #pragma once
 // Statements on one open database: prepared, with bound values, and with the engine's error kept. Table
-// and column names come only from the fixed schema lists and are quoted here.
+// and column names come only from the fixed schema lists and are quoted here. Each statement is prepared
+// once per session and run again with new values: the schema check writes hundreds of rows with a
+// handful of statements.
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -29,8 +33,11 @@ class SqlSession {
 
   private:
     bool run(const QString& sql, const QVariantList& values);
+    // The statement prepared from `sql`, run with `values`; nothing when it failed (lastError() says why).
+    QSqlQuery* execute(const QString& sql, const QVariantList& values);
 
     QSqlDatabase& database_;
+    QHash<QString, QSqlQuery> statements_;
     QString lastError_;
     bool inStep_ = false;
     bool savepointOpen_ = false;

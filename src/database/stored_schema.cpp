@@ -1,6 +1,7 @@
 #include "stored_schema.h"
 
 #include <QVarLengthArray>
+#include <utility>
 
 namespace kestal::schema {
 
@@ -24,34 +25,17 @@ char16_t asciiLower(char16_t c) {
 // cost more than the rest of a check of a current file.
 constexpr QChar kFieldSeparator(0x1F);
 constexpr QChar kColumnSeparator(0x1E);
-
-// The declared types of a file repeat (a handful for hundreds of columns): each of the first few is
-// made once and shared, the rest as they come.
-class DeclaredTypes {
-  public:
-    QString operator()(QStringView type) {
-        for (const QString& known : known_) {
-            if (known == type)
-                return known;
-        }
-        QString made = type.toString();
-        if (known_.size() < kKept)
-            known_.append(made);
-        return made;
-    }
-
-  private:
-    static constexpr qsizetype kKept = 16;
-    QList<QString> known_;
-};
+const QString kListedColumns = QStringLiteral("group_concat(p.name || char(31) || p.type, char(30))");
 
 }  // namespace
 
 // Names in ASCII (all the project's) are lowered character by character; any other goes through
 // QString::toLower, so both ways match exactly the names equal in lower case.
 bool operator==(const CaselessName& a, const CaselessName& b) {
-    if (a.name_.size() != b.name_.size() || !isAscii(a.name_) || !isAscii(b.name_))
-        return a.name_.toLower() == b.name_.toLower();
+    if (!isAscii(a.name_) || !isAscii(b.name_))
+        return a.name_.toString().toLower() == b.name_.toString().toLower();
+    if (a.name_.size() != b.name_.size())
+        return false;
     for (qsizetype i = 0; i < a.name_.size(); ++i) {
         if (asciiLower(a.name_[i].unicode()) != asciiLower(b.name_[i].unicode()))
             return false;
@@ -60,35 +44,44 @@ bool operator==(const CaselessName& a, const CaselessName& b) {
 }
 
 size_t qHash(const CaselessName& key, size_t seed) {
-    if (!isAscii(key.name_))
-        return qHash(key.name_.toLower(), seed);
     QVarLengthArray<char16_t, kShortName> lower(key.name_.size());
-    for (qsizetype i = 0; i < key.name_.size(); ++i)
-        lower[i] = asciiLower(key.name_[i].unicode());
+    for (qsizetype i = 0; i < key.name_.size(); ++i) {
+        const char16_t c = key.name_[i].unicode();
+        if (c >= 0x80)
+            return qHash(key.name_.toString().toLower(), seed);
+        lower[i] = asciiLower(c);
+    }
     return qHash(QStringView(lower.data(), lower.size()), seed);
+}
+
+void StoredSchema::keep(QString name, QString columns) {
+    Table table{std::move(name), std::move(columns), {}};
+    const QList<QStringView> listed = QStringView(table.listed).split(kColumnSeparator);
+    table.columns.reserve(listed.size());
+    for (QStringView column : listed) {
+        const qsizetype split = column.indexOf(kFieldSeparator);
+        const QStringView columnName = column.left(split);
+        table.columns.insert(CaselessName(columnName), {columnName, column.mid(split + 1)});
+    }
+    // Removed first: a key left in place would point into the name of the table it replaces.
+    const CaselessName key(table.name);
+    tables_.remove(key);
+    tables_.insert(key, std::move(table));
 }
 
 bool StoredSchema::load(SqlSession& sql) {
     tables_.clear();
     indexTables_.clear();
     indexStoredNames_.clear();
-    const auto tables = sql.select(QStringLiteral(
-        "SELECT m.name, group_concat(p.name || char(31) || p.type, char(30)) "
-        "FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table' GROUP BY m.name"));
+    const auto tables = sql.select(QStringLiteral("SELECT m.name, %1 FROM sqlite_master AS m, "
+                                                  "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+                                                  "GROUP BY m.name")
+                                       .arg(kListedColumns));
     if (!tables)
         return false;
-    DeclaredTypes declaredTypes;
-    for (const QVariantList& row : *tables) {
-        Table& table = tables_[CaselessName(row[0].toString())];
-        const QString columns = row[1].toString();
-        const QList<QStringView> listed = QStringView(columns).split(kColumnSeparator);
-        table.columns.reserve(table.columns.size() + listed.size());
-        for (QStringView column : listed) {
-            const qsizetype split = column.indexOf(kFieldSeparator);
-            const QString name = column.left(split).toString();
-            table.columns.insert(CaselessName(name), {name, declaredTypes(column.mid(split + 1))});
-        }
-    }
+    tables_.reserve(tables->size());
+    for (const QVariantList& row : *tables)
+        keep(row[0].toString(), row[1].toString());
 
     const auto indexes =
         sql.select(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"));
@@ -103,18 +96,14 @@ bool StoredSchema::load(SqlSession& sql) {
 }
 
 void StoredSchema::refreshTable(SqlSession& sql, const QString& table) {
-    const auto columns = sql.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
-    const CaselessName key(table);
-    if (!columns || columns->isEmpty()) {
-        tables_.remove(key);
+    const auto columns =
+        sql.select(QStringLiteral("SELECT %1 FROM pragma_table_info(?) AS p").arg(kListedColumns), {table});
+    if (!columns || columns->isEmpty() || columns->first().first().isNull()) {
+        tables_.remove(CaselessName(table));
         return;
     }
-    Table& entry = tables_[key];
-    entry.columns.clear();
-    for (const QVariantList& row : *columns) {
-        const QString name = row[0].toString();
-        entry.columns.insert(CaselessName(name), {name, row[1].toString()});
-    }
+    const Table* stored = find(table);
+    keep(stored ? stored->name : table, columns->first().first().toString());
 }
 
 const StoredSchema::Table* StoredSchema::find(const QString& table) const {
@@ -138,7 +127,7 @@ std::optional<StoredColumn> StoredSchema::column(const QString& table, const QSt
     const auto it = entry->columns.constFind(CaselessName(column));
     if (it == entry->columns.cend())
         return std::nullopt;
-    return it.value();
+    return StoredColumn{it->first.toString(), it->second.toString()};
 }
 
 QString StoredSchema::indexOf(const QString& table, const QString& index) const {

@@ -17,15 +17,16 @@ struct StoredColumn {
 };
 
 // A name as a key that matches another when both are equal in lower case, without making lower-case
-// copies: the check looks up every table and column of the project.
+// copies: the check looks up every table and column of the project. It only points at the name, which
+// must outlive the key.
 class CaselessName {
   public:
-    explicit CaselessName(QString name) : name_(std::move(name)) {}
+    explicit CaselessName(QStringView name) : name_(name) {}
     friend bool operator==(const CaselessName& a, const CaselessName& b);
     friend size_t qHash(const CaselessName& key, size_t seed);
 
   private:
-    QString name_;
+    QStringView name_;
 };
 
 class StoredSchema {
@@ -44,12 +45,19 @@ class StoredSchema {
     void forgetIndex(const QString& index);
 
   private:
+    // A table's columns as the engine listed them, in one text, and each column's name and declared type
+    // as parts of it: a file holds hundreds of columns, and a text of their own for each would cost more
+    // than reading them.
     struct Table {
-        QHash<CaselessName, StoredColumn> columns;
+        QString name;
+        QString listed;
+        QHash<CaselessName, std::pair<QStringView, QStringView>> columns;  // keys point into `listed`
     };
     const Table* find(const QString& table) const;
+    // Keeps the table `name` with the columns listed in `columns` (see stored_schema.cpp for the form).
+    void keep(QString name, QString columns);
 
-    QHash<CaselessName, Table> tables_;
+    QHash<CaselessName, Table> tables_;         // keys point into each table's name
     QHash<QString, QString> indexTables_;       // lower-case index name -> lower-case table name
     QHash<QString, QString> indexStoredNames_;  // lower-case index name -> stored name
 };

@@ -11,22 +11,44 @@ std::optional<int> TableAccess::rowCount() {
     return rows->first().first().toInt();
 }
 
-bool TableAccess::insertRow(const RowValues& values) {
-    QStringList columns;
-    QStringList marks;
-    QVariantList bound;
-    for (const FieldValue& field : values) {
-        if (!hasColumn(field.column))
-            continue;
-        columns.append(SqlSession::quoted(field.column));
-        marks.append(QStringLiteral("?"));
-        bound.append(field.value);
+namespace {
+
+bool sameColumns(const RowValues& values, const QStringList& columns) {
+    if (values.size() != columns.size())
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (values[i].column != columns[i])
+            return false;
     }
-    if (columns.isEmpty())
-        return sql_.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable()));
-    return sql_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(quotedTable(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                     bound);
+    return true;
+}
+
+}  // namespace
+
+bool TableAccess::insertRow(const RowValues& values) {
+    if (lastInsert_.sql.isEmpty() || !sameColumns(values, lastInsert_.columns)) {
+        InsertStatement statement;
+        QStringList quoted;
+        for (const FieldValue& field : values) {
+            statement.columns.append(field.column);
+            statement.written.append(hasColumn(field.column));
+            if (statement.written.last())
+                quoted.append(SqlSession::quoted(field.column));
+        }
+        statement.sql =
+            quoted.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable())
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quotedTable(), quoted.join(QLatin1Char(',')),
+                           QStringList(quoted.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        lastInsert_ = std::move(statement);
+    }
+    QVariantList bound;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (lastInsert_.written[i])
+            bound.append(values[i].value);
+    }
+    return sql_.exec(lastInsert_.sql, bound);
 }
 
 }  // namespace kestal::schema

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -22,7 +23,10 @@ class TableAccess {
     SqlSession& sql() { return sql_; }
     bool hasColumn(const QString& column) const { return stored_.hasColumn(table_, column); }
     std::optional<StoredColumn> column(const QString& column) const { return stored_.column(table_, column); }
-    void refreshColumns() { stored_.refreshTable(sql_, table_); }
+    void refreshColumns() {
+        stored_.refreshTable(sql_, table_);
+        lastInsert_ = {};
+    }
 
     std::optional<int> rowCount();
     // Adds one row. Only the columns the table has are written, so a missing column costs its value
@@ -30,9 +34,18 @@ class TableAccess {
     bool insertRow(const RowValues& values);
 
   private:
+    // The statement of the last row added, kept for the next row with the same columns: a step adds up
+    // to hundreds of rows alike.
+    struct InsertStatement {
+        QStringList columns;  // of the row, in its order
+        QList<bool> written;  // whether the table has each of them
+        QString sql;
+    };
+
     SqlSession& sql_;
     StoredSchema& stored_;
     QString table_;
+    InsertStatement lastInsert_;
 };
 
 // A step of one table of its own (default rows, a repair). Returns false when it failed; the schema check

@@ -22,12 +22,8 @@ QString rightAligned(qint64 value, int width) {
 }  // namespace
 
 LinkMapEntry LinkMapEntry::fromText(QStringView digits) {
-    QString padded = digits.left(kLinkEntryDigits).toString();
-    padded.append(QString(kLinkEntryDigits - padded.size(), QLatin1Char('0')));
-    const QByteArray read = lenientHexBytes(padded);
     LinkMapEntry entry;
-    for (int i = 0; i < kLinkEntryBytes; ++i)
-        entry.bytes[i] = uint8_t(read[i]);
+    readLenientHexBytes(digits, entry.bytes.data(), kLinkEntryBytes);
     return entry;
 }
 

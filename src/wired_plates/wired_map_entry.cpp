@@ -11,11 +11,8 @@ const std::array<quint16, 17> buttonBits = {0x0002, 0x0004, 0x0008, 0x0010, 0x00
                                             0x0200, 0x0400, 0x0800, 0x1000, 0x2000};
 
 WiredMapEntry WiredMapEntry::fromText(QStringView text) {
-    QString digits = text.left(kMapEntryDigits).toString();
-    digits.append(QString(kMapEntryDigits - digits.size(), QLatin1Char('0')));
-    const QByteArray bytes = lenientHexBytes(digits);
     WiredMapEntry entry;
-    std::copy(bytes.begin(), bytes.end(), entry.bytes_.begin());
+    readLenientHexBytes(text, entry.bytes_.data(), kMapEntryBytes);
     return entry;
 }
 

@@ -183,6 +183,49 @@ TEST_F(DatabaseTest, ProfilesWithoutTheirNameColumnAreLeftAlone) {
     expectRows(file, {{"SELECT * FROM Profiles", {"Soft|abc"}}, {"SELECT count(*) FROM voltFreePIR", {"1"}}});
 }
 
+struct DamagedTableCase {
+    const char* name;
+    const char* damage;  // script run on the factory tables
+    ExpectedRows rows;   // after two checks
+};
+
+void PrintTo(const DamagedTableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DamagedTable : public DatabaseTest, public ::testing::WithParamInterface<DamagedTableCase> {};
+
+// A table whose rows the check cannot recognise must not gain its default rows again at every check:
+// the project would grow each time it is opened.
+TEST_P(DamagedTable, SecondCheckWritesNothing) {
+    const QString file = path(QStringLiteral("damaged.kvd"));
+    ASSERT_TRUE(createFactoryTables(file));
+    runSqliteScript(file, QString::fromUtf8(GetParam().damage));
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    const QString dumpAfterFirst = sqliteDump(file);
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    EXPECT_EQ(sqliteDump(file), dumpAfterFirst);
+    expectRows(file, {GetParam().rows});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedTable,
+    ::testing::Values(
+        // Numbers kept as reals (1.0) are the same whole numbers.
+        DamagedTableCase{
+            "RealGroupNumbers",
+            "CREATE TABLE Groups (groupNumber REAL, groupFlags INTEGER);"
+            "INSERT INTO Groups VALUES (2.0, 7), (2.5, 7);",
+            {"SELECT count(*), sum(groupNumber = 2), sum(typeof(groupNumber) = 'real') FROM Groups",
+             {"17|1|17"}}},
+        // Without the name column no row can stand for a built-in template: none is added.
+        DamagedTableCase{"MapTemplatesWithoutNames",
+                         "CREATE TABLE canPlateMaps (mapDescription VARCHAR(255), MapData LONGTEXT, "
+                         "MapType VARCHAR(16));"
+                         "INSERT INTO canPlateMaps VALUES ('mine', '11', NULL);",
+                         {"SELECT * FROM canPlateMaps", {"mine|11|WALLPLATE"}}}),
+    [](const ::testing::TestParamInfo<DamagedTableCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DatabaseTest, RefusedInputModuleRowEndsTheCheckAndWritesNothing) {
     const QString file = path(QStringLiteral("refusing.kvd"));
     runSqliteScript(file, QStringLiteral("CREATE TABLE voltFreePIR (RoomNumber VARCHAR(16));"
