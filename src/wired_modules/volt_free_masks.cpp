@@ -1,6 +1,7 @@
 #include "volt_free_masks.h"
 
 #include "common/number_text.h"
+#include "wired_device_access.h"
 
 #include <cmath>
 #include <limits>
@@ -9,8 +10,8 @@ namespace kestal {
 
 namespace {
 
-constexpr int kEnableLowAddress = 8;
-constexpr int kEnableHighAddress = 7;
+constexpr int kEnableLowAddress = kInputEnableAddress + 1;
+constexpr int kEnableHighAddress = kInputEnableAddress;
 constexpr int kSecondMaskLowAddress = 10;
 constexpr int kSecondMaskHighAddress = 9;
 

@@ -20,6 +20,8 @@ inline constexpr int kIdentityBytes = 8;
 inline constexpr int kNameAddress = 1008;
 inline constexpr int kNameBytes = 16;
 inline constexpr int kDumpBytes = 1024;
+// A volt-free module's enabled inputs: a 16-bit mask, high byte first.
+inline constexpr int kInputEnableAddress = 7;
 
 // The command lines that make (room, device) the interface's target: "ro:<low>,<high>" and
 // "ch:<device>". Empty when the room is outside 1 to 1023 or the device outside 0 to 255: such a

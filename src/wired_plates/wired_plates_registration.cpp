@@ -1,5 +1,6 @@
 #include "wired_plates_registration.h"
 
+#include "can_discover_window.h"
 #include "common/window_registry.h"
 #include "dmx_gateway_window.h"
 #include "link/setup_mode_router.h"
@@ -23,6 +24,7 @@ void registerWiredPlatesSubsystem() {
     registerSetupWindow(5, [](int value) {
         WindowRegistry::instance<frmCanDMXSetup>()->setSetupMailbox(QString::number(value));
     });
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuAutoDiscover"), showCanDiscover);
 }
 
 }  // namespace kestal

@@ -2,6 +2,8 @@
 
 #include "sim_installation.h"
 
+#include "common/clock.h"
+
 namespace kestal::sim {
 
 namespace {
@@ -15,6 +17,8 @@ constexpr uint8_t kAreYouThere = 0xFB;
 constexpr uint8_t kDataReply = 0xFA;
 constexpr uint8_t kVersionReply = 0xFD;
 constexpr uint8_t kUpgradeAll = 0xF9;
+constexpr uint8_t kSearch = 0xF7;
+constexpr uint8_t kSearchReply = 0xF8;
 constexpr uint8_t kFrameMarker = 0x0D;
 constexpr uint8_t kAddressFrame = 0x02;
 constexpr uint8_t kFinalFrame = 0x03;
@@ -38,6 +42,18 @@ quint32 wiredAddress(const SimWiredBus::Device& device) {
 // Setup mode, the device's type and the value 1.
 QByteArray announcement(const SimWiredBus::Device& device) {
     return QByteArray(1, char(kSetupMode)) + char(device.type) + char(1);
+}
+
+// The search reply: its type, then the address in the assign-address message's order.
+QByteArray searchReply(const SimWiredBus::Device& device) {
+    QByteArray reply(6, '\0');
+    reply[0] = char(kSearchReply);
+    reply[1] = char(device.type);
+    reply[2] = char(device.device & 0xFF);
+    reply[3] = char(device.room & 0xFF);
+    reply[4] = char((device.room >> 8 & 0x03) | (device.uid & 0x3F) << 2);
+    reply[5] = char(device.uid >> 6 & 0x1F);
+    return reply;
 }
 
 }  // namespace
@@ -103,6 +119,35 @@ SimWiredBus::Device* SimWiredBus::deviceAt(int room, int deviceNumber) {
             return &device;
     }
     return nullptr;
+}
+
+QByteArray SimWiredBus::searchAnswer(bool firstSearch) {
+    if (firstSearch) {
+        for (Device& each : devices_)
+            each.reported = false;
+    }
+    QByteArray answer;
+    for (Device& each : devices_) {
+        if (each.reported)
+            continue;
+        if (!answer.isEmpty()) {
+            answer += packetLine(wiredAddress(each), searchReply(each));
+            break;
+        }
+        each.reported = true;
+        answer = packetLine(wiredAddress(each), searchReply(each));
+        if (!secondSearchReply_)
+            break;
+    }
+    if (answer.isEmpty())
+        return {};
+    const qint64 now = clock().nowMs();
+    for (int i = 0; i < packetsAfterSearch_.size(); ++i) {
+        const QByteArray packet = packetsAfterSearch_[i];
+        clock().callAt(now + qint64(i + 1) * packetIntervalMs_, &installation_,
+                       [this, packet] { installation_.emitPacket(0, packet); });
+    }
+    return answer;
 }
 
 SimWiredBus::Device* SimWiredBus::deviceInSetup() {
@@ -224,6 +269,8 @@ QByteArray SimWiredBus::deviceAnswer(const QByteArray& message) {
         case kAssignAddress:
             assignAddress(message);
             return {};
+        case kSearch:
+            return searchAnswer(byte(1) == 1);
         case kPollSetup:
             for (Device& each : devices_) {
                 if (each.type == byte(2) && (pollAnswer_ < 0 || each.uid == pollAnswer_)) {

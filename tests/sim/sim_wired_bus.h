@@ -14,6 +14,10 @@
 // identifier, room and device number, and leave-setup (0x20) ends setup mode. "com 8" is recorded with
 // the address it went to.
 // Faults: a silent device, and data replies one byte short or long.
+// Searches (0xF7): a first search (byte 1 = 1) makes every device unreported again; each search is
+// answered by the next unreported device, in the order they were added, with 0xF8, its type and its
+// address as the assign-address message has it (device, room bits 0-7, room bits 8-9 with UID bits 0-5,
+// UID bits 6-10). Once every device has answered, searches get no reply.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -63,6 +67,7 @@ class SimWiredBus {
         int type = 0;
         QByteArray version;  // the bytes after 0xFD in its version reply
         bool inSetup = false;
+        bool reported = false;  // answered a search since the last first search
     };
     // Adds a device; `version` defaults to its type, 0 and version 0.1.8 (a reply of 6 bytes).
     void addDevice(int uid, int room, int device, int type, QByteArray version = {});
@@ -86,6 +91,15 @@ class SimWiredBus {
     void shortenReplies(int count, int after = 0) { shortReplies_ = count, goodRepliesFirst_ = after; }
     void lengthenReplies(int count, int after = 0) { longReplies_ = count, goodRepliesFirst_ = after; }
 
+    // Every search reply is followed at once by the reply of the next unreported device, which stays
+    // unreported (two devices answering one search).
+    void setSecondSearchReply(bool on) { secondSearchReply_ = on; }
+    // Every search reply is followed by these packets (from address 0), one every `intervalMs` on the
+    // program clock: traffic that keeps the bus busy after a search.
+    void setPacketsAfterSearch(const QList<QByteArray>& packets, int intervalMs) {
+        packetsAfterSearch_ = packets, packetIntervalMs_ = intervalMs;
+    }
+
   private:
     static constexpr int kSources = 3;
     static constexpr int kLiveStatusSource = 2;
@@ -99,6 +113,7 @@ class SimWiredBus {
     Device* deviceInSetup();
     void emitAnnouncement(const Device& device);
     void assignAddress(const QByteArray& message);
+    QByteArray searchAnswer(bool firstSearch);
 
     SimInstallation& installation_;
     bool awaitingMessage_ = false;
@@ -115,6 +130,9 @@ class SimWiredBus {
     int shortReplies_ = 0;
     int longReplies_ = 0;
     int goodRepliesFirst_ = 0;
+    bool secondSearchReply_ = false;
+    QList<QByteArray> packetsAfterSearch_;
+    int packetIntervalMs_ = 0;
 };
 
 }  // namespace kestal::sim

@@ -1,0 +1,284 @@
+#include "bus_discovery.h"
+
+#include "common/clock.h"
+#include "common/message_box.h"
+#include "common/number_text.h"
+#include "common/project_database.h"
+#include "common/wait.h"
+#include "link/command_channel.h"
+#include "link/link_state.h"
+#include "link/wired_bus.h"
+#include "wired_device_access.h"
+#include "wired_device_table.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr int kSearchBytes = 3;
+constexpr int kTypePosition = 1;
+constexpr int kInputEnableBytes = 2;
+
+const QString kInputEnableField = QStringLiteral("InputEnable");
+
+const QList<DiscoveredType>& discoveredTypes() {
+    static const QList<DiscoveredType> types{
+        {3, QStringLiteral("Found Kivlink....."), false, {}},
+        {5,
+         QStringLiteral("Found DMX Unit....."),
+         false,
+         {{QStringLiteral("Options"), QStringLiteral("0")},
+          {QStringLiteral("Comment"), QStringLiteral("Default Device")},
+          {QStringLiteral("DMXStart"), QStringLiteral("1")},
+          {QStringLiteral("channelOffset"), QStringLiteral("0")}}},
+        {2, QStringLiteral("Found Wallplate....."), false, {}},
+        {9,
+         QStringLiteral("Found ZIVFR/ZIMI....."),
+         true,
+         {{QStringLiteral("InputInvert"), QStringLiteral("0")}}},
+    };
+    return types;
+}
+
+// The value a newly commissioned device of the type gets in `column`.
+QString newRowValue(const WiredDeviceProfile& profile, const QString& column) {
+    for (const WiredExtraField& field : profile.newRowFields) {
+        if (field.column == column)
+            return field.value;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<FoundAddress> decodeSearchReply(const uint8_t* bytes, int count) {
+    if (count < kSearchReplyBytes || bytes[0] != kSearchReply)
+        return std::nullopt;
+    FoundAddress address;
+    address.device = bytes[2];
+    address.room = (bytes[4] & 0x03) << 8 | bytes[3];
+    // Bits above the 11-bit identifier are no part of the address.
+    address.uid = ((bytes[5] & 0x1F) << 8 | bytes[4]) >> 2;
+    return address;
+}
+
+int answeredDeviceType(const uint8_t* bytes, int count) {
+    return count >= 2 ? bytes[kTypePosition] : kUnnamedDeviceType;
+}
+
+const DiscoveredType* findDiscoveredType(int typeCode) {
+    for (const DiscoveredType& type : discoveredTypes()) {
+        if (type.typeCode == typeCode)
+            return &type;
+    }
+    return nullptr;
+}
+
+QList<QPair<QString, QString>> discoveredRow(const WiredDeviceProfile& profile, const DiscoveredType& type,
+                                             const FoundAddress& address, const DeviceReadings& readings) {
+    QList<QPair<QString, QString>> row{
+        {kUidField, plainNumber(qint64(address.uid))},
+        {kRoomField, plainNumber(qint64(address.room))},
+        {kDeviceField, plainNumber(qint64(address.device))},
+        {profile.nameField, readings.name.leftJustified(kDiscoveredNameLength, QLatin1Char(' '), true)}};
+    if (!profile.mapField.isEmpty())
+        row.append({profile.mapField, readings.map});
+    if (type.readsInputEnable)
+        row.append({kInputEnableField, readings.inputEnable ? plainNumber(qint64(*readings.inputEnable))
+                                                            : newRowValue(profile, kInputEnableField)});
+    row.append(type.fixedFields);
+    return row;
+}
+
+bool rowHoldsAddress(const QString& uid, const QString& room, const QString& device,
+                     const FoundAddress& address) {
+    if (uid.isEmpty() || room.isEmpty() || device.isEmpty())
+        return false;
+    return numericValue(uid) == address.uid && numericValue(room) == address.room &&
+           numericValue(device) == address.device;
+}
+
+QString finishedText(int found, int added) {
+    return QStringLiteral("Finished searching. Found ") + spacedNumber(qint64(found)) +
+           QStringLiteral(" devices (") + spacedNumber(qint64(added)) + QStringLiteral(" new).");
+}
+
+BusDiscovery::BusDiscovery(QObject* parent) : QObject(parent) {}
+
+BusDiscovery::~BusDiscovery() = default;
+
+bool BusDiscovery::run() {
+    if (running_)
+        return false;
+    running_ = true;
+    stopRequested_ = false;
+    firstSearch_ = true;
+    lastPass_ = false;
+    found_ = added_ = 0;
+    tables_.clear();
+    emit runningChanged(true);
+    Step step = Step::Search;
+    while (step != Step::Finished) {
+        switch (step) {
+            case Step::Search:
+                step = search();
+                break;
+            case Step::AwaitReply:
+                step = awaitReply();
+                break;
+            case Step::AwaitQuiet:
+                step = awaitQuiet();
+                break;
+            case Step::Query:
+                step = query();
+                break;
+            case Step::EndOfPass:
+                step = lastPass_ || stopRequested_ ? Step::Finished : Step::Search;
+                break;
+            case Step::Finished:
+                break;
+        }
+    }
+    if (stopRequested_)
+        setStatus(kStoppedText);
+    tables_.clear();
+    running_ = false;
+    emit runningChanged(false);
+    return true;
+}
+
+BusDiscovery::Step BusDiscovery::search() {
+    sendCommandLine(u"ro:0");
+    gRawTxBytes[0] = kSearchMessage;
+    gRawTxBytes[1] = firstSearch_ ? 1 : 0;
+    gRawTxBytes[2] = 0;
+    firstSearch_ = false;
+    setStatus(kSearchingText);
+    // A search the interface did not take has shown its message; no reply will come then.
+    canSendRaw(kSearchBytes);
+    replyDeadline_ = clock().nowMs() + kSearchReplyWaitMs;
+    return Step::AwaitReply;
+}
+
+BusDiscovery::Step BusDiscovery::awaitReply() {
+    waitUntil([] { return gDiscoverReplyReceived; }, replyDeadline_);
+    if (!gDiscoverReplyReceived || gDataReplyCount < 1) {
+        setStatus(finishedText(found_, added_));
+        lastPass_ = true;
+        return Step::EndOfPass;
+    }
+    // Taken at once: packets during the quiet wait may overwrite the reply bytes.
+    address_ = decodeSearchReply(gDataReplyBytes, gDataReplyCount);
+    setStatus(kDeviceFoundText);
+    return Step::AwaitQuiet;
+}
+
+BusDiscovery::Step BusDiscovery::awaitQuiet() {
+    // Other devices may answer the same search; the bus is used again once they are done.
+    for (int window = 0; window < kMaxQuietWindows; ++window) {
+        gPacketSeen = false;
+        pauseFor(kQuietWindowMs);
+        if (!gPacketSeen)
+            break;
+    }
+    return Step::Query;
+}
+
+BusDiscovery::Step BusDiscovery::query() {
+    ++found_;
+    if (address_)
+        emit deviceFound(address_->uid, address_->room, address_->device);
+    // A reply without a usable address names no device that could be asked.
+    const QStringList target =
+        address_ ? targetLines(spacedNumber(qint64(address_->room)), spacedNumber(qint64(address_->device)))
+                 : QStringList();
+    if (target.isEmpty()) {
+        setStatus(kNoAnswerText);
+        return Step::EndOfPass;
+    }
+    for (const QString& line : target)
+        sendCommandLine(line);
+    setStatus(kQueryingText);
+    if (!canAreYouThere()) {
+        setStatus(kNoAnswerText);
+        return Step::EndOfPass;
+    }
+    return handleAnswer(answeredDeviceType(gDataReplyBytes, gDataReplyCount));
+}
+
+BusDiscovery::Step BusDiscovery::handleAnswer(int typeCode) {
+    const DiscoveredType* type = findDiscoveredType(typeCode);
+    if (!type) {
+        showMessage(QStringLiteral("Warning: Device type '%1' not supported in Auto Descovery").arg(typeCode),
+                    MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Unknown Type"));
+        return Step::EndOfPass;
+    }
+    if (identify_)
+        sendCommandLine(u"com 8");
+    setStatus(type->foundText);
+    return addWhenMissing(*type) ? Step::EndOfPass : Step::Finished;
+}
+
+bool BusDiscovery::addWhenMissing(const DiscoveredType& type) {
+    const WiredDeviceProfile& profile = *findWiredDeviceProfile(type.typeCode);
+    WiredDeviceTable* table = tableOf(profile);
+    if (!table->load())
+        return databaseError(table->lastError());
+    for (int row = 0; row < table->size(); ++row) {
+        if (rowHoldsAddress(table->text(row, kUidField), table->text(row, kRoomField),
+                            table->text(row, kDeviceField), *address_))
+            return true;
+    }
+    const std::optional<DeviceReadings> readings = readNewDevice(profile, type);
+    if (!readings) {
+        setStatus(kNoAnswerText);
+        return true;
+    }
+    if (!table->insert(discoveredRow(profile, type, *address_, *readings)))
+        return databaseError(table->lastError());
+    ++added_;
+    // The type's windows refill their lists on the table's change; the marks must not wait for them.
+    table->markUsage();
+    processPendingEvents();
+    return true;
+}
+
+std::optional<DeviceReadings> BusDiscovery::readNewDevice(const WiredDeviceProfile& profile,
+                                                          const DiscoveredType& type) const {
+    const WiredDeviceAccess access(profile);
+    DeviceReadings readings;
+    if (!profile.mapField.isEmpty()) {
+        const std::optional<QString> map = access.readMapHex();
+        if (!map)
+            return std::nullopt;
+        readings.map = *map;
+    }
+    const std::optional<QByteArray> name = access.readNameBytes();
+    if (!name)
+        return std::nullopt;
+    readings.name = printableName(*name);
+    if (type.readsInputEnable) {
+        // High byte first.
+        if (const std::optional<QByteArray> mask = access.read(kInputEnableAddress, kInputEnableBytes, false))
+            readings.inputEnable = uint8_t(mask->at(0)) << 8 | uint8_t(mask->at(1));
+    }
+    return readings;
+}
+
+WiredDeviceTable* BusDiscovery::tableOf(const WiredDeviceProfile& profile) {
+    std::unique_ptr<WiredDeviceTable>& table = tables_[profile.typeCode];
+    if (!table)
+        table = std::make_unique<WiredDeviceTable>(profile, gDatabasePath);
+    return table.get();
+}
+
+bool BusDiscovery::databaseError(const QString& error) {
+    showMessage(error, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
+    return false;
+}
+
+void BusDiscovery::setStatus(const QString& text) {
+    emit statusChanged(text);
+}
+
+}  // namespace kestal
