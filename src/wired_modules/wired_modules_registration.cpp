@@ -1,5 +1,6 @@
 #include "wired_modules_registration.h"
 
+#include "clone_plate_window.h"
 #include "common/window_registry.h"
 #include "curtain_window.h"
 #include "link/link_hooks.h"
@@ -33,6 +34,8 @@ void registerWiredModuleWindows() {
         if (auto* window = WindowRegistry::loaded<WiredPirWindow>())
             window->untickAutoUpdate();
     };
+    registerCloneSourceWindow<VoltFreeWindow>(*findWiredDeviceProfile(9));
+    registerCloneSourceWindow<WiredPirWindow>(*findWiredDeviceProfile(kPirTypeCode));
 }
 
 }  // namespace kestal

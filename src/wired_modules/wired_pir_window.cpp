@@ -124,6 +124,10 @@ void WiredPirWindow::buildStatus() {
     chkRefresh_->installEventFilter(this);
 }
 
+QString WiredPirWindow::shownText(const QString& column) const {
+    return column == kAutoOffColumn ? txtAutoOffVal_->text() : WiredSetupWindow::shownText(column);
+}
+
 std::array<QString, 3> WiredPirWindow::autoOffBoxTexts() const {
     return {txtAutoOff_[0]->text(), txtAutoOff_[1]->text(), txtAutoOff_[2]->text()};
 }

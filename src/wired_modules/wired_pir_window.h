@@ -34,6 +34,8 @@ class WiredPirWindow final : public WiredSetupWindow {
     // Clears "AutoUpdate", which ends the periodic reads.
     void untickAutoUpdate();
 
+    QString shownText(const QString& column) const override;
+
   protected:
     bool checkSettings() override;
     QList<WiredWrite> settingWrites() const override;

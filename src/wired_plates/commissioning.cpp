@@ -52,6 +52,16 @@ void proposeUidBetween(int from, int to, QString& box) {
     }
 }
 
+QList<QPair<QString, QString>> newRowFields(const WiredDeviceProfile& profile, const QString& uidText,
+                                            int room, int device, const QString& name) {
+    QList<QPair<QString, QString>> fields = commonRowFields(profile, uidText, room, device, name);
+    for (const WiredExtraField& extra : profile.newRowFields)
+        fields.append({extra.column, extra.followedByUid ? extra.value + uidText : extra.value});
+    return fields;
+}
+
+}  // namespace
+
 void markEveryWiredTable() {
     for (const WiredDeviceProfile* profile : wiredDeviceProfiles()) {
         WiredDeviceTable table(*profile, gDatabasePath);
@@ -60,18 +70,48 @@ void markEveryWiredTable() {
     }
 }
 
-QList<QPair<QString, QString>> newRowFields(const WiredDeviceProfile& profile, const QString& uidText,
-                                            int room, int device, const QString& name) {
-    QList<QPair<QString, QString>> fields{{kUidField, uidText},
-                                          {kRoomField, spacedNumber(qint64(room))},
-                                          {profile.nameField, name},
-                                          {kDeviceField, spacedNumber(qint64(device))}};
-    for (const WiredExtraField& extra : profile.newRowFields)
-        fields.append({extra.column, extra.followedByUid ? extra.value + uidText : extra.value});
-    return fields;
+QList<QPair<QString, QString>> commonRowFields(const WiredDeviceProfile& profile, const QString& uidText,
+                                               int room, int device, const QString& name) {
+    return {{kUidField, uidText},
+            {kRoomField, spacedNumber(qint64(room))},
+            {profile.nameField, name},
+            {kDeviceField, spacedNumber(qint64(device))}};
 }
 
-}  // namespace
+std::optional<AssignedAddress> checkedAddress(const CommissioningBoxes& boxes, UidInUse inUse) {
+    const qint64 uid = wholeValue(boxes.uid);
+    if (uid < 0 || uid > kMaxWiredUidValue) {
+        trouble(QStringLiteral("UID out of range.  Must be 0 to 2047"));
+        return std::nullopt;
+    }
+    if (inUse == UidInUse::Ask && gUidInUse[uid] &&
+        !askedYes(QStringLiteral("UID already in use.  Are you sure?"), QStringLiteral("Trouble")))
+        return std::nullopt;
+    const qint64 room = wholeValue(boxes.room);
+    if (room < kMinWiredRoom || room > kMaxWiredRoom) {
+        trouble(QStringLiteral("Room out of range.  Must be 1 to 1023"));
+        return std::nullopt;
+    }
+    const qint64 device = wholeValue(boxes.device);
+    if (device < 1 || device > kMaxWiredDevice) {
+        trouble(QStringLiteral("Device out of range.  Must be 1 to 255"));
+        return std::nullopt;
+    }
+    return AssignedAddress{int(uid), int(room), int(device)};
+}
+
+bool nameFitsTable(const QString& name) {
+    if (name.size() <= kMaxStoredNameLength)
+        return true;
+    trouble(QStringLiteral("Name too long.  Must be at most %1 characters").arg(kMaxStoredNameLength));
+    return false;
+}
+
+void assignAddress(const AssignedAddress& address) {
+    sendWiredMessage(assignAddressMessage(address.uid, address.room, address.device));
+    gUidInUse[address.uid] = true;
+    gAddressInUse[address.room][address.device] = true;
+}
 
 QByteArray assignAddressMessage(int uid, int room, int device) {
     QByteArray message(6, '\0');
@@ -140,46 +180,27 @@ bool commissionDevice(int typeCode, CommissioningBoxes& boxes) {
     if (boxes.name.isEmpty() &&
         !askedYes(QStringLiteral("Continue with blank Name?"), QStringLiteral("No name")))
         return false;
-    if (boxes.name.size() > kMaxStoredNameLength) {
-        trouble(QStringLiteral("Name too long.  Must be at most %1 characters").arg(kMaxStoredNameLength));
+    if (!nameFitsTable(boxes.name))
         return false;
-    }
     if (!boxes.advanced) {
         if (proposeFreeDevice(boxes) == FreeSearch::NoneFree)
             return false;
         proposeFreeUid(boxes);
     }
-    const qint64 uid = wholeValue(boxes.uid);
-    if (uid < 0 || uid > kMaxWiredUidValue) {
-        trouble(QStringLiteral("UID out of range.  Must be 0 to 2047"));
+    const std::optional<AssignedAddress> address = checkedAddress(boxes, UidInUse::Ask);
+    if (!address)
         return false;
-    }
-    if (gUidInUse[uid] &&
-        !askedYes(QStringLiteral("UID already in use.  Are you sure?"), QStringLiteral("Trouble")))
-        return false;
-    const qint64 room = wholeValue(boxes.room);
-    if (room < kMinWiredRoom || room > kMaxWiredRoom) {
-        trouble(QStringLiteral("Room out of range.  Must be 1 to 1023"));
-        return false;
-    }
-    const qint64 device = wholeValue(boxes.device);
-    if (device < 1 || device > kMaxWiredDevice) {
-        trouble(QStringLiteral("Device out of range.  Must be 1 to 255"));
-        return false;
-    }
-    sendWiredMessage(assignAddressMessage(int(uid), int(room), int(device)));
-    gUidInUse[uid] = true;
-    gAddressInUse[room][device] = true;
+    const auto [uid, room, device] = *address;
+    assignAddress(*address);
     const WiredDeviceProfile* profile = findWiredDeviceProfile(typeCode);
     if (!profile)
         return false;
     if (boxes.name.isEmpty())
         boxes.name = QStringLiteral(" ");
     // The record holds the identifier that was sent, whatever else the box held.
-    boxes.uid = spacedNumber(uid);
+    boxes.uid = spacedNumber(qint64(uid));
     WiredDeviceTable table(*profile, gDatabasePath);
-    if (!table.load() ||
-        !table.insert(newRowFields(*profile, boxes.uid, int(room), int(device), boxes.name))) {
+    if (!table.load() || !table.insert(newRowFields(*profile, boxes.uid, room, device, boxes.name))) {
         showMessage(table.lastError());
         return false;
     }

@@ -7,8 +7,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kestal {
 
@@ -47,5 +49,25 @@ bool commissionDevice(int typeCode, CommissioningBoxes& boxes);
 
 // Quit: releases the device from setup mode.
 void sendLeaveSetup();
+
+// Marks in the usage tables what the rows of all six wired tables use.
+void markEveryWiredTable();
+
+struct AssignedAddress {
+    int uid = 0;
+    int room = 0;
+    int device = 0;
+};
+enum class UidInUse { Ask, Accept };
+// The identifier, room and device of the boxes (whole parts), each checked for its range with a
+// "Trouble" message; an identifier in use is asked about unless accepted. None when refused.
+std::optional<AssignedAddress> checkedAddress(const CommissioningBoxes& boxes, UidInUse inUse);
+// Whether a name fits the tables' name column; "Name too long..." when it does not.
+bool nameFitsTable(const QString& name);
+// Sends the assign-address message and marks the identifier and the address in use.
+void assignAddress(const AssignedAddress& address);
+// The fields every new row has: the UID text, room and device as blank-led numbers, and the name.
+QList<QPair<QString, QString>> commonRowFields(const WiredDeviceProfile& profile, const QString& uidText,
+                                               int room, int device, const QString& name);
 
 }  // namespace kestal

@@ -17,7 +17,7 @@ void answerSetupAnnouncement(const WiredDeviceProfile& profile, int value,
     if (value < 1)
         return;
     const CloneDialogSeams& clone = cloneDialogSeams();
-    if (offerToClone && clone.isVisible && clone.isVisible()) {
+    if (offerToClone && clone.isVisible && clone.isVisible() && (!clone.awaits || clone.awaits(profile))) {
         callHook(clone.takeDevice, profile);
         return;
     }

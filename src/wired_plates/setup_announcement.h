@@ -15,6 +15,8 @@ struct CloneDialogSeams {
     std::function<void(const WiredDeviceProfile& profile)> open;
     std::function<bool()> isVisible;
     std::function<void(const WiredDeviceProfile& profile)> takeDevice;
+    // Whether the dialog waits for a device of the type; any other device is answered as usual.
+    std::function<bool(const WiredDeviceProfile& profile)> awaits;
 };
 CloneDialogSeams& cloneDialogSeams();
 

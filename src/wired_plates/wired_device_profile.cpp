@@ -46,6 +46,8 @@ WiredDeviceProfile makeWallPlate() {
     plate.mapEntryCount = 24;
     plate.pollType = 2;
     plate.cloneLabel = QStringLiteral("PLATE");
+    plate.cloneDetectedText = QStringLiteral("Plate Detected..");
+    plate.cloneColumns = {plate.mapField};
     plate.templateKind = QStringLiteral("WALLPLATE");
     plate.templateHeader = QString::fromLatin1(TemplateFile::kHeaderText);
     return plate;
@@ -114,6 +116,7 @@ WiredDeviceProfile makeVoltFreeModule() {
         QStringLiteral("All devices will start to flash. Press the button on the plate you wish to setup.");
     voltFree.cloneLabel = QStringLiteral("ZIVFR");
     voltFree.cloneDetectedText = QStringLiteral("Volt Free Module Detected..");
+    voltFree.cloneColumns = {voltFree.mapField, QStringLiteral("InputEnable"), QStringLiteral("InputInvert")};
     voltFree.templateKind = QStringLiteral("ZIVFR");
     voltFree.templateHeader = QString::fromLatin1(TemplateFile::kHeaderText);
     voltFree.programmingBox = false;
@@ -138,6 +141,8 @@ WiredDeviceProfile makePirSensor() {
     pir.extraColumns = {QStringLiteral("autoOffTime")};
     pir.identFloor = 0;
     pir.cloneLabel = QStringLiteral("PIR");
+    pir.cloneDetectedText = QStringLiteral("PIR Detected..");
+    pir.cloneColumns = {pir.mapField, kOptionsField, QStringLiteral("autoOffTime")};
     pir.templateKind = QStringLiteral("PIR");
     pir.templateHeader = QString::fromLatin1(TemplateFile::kHeaderText);
     pir.programmingBox = false;

@@ -51,6 +51,8 @@ struct WiredDeviceProfile {
     int uploadProgressMaximum = 457;
     int uploadProgressStart = 1;
     int uploadProgressPerEntry = 19;
+    // What a clone of the type copies from its source besides the identity: columns as the window shows them.
+    QStringList cloneColumns;
 
     int mapBytes() const { return mapEntryCount * mapEntryBytes; }
     int mapHexLength() const { return 2 * mapBytes(); }

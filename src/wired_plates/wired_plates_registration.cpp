@@ -1,6 +1,7 @@
 #include "wired_plates_registration.h"
 
 #include "can_discover_window.h"
+#include "clone_plate_window.h"
 #include "common/window_registry.h"
 #include "dmx_gateway_window.h"
 #include "link/setup_mode_router.h"
@@ -24,6 +25,8 @@ void registerWiredPlatesSubsystem() {
     registerSetupWindow(5, [](int value) {
         WindowRegistry::instance<frmCanDMXSetup>()->setSetupMailbox(QString::number(value));
     });
+    registerClonePlateDialog();
+    registerCloneSourceWindow<CanPlateSetup>(wallPlateProfile());
     mainWindowSeams().menuWindows.insert(QStringLiteral("mnuAutoDiscover"), showCanDiscover);
 }
 

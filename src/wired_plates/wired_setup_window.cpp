@@ -1,6 +1,7 @@
 #include "wired_setup_window.h"
 
 #include "bootloader_callers.h"
+#include "clone_plan.h"
 #include "commissioning.h"
 #include "common/form_activation.h"
 #include "common/message_box.h"
@@ -526,6 +527,31 @@ void WiredSetupWindow::progEnableReleased() {
 
 void WiredSetupWindow::setSetupMailbox(const QString& text) {
     canInBuff_->setText(text);
+}
+
+QString WiredSetupWindow::shownText(const QString& column) const {
+    const QList<QPair<const QLineEdit*, QString>> shown{
+        {txtUid_, kUidField},           {txtRoom_, kRoomField},       {txtDevice_, kDeviceField},
+        {txtName_, profile_.nameField}, {txtOptions_, kOptionsField}, {txtMapData_, profile_.mapField}};
+    if (column.isEmpty())
+        return {};
+    for (const auto& [box, boxColumn] : shown) {
+        if (boxColumn == column)
+            return box->text();
+    }
+    for (const auto& [box, boxColumn] : boundBoxes_) {
+        if (boxColumn == column)
+            return box->text();
+    }
+    return {};
+}
+
+CloneSource WiredSetupWindow::cloneSource() const {
+    CloneSource source{txtUid_->text(),  txtRoom_->text(), txtDevice_->text(),
+                       txtName_->text(), deviceOnline_,    {}};
+    for (const QString& column : profile_.cloneColumns)
+        source.copiedFields.append({column, shownText(column)});
+    return source;
 }
 
 void WiredSetupWindow::PlateInSetup() {

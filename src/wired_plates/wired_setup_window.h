@@ -26,6 +26,7 @@ namespace kestal {
 class MapEntryCodec;
 class MapEntryEditor;
 class MapTemplatePanel;
+struct CloneSource;
 struct EditorVariant;
 struct TemplatePanelConfig;
 
@@ -49,6 +50,11 @@ class WiredSetupWindow : public QWidget {
 
     // The hidden mailbox of setup announcements (a value of 1 or more runs PlateInSetup).
     void setSetupMailbox(const QString& text);
+
+    // The text the window shows for a column of its table; empty for a column it does not show.
+    virtual QString shownText(const QString& column) const;
+    // The selected device as the clone dialog copies it.
+    CloneSource cloneSource() const;
 
     bool deviceOnline() const { return deviceOnline_; }
     bool editorReady() const { return editorReady_; }

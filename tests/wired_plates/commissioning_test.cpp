@@ -231,6 +231,7 @@ TEST_F(CommissioningTest, RoomListAndRoomBox) {
 TEST_F(CommissioningTest, AnOpenCloneDialogTakesTheDeviceWithoutAQuestion) {
     int taken = 0;
     cloneDialogSeams().isVisible = [] { return true; };
+    cloneDialogSeams().awaits = [](const WiredDeviceProfile& profile) { return profile.typeCode == 2; };
     cloneDialogSeams().takeDevice = [&taken](const WiredDeviceProfile& profile) { taken = profile.typeCode; };
     bus.announceSetup(100);
     waitFor([&taken] { return taken != 0; }, 2000);
