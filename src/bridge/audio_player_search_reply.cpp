@@ -23,6 +23,24 @@ std::optional<QString> locationUrl(QByteArrayView datagram) {
     return text.mid(from, end - from);
 }
 
+// The URL's host (the text after the first "//" up to the first ':' after it, or to its end) and the
+// text after that ':' when there is one.
+struct LocationHost {
+    QStringView host;
+    std::optional<QStringView> afterColon;
+};
+
+std::optional<LocationHost> splitHost(QStringView url) {
+    const qsizetype slashes = url.indexOf(u"//");
+    if (slashes < 0)
+        return std::nullopt;
+    const QStringView afterSlashes = url.mid(slashes + 2);
+    const qsizetype colon = afterSlashes.indexOf(u':');
+    if (colon < 0)
+        return LocationHost{afterSlashes, std::nullopt};
+    return LocationHost{afterSlashes.left(colon), afterSlashes.mid(colon + 1)};
+}
+
 // The address as four numbers, written exactly so: no blanks, signs or leading zeros.
 std::optional<quint32> exactIpv4(QStringView text) {
     if (text.isEmpty() || text.trimmed().size() != text.size())
@@ -48,19 +66,15 @@ std::optional<SearchReply> parseSearchReply(QByteArrayView datagram) {
     const std::optional<QString> url = locationUrl(datagram);
     if (!url)
         return std::nullopt;
-    const qsizetype slashes = url->indexOf(QStringLiteral("//"));
-    if (slashes < 0)
-        return std::nullopt;
-    const QStringView afterSlashes = QStringView(*url).mid(slashes + 2);
-    const qsizetype colon = afterSlashes.indexOf(u':');
-    if (colon < 0)
+    const std::optional<LocationHost> split = splitHost(*url);
+    if (!split || !split->afterColon)
         return std::nullopt;
     SearchReply reply;
-    reply.address = afterSlashes.left(colon).toString();
+    reply.address = split->host.toString();
     if (!exactIpv4(reply.address))
         return std::nullopt;
     // Port, first path segment, the rest.
-    const QStringView afterColon = afterSlashes.mid(colon + 1);
+    const QStringView afterColon = *split->afterColon;
     const qsizetype firstSlash = afterColon.indexOf(u'/');
     if (firstSlash >= 0) {
         const QStringView segments = afterColon.mid(firstSlash + 1);
@@ -89,12 +103,10 @@ std::optional<QString> consoleReplyHost(QByteArrayView datagram, quint32 senderI
     const std::optional<QString> url = locationUrl(datagram);
     if (!url)
         return std::nullopt;
-    const qsizetype slashes = url->indexOf(QStringLiteral("//"));
-    if (slashes < 0)
+    const std::optional<LocationHost> split = splitHost(*url);
+    if (!split)
         return std::nullopt;
-    const QStringView afterSlashes = QStringView(*url).mid(slashes + 2);
-    const qsizetype colon = afterSlashes.indexOf(u':');
-    const QString host = (colon < 0 ? afterSlashes : afterSlashes.left(colon)).toString();
+    const QString host = split->host.toString();
     if (exactIpv4(host) != senderIpv4)
         return std::nullopt;
     return host;

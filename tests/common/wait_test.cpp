@@ -2,6 +2,7 @@
 #include "support/virtual_clock.h"
 
 #include <gtest/gtest.h>
+#include <QThread>
 #include <QTimer>
 
 using namespace kestal;
@@ -13,6 +14,21 @@ TEST(Wait, ConditionMetBeforeTheDeadline) {
     const qint64 start = clock.nowMs();
     EXPECT_TRUE(waitFor([&] { return flag; }, 10000));
     EXPECT_LT(clock.nowMs() - start, 10000);
+}
+
+TEST(Wait, AReplyAlreadyWaitingIsTakenWhenTheThreadStalledThroughTheGrace) {
+    test::VirtualClock clock;
+    // A poll that takes a reply which is already there, as a link's receive timer does.
+    bool taken = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] { taken = true; });
+    poll.start(5);
+    // The thread stands still, neither working nor waiting for a processor, for longer than the grace
+    // and before the poll falls due (a stall seen on loaded machines).
+    QTimer::singleShot(1, Qt::PreciseTimer, [] { QThread::msleep(100); });
+    const qint64 start = clock.nowMs();
+    EXPECT_TRUE(waitFor([&] { return taken; }, 2000));
+    EXPECT_EQ(clock.nowMs(), start);
 }
 
 TEST(Wait, DeadlinePassesOnTheVirtualClock) {

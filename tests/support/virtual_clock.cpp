@@ -51,6 +51,13 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
         if (done())
             return;
     }
+    // The grace can run out while this thread stands still outside the event loop with no processor or
+    // run-queue time to show for it (reading the busy times was seen to take 90 ms on a loaded machine):
+    // what fell due meanwhile, such as the poll that takes a reply already waiting, runs before silence
+    // counts as a time-out.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (done())
+        return;
     qint64 target = deadlineMs;
     for (const Scheduled& s : scheduled_)
         target = std::min(target, s.at);
