@@ -40,15 +40,6 @@ void click(QWidget* window, const char* name) {
     processPendingEvents();
 }
 
-QList<QByteArray> assignMessages(const QList<QByteArray>& messages) {
-    QList<QByteArray> assigned;
-    for (const QByteArray& message : messages) {
-        if (message.startsWith('\x21'))
-            assigned.append(message);
-    }
-    return assigned;
-}
-
 const QString kPirMap = QString(240, QLatin1Char('C'));
 
 }  // namespace

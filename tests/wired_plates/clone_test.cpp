@@ -38,16 +38,6 @@ QStringList boxTexts(QWidget* dialog) {
     return texts;
 }
 
-// The assign-address messages among what went on the bus.
-QList<QByteArray> assignMessages(const QList<QByteArray>& messages) {
-    QList<QByteArray> assigned;
-    for (const QByteArray& message : messages) {
-        if (message.startsWith('\x21'))
-            assigned.append(message);
-    }
-    return assigned;
-}
-
 }  // namespace
 
 class CloneTest : public WiredFixture {

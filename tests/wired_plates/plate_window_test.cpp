@@ -419,7 +419,7 @@ TEST_F(PlateWindowTest, CaptionsFitAtALargerFont) {
     auto* newCan = WindowRegistry::instance<NewCanWindow>();
     newCan->setSetupMailbox(QStringLiteral("2"));
     QTest::mouseClick(newCan->findChild<QCheckBox*>(QStringLiteral("chkAdvanced")), Qt::LeftButton);
-    QTest::qWaitForWindowExposed(newCan);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(newCan));
     EXPECT_TRUE(clippedTexts(newCan).isEmpty()) << clippedTexts(newCan).join(u'\n').toStdString();
 }
 

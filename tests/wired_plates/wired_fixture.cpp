@@ -63,6 +63,15 @@ CanPlateSetup* PlateWindowDriver::open() {
     return openWiredWindow<CanPlateSetup>();
 }
 
+QList<QByteArray> assignMessages(const QList<QByteArray>& messages) {
+    QList<QByteArray> assigned;
+    for (const QByteArray& message : messages) {
+        if (message.startsWith('\x21'))
+            assigned.append(message);
+    }
+    return assigned;
+}
+
 void PlateWindowDriver::click(QWidget* window, const char* name) {
     auto* button = child<QPushButton>(window, name);
     ASSERT_NE(button, nullptr) << name;

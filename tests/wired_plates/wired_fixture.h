@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,9 @@ class WiredProject {
   private:
     QString database_;
 };
+
+// The assign-address messages (0x21) among what went on the bus, in order.
+QList<QByteArray> assignMessages(const QList<QByteArray>& messages);
 
 // A wired setup window shown and activated, once its targeting ran.
 template <class W>
