@@ -1,17 +1,17 @@
 #include "line_chosen_again.h"
 
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QMouseEvent>
 
 namespace kestal {
 
-LineChosenAgain::LineChosenAgain(QListWidget* list, std::function<void(int line)> chosen)
-    : QObject(list), list_(list), chosen_(std::move(chosen)) {
-    list->viewport()->installEventFilter(this);
+LineChosenAgain::LineChosenAgain(QAbstractItemView* view, std::function<void(int line)> chosen)
+    : QObject(view), view_(view), chosen_(std::move(chosen)) {
+    view->viewport()->installEventFilter(this);
     // The release of a press on the current line, over that line.
-    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int line = list_->row(item);
-        const bool again = line >= 0 && line == pressedCurrentLine_;
+    connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        const int line = index.row();
+        const bool again = index.isValid() && line == pressedCurrentLine_;
         pressedCurrentLine_ = -1;
         if (again)
             chosen_(line);
@@ -19,9 +19,11 @@ LineChosenAgain::LineChosenAgain(QListWidget* list, std::function<void(int line)
 }
 
 bool LineChosenAgain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const int line = list_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
-        pressedCurrentLine_ = line >= 0 && line == list_->currentRow() ? line : -1;
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QModelIndex pressed = view_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        const QModelIndex current = view_->currentIndex();
+        pressedCurrentLine_ =
+            pressed.isValid() && current.isValid() && pressed.row() == current.row() ? pressed.row() : -1;
     }
     return false;
 }

@@ -6,21 +6,21 @@
 #include <QObject>
 #include <functional>
 
-class QListWidget;
+class QAbstractItemView;
 
 namespace kestal {
 
 class LineChosenAgain : public QObject {
   public:
-    // Calls `chosen` with the line each time the user clicks the line that is current already. Lives as
-    // long as the list.
-    LineChosenAgain(QListWidget* list, std::function<void(int line)> chosen);
+    // Calls `chosen` with the line (the row of the list or grid) each time the user clicks the line
+    // that is current already. Lives as long as the view.
+    LineChosenAgain(QAbstractItemView* view, std::function<void(int line)> chosen);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QListWidget* list_;
+    QAbstractItemView* view_;
     std::function<void(int line)> chosen_;
     // The current line the last press went to, -1 when it went elsewhere.
     int pressedCurrentLine_ = -1;

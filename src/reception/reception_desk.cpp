@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/design_font.h"
+#include "common/line_chosen_again.h"
 #include "common/number_text.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
@@ -345,6 +346,8 @@ void ReceptionDesk::loadRooms() {
     view->setColumnHidden(1, true);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ReceptionDesk::roomRowChosen);
+    // The room shown, chosen again, is addressed again: the main window may have addressed another.
+    new LineChosenAgain(view, [this](int) { text3Change(); });
     if (rooms_->rowCount() > 0)
         view->selectRow(0);
 }

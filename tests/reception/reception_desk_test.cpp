@@ -328,6 +328,15 @@ TEST_F(DeskTest, ARoomTheDeskCannotAddressLeavesNothingGoingToTheRoomBefore) {
     clearLines();
     click(QStringLiteral("Command3_1"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("sc:1")});
+
+    // The main window addresses room 300; the desk's room chosen again is addressed again.
+    loadedControlPanel()->setRoomText(QStringLiteral("300"));
+    ASSERT_EQ(gCurrentRoom, 300);
+    clearLines();
+    chooseRoom(0);
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ro 7"), QStringLiteral("ro:7"), QStringLiteral("ch:0")}));
+    EXPECT_EQ(gCurrentRoom, 7);
+    EXPECT_EQ(loadedControlPanel()->roomText(), QStringLiteral("7"));
 }
 
 // The channel list and the room's face, for one room with settings and options.
