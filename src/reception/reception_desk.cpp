@@ -678,7 +678,8 @@ void ReceptionDesk::sceneClick(int scene) {
 void ReceptionDesk::updateKeyCaps() {
     if (!isVisible())
         return;
-    const std::optional<int> scene = deskStoredScene(gCurrentRoom);
+    // The room addressed is not the one shown: its scene is not this room's.
+    const std::optional<int> scene = roomAddressed_ ? deskStoredScene(gCurrentRoom) : std::nullopt;
     for (int i = 0; i < int(command3_.size()); ++i) {
         QPalette palette = command3_[i]->palette();
         palette.setColor(QPalette::Button, scene == i ? kHighlightColour : kButtonColour);

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -319,6 +320,9 @@ TEST_F(VoltFreeWindowTest, TheShownRowChosenAgainAfterAModeChangeIsComparedAndSh
     chooseLine(0);
     EXPECT_EQ(env.messages.texts(), QStringList());
     press(QStringLiteral("Command2"));
+    QKeyEvent tab(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(list(), &tab);
+    EXPECT_EQ(env.messages.texts(), QStringList()) << "the Tab that brings the focus chooses no line";
     env.messages.answers = {MessageAnswer::Yes};
     chooseLine(0);
     EXPECT_EQ(env.messages.texts(), QStringList{"Save changes?"});

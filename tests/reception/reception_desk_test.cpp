@@ -318,6 +318,7 @@ TEST_F(DeskTest, ARoomTheDeskCannotAddressLeavesNothingGoingToTheRoomBefore) {
         EXPECT_EQ(enabled(), QStringList()) << row;
         EXPECT_EQ(control<QListWidget>(QStringLiteral("LstChannel"))->count(), 0) << row;
         EXPECT_EQ(gRoomChannelScene[7][0], 0) << row;
+        EXPECT_EQ(buttonColour(0), QColor(0xC0, 0xC0, 0xC0)) << "room 7's scene is not this room's";
     }
 
     // The main window's box still holds 7: only the desk's own line and its channel list's go out.
