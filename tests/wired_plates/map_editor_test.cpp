@@ -98,6 +98,18 @@ TEST_F(MapEditorTest, MouseTicksEnabledTheKeyboardDoesNot) {
     EXPECT_EQ(storedMap(project), kZeroMap);
 }
 
+TEST_F(MapEditorTest, TheShownEntryChosenAgainShowsItsStoredEntryAgain) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    auto* list = control<QListWidget>(window, "lstMap");
+    ASSERT_EQ(list->currentRow(), 0);
+    QTest::mouseClick(control<QCheckBox>(window, "chkBtn_0"), Qt::LeftButton);
+    ASSERT_EQ(entryBuffer(window), QStringLiteral("000200000000000000440000FF00000000000000"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_FALSE(control<QCheckBox>(window, "chkBtn_0")->isChecked());
+    EXPECT_EQ(entryBuffer(window), QString(40, QLatin1Char('0')));
+    EXPECT_EQ(storedMap(project), kZeroMap);
+}
+
 TEST_F(MapEditorTest, TriggerOnPressDisablesShorterThanAndDropsItsBit) {
     // Button A on release, shorter than, scene 1.
     project.setPlates({QStringLiteral("100|4|1|Hall|0|01430000000000000058000431000100A2") +
