@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,6 +223,12 @@ void MapTemplatePanel::importClicked() {
     const FileDialogAnswer answer = showFileDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;
+    // A pipe or a device typed as the name would keep the import reading for ever.
+    if (!QFileInfo(answer.path).isFile()) {
+        trouble(QStringLiteral("The template file could not be read: '%1' is not a regular file.")
+                    .arg(answer.path));
+        return;
+    }
     QFile file(answer.path);
     if (!file.open(QIODevice::ReadOnly)) {
         trouble(QStringLiteral("The template file could not be read: ") + file.errorString());

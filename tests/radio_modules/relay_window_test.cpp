@@ -465,7 +465,7 @@ TEST_F(RelayWindowTest, WiringExamplesWidenTheWindowAndShowTheirGroups) {
     EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check3_1"))->isChecked());
 }
 
-TEST_F(RelayWindowTest, HelpOpensTheWindowsTopicOrSaysToPressF1) {
+TEST_F(RelayWindowTest, HelpOpensTheWindowsTopicOrNamesThePageThatCouldNotBeOpened) {
     ASSERT_NE(open(), nullptr);
     QList<QUrl> opened;
     setHelpOpener([&opened](const QUrl& page) {
@@ -480,9 +480,8 @@ TEST_F(RelayWindowTest, HelpOpensTheWindowsTopicOrSaysToPressF1) {
     setHelpOpener([](const QUrl&) { return false; });
     press(QStringLiteral("Command2"));
     ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_EQ(env.messages.shown()[0].text, QStringLiteral("Please press 'F1' for Help"));
-    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Help!"));
-    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(env.messages.shown()[0].text.contains(opened[0].toLocalFile()));
+    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Help"));
     setHelpOpener({});
 }
 

@@ -288,6 +288,33 @@ TEST_F(LogoFilesWindowTest, PicturesUpTo96By48AreOpenedDirectlyAndLargerOnesGoTh
     }
 }
 
+TEST_F(LogoFilesWindowTest, TheEditorUnloadedDuringTheImportEndsTheOpenQuietly) {
+    const QString name = file(QStringLiteral("big.bmp"));
+    ASSERT_TRUE(filled(200, 100, qRgb(0, 90, 0)).save(name, "BMP"));
+    dialogs.choose(name);
+    QPointer<LogoEditWindow> unloaded = editor.get();
+    QPointer<LogoImportFrame> frameSeen;
+    bool frameWasUp = false;
+    dialogs.onShow = [&](const FileDialogRequest&) {
+        QTimer::singleShot(0, [&] {
+            frameSeen = importFrame();
+            frameWasUp = frameSeen != nullptr;
+            // As a project opened from the main window unloads it.
+            LogoEditWindow* window = editor.release();
+            window->close();
+            window->deleteLater();
+        });
+    };
+    clickTool(QStringLiteral("imgOpen"));
+    dialogs.onShow = {};
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frameWasUp);
+    EXPECT_TRUE(unloaded.isNull());
+    EXPECT_TRUE(frameSeen.isNull()) << "the import frame went with its editor";
+    EXPECT_FALSE(gLogoImportDone);
+    restart();
+}
+
 TEST_F(LogoFilesWindowTest, TheImportCentresASmallPictureAndPreviewsTheDraggedPart) {
     QImage picture = filled(200, 100, qRgb(0, 0, 0));
     for (int y = 0; y < 100; ++y)

@@ -12,6 +12,7 @@
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -408,6 +409,24 @@ TEST_F(TemplatePanelTest, AMixedKindFileRestoresEachKind) {
                                  "Plain|No kind|WALLPLATE|960", "Empty kind|Comma|WALLPLATE|960"}));
     // The frame shows the last wall-plate template added.
     EXPECT_EQ(control<QLineEdit>(window, "txtMapPresetName")->text(), QStringLiteral("Empty kind"));
+}
+
+TEST_F(TemplatePanelTest, AnImportNamingNoRegularFileIsRefusedUnread) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    const QString pipe = QDir(folder.path()).filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int before = templateRows().size();
+    for (const QString& chosen : {pipe, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        env.messages.clear();
+        dialogs.choose(chosen);
+        PlateWindowDriver::click(window, "cmdImport");
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(
+            env.messages.shown()[0].text,
+            QStringLiteral("The template file could not be read: '%1' is not a regular file.").arg(chosen));
+    }
+    EXPECT_EQ(templateRows().size(), before);
 }
 
 TEST_F(TemplatePanelTest, NewSaveLoadAndDeleteATemplate) {
