@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -23,6 +24,12 @@ QSize gRoom;
 bool isPlainWindow(const QWidget* widget) {
     const Qt::WindowType type = widget->windowType();
     return widget->isWindow() && (type == Qt::Window || type == Qt::Dialog);
+}
+
+// Qt's own dialogs (file, message, font, colour, printer) arrange and size themselves.
+bool isQtDialog(const QWidget* window) {
+    return qobject_cast<const QDialog*>(window) &&
+           QByteArray(window->metaObject()->className()).startsWith('Q');
 }
 
 QScrollArea* scrollAreaOf(const QWidget* window) {
@@ -71,7 +78,7 @@ class WindowFitWatcher final : public QObject {
             !watched->isWidgetType() || !gRoom.isValid())
             return false;
         auto* window = static_cast<QWidget*>(watched);
-        if (!isPlainWindow(window))
+        if (!isPlainWindow(window) || isQtDialog(window))
             return false;
         // Children arrive while a window is still being made: only a window that scrolls is looked into.
         const bool scrolls = window->property(kScrollsProperty).toBool();

@@ -3,6 +3,7 @@
 #include "common/window_fit.h"
 
 #include <gtest/gtest.h>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -75,6 +76,14 @@ TEST_F(WindowRoomTest, AWindowThatFitsIsLeftAsItIs) {
     EXPECT_EQ(window->size(), QSize(400, 300));
     EXPECT_EQ(window->findChild<QScrollArea*>(), nullptr);
     EXPECT_EQ(window->findChild<QLabel*>()->parentWidget(), window.get());
+}
+
+TEST_F(WindowRoomTest, QtsOwnDialogsAreLeftToArrangeThemselves) {
+    QFileDialog dialog;
+    dialog.resize(600, 500);
+    showAndSettle(&dialog);
+    EXPECT_EQ(dialog.findChild<QScrollArea*>(QStringLiteral("WindowScrollArea")), nullptr);
+    dialog.hide();
 }
 
 TEST_F(WindowRoomTest, WhatTheWindowDoesAfterwardsStaysWithinTheRoom) {
