@@ -280,6 +280,7 @@ bool LogoEditWindow::saveLogoImageAs() {
     request.defaultName = proposedLogoFileName(lblPath_->text());
     request.confirmOverwrite = true;
     request.refuseReadOnly = true;
+    request.folderKind = QStringLiteral("Logo Picture");
     if (const std::optional<RememberedDialog> remembered = rememberedLogoDialog(LogoDialog::SaveAs)) {
         request.folder = remembered->folder;
         request.filterIndex = remembered->filterNumber - 1;

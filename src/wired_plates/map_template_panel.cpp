@@ -29,6 +29,8 @@ constexpr int kLabelWidth = 1150;
 constexpr int kBoxLeft = kInset + kLabelWidth;
 
 const QString kFilter = QStringLiteral("Kivo Templates (*.kwp);;Text Files (*.txt)");
+// Exported templates and the files imported from are one kind of file: their dialogs share a folder.
+const QString kFolderKind = QStringLiteral("Templates");
 
 void trouble(const QString& text, MessageIcon icon = MessageIcon::Critical) {
     showMessage(text, MessageButtons::Ok, icon, QStringLiteral("Trouble"));
@@ -190,6 +192,7 @@ void MapTemplatePanel::exportClicked() {
     request.filter = kFilter;
     request.defaultSuffix = QString::fromLatin1(TemplateFile::kDefaultExtension);
     request.confirmOverwrite = true;
+    request.folderKind = kFolderKind;
     const FileDialogAnswer answer = showFileDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;
@@ -220,6 +223,7 @@ void MapTemplatePanel::importClicked() {
     request.kind = FileDialogKind::Open;
     request.filter = kFilter;
     request.fileMustExist = true;
+    request.folderKind = kFolderKind;
     const FileDialogAnswer answer = showFileDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;

@@ -5,6 +5,7 @@
 #include "radio_modules_fixture.h"
 
 #include "../database/database_test_support.h"
+#include "common/project_database.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "diagram_preview_window.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -236,6 +238,18 @@ TEST_F(MappingWindowTest, ReportWritesEveryReceiverAndKeepsTheViewAndTheUnit) {
     press("Command6");
     EXPECT_EQ(env.messages.shown().size(), 1);
     EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
+}
+
+TEST_F(MappingWindowTest, ReportStartsInTheProjectsFolderThenInTheFolderLastChosen) {
+    QTemporaryDir dir;
+    ASSERT_NE(open(), nullptr);
+    dialogs.choose(dir.filePath("Mapping"));
+    press("Command6");
+    dialogs.cancel();
+    press("Command6");
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].folder, QFileInfo(gDatabasePath).absolutePath());
+    EXPECT_EQ(dialogs.shown()[1].folder, dir.path());
 }
 
 TEST_F(MappingWindowTest, DiagramPreviewsAndPrintsTheReceivers) {

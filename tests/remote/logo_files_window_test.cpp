@@ -1,6 +1,7 @@
 // The logo editor's New, Open and Save As as a user meets them: the three tool images and their looks,
 // the save question, the files written and read back, the dialogs' remembered folders across a restart,
 // and the import windows of a large picture, driven offscreen.
+#include "common/project_database.h"
 #include "common/wait.h"
 #include "icon_edit.h"
 #include "logo_edit_window.h"
@@ -262,6 +263,16 @@ TEST_F(LogoFilesWindowTest, TheDialogsReopenInTheirLastFolderAndFilterAfterARest
     QSettings stored(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pixwell"));
     EXPECT_EQ(stored.value("ComDiaSettings/cdOpenIndexSetting").toString(), "2");
     EXPECT_EQ(stored.value("ComDiaSettings/cdSaveAsIndexSetting").toString(), "1");
+}
+
+TEST_F(LogoFilesWindowTest, AFirstSaveAsStartsInTheProjectsFolder) {
+    const QString project = gDatabasePath;
+    gDatabasePath = file(QStringLiteral("Projects/Hotel.kvd"));
+    dialogs.cancel();
+    clickTool(QStringLiteral("imgSave"));
+    gDatabasePath = project;
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].folder, file(QStringLiteral("Projects")));
 }
 
 TEST_F(LogoFilesWindowTest, PicturesUpTo96By48AreOpenedDirectlyAndLargerOnesGoThroughTheImport) {

@@ -2,6 +2,7 @@
 // pick, template files byte by byte, and the clipboard.
 #include "common/audio_player_finder.h"
 #include "common/program_state.h"
+#include "common/project_database.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
 #include "map_entry_editor.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -346,6 +348,17 @@ TEST_F(TemplatePanelTest, ExportWritesEveryTemplateByNameAndReimportsAsDuplicate
     EXPECT_EQ(env.messages.shown().last().text, QStringLiteral("Added 0 Records. 9 duplicates. 0 Errors."));
     EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Teplate import"));
     EXPECT_EQ(templateRows(), before);
+}
+
+TEST_F(TemplatePanelTest, ExportStartsInTheProjectsFolderAndImportWhereTheLastTemplatesWent) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    QTemporaryDir dir;
+    dialogs.choose(QDir(dir.path()).filePath(QStringLiteral("plates")));
+    PlateWindowDriver::click(window, "cmdExport");
+    PlateWindowDriver::click(window, "cmdImport");
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].folder, QFileInfo(gDatabasePath).absolutePath());
+    EXPECT_EQ(dialogs.shown()[1].folder, dir.path());
 }
 
 TEST_F(TemplatePanelTest, ExportKeepsWindows1252AndRefusesAForeignExtension) {
