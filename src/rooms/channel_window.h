@@ -53,6 +53,9 @@ class ChannelWindow : public QWidget, public PendingEdits {
     // Appends a row with these fields (by name) and writes it; the shown row stays. False with the
     // engine's error in `error`.
     bool appendRoom(const QHash<QString, QVariant>& fields, QString* error);
+    // Whether a row of the table holds this room number (room 0 too, which the room-present table
+    // never keeps).
+    bool listsRoom(int room) const;
     bool hasCurrentRow() const;
 
     // The row's flag string (hidden box Text2); setting it decodes the flag boxes anew.
