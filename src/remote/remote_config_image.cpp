@@ -110,10 +110,9 @@ std::optional<RemoteGroupRecord> remoteGroupRecord(const RemoteGroupBoxes& boxes
     group.number = static_cast<quint8>(*wholeNumberIn(boxes.number, 0, 255));
     group.flags = static_cast<quint8>(wholeNumberIn(boxes.flags, 0, 255).value_or(0) & kGroupFlagsSent);
     for (int k = 0; k < kRemoteGroupMembers; ++k) {
-        const bool boxed = k < boxes.members.size() && readNumber(boxes.members[k]).isNumber();
-        const std::optional<int> member = boxed ? storedShort(boxes.members[k]) : std::nullopt;
-        const bool isRoom = member && *member >= 0 && *member < kEmptyMemberSlot;
-        group.members[k] = static_cast<quint8>(isRoom ? *member : kEmptyMemberSlot);
+        const std::optional<int> member =
+            k < boxes.members.size() ? groupMemberRoom(boxes.members[k]) : std::nullopt;
+        group.members[k] = static_cast<quint8>(member.value_or(kEmptyMemberSlot));
     }
     group.name = boxes.name;
     return group;

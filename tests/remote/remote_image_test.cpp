@@ -101,7 +101,8 @@ TEST(RemoteImage, GroupsFromTheirBoxes) {
     ASSERT_TRUE(group);
     EXPECT_EQ(group->number, 9);
     EXPECT_EQ(group->flags, 64) << "bit 7 is never sent";
-    const std::array<quint8, 16> expectedMembers{12,  255, 255, 254, 255, 7,   0,   4,
+    // "abc" is no room 0 (every room) but an empty slot.
+    const std::array<quint8, 16> expectedMembers{12,  255, 255, 254, 255, 7,   255, 4,
                                                  255, 255, 255, 255, 255, 255, 255, 255};
     EXPECT_EQ(group->members, expectedMembers);
 

@@ -395,7 +395,7 @@ TEST_F(RemoteUploadTest, RefusalsComeBeforeAnyTraffic) {
          MessageIcon::Exclamation},
         {"group flags too large to hold", listsOfSizes(2, 0, 0, 0),
          "UPDATE Groups SET groupFlags = '1e30' WHERE rowid = 3;",
-         "Group 3 (\"Garden\") has the flags \"1e30\", which the remote cannot hold.  Give it flags from 0 "
+         "Group 3 (\"Garden\") has the flags \"1e+30\", which the remote cannot hold.  Give it flags from 0 "
          "to 255, then upload again.",
          MessageIcon::Exclamation},
     };
