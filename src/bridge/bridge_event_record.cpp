@@ -24,6 +24,19 @@ qint64 boxNumber(const QString& text) {
 
 }  // namespace
 
+std::optional<QString> boxTooLarge(const EventTiming& timing) {
+    const auto tooLarge = [](const QString& text) {
+        return readWholeNumber(text).kind == NumberKind::TooLarge;
+    };
+    if (timing.trigger == Trigger::Time && tooLarge(timing.minute))
+        return QStringLiteral("Minute");
+    if (timing.trigger != Trigger::Time && tooLarge(timing.offset))
+        return QStringLiteral("Offset");
+    if (tooLarge(timing.hour))
+        return QStringLiteral("Hour");
+    return std::nullopt;
+}
+
 QString padEventImage(const QString& image) {
     QString padded = image.startsWith(QLatin1String("txtEventsData")) ? QString() : image;
     if (padded.size() < kImageDigits)

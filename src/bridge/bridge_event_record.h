@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kestal::bridge_event {
 
@@ -46,6 +47,9 @@ EventTiming decodeTiming(QByteArrayView record);
 // The record's 32 digits: timing bytes with the box rules (remainders, out-of-range values as 00) and
 // the 11-byte action field.
 QString encodeEvent(const EventTiming& timing, QByteArrayView action);
+// The name of the first box the encoding reads ("Minute" or "Offset", then "Hour") whose number is too
+// large to hold: its remainder would be made of a saturated value, so the event is refused instead.
+std::optional<QString> boxTooLarge(const EventTiming& timing);
 
 // The line of one slot; names come from the project's room and channel names.
 QString eventListLine(int slot, QByteArrayView record, const QString& roomName, const QString& channelName);

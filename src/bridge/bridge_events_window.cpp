@@ -259,6 +259,10 @@ void BridgeEventsWindow::option1Click() {
 }
 
 void BridgeEventsWindow::cmdUpdateBufferClick() {
+    encodeEditor();
+}
+
+bool BridgeEventsWindow::encodeEditor() {
     event::EventTiming timing;
     timing.active = active_->isChecked();
     timing.trigger = option1_[0]->isChecked()   ? event::Trigger::Dawn
@@ -269,16 +273,23 @@ void BridgeEventsWindow::cmdUpdateBufferClick() {
     timing.offset = ddOffset_->text();
     timing.before = option2_[0]->isChecked();
     timing.days = days_->mask();
+    if (const std::optional<QString> box = event::boxTooLarge(timing)) {
+        showMessage(QStringLiteral("The %1 box holds a number too large to use.").arg(*box),
+                    MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+        return false;
+    }
     {
         const QSignalBlocker blocker(txtEventBuffer_);
         txtEventBuffer_->setText(event::encodeEvent(timing, editor_->encodeAction()));
     }
     // The controls show what was stored (a minute of 75 as 15).
     decodeEventBuffer();
+    return true;
 }
 
 void BridgeEventsWindow::cmdSaveClick() {
-    cmdUpdateBufferClick();
+    if (!encodeEditor())
+        return;
     const QString image = paddedImage();
     const int slot = selectedSlot();
     if (slot == 0) {

@@ -39,6 +39,9 @@ class BridgeEventsWindow : public ReloadingWindow {
     void formLoad() override;
 
   private:
+    // Encodes the editor into txtEventBuffer; false (with a message, nothing encoded) when a box holds a
+    // number too large to hold.
+    bool encodeEditor();
     void buildControls();
     void buildTriggerFrame();
     void buildDaysFrame();

@@ -73,12 +73,19 @@ QString plainNumber(double value) {
     return formatDouble(value);
 }
 
-double numericValue(QStringView text, NumberBlanks blanks) {
-    if (blanks == NumberBlanks::Anywhere) {
-        QString packed = text.toString();
-        packed.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
-        return numericValue(packed, NumberBlanks::Leading);
-    }
+namespace {
+
+// Where the number at the start of a text stands and what it reads as.
+struct ScannedNumber {
+    NumberReading reading;
+    QStringView digits;  // the number's text after its sign (the digits alone after &H and &O)
+    int base = 10;
+    bool plainWhole = false;  // decimal digits without a fraction or an exponent
+    bool negative = false;
+};
+
+ScannedNumber scanNumber(QStringView text) {
+    ScannedNumber scanned;
     qsizetype pos = 0;
     while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t'))
         ++pos;
@@ -86,24 +93,33 @@ double numericValue(QStringView text, NumberBlanks blanks) {
         const QChar kind = text[pos + 1].toUpper();
         if (kind == u'H' || kind == u'O') {
             pos += 2;
-            return readDigits(text, pos, kind == u'H' ? 16 : 8);
+            const qsizetype first = pos;
+            scanned.base = kind == u'H' ? 16 : 8;
+            const double value = readDigits(text, pos, scanned.base);
+            scanned.digits = text.mid(first, pos - first);
+            if (scanned.digits.isEmpty())
+                return scanned;
+            scanned.reading = std::isfinite(value) ? NumberReading{NumberKind::Number, value}
+                                                   : NumberReading{NumberKind::TooLarge, 0};
+            return scanned;
         }
     }
     // Sign, digits, fraction and exponent: collect the longest such prefix and convert it at once, so
     // the result is exactly what the decimal text denotes.
     const qsizetype start = pos;
     if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-'))
-        ++pos;
+        scanned.negative = text[pos++] == u'-';
     const qsizetype mantissa = pos;
     while (pos < text.size() && text[pos].isDigit() && text[pos].unicode() < 128)
         ++pos;
+    const qsizetype wholeEnd = pos;
     if (pos < text.size() && text[pos] == u'.') {
         ++pos;
         while (pos < text.size() && text[pos].isDigit() && text[pos].unicode() < 128)
             ++pos;
     }
     if (pos == mantissa || (pos == mantissa + 1 && text[mantissa] == u'.'))
-        return 0;
+        return scanned;
     if (pos < text.size() && (text[pos] == u'E' || text[pos] == u'e')) {
         qsizetype exp = pos + 1;
         if (exp < text.size() && (text[exp] == u'+' || text[exp] == u'-'))
@@ -114,9 +130,93 @@ double numericValue(QStringView text, NumberBlanks blanks) {
         if (exp > expDigits)
             pos = exp;
     }
-    bool ok = false;
-    const double value = text.mid(start, pos - start).toString().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    scanned.plainWhole = pos == wholeEnd;
+    scanned.digits = text.mid(mantissa, pos - mantissa);
+    // The prefix is always a well-formed number, so the conversion fails only on range: an overflow
+    // gives infinity, an underflow 0.
+    const double value = text.mid(start, pos - start).toString().toDouble();
+    scanned.reading = std::isinf(value) ? NumberReading{NumberKind::TooLarge, 0}
+                                        : NumberReading{NumberKind::Number, std::isnan(value) ? 0 : value};
+    return scanned;
+}
+
+// The value of unsigned digits in a base, or nothing when it is above `limit`.
+std::optional<quint64> exactDigits(QStringView digits, int base, quint64 limit) {
+    quint64 value = 0;
+    for (QChar c : digits) {
+        const quint64 d = quint64(digitValue(c, base));
+        if (value > (limit - d) / quint64(base))
+            return std::nullopt;
+        value = value * quint64(base) + d;
+    }
+    return value;
+}
+
+QString packedBlanks(QStringView text) {
+    QString packed = text.toString();
+    packed.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
+    return packed;
+}
+
+// 2^63: the first value past the 64-bit range on either side but the lowest.
+constexpr double kWholeLimit = 9223372036854775808.0;
+
+}  // namespace
+
+NumberReading readNumber(QStringView text, NumberBlanks blanks) {
+    if (blanks == NumberBlanks::Anywhere)
+        return readNumber(packedBlanks(text), NumberBlanks::Leading);
+    return scanNumber(text).reading;
+}
+
+WholeNumberReading readWholeNumber(QStringView text, WholeRounding rounding, NumberBlanks blanks) {
+    if (blanks == NumberBlanks::Anywhere)
+        return readWholeNumber(packedBlanks(text), rounding, NumberBlanks::Leading);
+    const ScannedNumber scanned = scanNumber(text);
+    if (!scanned.reading.isNumber())
+        return {scanned.reading.kind, 0};
+    if (scanned.base != 10 || scanned.plainWhole) {
+        // Exact, so the largest 64-bit number is held and one above is not; the lowest is held too.
+        constexpr quint64 kLargest = quint64(std::numeric_limits<qint64>::max());
+        const std::optional<quint64> magnitude =
+            exactDigits(scanned.digits, scanned.base, scanned.negative ? kLargest + 1 : kLargest);
+        if (!magnitude)
+            return {NumberKind::TooLarge, 0};
+        return {NumberKind::Number, scanned.negative ? qint64(0 - *magnitude) : qint64(*magnitude)};
+    }
+    const double value = scanned.reading.value;
+    double whole = 0;
+    switch (rounding) {
+        case WholeRounding::HalfEven:
+            whole = std::nearbyint(value);
+            break;
+        case WholeRounding::TowardZero:
+            whole = std::trunc(value);
+            break;
+        case WholeRounding::Down:
+            whole = std::floor(value);
+            break;
+    }
+    if (whole >= kWholeLimit || whole < -kWholeLimit)
+        return {NumberKind::TooLarge, 0};
+    return {NumberKind::Number, static_cast<qint64>(whole)};
+}
+
+std::optional<qint64> wholeNumberIn(QStringView text, qint64 low, qint64 high, WholeRounding rounding) {
+    const WholeNumberReading reading = readWholeNumber(text, rounding);
+    if (!reading.isNumber() || reading.value < low || reading.value > high)
+        return std::nullopt;
+    return reading.value;
+}
+
+double numericValue(QStringView text, NumberBlanks blanks) {
+    if (blanks == NumberBlanks::Anywhere)
+        return numericValue(packedBlanks(text), NumberBlanks::Leading);
+    const ScannedNumber scanned = scanNumber(text);
+    if (scanned.reading.kind != NumberKind::TooLarge)
+        return scanned.reading.value;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    return scanned.negative ? -kInfinity : kInfinity;
 }
 
 bool isNumericText(QStringView text) {
@@ -172,7 +272,7 @@ double hexValue(QStringView text) {
 }
 
 qint64 roundHalfEven(double value) {
-    if (!std::isfinite(value))
+    if (std::isnan(value))
         return 0;
     const double rounded = std::nearbyint(value);  // the default rounding mode is to nearest, ties to even
     if (rounded >= 9.2e18)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 
 namespace kestal {
 
@@ -19,9 +20,41 @@ QString plainNumber(double value);
 // and line feeds are then dropped before reading, so "1 2" reads as 12).
 enum class NumberBlanks { Leading, Anywhere };
 
-// The numeric value of a text: leading blanks skipped, an optional sign, then decimal digits with an
+// What the start of a text holds: no number, a number, or a number beyond what can be held (past the
+// range of a double, or for whole numbers past 64 bits).
+enum class NumberKind { None, Number, TooLarge };
+
+// The number a text starts with: leading blanks skipped, an optional sign, then decimal digits with an
 // optional fraction and exponent, or "&H"/"&O" followed by hexadecimal/octal digits. Reading stops at the
-// first character that does not fit; a text without a number reads as 0.
+// first character that does not fit. `value` is 0 unless `kind` is Number.
+struct NumberReading {
+    NumberKind kind = NumberKind::None;
+    double value = 0;
+    bool isNumber() const { return kind == NumberKind::Number; }
+};
+NumberReading readNumber(QStringView text, NumberBlanks blanks = NumberBlanks::Leading);
+
+// How a number with a fraction is made whole.
+enum class WholeRounding { HalfEven, TowardZero, Down };
+
+// The number a text starts with, made whole; TooLarge when the whole number does not fit in 64 bits.
+// Plain decimal digits are read exactly, so the largest 64-bit number is a number and one above is not.
+struct WholeNumberReading {
+    NumberKind kind = NumberKind::None;
+    qint64 value = 0;
+    bool isNumber() const { return kind == NumberKind::Number; }
+};
+WholeNumberReading readWholeNumber(QStringView text, WholeRounding rounding = WholeRounding::HalfEven,
+                                   NumberBlanks blanks = NumberBlanks::Leading);
+
+// The whole number a text starts with when it lies in low..high; nothing for no number, a number outside
+// the range and one too large to hold, so a caller refuses all three alike.
+std::optional<qint64> wholeNumberIn(QStringView text, qint64 low, qint64 high,
+                                    WholeRounding rounding = WholeRounding::HalfEven);
+
+// The lenient reading, for the boxes where no number harmlessly counts as 0: readNumber's value, 0 for
+// no number, and infinity (with the number's sign) for a number too large to hold, which every range
+// check refuses. Never hand its result to a whole-number conversion unchecked.
 double numericValue(QStringView text, NumberBlanks blanks = NumberBlanks::Leading);
 // Whether the whole text is one number in the forms numericValue reads (blanks around it allowed): an
 // optional sign, digits with an optional fraction and exponent, or "&H"/"&O" and their digits.
@@ -35,7 +68,9 @@ int hexDigitValue(QChar c);
 // stops at the first other character, and a text without a leading digit gives 0. At most 8 digits count.
 quint32 leadingHexValue(QStringView text);
 
-// Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// Nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Only for
+// values known to fit: beyond 64 bits (infinity too) it saturates, so a range check still refuses it; a
+// value that is no number (NaN) gives 0.
 qint64 roundHalfEven(double value);
 
 // Splits at `separator` into at most `limit` fields, the last one keeping the rest of the text (an

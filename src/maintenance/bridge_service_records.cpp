@@ -15,8 +15,9 @@ constexpr qsizetype kKeywordLength = 11;  // "CLOCKADJUST"
 std::optional<ClockTrim> clockTrimOf(const QString& line) {
     if (line.size() == kKeywordLength)
         return std::nullopt;
+    // No number there is 0 (reset); a number too large to hold is above 24 like any other.
     const double requested = numericValue(QStringView(line).mid(kKeywordLength + 1));
-    if (requested < 0 || requested > 24)
+    if (!(requested >= 0 && requested <= 24))
         return std::nullopt;
     ClockTrim trim;
     trim.seconds = static_cast<int>(roundHalfEven(requested));

@@ -592,8 +592,12 @@ void VoltFreeWindow::cmdDeleteClick() {
 }
 
 std::optional<QStringList> VoltFreeWindow::addressLines() {
-    std::optional<QStringList> lines =
-        moduleAddressLines(roundedNumber(txtRoom_->text()), roundedNumber(txtChannel_->text()));
+    // A box without a number addresses no room or channel 0.
+    const std::optional<qint64> room = wholeNumberIn(txtRoom_->text(), INT_MIN, INT_MAX);
+    const std::optional<qint64> channel = wholeNumberIn(txtChannel_->text(), INT_MIN, INT_MAX);
+    std::optional<QStringList> lines;
+    if (room && channel)
+        lines = moduleAddressLines(int(*room), int(*channel));
     if (!lines)
         showMessage(
             QStringLiteral("This module's room must be between 1 and 1023 and its channel between 0 and "

@@ -19,13 +19,11 @@ bool isTableRoom(int room) {
 }  // namespace
 
 std::optional<int> deskRoomOf(QStringView roomNumberText) {
-    // A room without a number is no room 0.
-    if (roomNumberText.trimmed().isEmpty())
+    // A row without a room number addresses nothing: "ro 0" would reach every room.
+    const NumberReading reading = readNumber(roomNumberText);
+    if (!reading.isNumber() || reading.value < 0 || reading.value > kLastRoom)
         return std::nullopt;
-    const double value = numericValue(roomNumberText);
-    if (!(value >= 0 && value <= kLastRoom))
-        return std::nullopt;
-    return static_cast<int>(roundHalfEven(value));
+    return static_cast<int>(roundHalfEven(reading.value));
 }
 
 QString deskRoomLine(int room) {

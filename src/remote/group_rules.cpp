@@ -60,12 +60,21 @@ int roomOfGroupLine(const QString& line) {
     return static_cast<int>(numericValue(QStringView(line).left(kRoomDigits)));
 }
 
+std::optional<int> groupMemberRoom(const QString& memberText) {
+    if (!readNumber(memberText).isNumber())
+        return std::nullopt;
+    const std::optional<int> member = storedShort(memberText);
+    if (!member || *member < 0 || *member >= kEmptyMemberSlot)
+        return std::nullopt;
+    return member;
+}
+
 GroupLists groupLists(const GroupRooms& rooms, const QStringList& memberTexts) {
     GroupLists lists;
     std::array<bool, kEmptyMemberSlot> inGroup{};
     for (const QString& text : memberTexts) {
-        const std::optional<int> member = storedShort(text);
-        if (!member || *member < 0 || *member >= kEmptyMemberSlot) {
+        const std::optional<int> member = groupMemberRoom(text);
+        if (!member) {
             lists.members.append(kEmptyMemberLine);
             continue;
         }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace kestal {
 
@@ -43,5 +44,8 @@ struct GroupLists {
 };
 // The lists for the sixteen member boxes' texts.
 GroupLists groupLists(const GroupRooms& rooms, const QStringList& memberTexts);
+// The room of a member slot's text: a whole number 0 to 254; none (an empty slot) otherwise, also for
+// text without a number, which is no room 0.
+std::optional<int> groupMemberRoom(const QString& memberText);
 
 }  // namespace kestal

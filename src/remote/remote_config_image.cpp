@@ -95,18 +95,24 @@ void placeButtonRecord(Block& block, int slot, const RemoteItemEntry& button) {
              remoteNameField(nameOrDefault(button.name, "Button ", button.code), kButtonNameLength));
 }
 
+GroupRefusal groupRefusal(const RemoteGroupBoxes& boxes) {
+    if (!wholeNumberIn(boxes.number, 0, 255))
+        return GroupRefusal::Number;
+    if (readNumber(boxes.flags).kind != NumberKind::None && !wholeNumberIn(boxes.flags, 0, 255))
+        return GroupRefusal::Flags;
+    return GroupRefusal::None;
+}
+
 std::optional<RemoteGroupRecord> remoteGroupRecord(const RemoteGroupBoxes& boxes) {
-    const std::optional<int> number = storedShort(boxes.number);
-    if (!number || *number < 0 || *number > 255)
+    if (groupRefusal(boxes) != GroupRefusal::None)
         return std::nullopt;
     RemoteGroupRecord group;
-    group.number = static_cast<quint8>(*number);
-    group.flags = static_cast<quint8>(storedShort(boxes.flags).value_or(0) & kGroupFlagsSent);
+    group.number = static_cast<quint8>(*wholeNumberIn(boxes.number, 0, 255));
+    group.flags = static_cast<quint8>(wholeNumberIn(boxes.flags, 0, 255).value_or(0) & kGroupFlagsSent);
     for (int k = 0; k < kRemoteGroupMembers; ++k) {
         const std::optional<int> member =
-            k < boxes.members.size() ? storedShort(boxes.members[k]) : std::nullopt;
-        const bool isRoom = member && *member >= 0 && *member < kEmptyMemberSlot;
-        group.members[k] = static_cast<quint8>(isRoom ? *member : kEmptyMemberSlot);
+            k < boxes.members.size() ? groupMemberRoom(boxes.members[k]) : std::nullopt;
+        group.members[k] = static_cast<quint8>(member.value_or(kEmptyMemberSlot));
     }
     group.name = boxes.name;
     return group;

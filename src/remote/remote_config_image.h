@@ -54,9 +54,14 @@ struct RemoteGroupRecord {
     QString name;
 };
 
-// The record of a group: nothing when its number does not fit a byte. A member that is no room 0 to 254
-// is sent as 255 (an empty slot, as the window shows it); the flags are sent AND 127 (a value that is no
-// 16-bit number counts as 0). A missing member box is empty.
+// What of a group the remote cannot hold.
+enum class GroupRefusal { None, Number, Flags };
+// The group number must be a whole number 0 to 255 (text without a number is no group 0); the flags a
+// number 0 to 255 (an empty box is 0), as the record's byte carries them.
+GroupRefusal groupRefusal(const RemoteGroupBoxes& boxes);
+// The record of a group: nothing when groupRefusal refuses it. A member that is no room 0 to 254 (or no
+// number) is sent as 255 (an empty slot, as the window shows it); the flags are sent AND 127. A missing
+// member box is empty.
 std::optional<RemoteGroupRecord> remoteGroupRecord(const RemoteGroupBoxes& boxes);
 // Places a group at `slot` (0 or 1) of a block.
 void placeGroupRecord(remote_memory::Block& block, int slot, const RemoteGroupRecord& group);

@@ -54,10 +54,14 @@ void showGroupRefused(int position, const RemoteGroupBoxes& boxes) {
     const QString name = boxes.name.trimmed();
     const QString group = QStringLiteral("Group %1").arg(position) +
                           (name.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(name));
+    const bool flags = groupRefusal(boxes) == GroupRefusal::Flags;
+    const QString what = flags ? QStringLiteral("flags \"%1\"").arg(boxes.flags.trimmed())
+                               : QStringLiteral("number \"%1\"").arg(boxes.number.trimmed());
+    const QString wanted = flags ? QStringLiteral("flags") : QStringLiteral("a number");
     showMessage(
-        group + QStringLiteral(" has the number \"%1\", which the remote cannot hold.  Give it a number "
-                               "from 0 to 255, then upload again.")
-                    .arg(boxes.number.trimmed()),
+        group + QStringLiteral(" has the %1, which the remote cannot hold.  Give it %2 from 0 to 255, "
+                               "then upload again.")
+                    .arg(what, wanted),
         MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Trouble"));
 }
 
@@ -281,10 +285,11 @@ bool eraseRemoteConfig() {
 }
 
 std::optional<quint8> remoteHouseByte(const QString& houseText) {
-    const double house = numericValue(houseText);
-    if (!std::isfinite(house) || house < 0 || house > 255)
+    // Text without a number is refused like a house out of range, not taken as house 0.
+    const NumberReading house = readNumber(houseText);
+    if (!house.isNumber() || house.value < 0 || house.value > 255)
         return std::nullopt;
-    return static_cast<quint8>(roundHalfEven(house));
+    return static_cast<quint8>(roundHalfEven(house.value));
 }
 
 }  // namespace kestal

@@ -53,7 +53,7 @@ RemoteUploadOutcome uploadRemoteConfig(const RemoteConfigLists& lists, RemoteUpl
 // the send, within kRemoteEraseTimeoutMs.
 bool eraseRemoteConfig();
 
-// The house byte of a house box's text: its numeric value, nothing when outside 0 to 255.
+// The house byte of a house box's text: its numeric value, nothing when outside 0 to 255 or no number.
 std::optional<quint8> remoteHouseByte(const QString& houseText);
 
 }  // namespace kestal

@@ -103,14 +103,20 @@ void AddRoomsWindow::command1Click() {
     if (cmboRoomType_->currentIndex() < 0)
         cmboRoomType_->setCurrentIndex(0);
     const QString numberText = txtNumber_->text();
-    const double value = numericValue(numberText);
-    if (!(value >= 0 && value <= kMaxRoomNumber)) {
+    // Text without a number is refused like a number out of range: it is no room 0.
+    const NumberReading number = readNumber(numberText);
+    if (!number.isNumber() || number.value < 0 || number.value > kMaxRoomNumber) {
         showMessage(QStringLiteral("Room number must be between 0 and  1000"), MessageButtons::Ok,
                     MessageIcon::Critical, QStringLiteral("Room"));
         return;
     }
-    const int room = static_cast<int>(roundHalfEven(value));
-    if (gRoomPresent[room]) {
+    const int room = static_cast<int>(roundHalfEven(number.value));
+    QPointer<AddRoomsWindow> self(this);
+    QPointer<ChannelWindow> channel = loadChannelWindow();
+    if (!self)
+        return;
+    // The room-present table never keeps room 0, so the table itself tells whether it exists.
+    if (gRoomPresent[room] || (room == 0 && channel && channel->listsRoom(room))) {
         showMessage(QStringLiteral("Room Number in use!"), MessageButtons::Ok, MessageIcon::Exclamation,
                     QStringLiteral("Duplicate Room Warning"));
         return;
@@ -122,8 +128,6 @@ void AddRoomsWindow::command1Click() {
                                           {kRoomNumberField, room},
                                           {kRoomTypeField, QString::number(cmboRoomType_->currentIndex())},
                                           {kPowerUpField, QString::fromLatin1(kNewRoomPowerUp)}};
-    QPointer<AddRoomsWindow> self(this);
-    QPointer<ChannelWindow> channel = loadChannelWindow();
     QString error;
     if (!channel || !channel->appendRoom(fields, &error)) {
         showMessage(error);

@@ -415,13 +415,11 @@ void ChannelWindow::updateList() {
         return;
     for (int row = 0; row < table_.rowCount(); ++row) {
         const QString number = table_.text(row, kRoomNumberField);
-        if (!number.trimmed().isEmpty()) {
-            const int room = storedNumber(number);
-            if (room >= 0 && room <= kRoomMapRooms) {
-                if (gRoomPresent[room])
-                    label4_->setText(duplicateRoomWarning(number));
-                gRoomPresent[room] = true;
-            }
+        // A row without a number uses no room number, not room 0.
+        if (const std::optional<qint64> room = wholeNumberIn(number, 0, kRoomMapRooms)) {
+            if (gRoomPresent[*room])
+                label4_->setText(duplicateRoomWarning(number));
+            gRoomPresent[*room] = true;
         }
         list1_->addItem(roomListEntry(number, table_.text(row, kRoomNameField)));
         roomBookmarks_.append(table_.rowIdOf(row));
@@ -432,6 +430,14 @@ void ChannelWindow::updateList() {
         list1_->setCurrentRow(remembered >= 0 && remembered < list1_->count() ? remembered : 0);
     }
     makeRoomMap();
+}
+
+bool ChannelWindow::listsRoom(int room) const {
+    for (int row = 0; row < table_.rowCount(); ++row) {
+        if (wholeNumberIn(table_.text(row, kRoomNumberField), room, room))
+            return true;
+    }
+    return false;
 }
 
 void ChannelWindow::selectRoom() {

@@ -53,6 +53,9 @@ class ChannelWindow : public QWidget, public PendingEdits {
     // Appends a row with these fields (by name) and writes it; the shown row stays. False with the
     // engine's error in `error`.
     bool appendRoom(const QHash<QString, QVariant>& fields, QString* error);
+    // Whether a row of the table holds this room number (room 0 too, which the room-present table
+    // never keeps).
+    bool listsRoom(int room) const;
     bool hasCurrentRow() const;
     // Whether the interface was told the room of the row shown: a row without a number (or beyond
     // 1000) leaves the room addressed before, and nothing for this row may go to it.

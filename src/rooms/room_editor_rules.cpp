@@ -21,8 +21,10 @@ bool isPlainDigits(QStringView text) {
 }  // namespace
 
 std::optional<RoomAddressLine> roomAddressLine(QStringView numberText) {
-    const double value = numericValue(numberText);
-    if (!std::isfinite(value) || value < 0 || value > kMaxRoomNumber)
+    // Text without a number addresses nothing: "ro 0" would be every room.
+    const NumberReading reading = readNumber(numberText);
+    const double value = reading.value;
+    if (!reading.isNumber() || value < 0 || value > kMaxRoomNumber)
         return std::nullopt;
     const int room = static_cast<int>(roundHalfEven(value));
     if (value <= kMaxByteRoom) {

@@ -110,6 +110,11 @@ qint32 roundedDown(double value) {
     return within32Bits(std::floor(value));
 }
 
+bool fitsLocationLine(double value) {
+    const double whole = std::floor(value);
+    return whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max();
+}
+
 QStringList locationLines(double latitude, double compensation) {
     return {QStringLiteral("LAT=") + plainNumber(qint64{roundedDown(latitude)}),
             QStringLiteral("adj=") + plainNumber(qint64{roundedDown(compensation)})};

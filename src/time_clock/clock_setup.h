@@ -52,6 +52,9 @@ std::optional<std::array<QString, 2>> dawnDuskTimes(QStringView reply);
 QStringList setTimeLines(const QDateTime& localNow, bool automaticEu, bool dstNow);
 // "LAT=" and "adj=" with the numbers rounded down, each within 32 bits.
 QStringList locationLines(double latitude, double compensation);
+// Whether a number rounded down fits the 32 bits of a location line, so it goes out as it is rather than
+// cut to the nearer end.
+bool fitsLocationLine(double value);
 // A box's number rounded towards minus infinity and held within 32 bits.
 qint32 roundedDown(double value);
 

@@ -321,9 +321,20 @@ void Tz4SetupWindow::command2Click() {
     if (busy_)
         return;
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
+    // A number the lines cannot carry is refused, never sent cut to the largest one they can (the
+    // compensation comes from the longitude).
+    const double latitude = numericValue(text4_->text());
+    const double compensation = longitudeCompensation(numericValue(text5_->text()), timeZone());
+    for (const auto& [value, box] : {std::pair{latitude, "Latitude"}, std::pair{compensation, "Longitude"}}) {
+        if (!fitsLocationLine(value)) {
+            showMessage(QStringLiteral("The %1 box holds a number too large to use.").arg(QLatin1String(box)),
+                        MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Location"));
+            return;
+        }
+    }
     compensateLongitude();
     hideSunTimes();
-    const QStringList lines = locationLines(numericValue(text4_->text()), numericValue(text6_->text()));
+    const QStringList lines = locationLines(latitude, numericValue(text6_->text()));
     for (const QString& line : lines) {
         if (!exchange(line))
             return;

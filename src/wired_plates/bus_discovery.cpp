@@ -92,10 +92,12 @@ QList<QPair<QString, QString>> discoveredRow(const WiredDeviceProfile& profile, 
 
 bool rowHoldsAddress(const QString& uid, const QString& room, const QString& device,
                      const FoundAddress& address) {
-    if (uid.isEmpty() || room.isEmpty() || device.isEmpty())
-        return false;
-    return numericValue(uid) == address.uid && numericValue(room) == address.room &&
-           numericValue(device) == address.device;
+    // A box without a number holds no address, not identifier, room or device 0.
+    const auto holds = [](const QString& text, int value) {
+        const NumberReading reading = readNumber(text);
+        return reading.isNumber() && reading.value == value;
+    };
+    return holds(uid, address.uid) && holds(room, address.room) && holds(device, address.device);
 }
 
 QString finishedText(int found, int added) {

@@ -7,6 +7,8 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/wired_usage.h"
+#include "unit_upload_plans.h"
+#include "upload_plan.h"
 #include "wired_device_access.h"
 #include "wired_device_table.h"
 
@@ -23,8 +25,11 @@ constexpr int kLastProposedUid = 1000;
 constexpr int kFirstProposedDevice = 100;
 constexpr int kLastProposedDevice = 254;
 
-qint64 wholeValue(const QString& text) {
-    return static_cast<qint64>(std::trunc(numericValue(text)));
+// The whole part of a box's number when it lies in low..high; no number and one too large are refused
+// like any other value out of range, so a mistyped box never becomes identifier or room 0.
+std::optional<int> wholePartIn(const QString& text, int low, int high) {
+    const std::optional<qint64> value = wholeNumberIn(text, low, high, WholeRounding::TowardZero);
+    return value ? std::optional<int>(int(*value)) : std::nullopt;
 }
 
 void trouble(const QString& text) {
@@ -62,6 +67,11 @@ QList<QPair<QString, QString>> newRowFields(const WiredDeviceProfile& profile, c
 
 }  // namespace
 
+bool takesDefault(const QString& boxText) {
+    const WholeNumberReading reading = readWholeNumber(boxText, WholeRounding::TowardZero);
+    return reading.kind == NumberKind::None || (reading.isNumber() && reading.value == 0);
+}
+
 void markEveryWiredTable() {
     for (const WiredDeviceProfile* profile : wiredDeviceProfiles()) {
         WiredDeviceTable table(*profile, gDatabasePath);
@@ -79,25 +89,25 @@ QList<QPair<QString, QString>> commonRowFields(const WiredDeviceProfile& profile
 }
 
 std::optional<AssignedAddress> checkedAddress(const CommissioningBoxes& boxes, UidInUse inUse) {
-    const qint64 uid = wholeValue(boxes.uid);
-    if (uid < 0 || uid > kMaxWiredUidValue) {
-        trouble(QStringLiteral("UID out of range.  Must be 0 to 2047"));
+    const std::optional<int> uid = wholePartIn(boxes.uid, 0, kMaxWiredUidValue);
+    if (!uid) {
+        trouble(kUidOutOfRangeText);
         return std::nullopt;
     }
-    if (inUse == UidInUse::Ask && gUidInUse[uid] &&
+    if (inUse == UidInUse::Ask && gUidInUse[*uid] &&
         !askedYes(QStringLiteral("UID already in use.  Are you sure?"), QStringLiteral("Trouble")))
         return std::nullopt;
-    const qint64 room = wholeValue(boxes.room);
-    if (room < kMinWiredRoom || room > kMaxWiredRoom) {
-        trouble(QStringLiteral("Room out of range.  Must be 1 to 1023"));
+    const std::optional<int> room = wholePartIn(boxes.room, kMinWiredRoom, kMaxWiredRoom);
+    if (!room) {
+        trouble(kRoomOutOfRangeText);
         return std::nullopt;
     }
-    const qint64 device = wholeValue(boxes.device);
-    if (device < 1 || device > kMaxWiredDevice) {
-        trouble(QStringLiteral("Device out of range.  Must be 1 to 255"));
+    const std::optional<int> device = wholePartIn(boxes.device, 1, kMaxWiredDevice);
+    if (!device) {
+        trouble(kDeviceOutOfRangeText);
         return std::nullopt;
     }
-    return AssignedAddress{int(uid), int(room), int(device)};
+    return AssignedAddress{*uid, *room, *device};
 }
 
 bool nameFitsTable(const QString& name) {
@@ -146,9 +156,9 @@ bool openCommissioning(int typeCode, CommissioningBoxes& boxes) {
     proposeUidBetween(kFirstProposedUid, kMaxWiredUidValue, boxes.uid);
     if (const WiredDeviceProfile* profile = findWiredDeviceProfile(typeCode)) {
         boxes.name.clear();
-        if (wholeValue(boxes.room) == 0)
+        if (takesDefault(boxes.room))
             boxes.room = QString::number(profile->defaultRoom);
-        if (wholeValue(boxes.device) == 0)
+        if (takesDefault(boxes.device))
             boxes.device = QString::number(profile->defaultDevice);
     }
     return true;

@@ -34,6 +34,9 @@ QStringList roomEntries(QList<int>* roomNumbers);
 // free from 100 to 2047), the name emptied and the type's default room and device put into empty boxes.
 // False (nothing done) for a code that is not above 0.
 bool openCommissioning(int typeCode, CommissioningBoxes& boxes);
+// Whether a room or device box takes the type's default: it holds no number, or one whose whole part is
+// 0. A number too large to hold stays, for Add to refuse.
+bool takesDefault(const QString& boxText);
 
 enum class FreeSearch { Skipped, Found, NoneFree };
 // The first device number of the room free from 100 to 254, then from 1; "No free device numbers." when

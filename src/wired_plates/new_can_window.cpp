@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <limits>
 
 namespace kestal {
 
@@ -132,8 +133,14 @@ void NewCanWindow::showBoxes(const CommissioningBoxes& boxes) {
     showingBoxes_ = false;
 }
 
+int NewCanWindow::mailboxCode() const {
+    return int(
+        wholeNumberIn(canInBuff_->text(), 1, std::numeric_limits<int>::max(), WholeRounding::TowardZero)
+            .value_or(0));
+}
+
 void NewCanWindow::open() {
-    const int typeCode = static_cast<int>(numericValue(canInBuff_->text()));
+    const int typeCode = mailboxCode();
     if (typeCode <= 0)
         return;
     show();
@@ -148,7 +155,7 @@ void NewCanWindow::open() {
     txtName_->setText(current.name);
     // The room box first: its own search runs as it would when typed.
     txtRoom_->setText(current.room);
-    if (numericValue(txtDevice_->text()) == 0)
+    if (takesDefault(txtDevice_->text()))
         txtDevice_->setText(current.device);
 }
 
@@ -175,7 +182,7 @@ void NewCanWindow::roomChanged() {
 }
 
 void NewCanWindow::addClicked() {
-    const int typeCode = static_cast<int>(numericValue(canInBuff_->text()));
+    const int typeCode = mailboxCode();
     CommissioningBoxes current = boxes();
     QPointer<NewCanWindow> self(this);
     const bool added = commissionDevice(typeCode, current);

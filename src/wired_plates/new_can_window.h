@@ -29,6 +29,8 @@ class NewCanWindow final : public QWidget {
   private:
     void buildControls();
     void connectControls();
+    // The type code in the mailbox; 0 when it holds no code.
+    int mailboxCode() const;
     void open();
     void showAdvancedFields(bool shown);
     CommissioningBoxes boxes() const;

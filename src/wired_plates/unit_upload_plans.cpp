@@ -28,15 +28,6 @@ qint64 rounded(const QString& text) {
     return roundHalfEven(numericValue(text));
 }
 
-// The refusal for an identity that does not fit the device's address fields.
-std::optional<QString> identityRefusal(qint64 uid, qint64 room) {
-    if (uid < 0 || uid > kMaxWiredUidValue)
-        return kUidOutOfRangeText;
-    if (room < kMinWiredRoom || room > kMaxWiredRoom)
-        return kRoomOutOfRangeText;
-    return std::nullopt;
-}
-
 WiredWrite valueWrite(int address, qint64 value, int size) {
     const qint64 mask = size == 2 ? 0xFFFF : 0xFF;
     return {address, qint32(value & mask), size, {}, {}, 0};
@@ -60,16 +51,15 @@ QString clamped(const QString& text, double low, double high) {
 
 UploadPlan linkUploadPlan(const WiredRecord& record) {
     UploadPlan plan;
-    const qint64 uid = rounded(record.uid);
-    const qint64 room = rounded(record.room);
-    plan.refusal = identityRefusal(uid, room);
+    const UploadIdentity identity = uploadIdentity(record.uid, record.room);
+    plan.refusal = identity.refusal;
     if (plan.refusal)
         return plan;
     plan.caption = QStringLiteral("Uploading..");
     plan.maximum = kLinkProgressMaximum;
-    WiredWrite uidWrite = valueWrite(kLinkUidAddress, uid, 2);
+    WiredWrite uidWrite = valueWrite(kLinkUidAddress, identity.uid, 2);
     uidWrite.progress = 2;
-    WiredWrite roomWrite = valueWrite(kLinkRoomAddress, room, 2);
+    WiredWrite roomWrite = valueWrite(kLinkRoomAddress, identity.room, 2);
     roomWrite.progress = 3;
     plan.writes = {uidWrite, roomWrite, blockWrite(kNameAddress, nameBlock(record.name), 4),
                    blockWrite(kLinkMapAddress, linkMapBytes(record.map), 5)};
@@ -87,23 +77,24 @@ DmxSettings dmxSettingsInRange(const DmxSettings& settings) {
 UploadPlan dmxUploadPlan(const DmxSettings& settings) {
     UploadPlan plan;
     plan.showProgress = false;
-    const qint64 uid = rounded(settings.uid);
-    const qint64 room = rounded(settings.room);
-    const qint64 device = rounded(settings.device);
-    plan.refusal = identityRefusal(uid, room);
-    if (!plan.refusal && (device < 1 || device > kMaxWiredDevice))
+    const UploadIdentity identity = uploadIdentity(settings.uid, settings.room);
+    const std::optional<qint64> device = wholeNumberIn(settings.device, 1, kMaxWiredDevice);
+    const std::optional<qint64> options = uploadOptions(settings.options);
+    plan.refusal = identity.refusal;
+    if (!plan.refusal && !device)
         plan.refusal = kDeviceOutOfRangeText;
+    if (!plan.refusal && !options)
+        plan.refusal = kOptionsOutOfRangeText;
     if (plan.refusal)
         return plan;
     const DmxSettings values = dmxSettingsInRange(settings);
-    const qint64 cycling =
-        roundHalfEven(numericValue(values.sceneLimit) * 4) | (rounded(values.options) & kOptionBits);
+    const qint64 cycling = roundHalfEven(numericValue(values.sceneLimit) * 4) | (*options & kOptionBits);
     plan.writes = {valueWrite(kDmxOptionsAddress, cycling, 1),
                    valueWrite(kDmxOffsetAddress, rounded(values.channelOffset) - 1, 1),
                    valueWrite(kDmxStartAddress, rounded(values.dmxStart) - 1, 1),
-                   valueWrite(kDmxUidAddress, uid, 2),
-                   valueWrite(kDmxRoomAddress, room, 2),
-                   valueWrite(kDmxDeviceAddress, device, 1),
+                   valueWrite(kDmxUidAddress, identity.uid, 2),
+                   valueWrite(kDmxRoomAddress, identity.room, 2),
+                   valueWrite(kDmxDeviceAddress, *device, 1),
                    blockWrite(kNameAddress, nameBlock(settings.name))};
     return plan;
 }

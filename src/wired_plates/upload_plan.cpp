@@ -33,6 +33,26 @@ void readLenientHexBytes(QStringView text, quint8* bytes, int count) {
     }
 }
 
+UploadIdentity uploadIdentity(const QString& uidText, const QString& roomText) {
+    UploadIdentity identity;
+    const std::optional<qint64> uid = wholeNumberIn(uidText, 0, kMaxWiredUidValue);
+    const std::optional<qint64> room = wholeNumberIn(roomText, kMinWiredRoom, kMaxWiredRoom);
+    if (!uid)
+        identity.refusal = kUidOutOfRangeText;
+    else if (!room)
+        identity.refusal = kRoomOutOfRangeText;
+    else
+        identity = {*uid, *room, std::nullopt};
+    return identity;
+}
+
+std::optional<qint64> uploadOptions(const QString& optionsText) {
+    const WholeNumberReading options = readWholeNumber(optionsText);
+    if (options.kind == NumberKind::TooLarge)
+        return std::nullopt;
+    return options.value;
+}
+
 void insertBeforeMap(UploadPlan& plan, const QList<WiredWrite>& writes) {
     for (qsizetype i = 0; i < writes.size(); ++i)
         plan.writes.insert(plan.mapStart + i, writes[i]);
@@ -42,22 +62,18 @@ void insertBeforeMap(UploadPlan& plan, const QList<WiredWrite>& writes) {
 UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord& record,
                            const QList<WiredWrite>& settingWrites) {
     UploadPlan plan;
-    const qint64 uid = roundHalfEven(numericValue(record.uid));
-    const qint64 room = roundHalfEven(numericValue(record.room));
-    if (uid < 0 || uid > kMaxWiredUidValue) {
-        plan.refusal = kUidOutOfRangeText;
+    const UploadIdentity identity = uploadIdentity(record.uid, record.room);
+    const std::optional<qint64> options = uploadOptions(record.options);
+    plan.refusal = identity.refusal;
+    if (!plan.refusal && !options)
+        plan.refusal = kOptionsOutOfRangeText;
+    if (plan.refusal)
         return plan;
-    }
-    if (room < kMinWiredRoom || room > kMaxWiredRoom) {
-        plan.refusal = kRoomOutOfRangeText;
-        return plan;
-    }
     plan.caption = kUploadingCaption;
     plan.maximum = profile.uploadProgressMaximum;
-    const qint64 options = roundHalfEven(numericValue(record.options));
-    plan.writes.append({kUidAddress, qint32(uid), 2, {}, {}, 0});
-    plan.writes.append({kRoomAddress, qint32(room), 2, {}, {}, 0});
-    plan.writes.append({kOptionsAddress, qint32(((options % 256) + 256) % 256), 1, {}, {}, 0});
+    plan.writes.append({kUidAddress, qint32(identity.uid), 2, {}, {}, 0});
+    plan.writes.append({kRoomAddress, qint32(identity.room), 2, {}, {}, 0});
+    plan.writes.append({kOptionsAddress, qint32(((*options % 256) + 256) % 256), 1, {}, {}, 0});
     plan.writes.append(settingWrites);
     plan.writes.append({kNameAddress, 0, 0, nameBlock(record.name), {}, 0});
     plan.mapStart = int(plan.writes.size());

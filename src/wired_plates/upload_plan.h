@@ -61,5 +61,17 @@ void insertBeforeMap(UploadPlan& plan, const QList<WiredWrite>& writes);
 
 inline const QString kUidOutOfRangeText = QStringLiteral("UID out of range.  Must be 0 to 2047");
 inline const QString kRoomOutOfRangeText = QStringLiteral("Room out of range.  Must be 1 to 1023");
+inline const QString kOptionsOutOfRangeText = QStringLiteral("Options out of range.");
+
+// The identifier and room an upload writes (whole numbers, halves to even), or why it may not: a box
+// with no number, a number out of range or one too large to hold, never identifier or room 0.
+struct UploadIdentity {
+    qint64 uid = 0;
+    qint64 room = 0;
+    std::optional<QString> refusal;
+};
+UploadIdentity uploadIdentity(const QString& uidText, const QString& roomText);
+// An options box's number (halves to even): no number is 0; one too large to hold is refused.
+std::optional<qint64> uploadOptions(const QString& optionsText);
 
 }  // namespace kestal

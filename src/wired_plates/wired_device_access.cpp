@@ -21,11 +21,12 @@ constexpr char kBlank = ' ';
 }  // namespace
 
 QStringList targetLines(const QString& roomText, const QString& deviceText) {
-    const qint64 room = roundHalfEven(numericValue(roomText));
-    const qint64 device = roundHalfEven(numericValue(deviceText));
-    if (room < kMinWiredRoom || room > kMaxWiredRoom || device < 0 || device > kMaxWiredDevice)
+    const std::optional<qint64> room = wholeNumberIn(roomText, kMinWiredRoom, kMaxWiredRoom);
+    const std::optional<qint64> device = wholeNumberIn(deviceText, 0, kMaxWiredDevice);
+    if (!room || !device)
         return {};
-    return {QStringLiteral("ro:%1,%2").arg(room % 256).arg(room / 256), QStringLiteral("ch:%1").arg(device)};
+    return {QStringLiteral("ro:%1,%2").arg(*room % 256).arg(*room / 256),
+            QStringLiteral("ch:%1").arg(*device)};
 }
 
 DeviceCheck interpretVersionReply(const WiredDeviceProfile& profile, bool answered, const uint8_t* bytes,

@@ -24,8 +24,8 @@ inline constexpr int kDumpBytes = 1024;
 inline constexpr int kInputEnableAddress = 7;
 
 // The command lines that make (room, device) the interface's target: "ro:<low>,<high>" and
-// "ch:<device>". Empty when the room is outside 1 to 1023 or the device outside 0 to 255: such a
-// record is no target at all (a half target would leave the previous device addressed).
+// "ch:<device>". Empty when the room is outside 1 to 1023, the device outside 0 to 255 or either box holds
+// no number: such a record is no target at all (a half target would leave the previous device addressed).
 QStringList targetLines(const QString& roomText, const QString& deviceText);
 
 // The outcome of an are-you-there check.

@@ -520,8 +520,12 @@ void WiredSetupWindow::uploadClicked() {
 }
 
 void WiredSetupWindow::progEnableReleased() {
-    const qint64 options = roundHalfEven(numericValue(txtOptions_->text()));
-    const qint64 changed = chkProgEnable_->isChecked() ? (options | kProgrammingBit) : (options & 65534);
+    // A number too large to hold stays as typed, for Upload to refuse; it is never turned into another.
+    const WholeNumberReading options = readWholeNumber(txtOptions_->text());
+    if (options.kind == NumberKind::TooLarge)
+        return;
+    const qint64 changed =
+        chkProgEnable_->isChecked() ? (options.value | kProgrammingBit) : (options.value & 65534);
     txtOptions_->setText(QString::number(changed));
 }
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <limits>
 
 namespace kestal {
 
@@ -262,7 +263,9 @@ void WiredUnitWindow::setSetupMailbox(const QString& text) {
 
 void WiredUnitWindow::answerAnnouncement() {
     QPointer<WiredUnitWindow> self(this);
-    const int value = int(numericValue(canInBuff_->text()));
+    const int value =
+        int(wholeNumberIn(canInBuff_->text(), 1, std::numeric_limits<int>::max(), WholeRounding::TowardZero)
+                .value_or(0));
     answerSetupAnnouncement(
         profile_, value,
         [self] {

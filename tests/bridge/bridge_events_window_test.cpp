@@ -189,6 +189,39 @@ TEST_F(BridgeEventsWindowTest, SaveStoresTheSlotAsTheControlsShowItAndDeleteMark
     EXPECT_EQ(storedImage().mid(32, 32), "0000000000040000FF00000000000000");
 }
 
+// A box number too large to hold is not saturated and wrapped into some hour or minute: Save refuses the
+// slot with a message naming the box, and the stored image keeps the slot.
+TEST_F(BridgeEventsWindowTest, SaveRefusesABoxNumberTooLargeToHold) {
+    connectBridge();
+    storeImage(imageWith(1, kExampleSlot));
+    BridgeEventsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    const QString before = storedImage();
+    const struct {
+        const char* box;
+        const char* text;
+        int trigger;  // Option1 index: 0 dawn, 2 time
+        const char* message;
+    } cases[] = {
+        {"Hour", "1e30", 2, "The Hour box holds a number too large to use."},
+        {"Hour", "99999999999999999999", 2, "The Hour box holds a number too large to use."},
+        {"Minute", "-1e30", 2, "The Minute box holds a number too large to use."},
+        {"DDoffset", "1e400", 0, "The Offset box holds a number too large to use."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.text);
+        list(window)->setCurrentRow(0);
+        control<QRadioButton>(window, QStringLiteral("Option1_%1").arg(c.trigger))->click();
+        type(window, c.box, QString::fromLatin1(c.text));
+        env.messages.clear();
+        click(window, QStringLiteral("cmdSave"));
+        ASSERT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(env.messages.shown()[0].title, "Save");
+        EXPECT_EQ(storedImage(), before);
+        EXPECT_EQ(list(window)->item(0)->text(), kExampleLine);
+    }
+}
+
 TEST_F(BridgeEventsWindowTest, UploadWritesBlocks4To19AndVerifyAndDownloadCompareAndFetch) {
     connectBridge();
     putBridgeBytes(1, 0, QByteArray::fromHex("5A07"));

@@ -1,6 +1,7 @@
 #include "common/number_text.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kestal;
 
@@ -89,9 +90,95 @@ TEST(NumberText, RoundHalfEven) {
           Case{50 * 2.55, 127}, Case{90 * 2.55, 229}, Case{0.49, 0}, Case{100 * 2.55, 255}}) {
         EXPECT_EQ(roundHalfEven(c.value), c.rounded) << c.value;
     }
+    // Beyond 64 bits it saturates, infinity too, so a range check after it still refuses the value.
+    EXPECT_EQ(roundHalfEven(std::numeric_limits<double>::infinity()), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(roundHalfEven(-std::numeric_limits<double>::infinity()), std::numeric_limits<qint64>::min());
 }
 
 TEST(NumberText, HexTextIsUpperCaseWithLeadingZeros) {
     const uint8_t bytes[] = {0x00, 0x0A, 0xFF, 0x5c};
     EXPECT_EQ(hexText(bytes, 4), QStringLiteral("000AFF5C"));
+}
+
+// The three readings of one text: no number, a number, a number too large to hold.
+TEST(NumberText, ReadingTellsNoNumberANumberAndTooLargeApart) {
+    constexpr auto None = NumberKind::None;
+    constexpr auto Number = NumberKind::Number;
+    constexpr auto TooLarge = NumberKind::TooLarge;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    struct Case {
+        const char* text;
+        NumberKind kind;
+        double value;  // readNumber
+        NumberKind wholeKind;
+        qint64 whole;    // readWholeNumber, halves to even
+        double lenient;  // numericValue
+    };
+    for (const Case& c : {
+             Case{"abc", None, 0, None, 0, 0},
+             Case{"", None, 0, None, 0, 0},
+             Case{"   ", None, 0, None, 0, 0},
+             Case{"-", None, 0, None, 0, 0},
+             Case{"&H", None, 0, None, 0, 0},
+             Case{" 12 ", Number, 12, Number, 12, 12},
+             Case{"7abc", Number, 7, Number, 7, 7},
+             Case{"2.5", Number, 2.5, Number, 2, 2.5},
+             Case{"&HFF", Number, 255, Number, 255, 255},
+             Case{"1e-400", Number, 0, Number, 0, 0},
+             Case{"1e30", Number, 1e30, TooLarge, 0, 1e30},
+             Case{"-1e30", Number, -1e30, TooLarge, 0, -1e30},
+             Case{"1e400", TooLarge, 0, TooLarge, 0, kInf},
+             Case{"-1e400", TooLarge, 0, TooLarge, 0, -kInf},
+             Case{"99999999999999999999", Number, 1e20, TooLarge, 0, 1e20},
+             Case{"9223372036854775807", Number, 9223372036854775807.0, Number, kMax, 9223372036854775807.0},
+             Case{"9223372036854775808", Number, 9223372036854775808.0, TooLarge, 0, 9223372036854775808.0},
+             Case{"-9223372036854775808", Number, -9223372036854775808.0, Number, kMin,
+                  -9223372036854775808.0},
+             Case{"-9223372036854775809", Number, -9223372036854775808.0, TooLarge, 0,
+                  -9223372036854775808.0},
+             Case{"&H7FFFFFFFFFFFFFFF", Number, 9223372036854775807.0, Number, kMax, 9223372036854775807.0},
+             Case{"&H8000000000000000", Number, 9223372036854775808.0, TooLarge, 0, 9223372036854775808.0},
+         }) {
+        const QString text = QString::fromLatin1(c.text);
+        const NumberReading reading = readNumber(text);
+        EXPECT_EQ(reading.kind, c.kind) << c.text;
+        EXPECT_DOUBLE_EQ(reading.value, c.value) << c.text;
+        const WholeNumberReading whole = readWholeNumber(text);
+        EXPECT_EQ(whole.kind, c.wholeKind) << c.text;
+        EXPECT_EQ(whole.value, c.whole) << c.text;
+        EXPECT_EQ(numericValue(text), c.lenient) << c.text;
+    }
+}
+
+TEST(NumberText, WholeNumbersRoundAsAsked) {
+    struct Case {
+        const char* text;
+        qint64 halfEven;
+        qint64 towardZero;
+        qint64 down;
+    };
+    for (const Case& c : {Case{"2.5", 2, 2, 2}, Case{"3.5", 4, 3, 3}, Case{"-2.5", -2, -2, -3},
+                          Case{"-0.4", 0, 0, -1}, Case{"7.9x", 8, 7, 7}}) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(readWholeNumber(text, WholeRounding::HalfEven).value, c.halfEven) << c.text;
+        EXPECT_EQ(readWholeNumber(text, WholeRounding::TowardZero).value, c.towardZero) << c.text;
+        EXPECT_EQ(readWholeNumber(text, WholeRounding::Down).value, c.down) << c.text;
+    }
+    EXPECT_EQ(readWholeNumber(u"1 2", WholeRounding::HalfEven, NumberBlanks::Anywhere).value, 12);
+}
+
+// A range refuses no number, a number outside it and a number too large alike.
+TEST(NumberText, WholeNumberInRange) {
+    struct Case {
+        const char* text;
+        std::optional<qint64> room;  // 0..1000
+    };
+    for (const Case& c :
+         {Case{"abc", {}}, Case{"", {}}, Case{" 12 ", 12}, Case{"1e30", {}}, Case{"-1e30", {}},
+          Case{"99999999999999999999", {}}, Case{"1000", 1000}, Case{"1001", {}}, Case{"0", 0},
+          Case{"-1", {}}, Case{"1e400", {}}, Case{"999.6", 1000}, Case{"1000.5", 1000}, Case{"1000.6", {}}}) {
+        EXPECT_EQ(wholeNumberIn(QString::fromLatin1(c.text), 0, 1000), c.room) << c.text;
+    }
 }

@@ -273,7 +273,9 @@ TEST_F(DiagnosticConsoleTest, ClockAdjustWritesTheTrimIntoBankThree) {
 }
 
 TEST_F(DiagnosticConsoleTest, ClockAdjustOutOfRangeGivesTheUsageAndSendsNothing) {
-    for (const char* typed : {"CLOCKADJUST", "CLOCKADJUST 25", "CLOCKADJUST -1"}) {
+    // However large the number, even beyond what can be held, it is above 24.
+    for (const char* typed : {"CLOCKADJUST", "CLOCKADJUST 25", "CLOCKADJUST -1", "CLOCKADJUST 1e400",
+                              "CLOCKADJUST -1e400", "CLOCKADJUST 99999999999999999999", "CLOCKADJUST 1e30"}) {
         enter(QString::fromLatin1(typed));
         EXPECT_EQ(input->text(), QStringLiteral("Usage: CLOCKADJUST <seconds per day(0..24)>")) << typed;
     }

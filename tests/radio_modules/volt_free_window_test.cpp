@@ -219,6 +219,19 @@ TEST_F(VoltFreeWindowTest, BadRowsAreSkippedAndAnUnaddressableModuleGetsNothing)
     EXPECT_EQ(lines(), (QStringList{"ro:188,2", "ch:5", "com:8"}));
 }
 
+// A stored channel without a number is no channel 0: the module is not addressed at all.
+TEST_F(VoltFreeWindowTest, AChannelThatIsNoNumberAddressesNothing) {
+    insertRow(QStringLiteral("'4', 'abc', 'PIR', '00', ' '"));
+    open(QStringLiteral("mnuPIR"));
+    ASSERT_EQ(listLines().value(1), QStringLiteral("Room 4 (Default Room) Channel abc"));
+    chooseLine(1);
+    env.messages.clear();
+    press(QStringLiteral("cmdIdent"));
+    EXPECT_EQ(lines(), QStringList());
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Input Error"));
+}
+
 TEST_F(VoltFreeWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
     open(QStringLiteral("mnuPIR"));
     chooseLine(0);

@@ -17,8 +17,11 @@ TEST(DeskLinesTest, TheRoomIsTheParsedNumberWithinTheTable) {
     const QList<std::pair<const char*, std::optional<int>>> cases = {
         {"12", 12},
         {" 12", 12},
+        // No number is no room: "ro 0" would reach every room.
         {"", std::nullopt},
         {"  ", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e400", std::nullopt},
         {"0", 0},
         {"255", 255},
         {"255.4", std::nullopt},

@@ -101,7 +101,8 @@ TEST(RemoteImage, GroupsFromTheirBoxes) {
     ASSERT_TRUE(group);
     EXPECT_EQ(group->number, 9);
     EXPECT_EQ(group->flags, 64) << "bit 7 is never sent";
-    const std::array<quint8, 16> expectedMembers{12,  255, 255, 254, 255, 7,   0,   4,
+    // "abc" is no room 0 (every room) but an empty slot.
+    const std::array<quint8, 16> expectedMembers{12,  255, 255, 254, 255, 7,   255, 4,
                                                  255, 255, 255, 255, 255, 255, 255, 255};
     EXPECT_EQ(group->members, expectedMembers);
 
@@ -117,12 +118,17 @@ TEST(RemoteImage, GroupsFromTheirBoxes) {
         const char* text;
         quint8 sent;
     };
-    for (const Flags& f :
-         {Flags{"128", 0}, Flags{"-1", 127}, Flags{"70000", 0}, Flags{"", 0}, Flags{"71", 71}})
+    for (const Flags& f : {Flags{"128", 0}, Flags{"", 0}, Flags{"71", 71}, Flags{"255", 127}})
         EXPECT_EQ(remoteGroupRecord({QStringLiteral("1"), QString::fromLatin1(f.text), {}, {}})->flags,
                   f.sent)
             << f.text;
-    for (const char* number : {"256", "-1", "70000", "255.5"})
+    // Flags the byte cannot carry are refused, not masked into other flags.
+    for (const char* flags : {"-1", "70000", "256", "1e30"}) {
+        const RemoteGroupBoxes boxes{QStringLiteral("1"), QString::fromLatin1(flags), {}, {}};
+        EXPECT_FALSE(remoteGroupRecord(boxes)) << flags;
+        EXPECT_EQ(groupRefusal(boxes), GroupRefusal::Flags) << flags;
+    }
+    for (const char* number : {"256", "-1", "70000", "255.5", "abc", ""})
         EXPECT_FALSE(remoteGroupRecord({QString::fromLatin1(number), {}, {}, {}})) << number;
     EXPECT_EQ(remoteGroupRecord({QStringLiteral("255"), {}, {}, {}})->number, 255);
 }
@@ -132,9 +138,10 @@ TEST(RemoteImage, HouseNumbersOfTheHouseBox) {
         const char* text;
         std::optional<int> house;
     };
-    const Case cases[] = {{"5", 5},      {" 255", 255}, {"0", 0},      {"", 0},
+    // No number is refused like a house out of range, not taken as house 0.
+    const Case cases[] = {{"5", 5},      {" 255", 255}, {"0", 0},      {"", {}},
                           {"300", {}},   {"-1", {}},    {"255.4", {}}, {"2.5", 2},
-                          {"12abc", 12}, {"1e308", {}}, {"&HFF", 255}};
+                          {"12abc", 12}, {"1e308", {}}, {"&HFF", 255}, {"abc", {}}};
     for (const Case& c : cases) {
         const std::optional<quint8> house = remoteHouseByte(QString::fromLatin1(c.text));
         EXPECT_EQ(house ? std::optional<int>(*house) : std::nullopt, c.house) << c.text;

@@ -57,9 +57,10 @@ TEST(RemoteRulesTest, GroupListsTakeMembersBelow255) {
     const GroupLists lists =
         groupLists(rooms, {QStringLiteral("9"), QStringLiteral("255"), QStringLiteral("-1"),
                            QStringLiteral("254"), QStringLiteral("")});
-    EXPECT_EQ(lists.members,
-              (QStringList{"  9:  Not present", kEmptyMemberLine, kEmptyMemberLine, "254:  ", "  0:  "}));
-    EXPECT_EQ(lists.candidates, QStringList{"  7:  Seven"});
+    // An empty box is an empty slot, not room 0 (every room).
+    EXPECT_EQ(lists.members, (QStringList{"  9:  Not present", kEmptyMemberLine, kEmptyMemberLine,
+                                          "254:  ", kEmptyMemberLine}));
+    EXPECT_EQ(lists.candidates, (QStringList{"  0:  ", "  7:  Seven"}));
 }
 
 TEST(RemoteRulesTest, ZoneStatusBoxes) {

@@ -258,6 +258,8 @@ TEST_F(RemoteUploadTest, AHouseNumberOutsideAByteBecomesOne) {
     };
     remoteConfigLists() = listsOfSizes(1, 0, 0, 0);
     for (const Case& c : {Case{"7", 7, "7", false}, Case{"300", 1, "1", true}, Case{"-3", 1, "1", true},
+                          // No number is no house 0, and too large to hold is out of range too.
+                          Case{"abc", 1, "1", true}, Case{"", 1, "1", true}, Case{"1e400", 1, "1", true},
                           Case{"0", 0, "0", false}}) {
         SCOPED_TRACE(c.box);
         setHouseText(QString::fromLatin1(c.box));
@@ -378,6 +380,22 @@ TEST_F(RemoteUploadTest, RefusalsComeBeforeAnyTraffic) {
          "UPDATE Groups SET groupNumber = 300, groupName = 'Garden' WHERE rowid = 3;",
          "Group 3 (\"Garden\") has the number \"300\", which the remote cannot hold.  Give it a number from "
          "0 "
+         "to 255, then upload again.",
+         MessageIcon::Exclamation},
+        {"group number that is no number", listsOfSizes(2, 0, 0, 0),
+         "UPDATE Groups SET groupNumber = 'abc', groupName = 'Garden' WHERE rowid = 3;",
+         "Group 3 (\"Garden\") has the number \"abc\", which the remote cannot hold.  Give it a number from "
+         "0 to 255, then upload again.",
+         MessageIcon::Exclamation},
+        // Flags beyond the byte are not masked to 0 but named like the group numbers.
+        {"group flags", listsOfSizes(2, 0, 0, 0),
+         "UPDATE Groups SET groupNumber = 3, groupFlags = 99999, groupName = 'Garden' WHERE rowid = 3;",
+         "Group 3 (\"Garden\") has the flags \"99999\", which the remote cannot hold.  Give it flags from 0 "
+         "to 255, then upload again.",
+         MessageIcon::Exclamation},
+        {"group flags too large to hold", listsOfSizes(2, 0, 0, 0),
+         "UPDATE Groups SET groupFlags = '1e30' WHERE rowid = 3;",
+         "Group 3 (\"Garden\") has the flags \"1e+30\", which the remote cannot hold.  Give it flags from 0 "
          "to 255, then upload again.",
          MessageIcon::Exclamation},
     };

@@ -151,6 +151,43 @@ TEST_F(AddRoomsWindowTest, NumbersOutOfRangeAreRefusedAndFractionsRounded) {
     EXPECT_EQ(number()->text(), QStringLiteral("233"));
 }
 
+// Text that holds no number, or one too large to hold, is no room 0: it is refused like a number out of
+// range, and nothing is stored.
+TEST_F(AddRoomsWindowTest, TextWithoutANumberIsRefusedWithTheRangeMessage) {
+    openAddRooms();
+    for (const char* refused : {"abc", "", "  ", "1e400", "99999999999999999999", "1e30"}) {
+        SCOPED_TRACE(refused);
+        env.messages.clear();
+        typeNumber(QString::fromLatin1(refused));
+        if (number()->text() != QString::fromLatin1(refused))
+            number()->setText(QString::fromLatin1(refused));
+        add();
+        EXPECT_EQ(env.messages.texts(), QStringList{kRange});
+        EXPECT_EQ(env.messages.shown().value(0).icon, MessageIcon::Critical);
+    }
+    EXPECT_TRUE(roomRows().isEmpty());
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+// Room 0 counts as in use once a row holds it, as 6 or 300 do, although the room-present table never
+// keeps it.
+TEST_F(AddRoomsWindowTest, RoomZeroIsInUseOnceItExists) {
+    openAddRooms();
+    for (const char* twice : {"0", "300"}) {
+        SCOPED_TRACE(twice);
+        env.messages.clear();
+        typeNumber(QString::fromLatin1(twice));
+        add();
+        EXPECT_TRUE(env.messages.texts().isEmpty());
+        typeNumber(QString::fromLatin1(twice));
+        add();
+        EXPECT_EQ(env.messages.texts(), QStringList{kInUse});
+    }
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT RoomNumber FROM Rooms WHERE RoomNumber NOT IN (4, 5, 7) ORDER BY rowid")),
+        (QStringList{"0", "300"}));
+}
+
 TEST_F(AddRoomsWindowTest, ADeletedRoomsNumberIsFreeAgain) {
     openAddRooms();
     typeNumber(QStringLiteral("5"));

@@ -174,8 +174,8 @@ TEST_F(ChannelWindowTest, RoomNumbersTypedKeyByKey) {
          },
          {"ro 1", "ro:1"},
          1},
-        // "-" stands for 0; the main window's box tidies what it is given.
-        {"a sign", [this] { retypeRoom(QStringLiteral("-7")); }, {"ro 0", "ro:0"}, 0},
+        // "-" alone is no number and addresses nothing (not room 0, every room); -7 is out of range.
+        {"a sign", [this] { retypeRoom(QStringLiteral("-7")); }, {}, 1},
         {"letters", [this] { retypeRoom(QStringLiteral("9x")); }, {"ro 9", "ro:9", "ro 9", "ro:9"}, 9},
     };
     for (const Case& c : cases) {

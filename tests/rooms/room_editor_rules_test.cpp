@@ -25,7 +25,10 @@ TEST(RoomAddressLine, FormsByRange) {
         {"12abc", "ro 12", 12},
         {"12.5", "ro 12", 12},
         {"13.5", "ro 14", 14},
-        {"abc", "ro 0", 0},
+        // Text without a number addresses nothing: "ro 0" would reach every room.
+        {"abc", nullptr, 0},
+        {"", nullptr, 0},
+        {"1e400", nullptr, 0},
         {"&H10", "ro 16", 16},
         {"255.6", "ro  0, 1", 256},
     };

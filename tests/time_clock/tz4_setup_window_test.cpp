@@ -283,6 +283,22 @@ TEST_F(Tz4SetupTest, SetTimeAndLocationSendParsedNumbers) {
     EXPECT_EQ(linesSent(), (QStringList{"LAT=1", "adj=60"}));
     EXPECT_TRUE(env.messages.shown().isEmpty());
     EXPECT_TRUE(setup->isVisible());
+
+    // A number too large for the line is refused, not cut to the largest the line carries.
+    for (const auto& [latitude, longitude, box] :
+         {std::tuple{"1e30", "0", "Latitude"}, std::tuple{"0", "-1e400", "Longitude"},
+          std::tuple{"99999999999999999999", "0", "Latitude"}}) {
+        SCOPED_TRACE(latitude + std::string(" ") + longitude);
+        sim.clearReceived();
+        env.messages.clear();
+        control<QLineEdit>("Text4")->setText(QString::fromLatin1(latitude));
+        control<QLineEdit>("Text5")->setText(QString::fromLatin1(longitude));
+        control<QPushButton>("Command2")->click();
+        settle();
+        EXPECT_TRUE(linesSent().isEmpty());
+        EXPECT_EQ(env.messages.texts(),
+                  QStringList{QStringLiteral("The %1 box holds a number too large to use.").arg(box)});
+    }
 }
 
 TEST_F(Tz4SetupTest, EnterInTheLongitudeWorksOutTheCompensation) {

@@ -128,6 +128,7 @@ TEST(BusDiscoveryTest, StoredRowMatchesByNumericValueOfAllThreeKeys) {
         EXPECT_EQ(rowHoldsAddress(c.uid, c.room, c.device, {100, 4, 1}), c.holds)
             << c.uid << "|" << c.room << "|" << c.device;
     EXPECT_TRUE(rowHoldsAddress("0", "0", "0", {0, 0, 0})) << "a stored 0 is a value";
+    EXPECT_FALSE(rowHoldsAddress("abc", "x", " ", {0, 0, 0})) << "text without a number is no 0";
 }
 
 TEST(BusDiscoveryTest, FinalTextLeadsEachCountWithABlank) {

@@ -153,6 +153,26 @@ TEST_F(CloneTest, AddModeAddsTheCopiedRowWithTheMapAsShownAtAdd) {
     EXPECT_EQ(WindowRegistry::loaded<ClonePlateWindow>(), nullptr);
 }
 
+// A UID box that holds no number, or one too large to hold, is no identifier 0: Add refuses it with the
+// dialog's range message and the announcing device is not addressed.
+TEST_F(CloneTest, AddRefusesAnIdentifierThatIsNoNumber) {
+    ClonePlateWindow* dialog = cloneFromPlateWindow();
+    ASSERT_NE(dialog, nullptr);
+    PlateWindowDriver::click(dialog, "cmdNext");
+    announceNewPlate(dialog);
+    for (const char* uid : {"abc", "", "1e30", "99999999999999999999"}) {
+        SCOPED_TRACE(uid);
+        child<QLineEdit>(dialog, "txtUid")->setText(QString::fromLatin1(uid));
+        bus.clearMessages();
+        env.messages.clear();
+        PlateWindowDriver::click(dialog, "cmdAdd");
+        processPendingEvents();
+        EXPECT_EQ(env.messages.texts(), QStringList{"UID out of range.  Must be 0 to 2047"});
+        EXPECT_TRUE(assignMessages(bus.messages()).isEmpty());
+    }
+    EXPECT_EQ(project.rows(QStringLiteral("SELECT count(*) FROM canPlate")), QStringList{"1"});
+}
+
 TEST_F(CloneTest, QuitReleasesTheDeviceAndClosesTheDialog) {
     ClonePlateWindow* dialog = cloneFromPlateWindow();
     ASSERT_NE(dialog, nullptr);

@@ -176,6 +176,47 @@ TEST_F(CommissioningTest, RefusalsSendNothing) {
     EXPECT_FALSE(gUidInUse[200]);
 }
 
+// In the window: a box that holds no number, or one too large to hold, is no identifier, room or device
+// 0. Add refuses it with the window's range message; nothing reaches the bus or the table.
+TEST_F(CommissioningTest, AddRefusesBoxesWithoutAWholeNumberInRange) {
+    announce(MessageAnswer::Yes);
+    auto* newCan = WindowRegistry::loaded<NewCanWindow>();
+    ASSERT_NE(newCan, nullptr);
+    // Advanced options: the boxes go out as typed, without the free-number proposals.
+    QTest::mouseClick(newCan->findChild<QCheckBox*>(QStringLiteral("chkAdvanced")), Qt::LeftButton);
+    const QString uidRange = QStringLiteral("UID out of range.  Must be 0 to 2047");
+    const QString roomRange = QStringLiteral("Room out of range.  Must be 1 to 1023");
+    const QString deviceRange = QStringLiteral("Device out of range.  Must be 1 to 255");
+    const struct {
+        const char* uid;
+        const char* room;
+        const char* device;
+        QString message;
+    } cases[] = {
+        {"abc", "4", "7", uidRange},      {"", "4", "7", uidRange},
+        {"1e30", "4", "7", uidRange},     {"99999999999999999999", "4", "7", uidRange},
+        {"1e400", "4", "7", uidRange},    {"200", "abc", "7", roomRange},
+        {"200", "", "7", roomRange},      {"200", "-1e30", "7", roomRange},
+        {"200", "4", "abc", deviceRange}, {"200", "4", "1e30", deviceRange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.uid) + "|" + c.room + "|" + c.device);
+        box(newCan, "txtUid")->setText(QString::fromLatin1(c.uid));
+        box(newCan, "txtRoom")->setText(QString::fromLatin1(c.room));
+        box(newCan, "txtDevice")->setText(QString::fromLatin1(c.device));
+        box(newCan, "txtName")->setText(QStringLiteral("Porch"));
+        bus.clearMessages();
+        env.messages.clear();
+        QTest::mouseClick(newCan->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        EXPECT_EQ(env.messages.texts(), QStringList{c.message});
+        EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Trouble"));
+        EXPECT_TRUE(bus.messages().isEmpty());
+    }
+    EXPECT_EQ(project.rows(QStringLiteral("SELECT count(*) FROM canPlate WHERE RoomName = 'Porch'")),
+              QStringList{"0"});
+    EXPECT_FALSE(gUidInUse[0]);
+}
+
 TEST_F(CommissioningTest, NoFreeDeviceNumberStopsAdd) {
     for (int device = 1; device <= 255; ++device)
         gAddressInUse[4][device] = true;

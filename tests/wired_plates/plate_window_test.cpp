@@ -193,6 +193,40 @@ TEST_F(PlateWindowTest, SilentDeviceEndsTheUploadWithOneMessage) {
     EXPECT_TRUE(window->isEnabled());
 }
 
+// A stored or typed identifier, room or options text that is no whole number the plate can take is
+// refused with the window's range message: nothing is written, no identifier or room 0.
+TEST_F(PlateWindowTest, UploadRefusesBoxesWithoutANumberInRange) {
+    const struct {
+        const char* uid;
+        const char* room;
+        const char* options;
+        const char* message;
+    } cases[] = {
+        {"abc", "4", "3", "UID out of range.  Must be 0 to 2047"},
+        {"", "4", "3", "UID out of range.  Must be 0 to 2047"},
+        {"100", "abc", "3", "Room out of range.  Must be 1 to 1023"},
+        {"100", "", "3", "Room out of range.  Must be 1 to 1023"},
+        {"100", "1e30", "3", "Room out of range.  Must be 1 to 1023"},
+        {"100", "4", "1e30", "Options out of range."},
+        {"100", "4", "99999999999999999999", "Options out of range."},
+    };
+    project.setPlates({QStringLiteral("100|4|1|Hall|3|") + sampleMap()});
+    CanPlateSetup* window = PlateWindowDriver::open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.uid) + "|" + c.room + "|" + c.options);
+        setBox(window, "txtUid", QString::fromLatin1(c.uid));
+        setBox(window, "txtRoom", QString::fromLatin1(c.room));
+        setBox(window, "txtOptions", QString::fromLatin1(c.options));
+        bus.clearMessages();
+        env.messages.clear();
+        PlateWindowDriver::click(window, "cmdUpdate");
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Trouble"));
+        for (const QByteArray& message : bus.messages())
+            EXPECT_LT(writeAddress(message), 0) << message.toHex().toStdString();
+    }
+}
+
 TEST_F(PlateWindowTest, FailedOrShortReadsChangeNothing) {
     project.setPlates({QStringLiteral("100|4|1|Hall|0|") + sampleMap()});
     bus.setMemory(4, 1, 0, 256, QByteArray(480, '\x55'));

@@ -27,6 +27,9 @@ TEST(WiredTargetLines, RoomAndDeviceInRangeGiveBothLines) {
         {"4", "256", {}},
         {"4", "-1", {}},
         {"", "", {}},
+        // Text without a number is no device or room 0.
+        {"4", "abc", {}},
+        {"abc", "1", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(targetLines(QString::fromLatin1(c.room), QString::fromLatin1(c.device)), c.lines) << c.room;
