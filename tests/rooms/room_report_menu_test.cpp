@@ -4,6 +4,7 @@
 #include "channel_window_fixture.h"
 #include "common/message_box.h"
 #include "common/wait.h"
+#include "room_report.h"
 
 #include <sys/resource.h>
 #include <QDir>
@@ -99,6 +100,28 @@ TEST_F(RoomReportMenuTest, CsvIsTheHandWorkedFileAndTouchesNeitherInstallationNo
     EXPECT_EQ(test::sqliteDump(defaultDatabase()), dump);
     // The room editor is not loaded for it.
     EXPECT_FALSE(loadedWindowNames().contains(QStringLiteral("Channel")));
+}
+
+// The whole file as the report has always written it, byte for byte: kept in the fixtures folder, so that
+// any change in how the report is produced shows here as a changed byte.
+TEST_F(RoomReportMenuTest, BothFormsAreTheGoldenFilesByteForByte) {
+    const QDateTime started(QDate(2027, 3, 5), QTime(7, 4, 59));
+    const auto golden = [](const char* name) {
+        return test::fileBytes(QStringLiteral(KESTAL_ROOMS_FIXTURES "/") + QString::fromLatin1(name));
+    };
+    const auto written = [&](const QString& name) {
+        const QString path = programFile(name);
+        QString error;
+        EXPECT_TRUE(rooms::writeRoomReport(defaultDatabase(), path, started, "05/03/2027", &error))
+            << error.toStdString();
+        return test::fileBytes(path);
+    };
+    severalRooms();
+    EXPECT_EQ(written("Three.rtf"), golden("room_report_three_rooms.rtf"));
+    EXPECT_EQ(written("Three.csv"), golden("room_report_three_rooms.csv"));
+    setRooms(QStringLiteral("RoomNumber"), {});
+    EXPECT_EQ(written("None.rtf"), golden("room_report_no_rooms.rtf"));
+    EXPECT_EQ(written("None.csv"), QByteArray());
 }
 
 TEST_F(RoomReportMenuTest, TheFormFollowsTheName) {
