@@ -6,11 +6,17 @@
 #include "common/wait.h"
 #include "room_report.h"
 
+#include "support/clipped_text.h"
+
 #include <sys/resource.h>
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 
 using namespace kestal;
@@ -122,6 +128,79 @@ TEST_F(RoomReportMenuTest, BothFormsAreTheGoldenFilesByteForByte) {
     setRooms(QStringLiteral("RoomNumber"), {});
     EXPECT_EQ(written("None.rtf"), golden("room_report_no_rooms.rtf"));
     EXPECT_EQ(written("None.csv"), QByteArray());
+}
+
+// Rooms are written to the file one at a time as they are read: after each room the file holds the
+// report up to that room's end, and progress names it.
+TEST_F(RoomReportMenuTest, EachRoomIsWrittenAsItIsRead) {
+    severalRooms();
+    const QDateTime started(QDate(2027, 3, 5), QTime(7, 4, 59));
+    const QByteArray golden =
+        test::fileBytes(QStringLiteral(KESTAL_ROOMS_FIXTURES "/room_report_three_rooms.rtf"));
+    QBuffer file;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QList<std::pair<int, int>> told;
+    const auto progress = [&](int written, int total) {
+        told.append({written, total});
+        // The file ends after the options of the room just written, and holds no more rooms.
+        EXPECT_TRUE(golden.startsWith(file.data())) << written;
+        EXPECT_EQ(file.data().count("{\\b\\i\\ul ROOM   "), written);
+        EXPECT_TRUE(file.data().endsWith("\\pard\\plain \\ql " +
+                                         QByteArray("\\li0\\ri0\\widctlpar\\intbl\\aspalpha\\aspnum\\faauto"
+                                                    "\\adjustright\\rin0\\lin0 ") +
+                                         "\\fs24\\lang2057\\langfe1033\\cgrid\\langnp2057\\langfenp1033 "
+                                         "{\\row }\r\n"));
+    };
+    QString error;
+    ASSERT_TRUE(rooms::writeRoomReport(defaultDatabase(), rooms::RoomReportFormat::RichText, file, started,
+                                       "05/03/2027", &error, progress))
+        << error.toStdString();
+    EXPECT_EQ(file.data(), golden);
+    EXPECT_EQ(told, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+// A large project shows how far its report has come, over the windows; a small one shows nothing.
+TEST_F(RoomReportMenuTest, ALargeProjectShowsProgress) {
+    ASSERT_NE(loadMainWindow(), nullptr);
+    for (const int count : {3, 250}) {
+        QStringList rows;
+        for (int room = 1; room <= count; ++room)
+            rows.append(QString::number(room));
+        setRooms(QStringLiteral("RoomNumber"), rows);
+        // Whatever runs while the report works sees the dialog.
+        int largest = -1;
+        int maximum = -1;
+        bool modal = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                largest = std::max(largest, dialog->value());
+                maximum = dialog->maximum();
+                modal = dialog->windowModality() == Qt::ApplicationModal;
+                EXPECT_EQ(dialog->windowTitle(), programTitle());
+                EXPECT_EQ(dialog->labelText(), QStringLiteral("Writing the room report..."));
+                EXPECT_TRUE(test::clippedTexts(dialog).isEmpty())
+                    << test::clippedTexts(dialog).join('\n').toStdString();
+            }
+        });
+        watch.start();
+        ASSERT_TRUE(report(programFile(QStringLiteral("Large.csv"))));
+        watch.stop();
+        if (count < 200) {
+            EXPECT_EQ(maximum, -1);
+        } else {
+            EXPECT_EQ(maximum, count);
+            EXPECT_GT(largest, 0);
+            EXPECT_TRUE(modal);
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QProgressDialog*>(widget) && widget->isVisible());
+        EXPECT_EQ(test::fileBytes(programFile(QStringLiteral("Large.csv"))).count("ROOM,"), count);
+    }
 }
 
 TEST_F(RoomReportMenuTest, TheFormFollowsTheName) {
