@@ -4,6 +4,7 @@
 // printout of one receiver (one page, to a PDF file) with normal names and with that long name. "peak_mb"
 // is the memory the preview took above what the process held before.
 #include "bench_main.h"
+#include "bench_project.h"
 #include "common/printer_dialog.h"
 #include "common/project_database.h"
 #include "common/settings.h"
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -36,55 +36,41 @@ const QString kLongName = QStringLiteral("Conference suite ").repeated(236).left
 // with `longName`, room 1 is named with 4,000 characters and fills the first receiver's first box.
 class MapProject {
   public:
-    MapProject(int rows, bool longName) {
-        QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), path());
-        QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        {
-            QSqlDatabase database =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-            database.setDatabaseName(path());
-            database.open();
-            database.transaction();
-            QSqlQuery(database).exec(QStringLiteral("DELETE FROM Rooms"));
-            QSqlQuery(database).exec(QStringLiteral("DELETE FROM MapData"));
-            QStringList columns{QStringLiteral("RoomNumber"), QStringLiteral("RoomName")};
-            for (int c = 1; c <= 15; ++c)
-                columns << QStringLiteral("Channel%1Description").arg(c);
-            QSqlQuery room(database);
-            room.prepare(QStringLiteral("INSERT INTO Rooms (%1) VALUES (%2)")
-                             .arg(columns.join(QLatin1Char(',')),
-                                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-            for (int number = 1; number <= kNamedRooms; ++number) {
-                room.addBindValue(number);
-                room.addBindValue(number == 1 && longName ? kLongName
-                                                          : QStringLiteral("Guest room %1").arg(number));
-                for (int c = 1; c <= 15; ++c)
-                    room.addBindValue(QStringLiteral("Wall lights %1").arg(c));
-                room.exec();
-            }
-            QSqlQuery map(database);
-            map.prepare(QStringLiteral(
-                "INSERT INTO MapData (ReceiverRoom, ReceiverChannel, Active, Room, Channel, BoxAddress, "
-                "BoxChannel) VALUES (?, ?, 1, ?, ?, ?, ?)"));
-            for (int row = 0; row < rows; ++row) {
-                const int receiver = row / kRowsPerReceiver;
-                const int slot = row % kRowsPerReceiver;
-                map.addBindValue(255 - receiver / 8);
-                map.addBindValue(1 + receiver % 8);
-                map.addBindValue(row < 8 ? 1 : 2 + row % (kNamedRooms - 1));
-                map.addBindValue(1 + row % 15);
-                map.addBindValue(slot / 8);
-                map.addBindValue(1 + slot % 8);
-                map.exec();
-            }
-            database.commit();
-            database.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    }
-    QString path() const { return dir.filePath(QStringLiteral("lights.mdb")); }
+    MapProject(int rows, bool longName)
+        : project([rows, longName](QSqlDatabase& database) {
+              QSqlQuery(database).exec(QStringLiteral("DELETE FROM Rooms"));
+              QSqlQuery(database).exec(QStringLiteral("DELETE FROM MapData"));
+              QStringList columns{QStringLiteral("RoomNumber"), QStringLiteral("RoomName")};
+              for (int c = 1; c <= 15; ++c)
+                  columns << QStringLiteral("Channel%1Description").arg(c);
+              QSqlQuery room = bench::insertInto(database, QStringLiteral("Rooms"), columns);
+              for (int number = 1; number <= kNamedRooms; ++number) {
+                  room.addBindValue(number);
+                  room.addBindValue(number == 1 && longName ? kLongName
+                                                            : QStringLiteral("Guest room %1").arg(number));
+                  for (int c = 1; c <= 15; ++c)
+                      room.addBindValue(QStringLiteral("Wall lights %1").arg(c));
+                  room.exec();
+              }
+              QSqlQuery map = bench::insertInto(
+                  database, QStringLiteral("MapData"),
+                  {QStringLiteral("ReceiverRoom"), QStringLiteral("ReceiverChannel"),
+                   QStringLiteral("Active"), QStringLiteral("Room"), QStringLiteral("Channel"),
+                   QStringLiteral("BoxAddress"), QStringLiteral("BoxChannel")});
+              for (int row = 0; row < rows; ++row) {
+                  const int receiver = row / kRowsPerReceiver;
+                  const int slot = row % kRowsPerReceiver;
+                  for (const int value :
+                       {255 - receiver / 8, 1 + receiver % 8, 1, row < 8 ? 1 : 2 + row % (kNamedRooms - 1),
+                        1 + row % 15, slot / 8, 1 + slot % 8})
+                      map.addBindValue(value);
+                  map.exec();
+              }
+          }) {}
+    QString path() const { return project.path(); }
+    QString file(const QString& name) const { return project.dir.filePath(name); }
 
-    QTemporaryDir dir;
+    bench::BenchProject project;
 };
 
 const MapProject& project(int rows, bool longName) {
@@ -137,7 +123,7 @@ void BM_DiagramPrint(benchmark::State& state) {
     gDatabasePath = map.path();
     frmKivDiagram::instance().reset();
     frmKivDiagram::instance().ShowDiagram();  // reads the map; no preview is installed
-    const PrinterTarget pdf{.printerName = {}, .pdfFile = map.dir.filePath(QStringLiteral("map.pdf"))};
+    const PrinterTarget pdf{.printerName = {}, .pdfFile = map.file(QStringLiteral("map.pdf"))};
     DiagramTitle title;
     title.house = QStringLiteral("12");
     title.projectName = QStringLiteral("Hotel");

@@ -35,11 +35,12 @@ void BM_FuzzTargetInputs(benchmark::State& state) {
         for (const QByteArray& input : inputs)
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
     }
-    state.counters["inputs_per_s"] =
+    // Per second of processor time, as the fuzzing campaign counts its runs.
+    state.counters["inputs_per_cpu_s"] =
         benchmark::Counter(double(state.iterations()) * double(inputs.size()), benchmark::Counter::kIsRate);
     state.counters["seeds"] = double(inputs.size());
 }
-BENCHMARK(BM_FuzzTargetInputs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FuzzTargetInputs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

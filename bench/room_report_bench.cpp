@@ -3,6 +3,7 @@
 // project file to the file written, and the peak memory it takes ("peak_mb", above what the process held
 // before), which should not grow with the number of rooms.
 #include "bench_main.h"
+#include "bench_project.h"
 #include "common/settings.h"
 #include "peak_memory.h"
 #include "room_report.h"
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,40 +28,27 @@ namespace {
 // The factory project with `rooms` rooms in place of its own.
 class LargeProject {
   public:
-    explicit LargeProject(int rooms) {
-        QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), path());
-        QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        {
-            QSqlDatabase database =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-            database.setDatabaseName(path());
-            database.open();
-            database.transaction();
-            QSqlQuery(database).exec(QStringLiteral("DELETE FROM Rooms"));
-            QStringList fields{kRoomNumberField, kRoomNameField, kPowerUpField, kRoomFlagsField};
-            for (int scene = 1; scene <= kReportScenes; ++scene)
-                fields << sceneLevelsField(scene);
-            for (int c = 1; c <= kRoomChannels; ++c)
-                fields << channelDescriptionField(c);
-            for (int entry = 0; entry < kRoomEntries; ++entry)
-                fields << fadeRatesField(entry);
-            QSqlQuery insert(database);
-            insert.prepare(QStringLiteral("INSERT INTO Rooms (%1) VALUES (%2)")
-                               .arg(fields.join(QLatin1Char(',')),
-                                    QStringList(fields.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-            for (int room = 1; room <= rooms; ++room) {
-                for (const QString& field : fields)
-                    insert.addBindValue(value(field, room));
-                insert.exec();
-            }
-            database.commit();
-            database.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    }
-    QString path() const { return dir.filePath(QStringLiteral("lights.mdb")); }
+    explicit LargeProject(int rooms)
+        : project([rooms](QSqlDatabase& database) {
+              QSqlQuery(database).exec(QStringLiteral("DELETE FROM Rooms"));
+              QStringList fields{kRoomNumberField, kRoomNameField, kPowerUpField, kRoomFlagsField};
+              for (int scene = 1; scene <= kReportScenes; ++scene)
+                  fields << sceneLevelsField(scene);
+              for (int c = 1; c <= kRoomChannels; ++c)
+                  fields << channelDescriptionField(c);
+              for (int entry = 0; entry < kRoomEntries; ++entry)
+                  fields << fadeRatesField(entry);
+              QSqlQuery insert = bench::insertInto(database, QStringLiteral("Rooms"), fields);
+              for (int room = 1; room <= rooms; ++room) {
+                  for (const QString& field : fields)
+                      insert.addBindValue(value(field, room));
+                  insert.exec();
+              }
+          }) {}
+    QString path() const { return project.path(); }
+    QString file(const QString& name) const { return project.dir.filePath(name); }
 
-    QTemporaryDir dir;
+    bench::BenchProject project;
 
   private:
     static QVariant value(const QString& field, int room) {
@@ -103,8 +90,7 @@ void BM_RoomReport(benchmark::State& state) {
     const int rooms = int(state.range(0));
     const bool richText = state.range(1) != 0;
     const LargeProject& large = project(rooms);
-    const QString file =
-        large.dir.filePath(richText ? QStringLiteral("Rooms.rtf") : QStringLiteral("Rooms.csv"));
+    const QString file = large.file(richText ? QStringLiteral("Rooms.rtf") : QStringLiteral("Rooms.csv"));
     const QDateTime started(QDate(2027, 3, 5), QTime(7, 4, 59));
     double peak = 0;
     for (auto _ : state) {

@@ -12,20 +12,18 @@
 #include "shell/control_panel.h"
 #include "support/answered_printer_dialogs.h"
 #include "support/clipped_text.h"
+#include "support/progress_watch.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace kestal;
 using radio::DiagramPreviewWindow;
@@ -189,29 +187,18 @@ TEST_F(DiagramPreviewTest, ALongPrintoutShowsItsProgressAndOneTimeOnEveryPage) {
         frmKivDiagram::instance().ShowDiagram();
         processPendingEvents();
         ASSERT_NE(window(), nullptr);
-        int largest = -1;
-        int maximum = -1;
-        QTimer watch;
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QProgressDialog*>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                largest = std::max(largest, dialog->value());
-                maximum = dialog->maximum();
-                EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-                EXPECT_EQ(dialog->labelText(), QStringLiteral("Printing the diagram..."));
-                EXPECT_TRUE(test::clippedTexts(dialog).isEmpty());
+        {
+            const test::ProgressWatch watch(
+                [](QProgressDialog* dialog) { EXPECT_TRUE(test::clippedTexts(dialog).isEmpty()); });
+            click(window(), QStringLiteral("Command1"));
+            EXPECT_EQ(watch.maximum, pages < 10 ? -1 : pages) << receivers;
+            EXPECT_EQ(watch.largest, pages < 10 ? -1 : pages - 1) << receivers;
+            if (pages >= 10) {
+                EXPECT_TRUE(watch.modal);
+                EXPECT_EQ(watch.label, QStringLiteral("Printing the diagram..."));
             }
-        });
-        watch.start();
-        click(window(), QStringLiteral("Command1"));
-        watch.stop();
-        EXPECT_EQ(maximum, pages < 10 ? -1 : pages) << receivers;
-        EXPECT_EQ(largest, pages < 10 ? -1 : pages - 1) << receivers;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            EXPECT_FALSE(qobject_cast<QProgressDialog*>(widget) && widget->isVisible());
+        }
+        EXPECT_FALSE(test::ProgressWatch::anyShown());
 
         QProcess text;
         text.start("pdftotext", {"-layout", pdf, "-"});

@@ -7,16 +7,15 @@
 #include "room_report.h"
 
 #include "support/clipped_text.h"
+#include "support/progress_watch.h"
 
 #include <sys/resource.h>
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QTest>
-#include <QTimer>
 #include <csignal>
 
 using namespace kestal;
@@ -167,38 +166,26 @@ TEST_F(RoomReportMenuTest, ALargeProjectShowsProgress) {
         for (int room = 1; room <= count; ++room)
             rows.append(QString::number(room));
         setRooms(QStringLiteral("RoomNumber"), rows);
-        // Whatever runs while the report works sees the dialog.
-        int largest = -1;
-        int maximum = -1;
-        bool modal = false;
-        QTimer watch;
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QProgressDialog*>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                largest = std::max(largest, dialog->value());
-                maximum = dialog->maximum();
-                modal = dialog->windowModality() == Qt::ApplicationModal;
+        bool reported = false;
+        {
+            // Whatever runs while the report works sees the dialog.
+            const test::ProgressWatch watch([](QProgressDialog* dialog) {
                 EXPECT_EQ(dialog->windowTitle(), programTitle());
-                EXPECT_EQ(dialog->labelText(), QStringLiteral("Writing the room report..."));
                 EXPECT_TRUE(test::clippedTexts(dialog).isEmpty())
                     << test::clippedTexts(dialog).join('\n').toStdString();
+            });
+            reported = report(programFile(QStringLiteral("Large.csv")));
+            if (count < 200) {
+                EXPECT_EQ(watch.maximum, -1);
+            } else {
+                EXPECT_EQ(watch.maximum, count);
+                EXPECT_GT(watch.largest, 0);
+                EXPECT_TRUE(watch.modal);
+                EXPECT_EQ(watch.label, QStringLiteral("Writing the room report..."));
             }
-        });
-        watch.start();
-        ASSERT_TRUE(report(programFile(QStringLiteral("Large.csv"))));
-        watch.stop();
-        if (count < 200) {
-            EXPECT_EQ(maximum, -1);
-        } else {
-            EXPECT_EQ(maximum, count);
-            EXPECT_GT(largest, 0);
-            EXPECT_TRUE(modal);
         }
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            EXPECT_FALSE(qobject_cast<QProgressDialog*>(widget) && widget->isVisible());
+        ASSERT_TRUE(reported);
+        EXPECT_FALSE(test::ProgressWatch::anyShown());
         EXPECT_EQ(test::fileBytes(programFile(QStringLiteral("Large.csv"))).count("ROOM,"), count);
     }
 }
