@@ -20,13 +20,10 @@ namespace kestal::bench {
 
 inline constexpr double kLineBytesPerSecond = 9600.0 / 10;
 
+// Needs the application object that the benchmark's main makes (bench_main.h).
 class BenchCable {
   public:
     BenchCable() {
-        static int argc = 1;
-        static char name[] = "kestal_bench";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
         qputenv(kProgramFolderVariable, folder.path().toLocal8Bit());
         resetLinkState();
         installLink(LinkKind::Ftdi, &link);

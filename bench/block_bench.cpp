@@ -1,6 +1,7 @@
 // Speed of 64-byte block writes and reads: 1024 blocks through the block transfer, the command
 // channel, a pty pair and the simulated device memory, against the same lines and replies exchanged
 // over the same pty by a bare serial port (no command channel, no decoder, no waits).
+#include "bench_main.h"
 #include "common/settings.h"
 #include "common/wait.h"
 #include "link/block_transfer.h"
@@ -22,21 +23,12 @@ namespace {
 
 constexpr int kBlocks = 1024;
 
-// Serial ports and their notifiers need the application object of an event loop.
-bool ensureApplication() {
-    static int argc = 1;
-    static char name[] = "block_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return true;
-}
-
 // The simulated device on the far side of a pty pair.
 struct Bench {
-    Bench() : ready(ensureApplication()), memory(sim, kDefaultWriteGuard), endpoint(sim, pty.deviceSide()) {
+    // Serial ports and their notifiers need the application object of an event loop, made in main.
+    Bench() : memory(sim, kDefaultWriteGuard), endpoint(sim, pty.deviceSide()) {
         qputenv(kProgramFolderVariable, folder.path().toLocal8Bit());
     }
-    bool ready;
     QTemporaryDir folder;
     test::SocatPair pty;
     sim::SimInstallation sim;
@@ -165,4 +157,4 @@ BENCHMARK(BM_RawPtyBlockReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KESTAL_BENCHMARK_MAIN(QCoreApplication)

@@ -2,6 +2,7 @@
 // milliseconds. On a file holding only the factory tables it builds the whole schema. The room lookup
 // tables are built at start-up and by many windows: a few milliseconds for a full project, and
 // linear in the rows of the room table.
+#include "bench_main.h"
 #include "common/project_database.h"
 #include "common/settings.h"
 #include "database/factory_database.h"
@@ -19,13 +20,9 @@ using namespace kestal;
 
 namespace {
 
-// The database driver is a plugin, loaded only with an application object; the program folder (for
-// settings) is a temporary one.
+// The database driver is a plugin, loaded only with an application object (made in main); the program
+// folder (for settings) is a temporary one.
 QTemporaryDir& workFolder() {
-    static int argc = 1;
-    static char name[] = "database_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
     static QTemporaryDir folder;
     static const bool home = qputenv(kProgramFolderVariable, folder.path().toLocal8Bit());
     (void)home;
@@ -143,4 +140,4 @@ BENCHMARK(buildRoomMapOfListedRooms)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KESTAL_BENCHMARK_MAIN(QCoreApplication)

@@ -3,6 +3,7 @@
 //   BM_BridgeUpgrade: a 70,000-byte image written, read back and restarted (1,094 blocks).
 //   BM_BootLoaderStream: a 64 KB program through the time clock's cable (1,024 block packets).
 // The virtual clock lets the pacing pauses pass at once, so only the program's own work is timed.
+#include "bench_main.h"
 #include "bootloader_state.h"
 #include "bridge_upgrade.h"
 #include "common/settings.h"
@@ -33,14 +34,6 @@ using namespace kestal;
 namespace {
 
 constexpr double kWireSecondsPerByte = 10.0 / 9600.0;
-
-bool ensureApplication() {
-    static int argc = 1;
-    static char name[] = "firmware_upgrade_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return true;
-}
 
 QByteArray hexRecord(int type, int address, const QByteArray& data) {
     QByteArray bytes;
@@ -123,7 +116,6 @@ void reportRatio(benchmark::State& state, double wireBytesPerBlock, int blocks) 
 }
 
 void BM_BridgeUpgrade(benchmark::State& state) {
-    ensureApplication();
     QTemporaryDir home;
     qputenv(kProgramFolderVariable, home.path().toLocal8Bit());
     test::VirtualClock clock(0);
@@ -160,7 +152,6 @@ void BM_BridgeUpgrade(benchmark::State& state) {
 BENCHMARK(BM_BridgeUpgrade)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BootLoaderStream(benchmark::State& state) {
-    ensureApplication();
     QTemporaryDir home;
     qputenv(kProgramFolderVariable, home.path().toLocal8Bit());
     test::VirtualClock clock(0);
@@ -195,4 +186,4 @@ BENCHMARK(BM_BootLoaderStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KESTAL_BENCHMARK_MAIN(QCoreApplication)

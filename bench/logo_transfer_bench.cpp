@@ -3,6 +3,7 @@
 // reads), with the progress moved per pixel. The program's own time is set against the time the same
 // bytes take on a 9600-baud line, as the counter "of_9600_line".
 #include "bench_cable.h"
+#include "bench_main.h"
 #include "link/block_transfer.h"
 #include "logo_slot.h"
 #include "logo_transfer.h"
@@ -106,4 +107,4 @@ BENCHMARK(BM_LogoSlotBitsWithProgress)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KESTAL_BENCHMARK_MAIN(QCoreApplication)

@@ -3,6 +3,7 @@
 // cleared. The program's own time is set against the time the same bytes take on a 9600-baud line (ten
 // bits a byte), as the counter "of_9600_line".
 #include "bench_cable.h"
+#include "bench_main.h"
 #include "link/block_transfer.h"
 #include "remote_config_upload.h"
 #include "remote_erase_guard.h"
@@ -90,4 +91,4 @@ BENCHMARK(BM_UploadWithoutConfirmedErase)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KESTAL_BENCHMARK_MAIN(QCoreApplication)

@@ -4,6 +4,7 @@
 // time the same bytes (lines and replies) take on a 9600-baud line, ten bits a byte, as the counter
 // "of_9600_line"; "us_per_exchange" is the program's time per line answered.
 #include "bench_cable.h"
+#include "bench_main.h"
 #include "link/link_state.h"
 #include "room_refresh.h"
 #include "support/virtual_clock.h"
@@ -70,4 +71,4 @@ BENCHMARK(BM_RefreshRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KESTAL_BENCHMARK_MAIN(QCoreApplication)

@@ -1,6 +1,7 @@
 // Time from the program's start to its main window shown, on the default project database with no
 // interface attached (no USB-HID interface or cable, no bridge, no COM port): the built program as a
 // process (until it ends right after its start-up), and the start-up sequence in process.
+#include "bench_main.h"
 #include "common/settings.h"
 #include "common/window_registry.h"
 #include "link/link_state.h"
@@ -21,16 +22,6 @@ using namespace kestal;
 namespace {
 
 constexpr int kProcessTimeoutMs = 60000;
-
-// The windows of the start-up need an application object, on the offscreen platform.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "startup_bench";
-    static char* argv[] = {name, nullptr};
-    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    (void)offscreen;
-}
 
 // A program folder holding the factory project as its default database, every COM port pointing at
 // nothing; a runtime folder of its own for the instance lock.
@@ -56,7 +47,6 @@ struct ProgramFolder {
 };
 
 void BM_ProgramStartToMainWindow(benchmark::State& state) {
-    ensureApplication();
     ProgramFolder folder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -80,7 +70,6 @@ void BM_ProgramStartToMainWindow(benchmark::State& state) {
 BENCHMARK(BM_ProgramStartToMainWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_StartupSequenceToMainWindow(benchmark::State& state) {
-    ensureApplication();
     ProgramFolder folder;
     qputenv(kProgramFolderVariable, folder.home.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", folder.runtime.path().toLocal8Bit());
@@ -115,4 +104,5 @@ BENCHMARK(BM_StartupSequenceToMainWindow)->UseManualTime()->Iterations(20)->Unit
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The windows of the start-up need an application object, on the offscreen platform.
+KESTAL_BENCHMARK_MAIN(QApplication)

@@ -5,6 +5,7 @@
 // byte), as the counter "of_9600_line". The download's time includes the disk's syncs of its one
 // transaction; TMPDIR=/dev/shm leaves them out.
 #include "bench_cable.h"
+#include "bench_main.h"
 #include "clock_event_table.h"
 #include "clock_event_transfer.h"
 #include "clock_memory_map.h"
@@ -174,4 +175,4 @@ BENCHMARK(BM_DownloadAllMacros)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KESTAL_BENCHMARK_MAIN(QCoreApplication)

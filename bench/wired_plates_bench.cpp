@@ -2,6 +2,7 @@
 // program's own time against the time the bytes exchanged take on a 9600-baud line (10 bits a byte).
 //   BM_PlateUpload: identity, options, name and 24 map entries (104 write messages).
 //   BM_PlateDownload: the 480-byte map in 69 read requests.
+#include "bench_main.h"
 #include "common/settings.h"
 #include "link/link.h"
 #include "link/link_state.h"
@@ -25,14 +26,6 @@ using namespace kestal;
 namespace {
 
 constexpr double kWireSecondsPerByte = 10.0 / 9600.0;
-
-bool ensureApplication() {
-    static int argc = 1;
-    static char name[] = "wired_plates_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return true;
-}
 
 // The simulated plate (UID 100, room 4, device 1) behind the real command channel and decoder.
 class SimulatedPlate {
@@ -80,7 +73,6 @@ class SimulatedPlate {
 };
 
 void BM_PlateUpload(benchmark::State& state) {
-    ensureApplication();
     SimulatedPlate plate;
     WiredDeviceAccess access(wallPlateProfile());
     QString map;
@@ -95,7 +87,6 @@ void BM_PlateUpload(benchmark::State& state) {
 BENCHMARK(BM_PlateUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlateDownload(benchmark::State& state) {
-    ensureApplication();
     SimulatedPlate plate;
     WiredDeviceAccess access(wallPlateProfile());
     plate.measure(state, [&] {
@@ -107,4 +98,4 @@ BENCHMARK(BM_PlateDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KESTAL_BENCHMARK_MAIN(QCoreApplication)

@@ -16,14 +16,13 @@ using namespace kestal;
 
 namespace {
 
+// Each entry is read from the text once and serves its list line, its decoding and its encoding.
 void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn, int count = 24) {
     codec.audioEnabled = audio;
     codec.linnEnabled = linn;
-    if (codec.listLines(map, count).size() != count)
-        std::abort();
     for (int k = 0; k < count; ++k) {
         const WiredMapEntry entry = MapText::entry(map, k);
-        if (entry.text().size() != kMapEntryDigits)
+        if (entry.text().size() != kMapEntryDigits || codec.listLine(entry, k).isEmpty())
             std::abort();
         EntryEditState state;
         codec.decode(entry, state);
@@ -70,18 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (MapText::withEntry(map, 30, map).size() < 31 * kMapEntryDigits)
         std::abort();
 
-    const QStringList linkLines = linkEntryLines(map);
-    if (linkLines.size() != linkEntryCount(map) || linkMapBytes(map).size() != kLinkMapBytes)
+    if (linkMapBytes(map).size() != kLinkMapBytes)
         std::abort();
-    for (int k = 0; k < linkLines.size(); ++k) {
+    for (int k = 0; k < linkEntryCount(map); ++k) {
         const LinkMapEntry entry = linkEntryAt(map, k);
+        const QString line = linkEntryLine(k + 1, entry);
         const LinkMapEntry again =
             LinkMapEntry::fromText(LinkMapEntry::encode(entry.enabled(), entry.room(), entry.channel(),
                                                         entry.box(), entry.circuitIndex())
                                        .text());
         if (again.enabled() != entry.enabled() || again.room() != entry.room() ||
             again.channel() != entry.channel() ||
-            !linkLines[k].startsWith(QString::number(k + 1).rightJustified(2).right(2)))
+            !line.startsWith(QString::number(k + 1).rightJustified(2).right(2)))
             std::abort();
     }
     const PirLiveStatus status = decodePirLiveStatus(QByteArray(

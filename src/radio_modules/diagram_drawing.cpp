@@ -1,6 +1,7 @@
 #include "diagram_drawing.h"
 
 #include "common/design_font.h"
+#include "common/wall_clock.h"
 #include "diagram_layout.h"
 
 #include <QDateTime>
@@ -23,52 +24,48 @@ constexpr double kBoxSize = 1000;
 constexpr double kTallBox = 1.8;
 constexpr double kDotRadius = 50;
 constexpr double kTwipsPerPoint = 20;
+constexpr int kBoxesPerRow = 4;
 const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 255, 0);
 
 class DiagramPainter {
   public:
     DiagramPainter(const DiagramCellModel& cells, const DiagramTitle& title, DiagramSurface& surface)
-        : cells_(cells), title_(title), surface_(surface) {
-        font_ = designFont();
-        // The drawing is laid out for the design size, whatever size the windows use.
-        font_.setPixelSize(static_cast<int>(std::lround(kDesignPointSize * kTwipsPerPoint)));
-    }
-
-    void draw() {
+        : cells_(cells),
+          title_(title),
+          surface_(surface),
+          font_(diagramFont()),
+          metrics_(font_),
+          printer_(surface.isPrinter()),
+          printedAt_(title.printedAt.isValid() ? title.printedAt : localDateTime()),
+          pageCount_(diagramPageCount(cells.diagramUnitCount(), cells.linkMapMode)) {
         const ColumnLayout layout = layoutColumns(surface_.pageWidth());
         columnX_ = layout.x;
-        shownCells_ = cells_.mapCells;
-        const QFontMetricsF metrics(font_);
-        for (QList<MapCell>& unit : shownCells_) {
-            for (MapCell& cell : unit)
-                cell.names =
-                    shortenedName(cell.names, layout.width - kColumnReserve,
-                                  [&](const QString& text) { return metrics.horizontalAdvance(text); });
-        }
-        const bool printer = surface_.isPrinter();
-        const double pitch = printer ? kPrintedPitch : kPreviewPitch;
-        const int perPage = unitsPerPage(cells_.linkMapMode);
-        pageCount_ = diagramPageCount(cells_.diagramUnitCount(), cells_.linkMapMode);
-        int page = 1;
+        nameRoom_ = layout.width - kColumnReserve;
+    }
+
+    int pageCount() const { return pageCount_; }
+
+    // Draws page `page` (from 1) with its units; false when the surface gave no painter.
+    bool drawPage(int page) {
         if (!startPage(page))
-            return;
-        double y0 = printer ? kPrintedFirstRow : kPreviewFirstRow;
-        int row = 0;
-        for (int unit = 0; unit < cells_.diagramUnitCount(); ++unit) {
+            return false;
+        const int perPage = unitsPerPage(cells_.linkMapMode);
+        const int first = (page - 1) * perPage;
+        const int end = std::min(first + perPage, cells_.diagramUnitCount());
+        // Boxes are numbered from the first page on: every unit before this page drew its boxes.
+        boxNumber_ = first * (cells_.linkMapMode ? 2 * kBoxesPerRow : kBoxesPerRow);
+        const double pitch = printer_ ? kPrintedPitch : kPreviewPitch;
+        const double y0 = page == 1 ? (printer_ ? kPrintedFirstRow : kPreviewFirstRow)
+                                    : (printer_ ? kPrintedLaterRow : kPreviewFirstRow);
+        for (int unit = first, row = 0; unit < end; ++unit, ++row) {
+            shownCells_ = shownCellsOf(unit);
             if (cells_.linkMapMode)
                 drawLinkUnit(y0 + row * 2 * pitch, unit);
             else
                 drawReceiverRow(y0 + row * pitch, unit);
-            if ((unit + 1) % perPage == 0 && unit + 1 < cells_.diagramUnitCount()) {
-                if (!startPage(++page))
-                    return;
-                y0 = printer ? kPrintedLaterRow : kPreviewFirstRow;
-                row = 0;
-            } else {
-                ++row;
-            }
         }
+        return true;
     }
 
   private:
@@ -98,7 +95,7 @@ class DiagramPainter {
                                            : QStringLiteral("KIVO KIV4 setup: House No ") + title_.house;
         if (!title_.projectName.isEmpty())
             first += QStringLiteral(" for ") + title_.projectName;
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime& now = printedAt_;
         const QLocale locale = QLocale::system();
         text(250, y, first);
         text(250, y + height(),
@@ -127,7 +124,7 @@ class DiagramPainter {
 
     void drawReceiverRow(double y, int unit) {
         for (int c = 0; c < 4; ++c)
-            drawBox(columnX_[c], y, c, unit, c * kChannelsPerBox + 1);
+            drawBox(columnX_[c], y, c, c * kChannelsPerBox + 1);
         drawBus(y);
         const double hRx = drawUnitSymbol(y, unit);
         text(columnX_[3] + 2600, y - 500 - hRx / 2, cells_.unitLabels[unit]);
@@ -135,9 +132,9 @@ class DiagramPainter {
 
     void drawLinkUnit(double y, int unit) {
         for (int c = 0; c < 4; ++c)
-            drawBox(columnX_[c], y, c, unit, c * kChannelsPerBox + 1);
+            drawBox(columnX_[c], y, c, c * kChannelsPerBox + 1);
         for (int c = 0; c < 4; ++c)
-            drawBox(columnX_[c], y + kLowerRowOffset, c + 4, unit, (c + 4) * kChannelsPerBox + 1);
+            drawBox(columnX_[c], y + kLowerRowOffset, c + 4, (c + 4) * kChannelsPerBox + 1);
         drawBus(y);
         painter_->setPen(QPen(Qt::black, 0));
         painter_->drawLine(QPointF(columnX_[0] - 200, y + 1900), QPointF(columnX_[3] - 200, y + 1900));
@@ -153,9 +150,19 @@ class DiagramPainter {
         }
     }
 
-    void drawBox(double x, double y, int address, int unit, int firstSlot) {
+    // The unit's cells as drawn: names cut to the room their column leaves.
+    QList<MapCell> shownCellsOf(int unit) const {
+        QList<MapCell> shown = cells_.mapCells[unit];
+        for (MapCell& cell : shown)
+            cell.names = shortenedName(cell.names, nameRoom_, [this](const QString& text) {
+                return metrics_.horizontalAdvance(text);
+            });
+        return shown;
+    }
+
+    void drawBox(double x, double y, int address, int firstSlot) {
         ++boxNumber_;
-        const QList<MapCell>& cells = shownCells_[unit];
+        const QList<MapCell>& cells = shownCells_;
         int channels = 4;
         bool used = false;
         for (int j = 1; j <= kChannelsPerBox; ++j) {
@@ -194,57 +201,75 @@ class DiagramPainter {
     const DiagramCellModel& cells_;
     const DiagramTitle& title_;
     DiagramSurface& surface_;
-    QFont font_;
+    const QFont font_;
+    const QFontMetricsF metrics_;
+    const bool printer_;
+    const QDateTime printedAt_;
+    const int pageCount_;
     std::array<int, 4> columnX_{};
-    QList<QList<MapCell>> shownCells_;
-    int pageCount_ = 1;
+    double nameRoom_ = 0;
+    QList<MapCell> shownCells_;  // of the unit being drawn
     int boxNumber_ = 0;
     QPainter* painter_ = nullptr;
 };
 
 constexpr double kTwipsPerInch = 1440;
 
+// One page of the preview as an image.
 class ImageSurface final : public DiagramSurface {
   public:
-    ImageSurface(const QSize& size, double dotsPerInch) : size_(size), scale_(dotsPerInch / kTwipsPerInch) {}
-    ~ImageSurface() override { painter_.reset(); }
+    ImageSurface(const QSize& size, double dotsPerInch)
+        : scale_(dotsPerInch / kTwipsPerInch), page_(size, QImage::Format_RGB32) {
+        page_.fill(Qt::white);
+    }
 
     bool isPrinter() const override { return false; }
-    double pageWidth() const override { return size_.width() / scale_; }
-    double pageHeight() const override { return size_.height() / scale_; }
+    double pageWidth() const override { return page_.width() / scale_; }
+    double pageHeight() const override { return page_.height() / scale_; }
     QPainter* beginPage(int) override {
-        painter_.reset();
-        QImage page(size_, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        pages_.append(page);
-        painter_ = std::make_unique<QPainter>(&pages_.last());
+        painter_ = std::make_unique<QPainter>(&page_);
         painter_->setRenderHint(QPainter::Antialiasing);
         painter_->scale(scale_, scale_);
         return painter_.get();
     }
-    QList<QImage> finished() {
+    QImage finished() {
         painter_.reset();
-        return pages_;
+        return page_;
     }
 
   private:
-    QSize size_;
     double scale_;
-    QList<QImage> pages_;
+    QImage page_;
     std::unique_ptr<QPainter> painter_;
 };
 
 }  // namespace
 
-QList<QImage> drawDiagramPages(const DiagramCellModel& cells, const DiagramTitle& title,
-                               const QSize& pageSize, double dotsPerInch) {
+QFont diagramFont() {
+    QFont font = designFont();
+    // The drawing is laid out for the design size, whatever size the windows use.
+    font.setPixelSize(static_cast<int>(std::lround(kDesignPointSize * kTwipsPerPoint)));
+    return font;
+}
+
+QImage drawDiagramPage(const DiagramCellModel& cells, const DiagramTitle& title, int page,
+                       const QSize& pageSize, double dotsPerInch) {
     ImageSurface surface(pageSize, dotsPerInch);
-    drawDiagram(cells, title, surface);
+    DiagramPainter painter(cells, title, surface);
+    if (page >= 1 && page <= painter.pageCount())
+        painter.drawPage(page);
     return surface.finished();
 }
 
-void drawDiagram(const DiagramCellModel& cells, const DiagramTitle& title, DiagramSurface& surface) {
-    DiagramPainter(cells, title, surface).draw();
+void drawDiagram(const DiagramCellModel& cells, const DiagramTitle& title, DiagramSurface& surface,
+                 const DiagramProgress& progress) {
+    DiagramPainter painter(cells, title, surface);
+    for (int page = 1; page <= painter.pageCount(); ++page) {
+        if (progress)
+            progress(page, painter.pageCount());
+        if (!painter.drawPage(page))
+            return;
+    }
 }
 
 }  // namespace kestal::radio

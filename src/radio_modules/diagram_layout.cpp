@@ -1,5 +1,6 @@
 #include "diagram_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestal::radio {
@@ -35,15 +36,20 @@ ColumnLayout layoutColumns(double pageWidth) {
 
 QString shortenedName(const QString& name, double maxWidth,
                       const std::function<double(const QString&)>& width) {
-    QString shown = name;
-    bool cut = false;
-    while (!shown.isEmpty() && width(shown) > maxWidth) {
-        shown.chop(1);
-        cut = true;
+    if (name.isEmpty() || width(name) <= maxWidth)
+        return name;
+    // The longest beginning that fits, found in a few measurements: a longer beginning is never
+    // narrower, so halving the range finds the length that cutting one character at a time ends at.
+    qsizetype fits = 0;  // nothing left counts as fitting: cutting stops there
+    qsizetype tooWide = name.size();
+    while (tooWide - fits > 1) {
+        const qsizetype middle = fits + (tooWide - fits) / 2;
+        if (width(name.left(middle)) <= maxWidth)
+            fits = middle;
+        else
+            tooWide = middle;
     }
-    if (cut)
-        shown = shown.left(std::max<qsizetype>(0, shown.size() - 2)) + QStringLiteral("..");
-    return shown;
+    return name.left(std::max<qsizetype>(0, fits - 2)) + QStringLiteral("..");
 }
 
 QStringList unitLabelLines(const QString& label) {

@@ -125,24 +125,38 @@ void DiagramPreviewWindow::showPages(const QString& path) {
     const double dotsPerInch = kTwipsPerInch * twipsScaleFactor() / kTwipsPerPixel;
     const double pageTwips = pictureArea.height() * kTwipsPerInch / dotsPerInch;
     const double enlarge = std::max(1.0, kMinimumPageTwips / pageTwips);
-    const QList<QImage> pages =
-        drawDiagramPages(cells, frmKivDiagram::diagramTitle(), pictureArea.size() * enlarge, dotsPerInch);
+    pages_ = PreviewPages{.cells = engine.cells(),
+                          .title = frmKivDiagram::diagramTitle(),
+                          .drawnSize = pictureArea.size() * enlarge,
+                          .shownSize = pictureArea.size(),
+                          .dotsPerInch = dotsPerInch};
 
+    // Every page has its tab and its picture at once; a page is drawn when its tab is first chosen.
+    const int pageCount = diagramPageCount(cells.diagramUnitCount(), cells.linkMapMode);
     tabStrip1_->setTabText(0, diagramTabCaption(1, cells.linkMapMode));
-    for (int page = 0; page < pages.size(); ++page) {
+    for (int page = 0; page < pageCount; ++page) {
         QLabel* picture = page == 0 ? pictures_[0] : addPicture(page);
         if (page > 0) {
             const QSignalBlocker quiet(tabStrip1_);
             tabStrip1_->addTab(diagramTabCaption(page + 1, cells.linkMapMode));
         }
         picture->setGeometry(pictureArea);
-        picture->setPixmap(QPixmap::fromImage(
-            enlarge > 1
-                ? pages[page].scaled(pictureArea.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                : pages[page]));
         picture->setVisible(page == 0);
     }
+    drawPicture(0);
     pictures_[0]->raise();
+}
+
+void DiagramPreviewWindow::drawPicture(int index) {
+    QLabel* picture = pictures_[index];
+    if (!picture->pixmap().isNull())
+        return;
+    const QImage page =
+        drawDiagramPage(pages_.cells, pages_.title, index + 1, pages_.drawnSize, pages_.dotsPerInch);
+    picture->setPixmap(
+        QPixmap::fromImage(pages_.drawnSize != pages_.shownSize
+                               ? page.scaled(pages_.shownSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               : page));
 }
 
 void DiagramPreviewWindow::Command1_Click() {
@@ -157,6 +171,7 @@ void DiagramPreviewWindow::Command2_Click() {
 void DiagramPreviewWindow::TabStrip1_Click(int index) {
     if (index < 0 || index >= pictures_.size())
         return;
+    drawPicture(index);
     pictures_[index]->show();
     pictures_[index]->raise();
 }

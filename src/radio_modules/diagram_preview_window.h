@@ -2,7 +2,10 @@
 // The preview window "frmKivDiagramOut" of the wiring diagrams: one tab and one page picture per page of
 // the diagram the engine read last, a button that prints it and one that chooses the printer. It holds
 // no data of its own; each preview replaces the pages of the one before.
+#include "diagram_drawing.h"
+
 #include <QList>
+#include <QSize>
 #include <QWidget>
 
 class QFrame;
@@ -34,6 +37,18 @@ class DiagramPreviewWindow : public QWidget {
     void showPrinterCaption();
     void removePages();
     QLabel* addPicture(int index);
+    // Draws the page of picture `index` (from 0) unless it was drawn already.
+    void drawPicture(int index);
+
+    // What the pages are drawn from: the engine's diagram as it was when the preview was asked for.
+    struct PreviewPages {
+        DiagramCellModel cells;
+        DiagramTitle title;
+        QSize drawnSize;  // a page as drawn: at least as tall as a printed one
+        QSize shownSize;  // the picture's size, which a larger page is scaled down to
+        double dotsPerInch = 0;
+    };
+    PreviewPages pages_;
 
     QPushButton* command1_;
     QPushButton* command2_;

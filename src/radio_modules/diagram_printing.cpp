@@ -46,7 +46,8 @@ class PrinterSurface final : public DiagramSurface {
 
 }  // namespace
 
-bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, const PrinterTarget& target) {
+bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, const PrinterTarget& target,
+                  const DiagramProgress& progress) {
     QPrinter printer(QPrinter::HighResolution);
     if (!target.pdfFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -59,7 +60,7 @@ bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, cons
     printer.setResolution(kPrintResolution);
     printer.setCopyCount(1);
     PrinterSurface surface(printer);
-    drawDiagram(cells, title, surface);
+    drawDiagram(cells, title, surface, progress);
     return surface.started();
 }
 

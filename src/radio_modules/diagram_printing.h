@@ -10,6 +10,7 @@ struct PrinterTarget;
 namespace kestal::radio {
 
 // False when the printer could not be started.
-bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, const PrinterTarget& printer);
+bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, const PrinterTarget& printer,
+                  const DiagramProgress& progress = {});
 
 }  // namespace kestal::radio

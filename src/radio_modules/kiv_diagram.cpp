@@ -4,6 +4,9 @@
 #include "common/printer_dialog.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
+#include "common/wall_clock.h"
+#include "common/work_progress.h"
+#include "diagram_layout.h"
 #include "diagram_printing.h"
 #include "shell/control_panel.h"
 #include "shell/main_window.h"
@@ -11,6 +14,13 @@
 #include <QPrinterInfo>
 
 namespace kestal::radio {
+
+namespace {
+
+// A printout of this many pages or more shows how far it has come.
+constexpr int kProgressFromPages = 10;
+
+}  // namespace
 
 frmKivDiagram& frmKivDiagram::instance() {
     static frmKivDiagram diagram;
@@ -79,7 +89,11 @@ void frmKivDiagram::show(bool linkMap) {
 
 void frmKivDiagram::DoIt(const QString& target) {
     if (target == QLatin1String("Printer")) {
-        printDiagram(cells_, diagramTitle(), currentPrinter());
+        WorkProgress progress(QStringLiteral("Printing the diagram..."),
+                              diagramPageCount(cells_.diagramUnitCount(), cells_.linkMapMode),
+                              kProgressFromPages);
+        printDiagram(cells_, diagramTitle(), currentPrinter(),
+                     [&progress](int page, int) { progress.setDone(page - 1); });
         return;
     }
     if (preview_)
@@ -88,7 +102,9 @@ void frmKivDiagram::DoIt(const QString& target) {
 
 DiagramTitle frmKivDiagram::diagramTitle() {
     const ControlPanel* panel = loadedControlPanel();
-    return {.house = panel ? panel->houseText() : QString(), .projectName = gProjectName};
+    return {.house = panel ? panel->houseText() : QString(),
+            .projectName = gProjectName,
+            .printedAt = localDateTime()};
 }
 
 }  // namespace kestal::radio

@@ -10,7 +10,9 @@
 #include "common/project_database.h"
 #include "common/twips.h"
 #include "common/wait.h"
+#include "common/wall_clock.h"
 #include "common/window_registry.h"
+#include "common/work_progress.h"
 #include "database/record_navigator.h"
 #include "database/room_map.h"
 #include "flag_check_box.h"
@@ -40,6 +42,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 namespace kestal::rooms {
 
@@ -51,6 +54,8 @@ constexpr int kToggleHeightLimit = 10000;
 constexpr int kTallHeight = 10962;
 constexpr int kTallWidth = 15300;
 constexpr int kShortHeight = 9200;
+// A report of this many rooms or more shows its progress.
+constexpr int kProgressFromRooms = 200;
 
 const QColor kCurrentSceneColour(0xFF, 0x00, 0x00);
 const QColor kOtherSceneColour(0xC0, 0xC0, 0xC0);
@@ -1063,9 +1068,17 @@ ChannelWindow* showChannelWindow() {
 bool room_report(const QString& fileName) {
     if (ChannelWindow* window = WindowRegistry::loaded<ChannelWindow>())
         window->submitPendingEdits();
-    const QDateTime started = QDateTime::currentDateTime();
-    return writeRoomReport(gDatabasePath, fileName, started,
-                           QLocale::system().toString(started.date(), QLocale::ShortFormat));
+    const QDateTime started = localDateTime();
+    // Made once the number of rooms is known: a large project shows how far its report has come.
+    std::unique_ptr<WorkProgress> progress;
+    return writeRoomReport(
+        gDatabasePath, fileName, started, QLocale::system().toString(started.date(), QLocale::ShortFormat),
+        nullptr, [&progress](int written, int total) {
+            if (!progress)
+                progress = std::make_unique<WorkProgress>(QStringLiteral("Writing the room report..."), total,
+                                                          kProgressFromRooms);
+            progress->setDone(written);
+        });
 }
 
 void setIgnoreOptionsButtonShown(bool shown) {

@@ -1,11 +1,14 @@
 #include "room_report.h"
 
 #include "common/number_text.h"
+#include "common/project_database.h"
 #include "common/windows1252.h"
 #include "rooms_fields.h"
-#include "rooms_table.h"
 
+#include <QHash>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace kestal::rooms {
@@ -87,29 +90,90 @@ ReportRoom decodeReportRoom(const std::function<QString(const QString& field)>& 
     return room;
 }
 
-bool readReportRooms(const QString& databasePath, QList<ReportRoom>* rooms, QString* error) {
-    RoomsTable table(databasePath);
-    if (!table.requery()) {
-        if (error)
-            *error = table.lastError();
-        return false;
-    }
-    rooms->clear();
-    for (int row = 0; row < table.rowCount(); ++row)
-        rooms->append(decodeReportRoom([&](const QString& field) { return table.text(row, field); }));
-    return true;
+QStringList reportFields() {
+    QStringList fields{kRoomNumberField, kRoomNameField, kPowerUpField, kRoomFlagsField};
+    for (int scene = 1; scene <= kReportScenes; ++scene)
+        fields << sceneLevelsField(scene);
+    for (int channel = 1; channel <= kRoomChannels; ++channel)
+        fields << channelDescriptionField(channel);
+    for (int entry = 0; entry < kRoomEntries; ++entry)
+        fields << fadeRatesField(entry);
+    return fields;
 }
 
-QByteArray csvRoomReport(const QList<ReportRoom>& rooms) {
-    static const QString kColumns = QStringLiteral(
-        ",Description,1,2,3,4,Group Commands,Programming From Controllers,House Commands,Power-Up,"
-        "Scene Fade,Scene Decay,Fade Start,Fade Acceleration,Fader Max");
-    QByteArray out;
-    const auto line = [&out](const QStringList& fields) {
-        out += toWindows1252(fields.join(QLatin1Char(',')));
-        out += kLineEnd;
-    };
-    for (const ReportRoom& room : rooms) {
+namespace {
+
+// The rows of table Rooms in room-number order, read one at a time: only the current row is held.
+class ReportRows {
+  public:
+    explicit ReportRows(const QString& databasePath) : connection_(databasePath) {}
+
+    // Counts the rows and starts reading them; false with `error` when the table cannot be read.
+    bool open(QString* error) {
+        if (!connection_.isOpen())
+            return fail(connection_.errorText(), error);
+        QSqlQuery count(connection_.database());
+        if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM \"Rooms\"")) || !count.next())
+            return fail(engineErrorText(count.lastError()), error);
+        count_ = count.value(0).toInt();
+        // Names only from the fixed list; rows of one number keep the table's order.
+        const QStringList fields = reportFields();
+        QStringList quoted;
+        for (int i = 0; i < fields.size(); ++i) {
+            quoted.append(QLatin1Char('"') + fields[i] + QLatin1Char('"'));
+            columns_.insert(fields[i], i);
+        }
+        query_ = QSqlQuery(connection_.database());
+        query_.setForwardOnly(true);
+        if (!query_.exec(QStringLiteral("SELECT %1 FROM \"Rooms\" ORDER BY \"%2\", rowid")
+                             .arg(quoted.join(QLatin1Char(',')), kRoomNumberField)))
+            return fail(engineErrorText(query_.lastError()), error);
+        return true;
+    }
+
+    int count() const { return count_; }
+    // Moves to the next row; false at the end, or with `error` when reading failed.
+    bool next(QString* error) {
+        if (query_.next())
+            return true;
+        if (query_.lastError().isValid())
+            fail(engineErrorText(query_.lastError()), error);
+        return false;
+    }
+    bool failed() const { return failed_; }
+    ReportRoom room() const {
+        return decodeReportRoom([this](const QString& field) {
+            const QVariant value = query_.value(columns_.value(field, -1));
+            return value.isNull() ? QString() : value.toString();
+        });
+    }
+
+  private:
+    bool fail(const QString& text, QString* error) {
+        failed_ = true;
+        if (error)
+            *error = text;
+        return false;
+    }
+
+    DatabaseConnection connection_;
+    QSqlQuery query_;
+    QHash<QString, int> columns_;
+    int count_ = 0;
+    bool failed_ = false;
+};
+
+class CsvWriter final : public RoomReportWriter {
+  public:
+    void start(QByteArray&) override {}
+    void room(const ReportRoom& room, bool, QByteArray& out) override {
+        static const QString kColumns = QStringLiteral(
+            ",Description,1,2,3,4,Group Commands,Programming From Controllers,House Commands,Power-Up,"
+            "Scene Fade,Scene Decay,Fade Start,Fade Acceleration,Fader Max");
+        const auto line = [&out](const QStringList& fields) {
+            out += toWindows1252(fields.join(QLatin1Char(',')));
+            out += kLineEnd;
+        };
         line({QStringLiteral("ROOM"), csvReportField(room.number), csvReportField(room.name)});
         line({kColumns});
         for (int c = 1; c <= kRoomChannels; ++c) {
@@ -124,22 +188,74 @@ QByteArray csvRoomReport(const QList<ReportRoom>& rooms) {
             line(fields);
         }
     }
+    void finish(QByteArray&) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<RoomReportWriter> csvReportWriter() {
+    return std::make_unique<CsvWriter>();
+}
+
+QByteArray csvRoomReport(const QList<ReportRoom>& rooms) {
+    QByteArray out;
+    const std::unique_ptr<RoomReportWriter> writer = csvReportWriter();
+    writer->start(out);
+    for (qsizetype i = 0; i < rooms.size(); ++i)
+        writer->room(rooms[i], i == 0, out);
+    writer->finish(out);
     return out;
 }
 
-bool writeRoomReport(const QString& databasePath, const QString& fileName, const QDateTime& started,
-                     const QString& shortDate, QString* error) {
-    QList<ReportRoom> rooms;
-    if (!readReportRooms(databasePath, &rooms, error))
+bool writeRoomReport(const QString& databasePath, RoomReportFormat format, QIODevice& out,
+                     const QDateTime& started, const QString& shortDate, QString* error,
+                     const RoomReportProgress& progress) {
+    ReportRows rows(databasePath);
+    if (!rows.open(error))
         return false;
-    const QByteArray bytes = roomReportFormat(fileName) == RoomReportFormat::RichText
-                                 ? richTextRoomReport(rooms, started, shortDate)
-                                 : csvRoomReport(rooms);
+    const std::unique_ptr<RoomReportWriter> writer =
+        format == RoomReportFormat::RichText ? richTextReportWriter(started, shortDate) : csvReportWriter();
+    // One room's bytes at a time, in a buffer that keeps its room for the next.
+    QByteArray piece;
+    const auto put = [&] {
+        const bool written = out.write(piece) == piece.size();
+        if (!written && error)
+            *error = out.errorString();
+        piece.truncate(0);
+        return written;
+    };
+    writer->start(piece);
+    if (!put())
+        return false;
+    int written = 0;
+    while (rows.next(error)) {
+        writer->room(rows.room(), written == 0, piece);
+        if (!put())
+            return false;
+        ++written;
+        if (progress)
+            progress(written, std::max(written, rows.count()));
+    }
+    if (rows.failed())
+        return false;
+    writer->finish(piece);
+    return put();
+}
+
+bool writeRoomReport(const QString& databasePath, const QString& fileName, const QDateTime& started,
+                     const QString& shortDate, QString* error, const RoomReportProgress& progress) {
     // Only a complete report replaces an old file.
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (writeRoomReport(databasePath, roomReportFormat(fileName), file, started, shortDate, error,
+                        progress) &&
+        file.commit())
         return true;
-    if (error)
+    if (error && error->isEmpty())
         *error = file.errorString();
     file.cancelWriting();
     return false;

@@ -1,16 +1,21 @@
 #pragma once
 // The room report: every room of the project with its channels' descriptions, scene levels, command
 // flags, power-up modes and fade rates, as a Rich Text document or as CSV. The rows are read and
-// decoded as the room editor decodes them; nothing is sent and nothing is written to the project.
+// decoded as the room editor decodes them; nothing is sent and nothing is written to the project. Rooms
+// are read and written one at a time, so a report takes the same memory however many rooms it holds.
 #include "rooms_row_codec.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <array>
 #include <functional>
+#include <memory>
+
+class QIODevice;
 
 namespace kestal::rooms {
 
@@ -40,8 +45,8 @@ struct ReportRoom {
 
 // Decodes one Rooms row given as its fields by name.
 ReportRoom decodeReportRoom(const std::function<QString(const QString& field)>& field);
-// Every row of table Rooms in room-number order. False with `error` when the table cannot be read.
-bool readReportRooms(const QString& databasePath, QList<ReportRoom>* rooms, QString* error);
+// The fields of a Rooms row that decodeReportRoom reads.
+QStringList reportFields();
 
 // A text as one CSV field: quoted (inner quotes doubled) only when it holds a comma, a double quote,
 // CR or LF.
@@ -50,15 +55,38 @@ QString csvReportField(const QString& text);
 // other characters as \uN? (the document declares \uc1).
 QByteArray richTextEscaped(QStringView plain);
 
-// The report's bytes (Windows-1252, CR LF after every line).
-QByteArray csvRoomReport(const QList<ReportRoom>& rooms);
+// Writes a report piece by piece, appending each piece's bytes (Windows-1252, CR LF after every line)
+// to `out`: the start, then each room as it comes, then the end.
+class RoomReportWriter {
+  public:
+    virtual ~RoomReportWriter() = default;
+    virtual void start(QByteArray& out) = 0;
+    // `first`: the report's first room.
+    virtual void room(const ReportRoom& room, bool first, QByteArray& out) = 0;
+    virtual void finish(QByteArray& out) = 0;
+};
+std::unique_ptr<RoomReportWriter> csvReportWriter();
 // `started` stamps the document's creation and revision time; `shortDate` is the page header's date.
+std::unique_ptr<RoomReportWriter> richTextReportWriter(const QDateTime& started, const QString& shortDate);
+
+// The whole report of these rooms.
+QByteArray csvRoomReport(const QList<ReportRoom>& rooms);
 QByteArray richTextRoomReport(const QList<ReportRoom>& rooms, const QDateTime& started,
                               const QString& shortDate);
 
-// Reads the project and replaces the file with a complete report, in the form its name asks for. An
-// old file stays as it was when anything fails (false with `error`).
+// Told after each room written: the rooms written so far and all rooms of the report.
+using RoomReportProgress = std::function<void(int written, int total)>;
+
+// Reads the rows of table Rooms one at a time in room-number order and writes each room to `out` as
+// soon as it is read. False with `error` when the table cannot be read or `out` takes no more bytes.
+bool writeRoomReport(const QString& databasePath, RoomReportFormat format, QIODevice& out,
+                     const QDateTime& started, const QString& shortDate, QString* error = nullptr,
+                     const RoomReportProgress& progress = {});
+
+// Replaces the file with a complete report of the project, in the form its name asks for. An old file
+// stays as it was when anything fails (false with `error`).
 bool writeRoomReport(const QString& databasePath, const QString& fileName, const QDateTime& started,
-                     const QString& shortDate, QString* error = nullptr);
+                     const QString& shortDate, QString* error = nullptr,
+                     const RoomReportProgress& progress = {});
 
 }  // namespace kestal::rooms

@@ -75,127 +75,129 @@ QByteArray timeStamp(const QDateTime& at) {
            "\\hr" + number(time.hour()) + "\\min" + number(time.minute());
 }
 
-class RichTextWriter {
-  public:
-    QByteArray bytes() const { return out_; }
+QByteArray line(const QByteArray& text) {
+    return text + "\r\n";
+}
 
-    void documentStart(const QDateTime& started, const QString& shortDate) {
-        line("{\\rtf1\\ansi\\ansicpg1252\\uc1 \\deff0\\deflang1033\\deflangfe1033");
-        fontTable();
-        colourTable();
-        styleSheet();
-        information(started);
-        line(
+QByteArray headerParagraph() {
+    return QByteArray("\\ql \\li0\\ri0\\widctlpar") + kHeaderTabs +
+           "\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 ";
+}
+
+// The definition lines of a table row: the row's defaults, then each cell with its borders.
+template <std::size_t N>
+QByteArray rowDefinition(const Cell (&cells)[N], int sides, const char* border) {
+    QByteArray text = line(QByteArray("\\trowd ") + kRowDefaults);
+    for (const Cell& cell : cells)
+        text += line(cellDefinition(cell, sides, border));
+    return text;
+}
+
+class RichTextWriter final : public RoomReportWriter {
+  public:
+    RichTextWriter(const QDateTime& started, const QString& shortDate)
+        : started_(started), shortDate_(shortDate) {}
+
+    void start(QByteArray& out) override {
+        out += line("{\\rtf1\\ansi\\ansicpg1252\\uc1 \\deff0\\deflang1033\\deflangfe1033");
+        fontTable(out);
+        colourTable(out);
+        styleSheet(out);
+        information(out);
+        out += line(
             "\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\\gutter0 "
             "\\widowctrl\\ftnbj\\aenddoc\\formshade\\viewkind1\\viewscale125 \\fet0\\sectd "
             "\\linex0\\headery708\\footery708\\colsx708\\endnhere\\sectdefaultcl ");
-        pageHeader(shortDate);
-        pageFooter();
-        outlineNumbering();
-        line("\\pard\\plain \\s15" + headerParagraph() + kCharacters);
+        pageHeader(out);
+        pageFooter(out);
+        outlineNumbering(out);
+        out += bodyParagraph_;
     }
 
-    void room(const ReportRoom& room) {
-        line("{\\b\\i\\ul ROOM   " + text(room.number) + "    " + text(room.name) +
-             "}{\\b\\ul \\par }{\\par }");
-        sceneTable(room);
-        optionsTable(room);
+    void room(const ReportRoom& room, bool first, QByteArray& out) override {
+        if (!first)
+            out += pageBreak_;
+        out += "{\\b\\i\\ul ROOM   " + text(room.number) + "    " + text(room.name) +
+               "}{\\b\\ul \\par }{\\par }\r\n";
+        sceneTable(room, out);
+        optionsTable(room, out);
     }
 
-    void pageBreak() {
-        line("\\pard");
-        line(kParagraph);
-        line("{\\par");
-        line("\\page");
-        line("\\par }");
-        line("\\pard\\plain \\s15" + headerParagraph() + kCharacters);
-    }
-
-    void documentEnd() {
-        line("\\pard");
-        line(kParagraph);
-        line("{\\par }");
-        line("}");
+    void finish(QByteArray& out) override {
+        out += line("\\pard");
+        out += line(kParagraph);
+        out += line("{\\par }");
+        out += line("}");
     }
 
   private:
-    void line(const QByteArray& text) {
-        out_ += text;
-        out_ += "\r\n";
-    }
-
     static QByteArray text(QStringView plain) { return richTextEscaped(plain); }
 
-    static QByteArray headerParagraph() {
-        return QByteArray("\\ql \\li0\\ri0\\widctlpar") + kHeaderTabs +
-               "\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 ";
-    }
-
-    void fontTable() {
+    void fontTable(QByteArray& out) const {
         QByteArray table =
             "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}";
         for (const RegionalFont& font : kRegionalFonts) {
             table += "{\\f" + number(font.number) + "\\froman\\fcharset" + number(font.charset) + "\\fprq2 " +
                      font.name + ";}";
         }
-        line(table + "}");
+        out += line(table + "}");
     }
 
-    void colourTable() {
+    void colourTable(QByteArray& out) const {
         QByteArray table = "{\\colortbl;";
         for (const char* colour : kColours)
             table += QByteArray(colour) + ";";
-        line(table + "}");
+        out += line(table + "}");
     }
 
-    void styleSheet() {
+    void styleSheet(QByteArray& out) const {
         const QByteArray paragraph = QByteArray(kParagraph);
-        line("{\\stylesheet{" + paragraph + kCharacters + "\\snext0 Normal;}");
-        line(
+        out += line("{\\stylesheet{" + paragraph + kCharacters + "\\snext0 Normal;}");
+        out += line(
             "{\\s1\\ql "
             "\\li0\\ri0\\keepn\\widctlpar\\aspalpha\\aspnum\\faauto\\outlinelevel0\\adjustright\\rin0"
             "\\lin0\\itap0 \\fs28\\ul\\lang2057\\langfe1033\\cgrid\\langnp2057\\langfenp1033 "
             "\\sbasedon0 \\snext0 heading 1;}");
-        line("{\\*\\cs10 \\additive Default Paragraph Font;}");
-        line("{\\s15" + headerParagraph() + kCharacters + "\\sbasedon0 \\snext15 header;}");
-        line("{\\s16" + headerParagraph() + kCharacters + "\\sbasedon0 \\snext16 footer;}}");
+        out += line("{\\*\\cs10 \\additive Default Paragraph Font;}");
+        out += line("{\\s15" + headerParagraph() + kCharacters + "\\sbasedon0 \\snext15 header;}");
+        out += line("{\\s16" + headerParagraph() + kCharacters + "\\sbasedon0 \\snext16 footer;}}");
     }
 
-    void information(const QDateTime& started) {
+    void information(QByteArray& out) const {
         const QByteArray maker = text(QString::fromLatin1(kReportMaker));
-        const QByteArray stamp = timeStamp(started);
-        line("{\\info{\\title KIVO Report}{\\subject Room Report}{\\author " + maker +
-             "}{\\keywords Zodazivu Room Report}"
-             "{\\doccomm Report automatically generated by Kivo\\'ae Kestal\\'ae software.\\'0d\\'0a" +
-             maker + "}{\\operator KESTAL}{\\creatim" + stamp + "}{\\revtim" + stamp +
-             "}{\\version1}{\\*\\company " + maker + "}{\\*\\category Zodazivu}}");
+        const QByteArray stamp = timeStamp(started_);
+        out += line("{\\info{\\title KIVO Report}{\\subject Room Report}{\\author " + maker +
+                    "}{\\keywords Zodazivu Room Report}"
+                    "{\\doccomm Report automatically generated by Kivo\\'ae Kestal\\'ae software.\\'0d\\'0a" +
+                    maker + "}{\\operator KESTAL}{\\creatim" + stamp + "}{\\revtim" + stamp +
+                    "}{\\version1}{\\*\\company " + maker + "}{\\*\\category Zodazivu}}");
     }
 
-    void pageHeader(const QString& shortDate) {
-        line("{\\header ");
+    void pageHeader(QByteArray& out) const {
+        out += line("{\\header ");
         QByteArray row = QByteArray("\\trowd \\trrh529") + kRowDefaults;
         for (const char* side : {"\\trbrdrt", "\\trbrdrl", "\\trbrdrb", "\\trbrdrr"})
             row += side + QByteArray(kBorder);
-        line(row);
+        out += line(row);
         // A box round the row: the outer sides of the outer cells, top and bottom of the middle one.
         const int sides[] = {kTop | kLeft | kBottom, kTop | kBottom, kTop | kBottom | kRight};
         for (int i = 0; i < 3; ++i)
-            line(cellDefinition(kHeaderCells[i], sides[i], kBorder));
+            out += line(cellDefinition(kHeaderCells[i], sides[i], kBorder));
         const QByteArray cell = QByteArray(kCellParagraph) + kHeaderTabs + " ";
-        line("\\pard\\plain \\s15\\ql " + cell + kCharacters +
-             "{KIVO Controls\\par Room Report\\cell }{\\cell }");
-        line("\\pard \\s15\\qr " + cell + "{" + text(shortDate) + "\\cell }");
-        line("\\pard\\plain \\ql " + QByteArray(kCellParagraph) + kCharacters + "{\\row }");
-        line("\\pard\\plain \\s15" + headerParagraph() + kCharacters + "{\\par }}");
+        out += line("\\pard\\plain \\s15\\ql " + cell + kCharacters +
+                    "{KIVO Controls\\par Room Report\\cell }{\\cell }");
+        out += line("\\pard \\s15\\qr " + cell + "{" + text(shortDate_) + "\\cell }");
+        out += endRow_;
+        out += line("\\pard\\plain \\s15" + headerParagraph() + kCharacters + "{\\par }}");
     }
 
-    void pageFooter() {
-        line("{\\footer \\pard\\plain \\s16" + headerParagraph() +
-             "\\fs16\\lang2057\\langfe1033\\cgrid\\langnp2057\\langfenp1033 {" +
-             text(QString::fromLatin1(kReportMaker)) + "\\par }}");
+    void pageFooter(QByteArray& out) const {
+        out += line("{\\footer \\pard\\plain \\s16" + headerParagraph() +
+                    "\\fs16\\lang2057\\langfe1033\\cgrid\\langnp2057\\langfenp1033 {" +
+                    text(QString::fromLatin1(kReportMaker)) + "\\par }}");
     }
 
-    void outlineNumbering() {
+    void outlineNumbering(QByteArray& out) const {
         struct Level {
             const char* kind;
             const char* before;
@@ -204,71 +206,78 @@ class RichTextWriter {
         const Level levels[] = {{"\\pnucrm", "", "."},  {"\\pnucltr", "", "."},  {"\\pndec", "", "."},
                                 {"\\pnlcltr", "", ")"}, {"\\pndec", "(", ")"},   {"\\pnlcltr", "(", ")"},
                                 {"\\pnlcrm", "(", ")"}, {"\\pnlcltr", "(", ")"}, {"\\pnlcrm", "(", ")"}};
-        QByteArray text;
+        QByteArray numbering;
         for (int i = 0; i < 9; ++i) {
-            text += "{\\*\\pnseclvl" + number(i + 1) + levels[i].kind + "\\pnstart1\\pnindent720\\pnhang ";
+            numbering +=
+                "{\\*\\pnseclvl" + number(i + 1) + levels[i].kind + "\\pnstart1\\pnindent720\\pnhang ";
             if (*levels[i].before)
-                text += QByteArray("{\\pntxtb ") + levels[i].before + "}";
-            text += QByteArray("{\\pntxta ") + levels[i].after + "}}";
+                numbering += QByteArray("{\\pntxtb ") + levels[i].before + "}";
+            numbering += QByteArray("{\\pntxta ") + levels[i].after + "}}";
         }
-        line(text);
+        out += line(numbering);
     }
 
-    template <std::size_t N>
-    void rowDefinition(const Cell (&cells)[N], int sides, const char* border) {
-        line(QByteArray("\\trowd ") + kRowDefaults);
-        for (const Cell& cell : cells)
-            line(cellDefinition(cell, sides, border));
-    }
-
-    void endRow() { line("\\pard\\plain \\ql " + QByteArray(kCellParagraph) + kCharacters + "{\\row }"); }
-
-    void centredCells(const QByteArray& cells) {
-        line("\\pard\\plain \\qc " + QByteArray(kCellParagraph) + kCharacters + "{" + cells + "}");
-    }
-
-    void sceneTable(const ReportRoom& room) {
-        rowDefinition(kSceneCells, kNoSides, kBorder);
-        centredCells("\\cell {\\b Description\\cell 1\\cell 2\\cell 3\\cell 4\\cell }");
-        endRow();
+    void sceneTable(const ReportRoom& room, QByteArray& out) const {
+        out += sceneHeading_;
         for (int c = 1; c <= kRoomChannels; ++c) {
             const ReportChannel& channel = room.channels[c - 1];
-            rowDefinition(kSceneCells, kAllSides, kGreyBorder);
-            QByteArray cells = "Channel " + number(c) + "\\cell " + text(channel.description) + "\\cell ";
+            out += sceneRow_;
+            out += centredCells_;
+            out += "Channel " + number(c) + "\\cell " + text(channel.description) + "\\cell ";
             for (int level : channel.levels)
-                cells += number(level) + "%\\cell ";
-            centredCells(cells);
-            endRow();
+                out += number(level) + "%\\cell ";
+            out += "}\r\n";
+            out += endRow_;
         }
     }
 
-    void optionsTable(const ReportRoom& room) {
-        line("\\pard\\plain " + QByteArray(kParagraph) + kCharacters + "{\\par }");
+    void optionsTable(const ReportRoom& room, QByteArray& out) const {
+        out += optionsHeading_;
+        const auto flag = [](bool enabled) { return enabled ? "Enabled" : "Disabled"; };
+        for (int c = 1; c <= kRoomChannels; ++c) {
+            const ReportChannel& channel = room.channels[c - 1];
+            out += optionRow_;
+            out += leftCell_;
+            out += "{Channel " + number(c) + "\\cell }\r\n";
+            out += centredCells_;
+            out += flag(channel.groupEnabled);
+            out += "\\cell ";
+            out += flag(channel.programmingEnabled);
+            out += "\\cell ";
+            out += flag(channel.houseEnabled);
+            out += "\\cell " + text(channel.powerUp) + "\\cell }\r\n";
+            out += endRow_;
+        }
+    }
+
+    const QDateTime started_;
+    const QString shortDate_;
+
+    // What every room repeats, made once: row definitions with their cells' borders, the start of a
+    // row's cell text, the end of a row, the table headings and the page break.
+    const QByteArray endRow_ =
+        line("\\pard\\plain \\ql " + QByteArray(kCellParagraph) + kCharacters + "{\\row }");
+    const QByteArray centredCells_ = "\\pard\\plain \\qc " + QByteArray(kCellParagraph) + kCharacters + "{";
+    const QByteArray leftCell_ = "\\pard\\plain \\ql " + QByteArray(kCellParagraph) + kCharacters;
+    const QByteArray sceneRow_ = rowDefinition(kSceneCells, kAllSides, kGreyBorder);
+    const QByteArray optionRow_ = rowDefinition(kOptionCells, kAllSides, kGreyBorder);
+    const QByteArray sceneHeading_ = rowDefinition(kSceneCells, kNoSides, kBorder) + centredCells_ +
+                                     "\\cell {\\b Description\\cell 1\\cell 2\\cell 3\\cell 4\\cell }}\r\n" +
+                                     endRow_;
+    const QByteArray optionsHeading_ =
+        line("\\pard\\plain " + QByteArray(kParagraph) + kCharacters + "{\\par }") +
         line(
             "\\pard\\plain \\ql \\li0\\ri0\\keepn\\widctlpar\\aspalpha\\aspnum\\faauto\\outlinelevel1"
             "\\adjustright\\rin0\\lin0\\itap0 \\b\\i\\fs24\\ul\\lang2057\\langfe1033\\cgrid\\langnp2057"
-            "\\langfenp1033 {OPTIONS\\par }");
-        line("\\pard\\plain " + QByteArray(kParagraph) + kCharacters + "{\\b\\i\\ul \\par }");
-        rowDefinition(kOptionCells, kAllSides, kGreyBorder);
-        centredCells(
-            "\\cell {\\b Group Commands\\cell Controller Programming\\cell House Commands\\cell Power "
-            "Up\\line "
-            " Mode\\cell }");
-        endRow();
-        const auto flag = [](bool enabled) { return QByteArray(enabled ? "Enabled" : "Disabled"); };
-        for (int c = 1; c <= kRoomChannels; ++c) {
-            const ReportChannel& channel = room.channels[c - 1];
-            rowDefinition(kOptionCells, kAllSides, kGreyBorder);
-            line("\\pard\\plain \\ql " + QByteArray(kCellParagraph) + kCharacters + "{Channel " + number(c) +
-                 "\\cell }");
-            centredCells(flag(channel.groupEnabled) + "\\cell " + flag(channel.programmingEnabled) +
-                         "\\cell " + flag(channel.houseEnabled) + "\\cell " + text(channel.powerUp) +
-                         "\\cell ");
-            endRow();
-        }
-    }
-
-    QByteArray out_;
+            "\\langfenp1033 {OPTIONS\\par }") +
+        line("\\pard\\plain " + QByteArray(kParagraph) + kCharacters + "{\\b\\i\\ul \\par }") + optionRow_ +
+        centredCells_ +
+        "\\cell {\\b Group Commands\\cell Controller Programming\\cell House Commands\\cell Power "
+        "Up\\line  Mode\\cell }}\r\n" +
+        endRow_;
+    const QByteArray bodyParagraph_ = line("\\pard\\plain \\s15" + headerParagraph() + kCharacters);
+    const QByteArray pageBreak_ = line("\\pard") + line(kParagraph) + line("{\\par") + line("\\page") +
+                                  line("\\par }") + bodyParagraph_;
 };
 
 }  // namespace
@@ -292,17 +301,19 @@ QByteArray richTextEscaped(QStringView plain) {
     return out;
 }
 
+std::unique_ptr<RoomReportWriter> richTextReportWriter(const QDateTime& started, const QString& shortDate) {
+    return std::make_unique<RichTextWriter>(started, shortDate);
+}
+
 QByteArray richTextRoomReport(const QList<ReportRoom>& rooms, const QDateTime& started,
                               const QString& shortDate) {
-    RichTextWriter writer;
-    writer.documentStart(started, shortDate);
-    for (qsizetype i = 0; i < rooms.size(); ++i) {
-        if (i > 0)
-            writer.pageBreak();
-        writer.room(rooms[i]);
-    }
-    writer.documentEnd();
-    return writer.bytes();
+    QByteArray out;
+    RichTextWriter writer(started, shortDate);
+    writer.start(out);
+    for (qsizetype i = 0; i < rooms.size(); ++i)
+        writer.room(rooms[i], i == 0, out);
+    writer.finish(out);
+    return out;
 }
 
 }  // namespace kestal::rooms

@@ -5,12 +5,14 @@
 
 #include "../database/database_test_support.h"
 #include "common/wait.h"
+#include "common/wall_clock.h"
 #include "common/window_registry.h"
 #include "diagram_preview_window.h"
 #include "kiv_diagram.h"
 #include "shell/control_panel.h"
 #include "support/answered_printer_dialogs.h"
 #include "support/clipped_text.h"
+#include "support/progress_watch.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -89,10 +91,12 @@ TEST_F(DiagramPreviewTest, EachPageHasATabAndAPictureAndASecondPreviewOnlyItsOwn
     EXPECT_EQ(tabTexts(), QStringList({"Receivers 1 to 4", "Receivers 5 to 8", "Receivers 9 to 12",
                                        "Receivers 13 to 16", "Receivers 17 to 20"}));
     ASSERT_EQ(pictures().size(), 5);
-    for (const QLabel* picture : pictures()) {
-        EXPECT_FALSE(picture->pixmap().isNull());
+    for (const QLabel* picture : pictures())
         EXPECT_TRUE(window()->rect().contains(picture->geometry()));
-    }
+    // Only the page in front is drawn; the others wait for their tab.
+    EXPECT_FALSE(pictures()[0]->pixmap().isNull());
+    for (int page = 1; page < 5; ++page)
+        EXPECT_TRUE(pictures()[page]->pixmap().isNull()) << page;
     EXPECT_EQ(frontPicture(), "Picture1_0");
     EXPECT_FALSE(pictures()[1]->isVisible());
     EXPECT_EQ(window()->findChild<QPushButton*>("Command1")->text(), frmKivDiagram::printToCaption());
@@ -103,11 +107,16 @@ TEST_F(DiagramPreviewTest, EachPageHasATabAndAPictureAndASecondPreviewOnlyItsOwn
 
     clickTab(1);
     EXPECT_EQ(frontPicture(), "Picture1_1");
+    EXPECT_FALSE(pictures()[1]->pixmap().isNull());
     clickTab(4);
     EXPECT_EQ(frontPicture(), "Picture1_4");
+    EXPECT_FALSE(pictures()[4]->pixmap().isNull());
+    EXPECT_TRUE(pictures()[2]->pixmap().isNull());
+    const qint64 drawnFirst = pictures()[0]->pixmap().cacheKey();
     clickTab(0);
     EXPECT_EQ(frontPicture(), "Picture1_0");
-    EXPECT_TRUE(pictures()[4]->isVisible());  // under the front page, as it was left
+    EXPECT_EQ(pictures()[0]->pixmap().cacheKey(), drawnFirst);  // drawn once
+    EXPECT_TRUE(pictures()[4]->isVisible());                    // under the front page, as it was left
 
     // The project's one link unit: one page, and none of the receivers' pages left behind.
     frmKivDiagram::instance().cmdShowKivlinkDiag_Click();
@@ -161,6 +170,49 @@ TEST_F(DiagramPreviewTest, PrintButtonPrintsTheHouseTitledDiagramOnTheChosenPrin
     EXPECT_EQ(window(), nullptr);
     frmKivDiagram::instance().cmdChoosePrinter_Click();
     EXPECT_EQ(printers.shown, 3);
+}
+
+// A printout of many pages shows how far it has come over the windows, and every page carries the one
+// date and time it was asked for; a short one shows nothing.
+TEST_F(DiagramPreviewTest, ALongPrintoutShowsItsProgressAndOneTimeOnEveryPage) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receivers.pdf"));
+    test::AnsweredPrinterDialogs printers;
+    printers.choosePdf(pdf);
+    frmKivDiagram::instance().cmdChoosePrinter_Click();
+    const QDateTime asked(QDate(2031, 3, 4), QTime(7, 5, 9));
+    setLocalDateTimeSource([asked] { return asked; });
+    for (const auto& [receivers, pages] : {std::pair{5, 2}, std::pair{41, 11}}) {
+        mapReceivers(receivers);
+        frmKivDiagram::instance().ShowDiagram();
+        processPendingEvents();
+        ASSERT_NE(window(), nullptr);
+        {
+            const test::ProgressWatch watch(
+                [](QProgressDialog* dialog) { EXPECT_TRUE(test::clippedTexts(dialog).isEmpty()); });
+            click(window(), QStringLiteral("Command1"));
+            EXPECT_EQ(watch.maximum, pages < 10 ? -1 : pages) << receivers;
+            EXPECT_EQ(watch.largest, pages < 10 ? -1 : pages - 1) << receivers;
+            if (pages >= 10) {
+                EXPECT_TRUE(watch.modal);
+                EXPECT_EQ(watch.label, QStringLiteral("Printing the diagram..."));
+            }
+        }
+        EXPECT_FALSE(test::ProgressWatch::anyShown());
+
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        text.waitForFinished();
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QLocale locale = QLocale::system();
+        const QString stamp = QStringLiteral(" printed on %1 at %2")
+                                  .arg(locale.toString(asked.date(), QLocale::ShortFormat),
+                                       locale.toString(asked.time(), QLocale::LongFormat));
+        for (int page = 1; page <= pages; ++page)
+            EXPECT_TRUE(printed.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages) + stamp))
+                << page << printed.left(300).toStdString();
+    }
+    setLocalDateTimeSource({});
 }
 
 }  // namespace

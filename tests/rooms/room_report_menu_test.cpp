@@ -4,11 +4,17 @@
 #include "channel_window_fixture.h"
 #include "common/message_box.h"
 #include "common/wait.h"
+#include "room_report.h"
+
+#include "support/clipped_text.h"
+#include "support/progress_watch.h"
 
 #include <sys/resource.h>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
 #include <csignal>
 
@@ -99,6 +105,89 @@ TEST_F(RoomReportMenuTest, CsvIsTheHandWorkedFileAndTouchesNeitherInstallationNo
     EXPECT_EQ(test::sqliteDump(defaultDatabase()), dump);
     // The room editor is not loaded for it.
     EXPECT_FALSE(loadedWindowNames().contains(QStringLiteral("Channel")));
+}
+
+// The whole file as the report has always written it, byte for byte: kept in the fixtures folder, so that
+// any change in how the report is produced shows here as a changed byte.
+TEST_F(RoomReportMenuTest, BothFormsAreTheGoldenFilesByteForByte) {
+    const QDateTime started(QDate(2027, 3, 5), QTime(7, 4, 59));
+    const auto golden = [](const char* name) {
+        return test::fileBytes(QStringLiteral(KESTAL_ROOMS_FIXTURES "/") + QString::fromLatin1(name));
+    };
+    const auto written = [&](const QString& name) {
+        const QString path = programFile(name);
+        QString error;
+        EXPECT_TRUE(rooms::writeRoomReport(defaultDatabase(), path, started, "05/03/2027", &error))
+            << error.toStdString();
+        return test::fileBytes(path);
+    };
+    severalRooms();
+    EXPECT_EQ(written("Three.rtf"), golden("room_report_three_rooms.rtf"));
+    EXPECT_EQ(written("Three.csv"), golden("room_report_three_rooms.csv"));
+    setRooms(QStringLiteral("RoomNumber"), {});
+    EXPECT_EQ(written("None.rtf"), golden("room_report_no_rooms.rtf"));
+    EXPECT_EQ(written("None.csv"), QByteArray());
+}
+
+// Rooms are written to the file one at a time as they are read: after each room the file holds the
+// report up to that room's end, and progress names it.
+TEST_F(RoomReportMenuTest, EachRoomIsWrittenAsItIsRead) {
+    severalRooms();
+    const QDateTime started(QDate(2027, 3, 5), QTime(7, 4, 59));
+    const QByteArray golden =
+        test::fileBytes(QStringLiteral(KESTAL_ROOMS_FIXTURES "/room_report_three_rooms.rtf"));
+    QBuffer file;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QList<std::pair<int, int>> told;
+    const auto progress = [&](int written, int total) {
+        told.append({written, total});
+        // The file ends after the options of the room just written, and holds no more rooms.
+        EXPECT_TRUE(golden.startsWith(file.data())) << written;
+        EXPECT_EQ(file.data().count("{\\b\\i\\ul ROOM   "), written);
+        EXPECT_TRUE(file.data().endsWith("\\pard\\plain \\ql " +
+                                         QByteArray("\\li0\\ri0\\widctlpar\\intbl\\aspalpha\\aspnum\\faauto"
+                                                    "\\adjustright\\rin0\\lin0 ") +
+                                         "\\fs24\\lang2057\\langfe1033\\cgrid\\langnp2057\\langfenp1033 "
+                                         "{\\row }\r\n"));
+    };
+    QString error;
+    ASSERT_TRUE(rooms::writeRoomReport(defaultDatabase(), rooms::RoomReportFormat::RichText, file, started,
+                                       "05/03/2027", &error, progress))
+        << error.toStdString();
+    EXPECT_EQ(file.data(), golden);
+    EXPECT_EQ(told, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+// A large project shows how far its report has come, over the windows; a small one shows nothing.
+TEST_F(RoomReportMenuTest, ALargeProjectShowsProgress) {
+    ASSERT_NE(loadMainWindow(), nullptr);
+    for (const int count : {3, 250}) {
+        QStringList rows;
+        for (int room = 1; room <= count; ++room)
+            rows.append(QString::number(room));
+        setRooms(QStringLiteral("RoomNumber"), rows);
+        bool reported = false;
+        {
+            // Whatever runs while the report works sees the dialog.
+            const test::ProgressWatch watch([](QProgressDialog* dialog) {
+                EXPECT_EQ(dialog->windowTitle(), programTitle());
+                EXPECT_TRUE(test::clippedTexts(dialog).isEmpty())
+                    << test::clippedTexts(dialog).join('\n').toStdString();
+            });
+            reported = report(programFile(QStringLiteral("Large.csv")));
+            if (count < 200) {
+                EXPECT_EQ(watch.maximum, -1);
+            } else {
+                EXPECT_EQ(watch.maximum, count);
+                EXPECT_GT(watch.largest, 0);
+                EXPECT_TRUE(watch.modal);
+                EXPECT_EQ(watch.label, QStringLiteral("Writing the room report..."));
+            }
+        }
+        ASSERT_TRUE(reported);
+        EXPECT_FALSE(test::ProgressWatch::anyShown());
+        EXPECT_EQ(test::fileBytes(programFile(QStringLiteral("Large.csv"))).count("ROOM,"), count);
+    }
 }
 
 TEST_F(RoomReportMenuTest, TheFormFollowsTheName) {

@@ -1,0 +1,28 @@
+#pragma once
+// How far a long piece of work done in one go has come: a bar in a small dialog over the program's
+// windows, which stay painted meanwhile but take no input until the work ends. Small pieces of work
+// show nothing.
+#include <QString>
+#include <memory>
+
+class QProgressDialog;
+
+namespace kestal {
+
+class WorkProgress {
+  public:
+    // The dialog shows at once, with `text` over the bar, when the work has at least `shownFrom` steps.
+    WorkProgress(const QString& text, int steps, int shownFrom);
+    ~WorkProgress();
+    WorkProgress(const WorkProgress&) = delete;
+    WorkProgress& operator=(const WorkProgress&) = delete;
+
+    // `done` steps of the work are done.
+    void setDone(int done);
+    bool isShown() const { return dialog_ != nullptr; }
+
+  private:
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
+}  // namespace kestal
