@@ -84,6 +84,15 @@ HttpResponse response(int status, const QByteArray& body, qint64 cutAt = -1, boo
     return r;
 }
 
+// An error page that, as far as the client can tell, never ends.
+HttpResponse endlessErrorPage() {
+    HttpResponse r = response(404, "<!DOCTYPE HTML><html>");
+    r.chunkBytes = 0;
+    r.sendContentLength = false;
+    r.generatedBytes = 512 * 1024 * 1024;
+    return r;
+}
+
 class DownloadFailureTest : public DownloadClientTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DownloadFailureTest, LeavesTheOlderFileUntouched) {
@@ -112,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   {QStringLiteral("Connection Aborted!")}},
                       FailureCase{"dropped",
                                   response(200, randomBytes(5000), 3000, true),
-                                  {QStringLiteral("Connection Aborted!")}}),
+                                  {QStringLiteral("Connection Aborted!")}},
+                      FailureCase{"endless_error_page", endlessErrorPage(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadClientTest, AStalledDownloadEndsWithOneMessage) {
