@@ -34,17 +34,8 @@ namespace {
 
 const QString kUploadPath = QStringLiteral("/mpfsupload");
 const QString kNovImagePath = QStringLiteral("/software/bridge/NOVIMG.bin");
-// Far more than any bound: as far as the program can tell, an answer that never ends.
-constexpr qint64 kEndless = 512 * 1024 * 1024;
 // What may be on its way (socket buffers of both ends, the network layer's) when the program stops.
 constexpr qint64 kInFlight = 32 * 1024 * 1024;
-
-HttpResponse endlessAnswer() {
-    HttpResponse endless;
-    endless.sendContentLength = false;
-    endless.generatedBytes = kEndless;
-    return endless;
-}
 
 // Every byte value, so that nothing on the way may change one.
 QByteArray fixtureImage(int size) {
@@ -324,7 +315,7 @@ TEST_F(BridgeWebSiteTest, OnlyAnAcceptingAnswerIsTakenForSuccess) {
 }
 
 TEST_F(BridgeWebSiteTest, AnAnswerThatNeverEndsIsKeptOnlyUpToItsBound) {
-    server.serve(kUploadPath, endlessAnswer());
+    server.serve(kUploadPath, HttpResponse::endless());
     const QString file = writeFile(QStringLiteral("image.bin"), fixtureImage(64));
     WebSiteUploadWindow* window = open();
     upload(window, file, localUrl(QStringLiteral("127.0.0.1")));
@@ -490,13 +481,13 @@ TEST_F(BridgeWebSiteTest, AFailedDownloadKeepsTheOldImage) {
          }},
         {"endless image",
          [&] {
-             server.serve(kNovImagePath, endlessAnswer());
+             server.serve(kNovImagePath, HttpResponse::endless());
              server.serve(kNovImagePath + ".sig", key.sign(image));
          }},
         {"endless signature",
          [&] {
              server.serve(kNovImagePath, image);
-             server.serve(kNovImagePath + ".sig", endlessAnswer());
+             server.serve(kNovImagePath + ".sig", HttpResponse::endless());
          }},
     };
     WebSiteUploadWindow* window = open();

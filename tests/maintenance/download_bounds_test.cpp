@@ -21,8 +21,6 @@ const QString kListPath = QStringLiteral("/software/Versions.csv");
 // The program's bound in these tests: small, so that passing it takes little time.
 constexpr qint64 kProgramBound = 1024 * 1024;
 constexpr qint64 kFirmwareBound = 4 * 1024 * 1024;
-// Far more than any bound: as far as a client can tell, a body that never ends.
-constexpr qint64 kEndless = 512 * 1024 * 1024;
 // What may be on its way (socket buffers of both ends, the network layer's) when the client stops.
 constexpr qint64 kInFlight = 32 * 1024 * 1024;
 
@@ -101,9 +99,7 @@ class EndlessBodyTest : public DownloadBoundsTest, public ::testing::WithParamIn
 TEST_P(EndlessBodyTest, StopsAtItsBoundAndLeavesNoFile) {
     const EndlessCase& c = GetParam();
     key.install();
-    HttpResponse endless;
-    endless.sendContentLength = false;
-    endless.generatedBytes = kEndless;
+    const HttpResponse endless = HttpResponse::endless();
     const QString path = serverPathOf(c.path);
     if (c.endlessSignature) {
         server.serve(path, kUpgradeScript);

@@ -86,10 +86,9 @@ HttpResponse response(int status, const QByteArray& body, qint64 cutAt = -1, boo
 
 // An error page that, as far as the client can tell, never ends.
 HttpResponse endlessErrorPage() {
-    HttpResponse r = response(404, "<!DOCTYPE HTML><html>");
-    r.chunkBytes = 0;
-    r.sendContentLength = false;
-    r.generatedBytes = 512 * 1024 * 1024;
+    HttpResponse r = HttpResponse::endless();
+    r.status = 404;
+    r.reason = "Not Found";
     return r;
 }
 
@@ -110,6 +109,8 @@ TEST_P(DownloadFailureTest, LeavesTheOlderFileUntouched) {
     for (const MessageRequest& shown : env.messages.shown())
         titles.append(shown.title);
     EXPECT_EQ(titles, GetParam().messageTitles);
+    // An answer that never ends is not read to its end.
+    EXPECT_LT(server.generatedBytesSent(), 32 * 1024 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(

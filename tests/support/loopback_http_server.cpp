@@ -68,6 +68,13 @@ HttpResponse HttpResponse::redirectTo(const QString& location) {
     return response;
 }
 
+HttpResponse HttpResponse::endless() {
+    HttpResponse response;
+    response.sendContentLength = false;
+    response.generatedBytes = qint64(512) * 1024 * 1024;
+    return response;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(const QHostAddress& address) : server_(new QTcpServer(this)) {
     server_->listen(address, 0);
     connect(server_, &QTcpServer::newConnection, this, &LoopbackHttpServer::accept);

@@ -40,6 +40,9 @@ struct HttpResponse {
 
     // A redirect to another address.
     static HttpResponse redirectTo(const QString& location);
+    // A body without Content-Length that goes on far past any bound a client has (512 MiB): as far as
+    // the client can tell, it never ends.
+    static HttpResponse endless();
 };
 
 struct HttpRequest {
