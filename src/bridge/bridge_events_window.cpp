@@ -5,6 +5,7 @@
 #include "bridge_image_dialog.h"
 #include "bridge_memory_map.h"
 #include "common/design_font.h"
+#include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
@@ -103,6 +104,7 @@ void BridgeEventsWindow::buildControls() {
         if (!rebuilding_)
             lstEventsClick();
     });
+    new LineChosenAgain(lstEvents_, [this](int) { lstEventsClick(); });
 }
 
 void BridgeEventsWindow::buildTriggerFrame() {

@@ -5,6 +5,7 @@
 #include "bridge_memory_map.h"
 #include "common/audio_player_finder.h"
 #include "common/design_font.h"
+#include "common/line_chosen_again.h"
 #include "common/macro_step_texts.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
@@ -99,6 +100,7 @@ void BridgeMacroWindow::buildControls() {
         if (!rebuilding_)
             list1Click();
     });
+    new LineChosenAgain(list1_, [this](int) { list1Click(); });
     buildStepFrame();
     buildButtons();
     buildTransferFrame();

@@ -5,6 +5,7 @@
 #include "bridge_memory_map.h"
 #include "common/audio_player_finder.h"
 #include "common/design_font.h"
+#include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
@@ -119,6 +120,7 @@ void BridgeMapWindow::buildControls() {
         if (!rebuilding_)
             lstMapsClick();
     });
+    new LineChosenAgain(lstMaps_, [this](int) { lstMapsClick(); });
 }
 
 void BridgeMapWindow::buildSourceFrame() {

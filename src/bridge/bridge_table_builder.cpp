@@ -95,8 +95,10 @@ void TableBuilder::addRoom(const QSqlRecord& record) {
     const quint16 enableMask = rooms::channelEnableMask(record.value(rooms::kChannelEnableField).toString());
     if (enableMask & kRoomOffBit)
         return;
+    // A room without a number is no room 0, and no record addresses a room above 1023.
+    if (record.value(rooms::kRoomNumberField).toString().trimmed().isEmpty())
+        return;
     const int roomNumber = storedInt(record, rooms::kRoomNumberField);
-    // No record addresses a room above 1023.
     if (roomNumber < 0 || roomNumber > kHighestBridgeRoom)
         return;
     const int roomType = storedInt(record, rooms::kRoomTypeField) & 15;

@@ -9,6 +9,7 @@
 #include "link/bridge_state.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -49,7 +50,12 @@ void WebSiteUpload::upload(const WebSiteUploadForm& form) {
         return;
     }
     emit answerCleared();
-    // A file that cannot be read is not sent: an empty part would blank the bridge's pages.
+    // A file that cannot be read is not sent: an empty part would blank the bridge's pages. A pipe or a
+    // device would be read for ever.
+    if (!QFileInfo(form.filePath).isFile()) {
+        showError(QStringLiteral("'%1' is not a regular file.").arg(form.filePath));
+        return;
+    }
     QFile file(form.filePath);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))

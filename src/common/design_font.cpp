@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace kestal {
 
@@ -19,6 +20,8 @@ namespace {
 
 constexpr double kMinimumPointSize = 6;
 constexpr double kMaximumPointSize = 36;
+// The steps in which a font too large for the screen is made smaller.
+constexpr double kPointStep = 0.25;
 constexpr int kDesignDotsPerInch = 96;
 constexpr double kInchesPerMetre = 1 / 0.0254;
 // The design font's average character width at 8 points on a 96-dots-per-inch screen, for a machine
@@ -152,8 +155,35 @@ double twipsScaleFactorFor(const QFont& font) {
     return std::max(1.0, averageCharWidth(font) / designAverageCharWidth());
 }
 
-double applyDesignFont(double pointSize) {
-    gProgramPointSize = std::clamp(pointSize, kMinimumPointSize, kMaximumPointSize);
+double largestFactorFor(const QSize& room) {
+    const double factor = std::min(double(room.width()) / kLargestDesignWindow.width(),
+                                   double(room.height()) / kLargestDesignWindow.height());
+    return std::max(1.0, factor);
+}
+
+double applyDesignFont(double pointSize, const QSize& room) {
+    const double asked = std::clamp(pointSize, kMinimumPointSize, kMaximumPointSize);
+    gProgramPointSize = asked;
+    const double factor = twipsScaleFactorFor(designFont());
+    const double limit = room.isValid() ? largestFactorFor(room) : factor;
+    if (factor > limit) {
+        // The text's width follows its size closely: start near the size that fits, then adjust.
+        const auto factorAt = [](double points) {
+            gProgramPointSize = points;
+            return twipsScaleFactorFor(designFont());
+        };
+        double points =
+            std::max(kMinimumPointSize, std::floor(asked * limit / factor / kPointStep) * kPointStep);
+        while (points + kPointStep <= asked && factorAt(points + kPointStep) <= limit)
+            points += kPointStep;
+        while (points > kMinimumPointSize && factorAt(points) > limit)
+            points = std::max(kMinimumPointSize, points - kPointStep);
+        gProgramPointSize = points;
+        qWarning(
+            "At %g points the largest windows would not fit the screen (a window has %d x %d pixels); the "
+            "text is drawn at %g points instead.",
+            asked, room.width(), room.height(), gProgramPointSize);
+    }
     QApplication::setFont(designFont());
     setTwipsScaleFactor(twipsScaleFactorFor(QApplication::font()));
     keepCutCaptionsReadable();

@@ -6,6 +6,7 @@
 // out wider than the design font (a wider fallback, a larger font setting, a font resolution above the
 // screen's), the twips scale factor (common/twips.h) grows with it, so windows grow in proportion.
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 namespace kestal {
@@ -30,9 +31,18 @@ double averageCharWidth(const QFont& font);
 // font's at 8 points on a 96-dots-per-inch screen; 1 for a font no wider than that.
 double twipsScaleFactorFor(const QFont& font);
 
+// The largest window of the design, in pixels at the design size: as wide as the wired setup windows and
+// as tall as the room editor's tall layout. The windows grow only as far as this fits the screen.
+inline constexpr QSize kLargestDesignWindow(1087, 731);
+
+// The largest twips scale factor at which the design's largest window fits `room`; at least 1.
+double largestFactorFor(const QSize& room);
+
 // Makes the design family at `pointSize` the application's font and sets the twips scale factor from
 // its average character width against the design font's at 8 points on a 96-dots-per-inch screen.
+// With a `room` (the space the screen leaves a window), a factor at which the largest window would not
+// fit makes the font smaller until it does, and the program says so on its log (standard error).
 // Also has every window show the whole text of a cut caption as its tool tip. Returns the factor.
-double applyDesignFont(double pointSize = kDesignPointSize);
+double applyDesignFont(double pointSize = kDesignPointSize, const QSize& room = QSize());
 
 }  // namespace kestal

@@ -1,6 +1,9 @@
 #include "file_dialog.h"
 
+#include "project_database.h"
+
 #include <QFileInfo>
+#include <QHash>
 
 namespace kestal {
 
@@ -12,6 +15,11 @@ class CancelEveryDialog final : public FileDialogService {
 };
 
 FileDialogService* gService = nullptr;
+
+QHash<QString, QString>& chosenFolders() {
+    static QHash<QString, QString> folders;
+    return folders;
+}
 
 }  // namespace
 
@@ -35,8 +43,27 @@ QString readOnlyRefusal(const QString& path) {
     return {};
 }
 
+QString startFolderFor(const QString& folderKind) {
+    const QString chosen = chosenFolders().value(folderKind);
+    if (!chosen.isEmpty())
+        return chosen;
+    return gDatabasePath.isEmpty() ? QString() : QFileInfo(gDatabasePath).absolutePath();
+}
+
+void forgetChosenFolders() {
+    chosenFolders().clear();
+}
+
 FileDialogAnswer showFileDialog(const FileDialogRequest& request) {
-    return fileDialogs().show(request);
+    if (request.folderKind.isEmpty())
+        return fileDialogs().show(request);
+    FileDialogRequest started = request;
+    if (started.folder.isEmpty())
+        started.folder = startFolderFor(request.folderKind);
+    const FileDialogAnswer answer = fileDialogs().show(started);
+    if (answer.outcome == FileDialogOutcome::Chosen && !answer.path.isEmpty())
+        chosenFolders().insert(request.folderKind, QFileInfo(answer.path).absolutePath());
+    return answer;
 }
 
 }  // namespace kestal

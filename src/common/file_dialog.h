@@ -26,6 +26,10 @@ struct FileDialogRequest {
     bool fileMustExist = false;       // open: only an existing file can be chosen
     bool confirmOverwrite = false;    // save: ask before an existing file is replaced
     bool refuseReadOnly = false;      // save: a read-only file or a file in a read-only folder is refused
+
+    // Reports and exports name their kind of file ("Room Report"): with no `folder`, the dialog starts in
+    // the folder last chosen for that kind in this run, else in the open project's folder.
+    QString folderKind;
 };
 
 enum class FileDialogOutcome { Chosen, Cancelled, Failed };
@@ -50,8 +54,12 @@ class FileDialogService {
 // the path can be written.
 QString readOnlyRefusal(const QString& path);
 
-// Shows a file dialog through the installed service.
+// Shows a file dialog through the installed service, in the start folder of its kind of file.
 FileDialogAnswer showFileDialog(const FileDialogRequest& request);
+// The folder a dialog for `folderKind` starts in (see FileDialogRequest::folderKind).
+QString startFolderFor(const QString& folderKind);
+// Forgets the folders chosen for each kind of file (a new run).
+void forgetChosenFolders();
 
 FileDialogService& fileDialogs();
 // Installs a service (the windowed one in the program, a recording one in tests); nullptr restores the

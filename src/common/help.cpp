@@ -1,5 +1,6 @@
 #include "help.h"
 
+#include "common/message_box.h"
 #include "common/program_state.h"
 #include "common/settings.h"
 
@@ -41,6 +42,11 @@ class HelpKeyFilter : public QObject {
     }
 };
 
+bool openInBrowser(const QUrl& page) {
+    // A browser would show its own error page for a page that is not there.
+    return QFileInfo(page.toLocalFile()).isFile() && QDesktopServices::openUrl(page);
+}
+
 }  // namespace
 
 void setHelpOpener(HelpOpener newOpener) {
@@ -55,9 +61,19 @@ QString helpFolder() {
 
 bool showHelp(int contextId) {
     const QUrl page = helpUrl(contextId, helpFolder());
-    if (opener())
-        return opener()(page);
-    return QDesktopServices::openUrl(page);
+    const bool opened = opener() ? opener()(page) : openInBrowser(page);
+    if (opened)
+        return true;
+    // A desktop without a web browser, or help pages that were not installed, would otherwise leave the
+    // user with nothing: the message names the page, so it can be opened by hand.
+    const QString path = page.toLocalFile();
+    showMessage(
+        QFileInfo(path).isFile()
+            ? QStringLiteral("The help page '%1' could not be opened. Please open it in a web browser.")
+                  .arg(path)
+            : QStringLiteral("The help page '%1' cannot be found.").arg(path),
+        MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Help"));
+    return false;
 }
 
 void setHelpContext(QWidget* control, int contextId) {

@@ -20,7 +20,8 @@ void setHelpOpener(HelpOpener opener);
 
 // The folder of the help file named at start-up, or "help" in the program folder before that.
 QString helpFolder();
-// Opens the help at a context number (the contents for 0). False when the page could not be opened.
+// Opens the help at a context number (the contents for 0). False when the page could not be opened;
+// a message then names the page's path.
 bool showHelp(int contextId);
 
 void setHelpContext(QWidget* control, int contextId);

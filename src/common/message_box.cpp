@@ -29,6 +29,22 @@ MessageAnswer firstButtonOf(MessageButtons buttons) {
     return MessageAnswer::Ok;
 }
 
+MessageAnswer closedAnswerOf(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok:
+            return MessageAnswer::Ok;
+        case MessageButtons::AbortRetryIgnore:
+            return MessageAnswer::Abort;
+        case MessageButtons::YesNo:
+            return MessageAnswer::No;
+        case MessageButtons::OkCancel:
+        case MessageButtons::YesNoCancel:
+        case MessageButtons::RetryCancel:
+            return MessageAnswer::Cancel;
+    }
+    return MessageAnswer::Cancel;
+}
+
 QString programTitle() {
     return QStringLiteral("Kivo Zodazivu");
 }

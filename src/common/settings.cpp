@@ -1,7 +1,10 @@
 #include "settings.h"
 
+#include "settings_catalogue.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 #include <QSettings>
 
 namespace kestal {
@@ -26,6 +29,17 @@ QSettings openSettings() {
 }  // namespace
 
 QVariant setting(const QString& key, const QVariant& fallback) {
+    // A key missing from the catalogue would be missing from the README too: it is not read, so the
+    // omission shows at once.
+    if (!isCataloguedSetting(key)) {
+        static QSet<QString> reported;
+        if (!reported.contains(key)) {
+            reported.insert(key);
+            qWarning("The setting \"%s\" is not in the settings catalogue; kestal.ini is not read for it.",
+                     qUtf8Printable(key));
+        }
+        return fallback;
+    }
     return openSettings().value(key, fallback);
 }
 

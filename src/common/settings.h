@@ -14,7 +14,8 @@ QString programFolder();
 // A path below the program folder, for example programPath("Data/lights.mdb").
 QString programPath(const QString& relative);
 
-// Reads a setting of kestal.ini ("Group/key"), or `fallback` when it is not set.
+// Reads a setting of kestal.ini ("Group/key"), or `fallback` when it is not set. Only the keys of the
+// settings catalogue (settings_catalogue.h) are read; any other gives `fallback`.
 QVariant setting(const QString& key, const QVariant& fallback);
 void setSetting(const QString& key, const QVariant& value);
 

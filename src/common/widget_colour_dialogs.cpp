@@ -1,6 +1,7 @@
 #include "widget_colour_dialogs.h"
 
-#include <QApplication>
+#include "service_dialog.h"
+
 #include <QColorDialog>
 
 namespace kestal {
@@ -14,14 +15,14 @@ quint32 numberOfColour(const QColor& colour) {
 }
 
 ColourDialogAnswer WidgetColourDialogs::show(const ColourDialogRequest& request) {
-    QColorDialog dialog(colourOfNumber(request.colour), QApplication::activeWindow());
+    ServiceDialog<QColorDialog> dialog(colourOfNumber(request.colour));
     if (!request.title.isEmpty())
-        dialog.setWindowTitle(request.title);
+        dialog->setWindowTitle(request.title);
     // Qt's own dialog always has the custom-colour area; the desktop's may not.
-    dialog.setOption(QColorDialog::DontUseNativeDialog, request.showCustomColours);
+    dialog->setOption(QColorDialog::DontUseNativeDialog, request.showCustomColours);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return {DialogOutcome::Chosen, numberOfColour(dialog.selectedColor()), 0, {}};
+    return {DialogOutcome::Chosen, numberOfColour(dialog->selectedColor()), 0, {}};
 }
 
 }  // namespace kestal

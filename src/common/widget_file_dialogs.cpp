@@ -1,8 +1,8 @@
 #include "widget_file_dialogs.h"
 
 #include "message_box.h"
+#include "service_dialog.h"
 
-#include <QApplication>
 #include <QFileDialog>
 
 namespace kestal {
@@ -20,32 +20,35 @@ QString nameFilterOf(const FileDialogFilter& filter) {
 
 FileDialogAnswer WidgetFileDialogs::show(const FileDialogRequest& request) {
     const bool save = request.kind == FileDialogKind::Save;
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder, request.filter);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save || !request.fileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    dialog.setDefaultSuffix(request.defaultSuffix);
+    ServiceDialog<QFileDialog> dialog(nullptr, request.title, request.folder, request.filter);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save || !request.fileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog->setDefaultSuffix(request.defaultSuffix);
     QStringList nameFilters;
     for (const FileDialogFilter& filter : request.filters)
         nameFilters.append(nameFilterOf(filter));
     if (!nameFilters.isEmpty()) {
-        dialog.setOption(QFileDialog::HideNameFilterDetails);
-        dialog.setNameFilters(nameFilters);
-        dialog.selectNameFilter(nameFilters.value(request.filterIndex, nameFilters.constFirst()));
+        dialog->setOption(QFileDialog::HideNameFilterDetails);
+        dialog->setNameFilters(nameFilters);
+        dialog->selectNameFilter(nameFilters.value(request.filterIndex, nameFilters.constFirst()));
     }
     if (!request.defaultName.isEmpty())
-        dialog.selectFile(request.defaultName);
+        dialog->selectFile(request.defaultName);
     for (;;) {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (dialog.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return {};
-        const QString path = dialog.selectedFiles().constFirst();
+        const QString path = dialog->selectedFiles().constFirst();
         const QString refusal = save && request.refuseReadOnly ? readOnlyRefusal(path) : QString();
         if (refusal.isEmpty())
             return {FileDialogOutcome::Chosen,
                     path,
-                    int(std::max<qsizetype>(0, nameFilters.indexOf(dialog.selectedNameFilter()))),
+                    int(std::max<qsizetype>(0, nameFilters.indexOf(dialog->selectedNameFilter()))),
                     {}};
-        showMessage(refusal, MessageButtons::Ok, MessageIcon::Exclamation, dialog.windowTitle());
+        showMessage(refusal, MessageButtons::Ok, MessageIcon::Exclamation, dialog->windowTitle());
+        // The refusal's own event loop: the dialog may have gone meanwhile.
+        if (!dialog.get())
+            return {};
     }
 }
 

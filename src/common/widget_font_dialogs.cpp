@@ -1,13 +1,14 @@
 #include "widget_font_dialogs.h"
 
+#include "service_dialog.h"
 #include "widget_colour_dialogs.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,37 +36,38 @@ void showSwatch(QLabel* swatch, quint32 colour) {
 }  // namespace
 
 FontDialogAnswer WidgetFontDialogs::show(const FontDialogRequest& request) {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Font"));
-    auto* fonts = new QFontDialog(&dialog);
+    ServiceDialog<QDialog> dialog;
+    dialog->setWindowTitle(QStringLiteral("Font"));
+    auto* fonts = new QFontDialog(dialog.get());
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setCurrentFont(fontOfChoice(request.font, fonts->currentFont()));
 
     quint32 colour = request.font.colour;
-    auto* colourButton = new QPushButton(QStringLiteral("&Colour..."), &dialog);
-    auto* swatch = new QLabel(&dialog);
+    auto* colourButton = new QPushButton(QStringLiteral("&Colour..."), dialog.get());
+    auto* swatch = new QLabel(dialog.get());
     swatch->setFixedSize(48, 20);
     showSwatch(swatch, colour);
-    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+    QObject::connect(colourButton, &QPushButton::clicked, dialog.get(), [&, swatchGuard = QPointer(swatch)] {
         const ColourDialogAnswer answer = showColourDialog({QStringLiteral("Colour"), colour, true});
-        if (answer.outcome == DialogOutcome::Chosen) {
+        // The font dialog (and with it the swatch) may have gone while the colour dialog ran.
+        if (answer.outcome == DialogOutcome::Chosen && swatchGuard) {
             colour = answer.colour;
-            showSwatch(swatch, colour);
+            showSwatch(swatchGuard, colour);
         }
     });
     colourButton->setVisible(request.offerEffects);
     swatch->setVisible(request.offerEffects);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(colourButton);
     bottom->addWidget(swatch);
     bottom->addStretch(1);
     bottom->addWidget(buttons);
-    auto* layout = new QVBoxLayout(&dialog);
+    auto* layout = new QVBoxLayout(dialog.get());
     layout->addWidget(fonts);
     layout->addLayout(bottom);
 

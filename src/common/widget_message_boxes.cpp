@@ -1,6 +1,7 @@
 #include "widget_message_boxes.h"
 
-#include <QApplication>
+#include "service_dialog.h"
+
 #include <QMessageBox>
 
 namespace kestal {
@@ -60,14 +61,37 @@ MessageAnswer fromQtButton(int button) {
     }
 }
 
+QMessageBox::StandardButton toQtButton(MessageAnswer answer) {
+    switch (answer) {
+        case MessageAnswer::Ok:
+            return QMessageBox::Ok;
+        case MessageAnswer::Cancel:
+            return QMessageBox::Cancel;
+        case MessageAnswer::Abort:
+            return QMessageBox::Abort;
+        case MessageAnswer::Retry:
+            return QMessageBox::Retry;
+        case MessageAnswer::Ignore:
+            return QMessageBox::Ignore;
+        case MessageAnswer::Yes:
+            return QMessageBox::Yes;
+        case MessageAnswer::No:
+            return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
 }  // namespace
 
 MessageAnswer WidgetMessageBoxes::show(const MessageRequest& request) {
-    QMessageBox box(toQtIcon(request.icon), request.title, request.text, toQtButtons(request.buttons),
-                    QApplication::activeWindow());
+    ServiceDialog<QMessageBox> box(toQtIcon(request.icon), request.title, request.text,
+                                   toQtButtons(request.buttons));
     // Texts come from devices and files too: never let them be read as rich text.
-    box.setTextFormat(Qt::PlainText);
-    return fromQtButton(box.exec());
+    box->setTextFormat(Qt::PlainText);
+    const MessageAnswer closed = closedAnswerOf(request.buttons);
+    box->setEscapeButton(toQtButton(closed));
+    const std::optional<int> result = box.exec();
+    return result ? fromQtButton(*result) : closed;
 }
 
 }  // namespace kestal

@@ -1,6 +1,7 @@
 #include "widget_printer_dialogs.h"
 
-#include <QApplication>
+#include "service_dialog.h"
+
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -14,7 +15,7 @@ std::optional<PrinterTarget> WidgetPrinterDialogs::choose(const PrinterTarget& c
     } else if (!current.printerName.isEmpty()) {
         printer.setPrinterName(current.printerName);
     }
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    ServiceDialog<QPrintDialog> dialog(&printer);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     if (printer.outputFormat() == QPrinter::PdfFormat)

@@ -23,6 +23,9 @@ constexpr FileError kFileNotFound{53, "File not found"};
 constexpr FileError kDeviceIoError{57, "Device I/O error"};
 constexpr FileError kPermissionDenied{70, "Permission denied"};
 constexpr FileError kPathFileAccessError{75, "Path/File access error"};
+// Opening a pipe, a socket or a device could wait for ever or read what is no project.
+constexpr FileError kFolderNotFile{75, "Path/File access error: a folder, not a file"};
+constexpr FileError kNotARegularFile{75, "Path/File access error: not a regular file"};
 constexpr FileError kPathNotFound{76, "Path not found"};
 
 enum class FileTest { Passed, FileError, NotADatabase };
@@ -37,7 +40,9 @@ FileTestResult testFile(const QString& path) {
     if (!info.exists())
         return {FileTest::FileError, info.absoluteDir().exists() ? kFileNotFound : kPathNotFound};
     if (info.isDir())
-        return {FileTest::FileError, kPathFileAccessError};
+        return {FileTest::FileError, kFolderNotFile};
+    if (!info.isFile())
+        return {FileTest::FileError, kNotARegularFile};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {FileTest::FileError,
@@ -50,18 +55,32 @@ FileTestResult testFile(const QString& path) {
     return {};
 }
 
+QString fullPath(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+QString dataFileLine(const QString& path) {
+    return QStringLiteral("\r\nData file: '%1'").arg(fullPath(path));
+}
+
+// "Data File Error: " and what went wrong, then the full path of the file that was wanted.
+void showDataFileError(const QString& what, const QString& path, const QString& more = QString()) {
+    showMessage(QStringLiteral("Data File Error: ") + what + dataFileLine(path) + more, MessageButtons::Ok,
+                MessageIcon::Critical, QStringLiteral("Data file error."));
+}
+
 void reportFileError(const QString& path, const FileError& error) {
     const QString title = QStringLiteral("Data file error.");
     if (error.number == kFileNotFound.number) {
-        showMessage(QStringLiteral("Data file '") + path + QStringLiteral("' cannot be found."),
-                    MessageButtons::Ok, MessageIcon::Critical, title);
+        showMessage(QStringLiteral("Data file '%1' cannot be found.").arg(fullPath(path)), MessageButtons::Ok,
+                    MessageIcon::Critical, title);
     } else {
-        showMessage(QStringLiteral("Data File Error: %1\r\n%2")
-                        .arg(error.number)
-                        .arg(QLatin1String(error.description)),
-                    MessageButtons::Ok, MessageIcon::Critical, title);
+        showDataFileError(QStringLiteral("%1\r\n%2").arg(error.number).arg(QLatin1String(error.description)),
+                          path);
     }
 }
+
+}  // namespace
 
 void reportCannotContinue() {
     showMessage(QStringLiteral(
@@ -70,15 +89,31 @@ void reportCannotContinue() {
                 MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Data File Error"));
 }
 
-}  // namespace
-
 bool hasDatabaseFileHeader(QByteArrayView firstBytes) {
     return firstBytes.startsWith(QByteArrayView(kSqliteHeader, kHeaderLength));
 }
 
-void reportUnusableDatabase(const QString& engineMessage) {
-    showMessage(QStringLiteral("Data File Error: ") + engineMessage, MessageButtons::Ok,
-                MessageIcon::Critical, QStringLiteral("Data file error."));
+void reportUnusableDatabase(const QString& path, const QString& engineMessage) {
+    showDataFileError(engineMessage, path);
+    reportCannotContinue();
+}
+
+void reportMissingProjectTable(const QString& path, const QString& table) {
+    showDataFileError(QStringLiteral("the project has no table '%1'").arg(table), path);
+}
+
+void reportNoWorkingDatabase(const QString& workingPath, const QString& factoryPath,
+                             const QString& copyError) {
+    const QString factory = fullPath(factoryPath);
+    if (!QFileInfo::exists(factoryPath)) {
+        showMessage(
+            QStringLiteral("Data file '%1' cannot be found.\r\nA new one is made from the factory copy "
+                           "'%2', which cannot be found either.")
+                .arg(fullPath(workingPath), factory),
+            MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Data file error."));
+    } else {
+        showDataFileError(copyError, workingPath, QStringLiteral("\r\nFactory copy: '%1'").arg(factory));
+    }
     reportCannotContinue();
 }
 

@@ -17,7 +17,8 @@ enum class DatabaseFileCheck {
 [[nodiscard]] bool hasDatabaseFileHeader(QByteArrayView firstBytes);
 
 // Tests that `path` names a readable SQLite database file (its 16-byte header "SQLite format 3" and a
-// NUL). Otherwise shows the matching message boxes and returns EndProgram.
+// NUL). A pipe, socket, device or folder is refused before anything opens it. Otherwise shows the
+// matching message boxes, which name the file's full path, and returns EndProgram.
 [[nodiscard]] DatabaseFileCheck checkDatabaseFile(const QString& path);
 
 // The same test of a file the user chose while a project is open. The program goes on with the open
@@ -28,7 +29,21 @@ enum class DatabaseFileCheck {
 void reportCorruptDatabaseFile();
 
 // The start-up's messages for a project the engine could not open or bring up to date: its message
-// after "Data File Error: ", then that the program cannot continue. The caller ends the program.
-void reportUnusableDatabase(const QString& engineMessage);
+// after "Data File Error: " with the file's path, then that the program cannot continue. The caller
+// ends the program.
+void reportUnusableDatabase(const QString& path, const QString& engineMessage);
+
+// The start-up's last word on a project it cannot use: the program cannot continue.
+void reportCannotContinue();
+
+// A file without one of the tables every project holds (Config, Profiles, Rooms): the message naming
+// the table and the file.
+void reportMissingProjectTable(const QString& path, const QString& table);
+
+// The start-up's messages when the default project is missing and could not be made from the factory
+// copy: both paths (and why the copy failed when the factory copy is there), then that the program
+// cannot continue.
+void reportNoWorkingDatabase(const QString& workingPath, const QString& factoryPath,
+                             const QString& copyError);
 
 }  // namespace kestal

@@ -116,6 +116,9 @@ bool ensureWorkingDatabase(QString* error) {
     if (QFileInfo::exists(working))
         return true;
     QFile factory(factoryDatabasePath());
+    // A pipe or device in its place could keep the start waiting for ever.
+    if (QFileInfo(factory).exists() && !QFileInfo(factory).isFile())
+        return fail(error, QStringLiteral("%1: not a regular file").arg(factory.fileName()));
     if (!factory.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), factory.errorString()));
     QDir().mkpath(QFileInfo(working).absolutePath());

@@ -16,29 +16,36 @@ namespace {
 const QStringList kFactoryTables = {QStringLiteral("Config"), QStringLiteral("Profiles"),
                                     QStringLiteral("Rooms")};
 
-bool holdsFactoryTables(const QString& path) {
+}  // namespace
+
+ProjectTablesCheck checkProjectTables(const QString& path) {
     DatabaseConnection connection(path);
     if (!connection.isOpen())
-        return false;
+        return {};
     QSqlQuery query(connection.database());
     if (!query.prepare(QStringLiteral(
             "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")))
-        return false;
+        return {};
     for (const QString& table : kFactoryTables) {
         query.bindValue(0, table);
-        if (!query.exec() || !query.next() || query.value(0).toInt() == 0)
-            return false;
+        if (!query.exec() || !query.next())
+            return {};
+        if (query.value(0).toInt() == 0)
+            return {true, table};
     }
-    return true;
+    return {true, {}};
 }
-
-}  // namespace
 
 bool prepareProjectToOpen(const QString& path) {
     if (!checkChosenDatabaseFile(path))
         return false;
-    if (!holdsFactoryTables(path)) {
+    const ProjectTablesCheck tables = checkProjectTables(path);
+    if (!tables.readable) {
         reportCorruptDatabaseFile();
+        return false;
+    }
+    if (!tables.missing.isEmpty()) {
+        reportMissingProjectTable(path, tables.missing);
         return false;
     }
     const SchemaCheckResult check = ensureDatabaseSchema(path);

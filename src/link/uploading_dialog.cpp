@@ -44,6 +44,11 @@ void UploadingDialog::cancelClicked() {
 }
 
 void UploadingDialog::closeEvent(QCloseEvent* event) {
+    // Hidden, no transfer runs: the project's windows are being unloaded, and nothing is to cancel.
+    if (!isVisible()) {
+        event->accept();
+        return;
+    }
     if (!confirmCancel()) {
         event->ignore();
         return;

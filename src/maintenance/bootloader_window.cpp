@@ -334,7 +334,8 @@ void BootloaderWindow::checkFile() {
     const FirmwareFileIdentity identity = FirmwareFileIdentity::of(path);
     bootloader::lastCheck = {identity, false, {}};
     QFile file(path);
-    if (!file.exists()) {
+    // A folder, pipe or device is no firmware file; reading a pipe would wait for ever.
+    if (!QFileInfo(path).isFile()) {
         bootloader::firmwareImage.fill(0xFF);
         bootloader::imageLength = 0;
         bootloader::fileLineCount = 0;

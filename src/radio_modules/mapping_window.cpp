@@ -506,6 +506,7 @@ void MappingWindow::command6Click() {
     request.filter = QStringLiteral("CSV Files (*.csv)");
     request.defaultName = QStringLiteral("Mapping");
     request.defaultSuffix = QStringLiteral("csv");
+    request.folderKind = QStringLiteral("Mapping Report");
     request.confirmOverwrite = true;
     QPointer<MappingWindow> self(this);
     const FileDialogAnswer answer = showFileDialog(request);

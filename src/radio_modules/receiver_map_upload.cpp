@@ -53,12 +53,15 @@ void uploadReceiverEntries(const QList<ReceiverMapRecord>& records, ModuleUpload
             recordShown(i);
         if (outOfRangeFields(records[i]).isEmpty()) {
             uploadReceiverEntry(records[i], i, step);
-            addressed = true;
+        } else {
+            // The entry must not keep a mapping uploaded before that the list no longer shows. The
+            // write must reach this receiver's unit, not whichever one was addressed last.
+            if (!addressed)
+                addressUnit(records[i]);
+            writeEepromByte(receiverEntryAddress(i, 1), kUnusedReceiverEntry);
         }
+        addressed = true;
     }
-    // The clearing must reach this receiver's unit, not whichever one was addressed last.
-    if (!addressed && gTransferOk)
-        addressUnit(records.first());
     upload.setCaption(QStringLiteral("Removing unused entries"));
     for (int i = count; i < kReceiverMapEntries && gTransferOk; ++i) {
         writeEepromByte(receiverEntryAddress(i, 1), kUnusedReceiverEntry);

@@ -22,8 +22,8 @@ void uploadReceiverEntry(const ReceiverMapRecord& record, int entry, const Entry
 
 // Uploads the first 24 records as entries 0 onwards, then writes "unused" into the control byte of
 // each entry after them, with the progress on `upload`. `recordShown` runs before each record's upload
-// (the window shows it). Records that the unit cannot hold (outOfRangeFields) are not written; an empty
-// list writes nothing at all.
+// (the window shows it). Records that the unit cannot hold (outOfRangeFields) are written as unused
+// entries, so the unit keeps no earlier mapping in their place; an empty list writes nothing at all.
 void uploadReceiverEntries(const QList<ReceiverMapRecord>& records, ModuleUpload& upload,
                            const std::function<void(int record)>& recordShown = {},
                            const EntryStep& step = {});

@@ -477,9 +477,8 @@ void RelayWindow::command1Click() {
 
 void RelayWindow::command2Click() {
     QWidget* focused = QApplication::focusWidget();
-    if (!showContextHelp(focused && focused->window() == this ? focused : command2_))
-        showMessage(QStringLiteral("Please press 'F1' for Help"), MessageButtons::Ok,
-                    MessageIcon::Information, QStringLiteral("Help!"));
+    // A page that cannot be opened is named by the help's own message: pressing F1 would fail the same way.
+    showContextHelp(focused && focused->window() == this ? focused : command2_);
 }
 
 bool RelayWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -70,6 +70,23 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name, int left, int top, int
     return placed(new QLineEdit(parent), name, left, top, width, 315);
 }
 
+// A key released over the list that may have chosen its line: not the Tab that brought the focus
+// there, nor a modifier on its own.
+bool choosesLine(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+            return false;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 VoltFreeWindow::VoltFreeWindow(QWidget* parent) : QWidget(parent), focusKeeper_(new FocusKeeper(this)) {
@@ -429,17 +446,33 @@ bool VoltFreeWindow::controlsDifferFromRow() const {
 
 void VoltFreeWindow::listLineChosen() {
     const int line = list1_->currentRow();
-    if (line < 0 || line >= listedRowIds_.size() || listedRowIds_[line] == current_.rowId)
+    if (line < 0 || line >= listedRowIds_.size())
         return;
+    // The line of the row already shown is shown again too: the boxes may hold what another mode or
+    // an unsaved edit left there, and Update must never send that in the row's name.
     QPointer<VoltFreeWindow> self(this);
-    if (current_.rowId >= 0 && controlsDifferFromRow() &&
-        showMessage(QStringLiteral("Save changes?"), MessageButtons::YesNo, MessageIcon::Question,
-                    QStringLiteral("Save Warning")) == MessageAnswer::Yes &&
-        self)
-        cmdSaveClick();
+    if (current_.rowId >= 0 && controlsDifferFromRow()) {
+        const MessageAnswer answer = showMessage(QStringLiteral("Save changes?"), MessageButtons::YesNo,
+                                                 MessageIcon::Question, QStringLiteral("Save Warning"));
+        if (!self)
+            return;
+        // A refused box keeps the edit and the row on screen.
+        if (answer == MessageAnswer::Yes && !cmdSaveClick()) {
+            if (self)
+                showListLineOfCurrentRow();
+            return;
+        }
+    }
     if (!self)
         return;
     showRow(listedRowIds_.value(list1_->currentRow(), -1));
+}
+
+void VoltFreeWindow::showListLineOfCurrentRow() {
+    const int line = listedRowIds_.indexOf(current_.rowId);
+    const QSignalBlocker quiet(list1_);
+    list1_->setCurrentRow(current_.rowId >= 0 ? line : -1);
+    updateRowButtons();
 }
 
 void VoltFreeWindow::showRow(qint64 rowId) {
@@ -493,7 +526,9 @@ void VoltFreeWindow::cmdLoadClick() {
     loadingRecord_ = false;
 }
 
-void VoltFreeWindow::cmdSaveClick() {
+bool VoltFreeWindow::cmdSaveClick() {
+    if (!timeBoxesAccepted())
+        return false;
     const int channel = cmboChannel_->currentIndex() + 1;
     if (numericValue(txtChannel_->text()) != channel)
         txtChannel_->setText(spacedNumber(qint64{channel}));
@@ -504,10 +539,12 @@ void VoltFreeWindow::cmdSaveClick() {
         const QSignalBlocker quiet(txtData_);
         txtData_->setText(encodeInputSettings(controls()));
     }
-    storeCurrentRow();
+    return storeCurrentRow();
 }
 
 void VoltFreeWindow::cmdAddClick() {
+    if (!timeBoxesAccepted())
+        return;
     const ControlPanel* panel = loadedControlPanel();
     int channel = panel ? roundedNumber(panel->selectedChannelText()) : 0;
     if (cmboChannel_->currentIndex() + 1 >= 1 && cmboChannel_->currentIndex() + 1 <= kChannelEntries)
@@ -575,6 +612,8 @@ void VoltFreeWindow::cmdIdentClick() {
 }
 
 void VoltFreeWindow::command1Click() {
+    if (!timeBoxesAccepted())
+        return;
     const InputSettingBytes bytes = inputSettingBytes(controls());
     const std::optional<QStringList> lines = addressLines();
     if (!lines)
@@ -595,17 +634,29 @@ void VoltFreeWindow::command1Click() {
     }
 }
 
-void VoltFreeWindow::checkTimeBox(int box) {
+bool VoltFreeWindow::checkTimeBox(int box) {
     const TimeBoxCheck check = radio::checkTimeBox(box, text1_[box]->text());
     if (check.valid) {
         if (check.text != text1_[box]->text())
             text1_[box]->setText(check.text);
-        return;
+        return true;
     }
     QPointer<VoltFreeWindow> self(this);
     showMessage(check.message, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Input Error"));
     if (self)
         focusKeeper_->keep(text1_[box]);
+    return false;
+}
+
+bool VoltFreeWindow::timeBoxesAccepted() {
+    QPointer<VoltFreeWindow> self(this);
+    for (int box = 0; box < int(text1_.size()); ++box) {
+        // Boxes that Auto Power Off leaves off count for nothing in the settings.
+        if (!self || (text1_[box]->isEnabled() &&
+                      !focusKeeper_->recheck(text1_[box], [this, box] { return checkTimeBox(box); })))
+            return false;
+    }
+    return bool(self);
 }
 
 bool VoltFreeWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -614,7 +665,8 @@ bool VoltFreeWindow::eventFilter(QObject* watched, QEvent* event) {
         const auto box = std::find(text1_.begin(), text1_.end(), watched);
         if (box != text1_.end())
             checkTimeBox(int(box - text1_.begin()));
-    } else if ((type == QEvent::KeyRelease && watched == list1_) ||
+    } else if ((type == QEvent::KeyRelease && watched == list1_ &&
+                choosesLine(static_cast<const QKeyEvent*>(event))) ||
                (type == QEvent::MouseButtonRelease && watched == list1_->viewport())) {
         listLineChosen();
     }

@@ -40,7 +40,8 @@ class VoltFreeWindow : public QWidget {
     void cmdRefreshClick();
     void cmdAddClick();
     void cmdDeleteClick();
-    void cmdSaveClick();
+    // False when a refused box kept the edit from the row.
+    bool cmdSaveClick();
     void cmdLoadClick();
     void cmdIdentClick();
     void command1Click();  // Update
@@ -63,6 +64,7 @@ class VoltFreeWindow : public QWidget {
     void updateRowButtons();
     void option0Ticked();
     void listLineChosen();
+    void showListLineOfCurrentRow();
     void showRow(qint64 rowId);
     bool storeCurrentRow();
     bool controlsDifferFromRow() const;
@@ -70,7 +72,10 @@ class VoltFreeWindow : public QWidget {
     // The room and channel of the bound boxes as addressed, or nothing (with the user told) when the
     // module cannot be addressed.
     std::optional<QStringList> addressLines();
-    void checkTimeBox(int box);
+    // Checks a time box as leaving it does: false (told, focus kept) when it refuses its text.
+    bool checkTimeBox(int box);
+    // Every time box Update, Add and Save encode holds an accepted value.
+    bool timeBoxesAccepted();
 
     InputModuleRow current_;
     QList<qint64> listedRowIds_;

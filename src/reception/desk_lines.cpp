@@ -19,6 +19,9 @@ bool isTableRoom(int room) {
 }  // namespace
 
 std::optional<int> deskRoomOf(QStringView roomNumberText) {
+    // A room without a number is no room 0.
+    if (roomNumberText.trimmed().isEmpty())
+        return std::nullopt;
     const double value = numericValue(roomNumberText);
     if (!(value >= 0 && value <= kLastRoom))
         return std::nullopt;

@@ -19,8 +19,8 @@ inline constexpr char16_t kDeskFadeStopLine[] = u"com 15";
 // The interface answers the stop within this time.
 inline constexpr qint64 kDeskFadeStopTimeoutMs = 5000;
 
-// The room a room-number text addresses: the number at its start (an empty text is 0) as a whole
-// number, when it lies within 0 .. 255; none otherwise.
+// The room a room-number text addresses: the number at its start as a whole number, when it lies
+// within 0 .. 255; none otherwise, and none for a room without a number (an empty text).
 std::optional<int> deskRoomOf(QStringView roomNumberText);
 
 // "ro 12": the parsed number, never the text it came from.

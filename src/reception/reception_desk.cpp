@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/design_font.h"
+#include "common/line_chosen_again.h"
 #include "common/number_text.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
@@ -345,6 +346,8 @@ void ReceptionDesk::loadRooms() {
     view->setColumnHidden(1, true);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ReceptionDesk::roomRowChosen);
+    // The room shown, chosen again, is addressed again: the main window may have addressed another.
+    new LineChosenAgain(view, [this](int) { text3Change(); });
     if (rooms_->rowCount() > 0)
         view->selectRow(0);
 }
@@ -574,7 +577,11 @@ void ReceptionDesk::roomRowChosen() {
 
 void ReceptionDesk::text3Change() {
     QPointer<ReceptionDesk> self(this);
-    if (const std::optional<int> room = deskRoomOf(text3_->text())) {
+    const std::optional<int> room = deskRoomOf(text3_->text());
+    setRoomAddressed(room.has_value());
+    if (!room) {
+        clearChannelList();
+    } else {
         gCurrentRoom = *room;
         sendCommandLine(deskRoomLine(*room));
         // The main window addresses the room as well.
@@ -591,7 +598,34 @@ void ReceptionDesk::text3Change() {
     showSceneLevels();
 }
 
+void ReceptionDesk::setRoomAddressed(bool addressed) {
+    // A room the desk cannot address leaves the previous one addressed: nothing may go to it.
+    roomAddressed_ = addressed;
+    QList<QWidget*> controls{lstChannel_};
+    controls << QList<QWidget*>(command3_.begin(), command3_.end())
+             << QList<QWidget*>(image3_.begin(), image3_.end())
+             << QList<QWidget*>(command1_.begin(), command1_.end())
+             << QList<QWidget*>(image2_.begin(), image2_.end())
+             << QList<QWidget*>(slider1_.begin(), slider1_.end());
+    for (QWidget* control : controls)
+        control->setEnabled(addressed);
+}
+
+void ReceptionDesk::clearChannelList() {
+    {
+        const QSignalBlocker block(lstChannel_);
+        lstChannel_->clear();
+    }
+    channelMap_ = {};
+    channelCount_ = 0;
+    sceneLevels_ = {};
+}
+
 void ReceptionDesk::mkChannelList() {
+    if (!deskRoomOf(text3_->text())) {
+        clearChannelList();
+        return;
+    }
     const RoomChannelList list =
         buildRoomChannelList(settings(), numericValue(text3_->text()), gDatabasePath);
     {
@@ -630,6 +664,8 @@ void ReceptionDesk::selectChannelEntry(int entry) {
 // ---- Scenes ----
 
 void ReceptionDesk::sceneClick(int scene) {
+    if (!roomAddressed_)
+        return;
     if (settings().channelOption(ChannelOption::ScenesControlAllChannels))
         selectChannelEntry(0);
     sendCommandLine(deskSceneLine(scene));
@@ -642,7 +678,8 @@ void ReceptionDesk::sceneClick(int scene) {
 void ReceptionDesk::updateKeyCaps() {
     if (!isVisible())
         return;
-    const std::optional<int> scene = deskStoredScene(gCurrentRoom);
+    // The room addressed is not the one shown: its scene is not this room's.
+    const std::optional<int> scene = roomAddressed_ ? deskStoredScene(gCurrentRoom) : std::nullopt;
     for (int i = 0; i < int(command3_.size()); ++i) {
         QPalette palette = command3_[i]->palette();
         palette.setColor(QPalette::Button, scene == i ? kHighlightColour : kButtonColour);
@@ -662,13 +699,15 @@ void ReceptionDesk::showSceneLevels() {
 // ---- Fading ----
 
 void ReceptionDesk::fadeStart(int button) {
+    if (!roomAddressed_)
+        return;
     sendCommandLine(button == 0 ? kDeskFadeUpLine : kDeskFadeDownLine);
     updateKeyCaps();
 }
 
 void ReceptionDesk::fadeStop(int button) {
     // The release that ends a drag of the button is no stop.
-    if (isDragActive())
+    if (isDragActive() || !roomAddressed_)
         return;
     QPointer<FadeButton> key = command1_[button];
     QPointer<ReceptionDesk> self(this);
@@ -683,10 +722,10 @@ void ReceptionDesk::fadeStop(int button) {
         showCommunicationFailure();
         gTransferOk = false;
         if (key)
-            key->setEnabled(true);
+            key->setEnabled(roomAddressed_);
         return;
     }
-    key->setEnabled(true);
+    key->setEnabled(roomAddressed_);
     if (key->isVisible())
         key->setFocus();
 }
@@ -702,12 +741,14 @@ void ReceptionDesk::showReleasedPicture(int picture, bool fade) {
 // ---- Levels ----
 
 void ReceptionDesk::sliderPressed(int slider) {
-    if (slider < lstChannel_->count())
+    if (roomAddressed_ && slider < lstChannel_->count())
         selectChannelEntry(slider);
 }
 
 void ReceptionDesk::sliderReleased(int slider) {
     arranger_->clearDrag();
+    if (!roomAddressed_)
+        return;
     const int value = slider1_[slider]->value();
     sendCommandLine(deskLevelLine(value));
     if (slider == 0) {

@@ -65,6 +65,9 @@ class ReceptionDesk : public QMainWindow {
 
     void roomRowChosen();
     void text3Change();
+    // Enables the scene, fade, level and channel controls only while the shown room is addressed.
+    void setRoomAddressed(bool addressed);
+    void clearChannelList();
     void lstChannelClick();
     void selectChannelEntry(int entry);
     void sceneClick(int scene);
@@ -98,6 +101,8 @@ class ReceptionDesk : public QMainWindow {
     int channelCount_ = 0;
     std::array<QString, 6> sceneLevels_;
     bool sizable_ = true;
+    // Whether the room shown is the one the desk addressed.
+    bool roomAddressed_ = true;
     // Set while the desk selects a channel entry itself: it sends the line on its own.
     bool selectingChannel_ = false;
 };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <functional>
 
 namespace kestal {
@@ -168,7 +169,13 @@ void LogoEditWindow::buildFileTools() {
             // the window's background.
             if (at.x() < 0 || at.x() > kToolImageSize || at.y() < 0 || at.y() > kToolImageSize)
                 return;
-            command();
+            // The command runs dialogs and the import, during which the editor can be unloaded, and
+            // this function's captures with it: nothing of them is used once it has gone.
+            const QPointer<LogoEditWindow> self(this);
+            const std::function<void()> run = command;
+            run();
+            if (!self)
+                return;
             fileTool->down->hide();
             picContainer_->setFocus();
         };
@@ -244,10 +251,15 @@ void LogoEditWindow::openLogoImage() {
         return;
     }
     std::optional<LogoImage> opened;
+    // The import runs its own event loop: the editor may be unloaded meanwhile (a project opened from
+    // the main window), and its import frame with it.
+    QPointer<LogoEditWindow> self(this);
     if (needsLogoImport(file.picture.size()))
         opened = importLogoPicture(file.picture, this);
     else
         opened = placeLogoPicture(file.picture);
+    if (!self)
+        return;
     unsetCursor();
     if (!opened)
         return;
@@ -268,6 +280,7 @@ bool LogoEditWindow::saveLogoImageAs() {
     request.defaultName = proposedLogoFileName(lblPath_->text());
     request.confirmOverwrite = true;
     request.refuseReadOnly = true;
+    request.folderKind = QStringLiteral("Logo Picture");
     if (const std::optional<RememberedDialog> remembered = rememberedLogoDialog(LogoDialog::SaveAs)) {
         request.folder = remembered->folder;
         request.filterIndex = remembered->filterNumber - 1;

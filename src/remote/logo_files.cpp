@@ -56,6 +56,9 @@ LogoPictureFile readLogoPicture(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return failed(kLogoFileNotFound, QStringLiteral("File not found"));
+    // A pipe or a device would keep the reader waiting or reading for ever.
+    if (!info.isFile())
+        return failed(kLogoFileAccessError, QStringLiteral("Path/File access error"));
     if (!info.isReadable())
         return failed(kLogoFileAccessError, QStringLiteral("Path/File access error"));
     QImageReader reader(path);

@@ -79,7 +79,10 @@ std::optional<QList<QSqlRecord>> roomsByName(QSqlDatabase& database) {
 
 void gatherRoom(const QSqlRecord& record, const GatheringFilters& filters, RemoteConfigLists& lists) {
     const std::optional<int> mask = channelMask(record.value(QStringLiteral("ChannelEnable")));
-    const std::optional<int> number = storedShort(record.value(QStringLiteral("RoomNumber")));
+    const QVariant numberField = record.value(QStringLiteral("RoomNumber"));
+    // A room without a number is no room 0.
+    const std::optional<int> number =
+        numberField.toString().trimmed().isEmpty() ? std::nullopt : storedShort(numberField);
     if (!mask || (*mask & kRoomOffBit) || !number || *number < 0 || *number > kHighestRoom)
         return;
     const auto room = static_cast<qint16>(*number);

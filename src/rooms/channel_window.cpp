@@ -278,7 +278,9 @@ void ChannelWindow::formActivate() {
         showSceneButtons(gCurrentScene);
         showSceneLevels();
     }
-    copyToMainRoomBox(text3_->text());
+    // A row without a number leaves the main window on its room.
+    if (!text3_->text().trimmed().isEmpty())
+        copyToMainRoomBox(text3_->text());
     if (self)
         updateList();
 }
@@ -298,6 +300,7 @@ void ChannelWindow::showRow(int row) {
         return;
     const bool firstFill = current_ < 0;
     current_ = row;
+    powerUpEdited_ = false;
     fillBindings(firstFill);
     updateNavigator();
 }
@@ -341,7 +344,8 @@ void ChannelWindow::unbindSceneBoxes() {
 void ChannelWindow::validateRow() {
     if (deletingRecord_ || !hasCurrentRow())
         return;
-    if (!updateListFlag_)
+    // Showing a row writes nothing into it: only a power-up mode the user chose is encoded.
+    if (!updateListFlag_ && powerUpEdited_)
         encodePowerUp();
     saveRow();
 }
@@ -349,8 +353,11 @@ void ChannelWindow::validateRow() {
 bool ChannelWindow::saveRow() {
     QHash<QString, QString> changed;
     std::vector<Binding*> written;
-    const auto collect = [&changed, &written](Binding& binding) {
+    const auto collect = [this, &changed, &written](Binding& binding) {
         if (binding.field.isEmpty() || binding.box->text() == binding.loaded)
+            return;
+        // A refused room number never reaches the row; the number stored stays.
+        if (binding.box == text3_ && roomNumberRefusal())
             return;
         changed.insert(binding.field, binding.box->text());
         written.push_back(&binding);
@@ -513,11 +520,15 @@ void ChannelWindow::text3Change() {
         return;
     const QString text = text3_->text();
     if (text.isEmpty()) {
-        // Runs this handler again with the new text.
-        text3_->setText(QStringLiteral("1"));
+        roomAddressed_ = false;
+        // A row shown without a number keeps none and addresses nothing; a box the user empties gets
+        // room 1 back (which runs this handler again with the new text).
+        if (text3_->isModified())
+            text3_->setText(QStringLiteral("1"));
         return;
     }
     const std::optional<RoomAddressLine> line = roomAddressLine(text);
+    roomAddressed_ = line.has_value();
     if (!line)
         return;
     sendCommandLine(line->line);
@@ -600,6 +611,7 @@ void ChannelWindow::updatePowerUpBoxes() {
 void ChannelWindow::sendPowerUp(int entry) {
     if (!hasCurrentRow())
         return;
+    powerUpEdited_ = true;
     if (entry == 0)
         updatePowerUpBoxes();
     if (!powerUpReady_)
@@ -607,9 +619,9 @@ void ChannelWindow::sendPowerUp(int entry) {
     const std::optional<QString> value = powerUpValueText(combo1_[entry]->currentIndex());
     if (!value)
         return;
-    sendCommandLine(u"ADD:9");
-    sendCommandLine(QStringLiteral("CHA:") + spacedNumber(qint64{entry}));
-    sendCommandLine(QStringLiteral("DAT:") + *value);
+    sendToShownRoom(u"ADD:9");
+    sendToShownRoom(QStringLiteral("CHA:") + spacedNumber(qint64{entry}));
+    sendToShownRoom(QStringLiteral("DAT:") + *value);
 }
 
 void ChannelWindow::decodeChannelTypes() {
@@ -732,10 +744,10 @@ void ChannelWindow::selectScene(int scene) {
         text1_[entry]->setEnabled(true);
     }
     if (scene > 0) {
-        sendCommandLine(u"ch:All");
-        sendCommandLine(QStringLiteral("sc:") + spacedNumber(qint64{scene}));
+        sendToShownRoom(u"ch:All");
+        sendToShownRoom(QStringLiteral("sc:") + spacedNumber(qint64{scene}));
     } else {
-        sendCommandLine(u"off");
+        sendToShownRoom(u"off");
     }
     showSceneButtons(scene);
     gCurrentScene = scene;
@@ -751,8 +763,8 @@ void ChannelWindow::showSceneButtons(int scene) {
 }
 
 void ChannelWindow::command2Click() {
-    sendCommandLine(u"CHA:0");
-    sendCommandLine(u"store");
+    sendToShownRoom(u"CHA:0");
+    sendToShownRoom(u"store");
     SceneLevels levels{};
     for (int channel = 1; channel <= kRoomChannels; ++channel)
         levels[channel - 1] = slider1_[channel]->value();
@@ -768,14 +780,14 @@ void ChannelWindow::command2Click() {
 }
 
 void ChannelWindow::command1Click(int channel) {
-    sendCommandLine(QStringLiteral("cha:") + spacedNumber(qint64{channel}));
-    sendCommandLine(u"com 8");
+    sendToShownRoom(QStringLiteral("cha:") + spacedNumber(qint64{channel}));
+    sendToShownRoom(u"com 8");
 }
 
 void ChannelWindow::sliderReleased(int channel) {
     const int value = slider1_[channel]->value();
-    sendCommandLine(QStringLiteral("cha:") + spacedNumber(qint64{channel}));
-    sendCommandLine(channelLevelLine(value));
+    sendToShownRoom(QStringLiteral("cha:") + spacedNumber(qint64{channel}));
+    sendToShownRoom(channelLevelLine(value));
     if (channel == 0) {
         for (int other = 1; other <= kRoomChannels; ++other)
             slider1_[other]->setValue(value);
@@ -803,8 +815,8 @@ void ChannelWindow::sendFlag(int box) {
     // The user's change is a plain flag: a box still grayed becomes checked.
     if (check1_[box]->value() == kFlagGrayed)
         check1_[box]->setValue(kFlagChecked);
-    sendCommandLine(flagAddressLine(box));
-    sendCommandLine(QStringLiteral("CHA:") + spacedNumber(qint64{box % kRoomEntries}));
+    sendToShownRoom(flagAddressLine(box));
+    sendToShownRoom(QStringLiteral("CHA:") + spacedNumber(qint64{box % kRoomEntries}));
     if (box % kRoomEntries == 0) {
         const bool wholeRoom = check1_[box]->value() >= kFlagChecked;
         for (int channel = 1; channel <= kRoomChannels; ++channel) {
@@ -812,7 +824,7 @@ void ChannelWindow::sendFlag(int box) {
             check1_[box + channel]->setValue(wholeRoom ? kFlagChecked : kFlagClear);
         }
     }
-    sendCommandLine(QStringLiteral("DAT:") +
+    sendToShownRoom(QStringLiteral("DAT:") +
                     spacedNumber(qint64{check1_[box]->value() == kFlagChecked ? 255 : 0}));
     encodeFlags();
 }
@@ -839,7 +851,16 @@ void ChannelWindow::cmdFadeClick(int entry) {
         roomEditorCompanions().showFadeRates();
 }
 
+void ChannelWindow::sendToShownRoom(QStringView line) {
+    // While the row shown has no room the interface could be told, the room addressed before is
+    // another one: it gets nothing meant for this row.
+    if (roomAddressed_)
+        sendCommandLine(line);
+}
+
 void ChannelWindow::command5Click() {
+    if (!roomAddressed_)
+        return;
     if (roomEditorCompanions().refreshRoom)
         roomEditorCompanions().refreshRoom();
 }
@@ -920,16 +941,42 @@ int ChannelWindow::channelTypeChoice(int entry) const {
 
 // ---- Window events ----
 
+std::optional<ChannelWindow::RoomNumberRefusal> ChannelWindow::roomNumberRefusal() const {
+    const QString text = text3_->text();
+    const auto bound = std::find_if(bindings_.begin(), bindings_.end(),
+                                    [this](const Binding& binding) { return binding.box == text3_; });
+    const bool asStored = bound != bindings_.end() && text == bound->loaded;
+    // A row shown without a number keeps none until the user gives it one.
+    if (asStored && text.trimmed().isEmpty())
+        return std::nullopt;
+    if (!isRoomNumberInRange(text))
+        return RoomNumberRefusal::OutOfRange;
+    // A number the row had already is left as it is; a new one must be the only row's.
+    if (asStored)
+        return std::nullopt;
+    const int room = storedNumber(text);
+    for (int row = 0; row < table_.rowCount(); ++row) {
+        const QString other = table_.text(row, kRoomNumberField);
+        if (row != current_ && !other.trimmed().isEmpty() && storedNumber(other) == room)
+            return RoomNumberRefusal::InUse;
+    }
+    return std::nullopt;
+}
+
 bool ChannelWindow::text3Validate() {
     if (!hasCurrentRow())
         return true;
     const QString text = text3_->text();
-    if (!isRoomNumberInRange(text)) {
-        showMessage(QStringLiteral("Room number must be between 0 and  1000"), MessageButtons::Ok,
-                    MessageIcon::Critical, QStringLiteral("Room"));
+    if (const std::optional<RoomNumberRefusal> refusal = roomNumberRefusal()) {
+        if (*refusal == RoomNumberRefusal::OutOfRange)
+            showMessage(QStringLiteral("Room number must be between 0 and  1000"), MessageButtons::Ok,
+                        MessageIcon::Critical, QStringLiteral("Room"));
+        else
+            showMessage(QStringLiteral("Room Number in use!"), MessageButtons::Ok, MessageIcon::Exclamation,
+                        QStringLiteral("Duplicate Room Warning"));
         return false;
     }
-    if (numericValue(text) == 0)
+    if (!text.trimmed().isEmpty() && numericValue(text) == 0)
         return showMessage(QStringLiteral("Warning:  Are you sure you want to set the romm number to 0"),
                            MessageButtons::YesNo, MessageIcon::Question,
                            QStringLiteral("Warning")) == MessageAnswer::Yes;

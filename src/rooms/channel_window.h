@@ -54,6 +54,9 @@ class ChannelWindow : public QWidget, public PendingEdits {
     // engine's error in `error`.
     bool appendRoom(const QHash<QString, QVariant>& fields, QString* error);
     bool hasCurrentRow() const;
+    // Whether the interface was told the room of the row shown: a row without a number (or beyond
+    // 1000) leaves the room addressed before, and nothing for this row may go to it.
+    bool isRoomAddressed() const { return roomAddressed_; }
 
     // The row's flag string (hidden box Text2); setting it decodes the flag boxes anew.
     QString roomFlags() const;
@@ -155,8 +158,13 @@ class ChannelWindow : public QWidget, public PendingEdits {
     void cmboRoomTypeClick();
     void cmboSceneOptionsClick();
     void chkChTypeClick();
+    // Why the room number box is refused: a text outside 0 to 1000, or a number another row holds
+    // (checked only for a number the user gave).
+    enum class RoomNumberRefusal { OutOfRange, InUse };
+    std::optional<RoomNumberRefusal> roomNumberRefusal() const;
     bool text3Validate();
     void blankIfEmpty(QLineEdit* box);
+    void sendToShownRoom(QStringView line);
     void deleteRow();
 
     RoomsTable table_;
@@ -168,7 +176,10 @@ class ChannelWindow : public QWidget, public PendingEdits {
     QList<std::optional<qint64>> roomBookmarks_;
 
     bool updateListFlag_ = false;
+    bool roomAddressed_ = false;
     bool powerUpReady_ = false;
+    // The user chose a power-up mode in the row shown: leaving the row encodes them.
+    bool powerUpEdited_ = false;
     bool chTypeReady_ = false;
     bool deletingRecord_ = false;
     bool ignoreWarned_ = false;

@@ -180,9 +180,9 @@ void IgnoreWindow::saveIgnore(int index) {
     QPointer<IgnoreWindow> self(this);
     QPointer<ChannelWindow> editorAlive(editor);
     editor->setRoomFlags(merged);
-    // Another upload under way owns the link: the settings are kept in the room and sent by the next
-    // Update or Refresh Room.
-    if (!self || !editorAlive || ModuleUpload::isRunning())
+    // Another upload under way owns the link, or the editor's row has no room addressed: the settings
+    // are kept in the room and sent by the next Update or Refresh Room.
+    if (!self || !editorAlive || ModuleUpload::isRunning() || !editorAlive->isRoomAddressed())
         return;
     if (index != kAllChannels || ignoreChannelsAlike(merged)) {
         sendCommandLine(QStringLiteral("CHA:") + spacedNumber(qint64{index}));

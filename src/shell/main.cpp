@@ -13,6 +13,7 @@
 #include "common/widget_font_dialogs.h"
 #include "common/widget_message_boxes.h"
 #include "common/widget_printer_dialogs.h"
+#include "common/window_fit.h"
 #include "common/window_registry.h"
 #include "link/usb_device_listing.h"
 #include "maintenance_registration.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTextStream>
 #include <QWidget>
 #include <memory>
@@ -81,8 +83,10 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
     if (arguments == QStringList{QStringLiteral("--list-devices")})
         return listDevices();
-    // Before any window: every window is laid out for the program's font.
-    applyDesignFont(configuredFontPointSize());
+    // Before any window: every window is laid out for the program's font, and within the screen.
+    const QSize room = windowRoom(QGuiApplication::primaryScreen());
+    applyDesignFont(configuredFontPointSize(), room);
+    keepWindowsWithin(room);
 
     const std::unique_ptr<MessageBoxService> boxes = programMessageBoxes();
     setMessageBoxService(boxes.get());

@@ -77,6 +77,7 @@ void roomReportClick() {
     request.kind = FileDialogKind::Save;
     request.filter = QStringLiteral("Formatted Report (Rich Text) (*.rtf);;Spread Sheet (CSV) (*.csv)");
     request.confirmOverwrite = true;
+    request.folderKind = QStringLiteral("Room Report");
     request.defaultName = gProjectName.isEmpty() ? QStringLiteral("Room Report")
                                                  : gProjectName + QStringLiteral(" Room Report");
     const FileDialogAnswer answer = showFileDialog(request);

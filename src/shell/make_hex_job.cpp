@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 
 namespace kestal {
 
@@ -16,6 +17,7 @@ constexpr qsizetype kMinFileNameLength = 6;
 constexpr qint64 kMaxDefinitionsBytes = 1 << 20;
 const QString kMessageTitle = QStringLiteral("MKHEX");
 const QString kHexSuffix = QStringLiteral(".hex");
+const QString kDataLoaded = QStringLiteral("Data Loaded");
 
 const QString kBridgeSwitch = QStringLiteral("/BR");
 const QString kDmxSwitch = QStringLiteral("/DMX");
@@ -24,6 +26,8 @@ const QString kBoot2KSwitch = QStringLiteral("/B2K");
 const QString kMakeHexSwitch = QStringLiteral("/MKHEX");
 
 std::optional<QString> readTextFile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -43,9 +47,15 @@ bool readVersion(MakeHexOptions& options, const QString& path,
     return true;
 }
 
+// No scrambled copy: why, on standard error, for a developer who runs the mode from a script.
+int noCopy(int status, const QString& why) {
+    QTextStream(stderr) << kMessageTitle << ": " << why << Qt::endl;
+    return status;
+}
+
 int fail(const QString& text) {
     showMessage(text, MessageButtons::Ok, MessageIcon::Critical, kMessageTitle);
-    return 1;
+    return noCopy(kMakeHexFailed, text);
 }
 
 }  // namespace
@@ -96,11 +106,17 @@ int runMakeHex(const QStringList& words, const FirmwareBatchWindowFactory& firmw
     if (!options.unreadableDefinitions.isEmpty())
         return fail(
             QStringLiteral("The definitions file '%1' cannot be read.").arg(options.unreadableDefinitions));
+    // Nothing to show: the mode ends at once.
     if (options.hexFile.isEmpty())
-        return 1;
+        return noCopy(
+            kMakeHexFailed,
+            QStringLiteral("No hex file named (a name of at least 6 characters); nothing was scrambled."));
     QString hexFile = options.hexFile;
-    if (!QFileInfo(hexFile).isFile())
+    if (!QFileInfo::exists(hexFile))
         return fail(QStringLiteral("The hex file '%1' cannot be found.").arg(hexFile));
+    // A pipe or device would keep the check reading for ever.
+    if (!QFileInfo(hexFile).isFile())
+        return fail(QStringLiteral("The hex file '%1' is not a regular file.").arg(hexFile));
     const QString versioned = versionedHexFileName(hexFile, options.versionText);
     if (!versioned.isEmpty()) {
         // The file is moved only onto a free name: a file the user did not name is never replaced.
@@ -119,16 +135,37 @@ int runMakeHex(const QStringList& words, const FirmwareBatchWindowFactory& firmw
                 .arg(hexFile));
     window->prepare(hexFile, options.bootBlock1K, options.bootBlock2K);
     window->checkFile();
+    const QString status = window->statusText();
     // A file whose checksum trailer already matches shows more than "Data Loaded" and is left alone.
-    if (window->statusText() != QStringLiteral("Data Loaded") ||
-        window->recordLineCount() <= kMinRecordLinesScrambled)
-        return 0;
-    // A copy would certify the damaged records with a matching trailer.
-    if (window->crcErrorCount() > 0)
-        return fail(
-            QStringLiteral("The hex file '%1' has records with wrong checksums; it was not scrambled.")
+    if (status.startsWith(kDataLoaded) && status != kDataLoaded)
+        return noCopy(
+            kMakeHexTrailerMatches,
+            QStringLiteral(
+                "The hex file '%1' already carries its matching checksum trailer; it was not scrambled.")
                 .arg(hexFile));
-    return window->encryptFile() ? 0 : 1;
+    if (status != kDataLoaded)
+        return noCopy(kMakeHexFailed,
+                      QStringLiteral("The hex file '%1' did not pass the check (%2); it was not scrambled.")
+                          .arg(hexFile, status));
+    // A copy would certify the damaged records with a matching trailer.
+    if (window->crcErrorCount() > 0) {
+        const QString why =
+            QStringLiteral("The hex file '%1' has records with wrong checksums; it was not scrambled.")
+                .arg(hexFile);
+        showMessage(why, MessageButtons::Ok, MessageIcon::Critical, kMessageTitle);
+        return noCopy(kMakeHexWrongChecksums, why);
+    }
+    if (window->recordLineCount() <= kMinRecordLinesScrambled)
+        return noCopy(
+            kMakeHexTooFewLines,
+            QStringLiteral("The hex file '%1' has %2 record lines, not more than %3; it was not scrambled.")
+                .arg(hexFile)
+                .arg(window->recordLineCount())
+                .arg(kMinRecordLinesScrambled));
+    if (!window->encryptFile())
+        return noCopy(kMakeHexFailed,
+                      QStringLiteral("The scrambled copy of '%1' was not written.").arg(hexFile));
+    return kMakeHexScrambled;
 }
 
 }  // namespace kestal

@@ -57,11 +57,19 @@ class FirmwareBatchWindow {
 
 using FirmwareBatchWindowFactory = std::function<std::unique_ptr<FirmwareBatchWindow>()>;
 
+// The exit statuses of the developer mode: the scrambled copy was written, or why not.
+inline constexpr int kMakeHexScrambled = 0;
+// Nothing named, a file missing or unreadable, the versioned name taken or not given, the check
+// failed, no firmware window in this program, or the copy not written.
+inline constexpr int kMakeHexFailed = 1;
+inline constexpr int kMakeHexTooFewLines = 2;     // 800 record lines or fewer
+inline constexpr int kMakeHexWrongChecksums = 3;  // records whose checksum is wrong
+inline constexpr int kMakeHexTrailerMatches = 4;  // the file already carries its matching trailer
+
 // Runs the developer mode on the words of the command line. A checked file is scrambled when the check
 // ended with "Data Loaded" alone (no matching trailer), counted more than 800 record lines and no
-// wrong checksum. Returns the program's exit status: 0 when the file was scrambled or left alone by
-// those rules, otherwise non-zero (nothing named, a file missing, a name taken, wrong checksums, the
-// copy not written, or no firmware window in this program), after telling the user why.
+// wrong checksum. Returns the program's exit status (above). When no copy is written, a line on
+// standard error says why; failures that the user must see are also shown as a message.
 int runMakeHex(const QStringList& words, const FirmwareBatchWindowFactory& firmwareWindow);
 
 }  // namespace kestal

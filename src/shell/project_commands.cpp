@@ -39,8 +39,10 @@ void restoreDefaultDatabase() {
     if (copy.ok) {
         gDatabasePath = workingDatabasePath();
     } else {
-        showMessage(QStringLiteral("Problem copying databases:\r") + copy.errorText, MessageButtons::Ok,
-                    MessageIcon::Critical, QStringLiteral("File Trouble"));
+        // Both files named: the factory copy may be the one that is missing.
+        showMessage(QStringLiteral("Problem copying databases:\r%1\rFactory copy: '%2'\rData file: '%3'")
+                        .arg(copy.errorText, factoryDatabasePath(), workingDatabasePath()),
+                    MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("File Trouble"));
     }
     loadCanUsage();
     makeRoomMap();

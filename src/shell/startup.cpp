@@ -9,6 +9,7 @@
 #include "common/window_registry.h"
 #include "database/database_file_check.h"
 #include "database/factory_database.h"
+#include "database/project_open.h"
 #include "database/schema_check.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
@@ -21,6 +22,8 @@
 #include "single_instance.h"
 #include "splash_window.h"
 #include "upgrade_swap.h"
+
+#include <QFileInfo>
 
 namespace kestal {
 
@@ -100,20 +103,30 @@ bool StartUp::takeInstanceLock() {
 }
 
 bool StartUp::openProjectDatabase(const QString& projectPath) {
+    gHelpFilePath = programPath(kHelpFile);
     if (projectPath.isEmpty()) {
         gDatabasePath = programPath(kDefaultDatabase);
-        // First start: the default project is made from the factory copy. When that fails, the file
-        // test below tells the user.
-        ensureWorkingDatabase();
+        // First start: the default project is made from the factory copy.
+        QString copyError;
+        if (!QFileInfo::exists(gDatabasePath) && !ensureWorkingDatabase(&copyError)) {
+            reportNoWorkingDatabase(gDatabasePath, factoryDatabasePath(), copyError);
+            return false;
+        }
     } else {
         gDatabasePath = projectPath;
     }
-    gHelpFilePath = programPath(kHelpFile);
     if (checkDatabaseFile(gDatabasePath) == DatabaseFileCheck::EndProgram)
         return false;
+    // Refused before the schema check, which would write to the file.
+    // A file whose tables cannot be listed is left to the schema check, which names the engine's error.
+    if (const QString missing = checkProjectTables(gDatabasePath).missing; !missing.isEmpty()) {
+        reportMissingProjectTable(gDatabasePath, missing);
+        reportCannotContinue();
+        return false;
+    }
     const SchemaCheckResult schema = ensureDatabaseSchema(gDatabasePath);
     if (!schema.completed) {
-        reportUnusableDatabase(schema.errorText);
+        reportUnusableDatabase(gDatabasePath, schema.errorText);
         return false;
     }
     return true;

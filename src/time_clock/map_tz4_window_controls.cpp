@@ -1,5 +1,6 @@
 // The controls of the window "TZ4 Mapping", named and placed as designed (twips).
 #include "common/design_font.h"
+#include "common/line_chosen_again.h"
 #include "common/twips_placement.h"
 #include "database/record_navigator.h"
 #include "map_tz4_window.h"
@@ -237,6 +238,7 @@ void MapTz4Window::connectControls() {
         if (!listBusy_)
             lineChosen(line);
     });
+    new LineChosenAgain(list1_, [this](int line) { lineChosen(line); });
     connect(combo9_, &QComboBox::activated, this, [this] {
         if (firstPaintDone_)
             buildInputMapList();

@@ -1,6 +1,7 @@
 #include "link_unit_window.h"
 
 #include "common/form_activation.h"
+#include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/twips_placement.h"
@@ -196,6 +197,7 @@ void frmCanLink::connectControls() {
     bindBox(txtMapData_, linkUnitProfile().mapField);
     connect(lstMaps_, &QListWidget::itemSelectionChanged, this,
             [this] { entryChosen(selectedRow(lstMaps_)); });
+    new LineChosenAgain(lstMaps_, [this](int) { entryChosen(selectedRow(lstMaps_)); });
     connect(cmboRoom_, &QComboBox::activated, this, [this] { fillLinkChannels(); });
     connect(txtEditBuffer_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.size() == kLinkEntryDigits)
@@ -296,8 +298,14 @@ void frmCanLink::listLinkEntries() {
 }
 
 void frmCanLink::entryChosen(int row) {
-    if (row >= 0)
-        txtEditBuffer_->setText(linkEntryForEditor(txtMapData_->text(), row));
+    if (row < 0)
+        return;
+    const QString entry = linkEntryForEditor(txtMapData_->text(), row);
+    // Shown again when the text is the same too: edits not saved never stay on show.
+    if (txtEditBuffer_->text() == entry && entry.size() == kLinkEntryDigits)
+        decodeLinkEntry(entry);
+    else
+        txtEditBuffer_->setText(entry);
 }
 
 void frmCanLink::addClicked() {

@@ -1,6 +1,7 @@
 #include "map_entry_editor.h"
 
 #include "audio_player_pick.h"
+#include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/twips_placement.h"
@@ -377,6 +378,7 @@ void MapEntryEditor::connectControls() {
         if (!applying_)
             loadEntry(row);
     });
+    new LineChosenAgain(lstMap_, [this](int row) { loadEntry(row); });
     connect(mapBuffer_, &QLineEdit::textChanged, this, [this] { decodeMapEntry(); });
     connect(txtMapData_, &QLineEdit::textChanged, this, [this] { mapTextChanged(); });
 }

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,8 @@ constexpr int kLabelWidth = 1150;
 constexpr int kBoxLeft = kInset + kLabelWidth;
 
 const QString kFilter = QStringLiteral("Kivo Templates (*.kwp);;Text Files (*.txt)");
+// Exported templates and the files imported from are one kind of file: their dialogs share a folder.
+const QString kFolderKind = QStringLiteral("Templates");
 
 void trouble(const QString& text, MessageIcon icon = MessageIcon::Critical) {
     showMessage(text, MessageButtons::Ok, icon, QStringLiteral("Trouble"));
@@ -189,6 +192,7 @@ void MapTemplatePanel::exportClicked() {
     request.filter = kFilter;
     request.defaultSuffix = QString::fromLatin1(TemplateFile::kDefaultExtension);
     request.confirmOverwrite = true;
+    request.folderKind = kFolderKind;
     const FileDialogAnswer answer = showFileDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;
@@ -219,9 +223,16 @@ void MapTemplatePanel::importClicked() {
     request.kind = FileDialogKind::Open;
     request.filter = kFilter;
     request.fileMustExist = true;
+    request.folderKind = kFolderKind;
     const FileDialogAnswer answer = showFileDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;
+    // A pipe or a device typed as the name would keep the import reading for ever.
+    if (!QFileInfo(answer.path).isFile()) {
+        trouble(QStringLiteral("The template file could not be read: '%1' is not a regular file.")
+                    .arg(answer.path));
+        return;
+    }
     QFile file(answer.path);
     if (!file.open(QIODevice::ReadOnly)) {
         trouble(QStringLiteral("The template file could not be read: ") + file.errorString());

@@ -114,6 +114,21 @@ TEST_F(BridgeEventsWindowTest, OpensWithTheStoredEventsListedAndTheFirstShown) {
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 
+TEST_F(BridgeEventsWindowTest, TheShownLineChosenAgainShowsItsStoredEventAgain) {
+    connectBridge();
+    storeImage(kExampleSlot);
+    BridgeEventsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(list(window)->currentRow(), 0);
+    control<QCheckBox>(window, "Active")->click();
+    type(window, "Hour", QStringLiteral("9"));
+    clickLine(list(window), 0);
+    EXPECT_TRUE(control<QCheckBox>(window, "Active")->isChecked());
+    EXPECT_EQ(text(window, "Hour"), " 7");
+    click(window, QStringLiteral("cmdSave"));
+    EXPECT_EQ(storedImage(), imageWith(1, kExampleSlot));
+}
+
 TEST_F(BridgeEventsWindowTest, SaveStoresTheSlotAsTheControlsShowItAndDeleteMarksIt) {
     connectBridge();
     BridgeEventsWindow* window = openFromMenu();

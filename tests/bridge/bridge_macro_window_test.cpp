@@ -296,6 +296,20 @@ TEST_F(BridgeMacroWindowTest, DownloadFromAnErasedBridgeStoresZerosAndVerifyFail
     EXPECT_EQ(env.messages.texts(), (QStringList{"Verify failed", "Verify Passed"}));
 }
 
+TEST_F(BridgeMacroWindowTest, TheShownStepChosenAgainShowsItsStoredStepAgain) {
+    connectBridge();
+    storeMacro(1, kSceneStep);
+    BridgeMacroWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(list(window)->currentRow(), 0);
+    control<QCheckBox>(window, "Check1")->click();
+    choose(window, "optType_1");
+    clickLine(list(window), 0);
+    EXPECT_TRUE(control<QCheckBox>(window, "Check1")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(window, "optType_0")->isChecked());
+    EXPECT_EQ(text(window, "txtBuffer"), kSceneStep);
+}
+
 TEST_F(BridgeMacroWindowTest, AFailedBlockEndsEachTransferWithItsMessageAndChangesNoRow) {
     connectBridge();
     storeMacro(1, macroText(kSceneStep));

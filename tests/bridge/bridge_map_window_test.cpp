@@ -203,6 +203,20 @@ TEST_F(BridgeMapWindowTest, AnAudioMapStoresThePlayerAndFindDevicesOpensTheFinde
     }
 }
 
+TEST_F(BridgeMapWindowTest, TheShownLineChosenAgainShowsItsStoredMapAgain) {
+    connectBridge();
+    storeImage(kEditedMap);
+    BridgeMapWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    clickLine(list(window), 0);
+    ASSERT_TRUE(control<QCheckBox>(window, "Active")->isChecked());
+    control<QCheckBox>(window, "Active")->click();
+    clickLine(list(window), 0);
+    EXPECT_TRUE(control<QCheckBox>(window, "Active")->isChecked());
+    click(window, QStringLiteral("cmdSave"));
+    EXPECT_EQ(storedMap(1), kEditedMap);
+}
+
 TEST_F(BridgeMapWindowTest, TransfersFollowTheFirmwareAndErasedMapsComeBackAsZeros) {
     connectBridge();
     putBridgeBytes(1, 0, QByteArray::fromHex("5A07"));

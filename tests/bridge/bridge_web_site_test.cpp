@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -372,6 +373,8 @@ TEST_F(BridgeWebSiteTest, AConnectionNotMadeInTimeIsAbandoned) {
 TEST_F(BridgeWebSiteTest, WhatCannotBeSentIsToldAndNothingIsSent) {
     WebSiteUploadWindow* window = open();
     const QString file = writeFile(QStringLiteral("image.bin"), fixtureImage(64));
+    const QString pipe = programFile(QStringLiteral("pipe.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         const char* name;
         QString file;
@@ -387,6 +390,10 @@ TEST_F(BridgeWebSiteTest, WhatCannotBeSentIsToldAndNothingIsSent) {
          MessageIcon::Critical},
         {"unreadable file", programFile(QStringLiteral("missing.bin")), localUrl(QStringLiteral("127.0.0.1")),
          "", "ERROR", MessageIcon::Critical},
+        // Neither is read: the pipe would wait for a writer, the device never ends.
+        {"a pipe", pipe, localUrl(QStringLiteral("127.0.0.1")), "", "ERROR", MessageIcon::Critical},
+        {"a device", QStringLiteral("/dev/zero"), localUrl(QStringLiteral("127.0.0.1")), "", "ERROR",
+         MessageIcon::Critical},
         {"refused connection", file, QStringLiteral("http://127.0.0.1:1/mpfsupload"), "", "ERROR",
          MessageIcon::Exclamation},
     };

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 namespace kestal::test {
@@ -80,6 +81,11 @@ void BridgeWindowFixture::putBridgeBytes(int bank, int block, const QByteArray& 
 void BridgeWindowFixture::click(const QWidget* window, const QString& name) {
     if (auto* button = control<QAbstractButton>(window, name))
         button->click();
+}
+
+void BridgeWindowFixture::clickLine(QListWidget* list, int line) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(line)).center());
+    processPendingEvents();
 }
 
 QString BridgeWindowFixture::text(const QWidget* window, const QString& name) {

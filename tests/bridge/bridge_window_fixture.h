@@ -11,6 +11,8 @@
 #include <QString>
 #include <memory>
 
+class QListWidget;
+
 namespace kestal::test {
 
 inline const QString kNovBridge10203 = QStringLiteral("Kivo V1.02.03 KVNET NOV-BRIDGE");
@@ -39,6 +41,8 @@ class BridgeWindowFixture : public MainWindowFixture {
     // A click on a named button of a window, as a user's.
     static void click(const QWidget* window, const QString& name);
     static QString text(const QWidget* window, const QString& name);
+    // A click on a line of a list, as a user's.
+    static void clickLine(QListWidget* list, int line);
     // Types a command into the diagnostic console's input line and presses Enter.
     static void enterConsoleCommand(const QString& line);
 

@@ -191,6 +191,29 @@ TEST_F(BridgeWindowTest, UploadWritesNamesLevelsAndTheChangeCounter) {
     EXPECT_EQ(bridgeBytes(1, 0, 2), QByteArray::fromHex("5A01"));
 }
 
+TEST_F(BridgeWindowTest, RoomsWithoutANumberAreLeftOutAndNotReadBackAsRoomZero) {
+    connectBridge();
+    storeUploadProject();
+    sql(
+        QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName, Channel1Description, dimvals1) VALUES "
+                       "(NULL, 'Shed', 'Bulb', 'dddddddddddddd'), ('', 'Loft', 'Lamp', NULL), "
+                       "(' ', 'Attic', 'Beam', NULL);"));
+    BridgeWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    click(window, QStringLiteral("cmdUpload"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(text(window, "Label8_0"), "Rooms =  2");
+    EXPECT_EQ(bridgeBytes(0, 64, 3 * 4096), expectedNames());
+    EXPECT_EQ(bridgeBytes(1, 400, 5120), expectedLevels());
+
+    click(window, QStringLiteral("cmdGetRoomData"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT RoomName FROM Rooms WHERE RoomNumber = 0")), QStringList());
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT RoomName FROM Rooms WHERE trim(RoomNumber) = '' OR RoomNumber IS NULL "
+                            "ORDER BY rowid")),
+        (QStringList{"Shed", "Loft", "Attic"}));
+}
+
 TEST_F(BridgeWindowTest, BelowFirmware102_03NoLevelsAreWritten) {
     connectBridge();
     changeBridge(QStringLiteral("Kivo V1.02.02 KVNET NOV-BRIDGE"));

@@ -83,6 +83,64 @@ TEST(DesignFont, TheFontSizeSettingIsReadWithinBounds) {
     }
 }
 
+// The warnings the program writes to its standard error while the object lives.
+class CapturedWarnings {
+  public:
+    CapturedWarnings() { previous_ = qInstallMessageHandler(&CapturedWarnings::record); }
+    ~CapturedWarnings() {
+        qInstallMessageHandler(previous_);
+        lines().clear();
+    }
+    static QStringList& lines() {
+        static QStringList recorded;
+        return recorded;
+    }
+
+  private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST(DesignFont, TheWindowsGrowOnlyAsFarAsTheLargestFitsTheScreen) {
+    const QSize largest12 = kLargestDesignWindow * [] {
+        const test::ScopedFontSize unlimited(12);
+        return twipsScaleFactor();
+    }();
+    struct Case {
+        QSize room;
+        bool limited;
+    };
+    const Case cases[] = {
+        {QSize(1264, 984), true},          // a 1280 x 1024 screen
+        {QSize(1004, 728), true},          // 1024 x 768: the design size alone does not fit
+        {largest12 + QSize(1, 1), false},  // room enough for 12 points
+        {QSize(), false},                  // no screen known
+    };
+    for (const Case& c : cases) {
+        const CapturedWarnings warnings;
+        const double factor = applyDesignFont(12, c.room);
+        const double points = QApplication::font().pointSizeF();
+        if (c.limited) {
+            EXPECT_LT(points, 12) << c.room.width();
+            EXPECT_LE(factor, largestFactorFor(c.room)) << c.room.width();
+            // The largest size that fits, in the steps the program takes.
+            const test::ScopedFontSize larger(points + 0.25);
+            EXPECT_GT(twipsScaleFactor(), largestFactorFor(c.room)) << c.room.width();
+            EXPECT_EQ(warnings.lines().size(), 1);
+            EXPECT_TRUE(warnings.lines().value(0).contains(QStringLiteral(" points instead")))
+                << warnings.lines().value(0).toStdString();
+        } else {
+            EXPECT_EQ(points, 12) << c.room.width();
+            EXPECT_EQ(warnings.lines(), QStringList());
+        }
+        if (c.room.isValid() && largestFactorFor(c.room) > 1) {
+            EXPECT_LE(qRound(kLargestDesignWindow.width() * factor), c.room.width());
+            EXPECT_LE(qRound(kLargestDesignWindow.height() * factor), c.room.height());
+        }
+    }
+    applyDesignFont(kDesignPointSize);
+}
+
 TEST(Twips, APixelLengthComesBackThroughTwipsAtAnyFactor) {
     for (double factor : {1.0, 1.0583, 1.4552, 2.0, 3.7}) {
         setTwipsScaleFactor(factor);

@@ -2,6 +2,7 @@
 #include "database/factory_database.h"
 #include "database_test_support.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 
@@ -36,6 +37,14 @@ QString writeFile(const QString& path, const QByteArray& content) {
 
 QList<Shown> corrupt(const QString&) {
     return {{QStringLiteral("Database file corrupt."), QStringLiteral("File Problem")}};
+}
+
+QList<Shown> notARegularFile(const QString& path) {
+    return {{QStringLiteral(
+                 "Data File Error: 75\r\nPath/File access error: not a regular file\r\nData file: '%1'")
+                 .arg(path),
+             QStringLiteral("Data file error.")},
+            {kEndMessage, QStringLiteral("Data File Error")}};
 }
 
 class DatabaseFile : public DatabaseTest, public ::testing::WithParamInterface<FileCase> {};
@@ -102,16 +111,39 @@ INSTANTIATE_TEST_SUITE_P(
                                           QStringLiteral("Data file error.")},
                                          {kEndMessage, QStringLiteral("Data File Error")}};
                  }},
-        FileCase{"Folder",
+        FileCase{
+            "Folder",
+            [](DatabaseTest&, const QString& dir) {
+                QDir(dir).mkdir(QStringLiteral("project.kvd"));
+                return dir + QStringLiteral("/project.kvd");
+            },
+            [](const QString& path) {
+                return QList<Shown>{
+                    {QStringLiteral("Data File Error: 75\r\nPath/File access error: a folder, not a file\r\n"
+                                    "Data file: '%1'")
+                         .arg(path),
+                     QStringLiteral("Data file error.")},
+                    {kEndMessage, QStringLiteral("Data File Error")}};
+            }},
+        // Neither is opened: a pipe without a writer would keep the check waiting for ever.
+        FileCase{"Pipe",
                  [](DatabaseTest&, const QString& dir) {
-                     QDir(dir).mkdir(QStringLiteral("project.kvd"));
-                     return dir + QStringLiteral("/project.kvd");
+                     const QString pipe = dir + QStringLiteral("/pipe.kvd");
+                     ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
+                     return pipe;
                  },
-                 [](const QString&) {
-                     return QList<Shown>{{QStringLiteral("Data File Error: 75\r\nPath/File access error"),
-                                          QStringLiteral("Data file error.")},
-                                         {kEndMessage, QStringLiteral("Data File Error")}};
-                 }}),
+                 notARegularFile},
+        FileCase{"Device", [](DatabaseTest&, const QString&) { return QStringLiteral("/dev/zero"); },
+                 notARegularFile},
+        FileCase{
+            "MissingFolder",
+            [](DatabaseTest&, const QString& dir) { return dir + QStringLiteral("/gone/lights.mdb"); },
+            [](const QString& path) {
+                return QList<Shown>{
+                    {QStringLiteral("Data File Error: 76\r\nPath not found\r\nData file: '%1'").arg(path),
+                     QStringLiteral("Data file error.")},
+                    {kEndMessage, QStringLiteral("Data File Error")}};
+            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseTest, DatabaseFilePassesQuietly) {

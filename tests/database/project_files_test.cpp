@@ -16,6 +16,7 @@
 #include "support/stub_windows.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -157,44 +158,84 @@ TEST_F(ProjectFilesTest, OpeningTheOpenProjectChecksAndReloadsIt) {
 }
 
 TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
+    const QString kDataFileError = QStringLiteral("Data file error.");
+    const QString kNotAFile = QStringLiteral(
+        "Data File Error: 75\r\nPath/File access error: not a regular file\r\n"
+        "Data file: '<path>'");
+    const QString kNoTable =
+        QStringLiteral("Data File Error: the project has no table '%1'\r\nData file: '<path>'");
     struct Case {
-        const char* name;
-        QByteArray content;  // written as is, or an SQL script when empty
-        const char* script;
-        const char* message;
-        const char* title;
+        QString name;        // in the program folder, or a full path
+        QByteArray content;  // written as is when there is neither a script nor a kind
+        const char* script;  // an SQL script that makes the file
+        const char* kind;    // "pipe" or "folder": made as that
+        QString message;     // "<path>" stands for the chosen file's full path
+        QString title;
     };
+    const QString corrupt = QStringLiteral("Database file corrupt.");
+    const QString fileProblem = QStringLiteral("File Problem");
     const QList<Case> cases = {
-        {"text.kvd", "Rooms and channels\r\n", nullptr, "Database file corrupt.", "File Problem"},
-        {"garbage.kvd", QByteArray("SQLite format 3", 16) + QByteArray(4080, '\xff'), nullptr,
-         "Database file corrupt.", "File Problem"},
+        {"text.kvd", "Rooms and channels\r\n", nullptr, nullptr, corrupt, fileProblem},
+        {"garbage.kvd", QByteArray("SQLite format 3", 16) + QByteArray(4080, '\xff'), nullptr, nullptr,
+         corrupt, fileProblem},
         {"other.kvd",
          {},
          "CREATE TABLE Config (commport INTEGER); CREATE TABLE notes (text TEXT);",
-         "Database file corrupt.",
-         "File Problem"},
+         nullptr,
+         kNoTable.arg(QStringLiteral("Profiles")),
+         kDataFileError},
+        {"no-config.kvd",
+         {},
+         "CREATE TABLE Profiles (data TEXT); CREATE TABLE Rooms (RoomNumber INTEGER);",
+         nullptr,
+         kNoTable.arg(QStringLiteral("Config")),
+         kDataFileError},
+        {"no-rooms.kvd",
+         {},
+         "CREATE TABLE Config (commport INTEGER); CREATE TABLE Profiles (data TEXT);",
+         nullptr,
+         kNoTable.arg(QStringLiteral("Rooms")),
+         kDataFileError},
+        {"pipe.kvd", {}, nullptr, "pipe", kNotAFile, kDataFileError},
+        {"folder.kvd",
+         {},
+         nullptr,
+         "folder",
+         QStringLiteral("Data File Error: 75\r\nPath/File access error: a folder, not a file\r\n"
+                        "Data file: '<path>'"),
+         kDataFileError},
+        {"/dev/null", {}, nullptr, "device", kNotAFile, kDataFileError},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString chosen = file(QString::fromUtf8(c.name));
+        SCOPED_TRACE(c.name.toStdString());
+        const QString chosen = c.name.startsWith(u'/') ? c.name : file(c.name);
+        const QString kind = QString::fromLatin1(c.kind);
         if (c.script) {
             runSqliteScript(chosen, QString::fromUtf8(c.script));
-        } else {
+        } else if (kind == QLatin1String("pipe")) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            ASSERT_TRUE(QDir().mkpath(chosen));
+        } else if (kind.isEmpty()) {
             QFile out(chosen);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(c.content);
         }
-        const QByteArray chosenBefore = fileBytes(chosen);
+        const bool readable = kind.isEmpty();
+        const QByteArray chosenBefore = readable ? fileBytes(chosen) : QByteArray();
+        const QByteArray projectBefore = fileBytes(gDatabasePath);
         env.messages.clear();
         dialogs.choose(chosen);
 
         runLoadData();
 
         ASSERT_EQ(env.messages.shown().size(), 1);
-        EXPECT_EQ(env.messages.shown()[0].text, QString::fromUtf8(c.message));
-        EXPECT_EQ(env.messages.shown()[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(env.messages.shown()[0].text, QString(c.message).replace(QStringLiteral("<path>"), chosen));
+        EXPECT_EQ(env.messages.shown()[0].title, c.title);
         EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
-        EXPECT_EQ(fileBytes(chosen), chosenBefore);
+        if (readable)
+            EXPECT_EQ(fileBytes(chosen), chosenBefore);
+        EXPECT_EQ(fileBytes(gDatabasePath), projectBefore);
         EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
         EXPECT_TRUE(reloads.isEmpty());
         EXPECT_TRUE(gConfirmExit);

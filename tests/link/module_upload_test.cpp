@@ -83,7 +83,11 @@ TEST_F(ModuleUploadTest, ACallerUnloadedDuringTheRunIsLeftOut) {
     {
         ModuleUpload upload({&stays, goes.data()}, QStringLiteral("Uploading Ignore Data"), 15);
         delete goes;
+        // The progress dialog belongs to no caller: it stays up for the rest of the run.
+        ASSERT_NE(dialog(), nullptr);
+        EXPECT_TRUE(dialog()->isVisible());
     }
+    EXPECT_FALSE(dialog()->isVisible());
     EXPECT_TRUE(stays.isEnabled());
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
 }

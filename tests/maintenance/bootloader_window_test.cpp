@@ -13,6 +13,7 @@
 #include "support/stub_windows.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -27,6 +28,12 @@ using namespace kestal;
 using namespace kestal::test;
 
 namespace {
+
+// A named pipe at `path` that nobody writes into.
+QString makeFifo(const QString& path) {
+    ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    return path;
+}
 
 const QString kTrouble = QStringLiteral("Trouble");
 const QString kChecksumFailed = QStringLiteral("Checksum failed.  Please download again.");
@@ -248,6 +255,10 @@ TEST_F(BootloaderWindowTest, AFailedCheckShowsItsMessageAndFailsTheVerdict) {
          kChecksumFailed, QStringLiteral("Checksum passed")},
         {"missing file", path(QStringLiteral("gone.hex")), QStringLiteral("File Not Found!"),
          QStringLiteral("Checking Data")},
+        // Not opened: nothing ever writes into the pipe.
+        {"a pipe", makeFifo(path(QStringLiteral("pipe.hex"))), QStringLiteral("File Not Found!"),
+         QStringLiteral("Checking Data")},
+        {"a folder", path(QString()), QStringLiteral("File Not Found!"), QStringLiteral("Checking Data")},
     };
     for (const Case& c : cases) {
         checkInWindow(plain);

@@ -17,6 +17,7 @@ constexpr int kProcessTimeoutMs = 60000;
 struct ProgramRun {
     int exitCode = -1;
     QStringList boxes;
+    QStringList reasons;  // why no copy was written, as standard error says
 };
 
 class MakeHexProgramTest : public ::testing::Test {
@@ -47,6 +48,8 @@ class MakeHexProgramTest : public ::testing::Test {
         for (const QString& line : QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n')) {
             if (line.startsWith(QStringLiteral("message box ")))
                 result.boxes.append(line);
+            else if (line.startsWith(QStringLiteral("MKHEX: ")))
+                result.reasons.append(line);
         }
         return result;
     }
@@ -87,14 +90,15 @@ TEST_F(MakeHexProgramTest, LeavesOtherFilesAlone) {
         QByteArray text;
         int exitCode;
         int boxes;
+        const char* reason;
     };
     QByteArray damaged = plainProgram(900);
     const qsizetype record = damaged.indexOf("\r\n:") + 2;
     damaged[record + 11] = damaged[record + 11] == '0' ? '1' : '0';  // a data digit of the second record
     const Case cases[] = {
-        {"at most 800 record lines", plainProgram(799), 0, 0},
-        {"a matching trailer", QByteArray(), 0, 0},
-        {"a wrong record checksum", damaged, 1, 1},
+        {"at most 800 record lines", plainProgram(799), 2, 0, "record lines, not more than 800"},
+        {"a matching trailer", QByteArray(), 4, 0, "already carries its matching checksum trailer"},
+        {"a wrong record checksum", damaged, 3, 1, "has records with wrong checksums"},
     };
     for (const Case& c : cases) {
         QDir(home.path()).removeRecursively();
@@ -113,6 +117,8 @@ TEST_F(MakeHexProgramTest, LeavesOtherFilesAlone) {
         const ProgramRun result = run({hex});
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(result.boxes.size(), c.boxes) << c.name << ": " << result.boxes.join('\n').toStdString();
+        ASSERT_EQ(result.reasons.size(), 1) << c.name;
+        EXPECT_TRUE(result.reasons[0].contains(QLatin1String(c.reason))) << result.reasons[0].toStdString();
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("fwe.hex")))) << c.name;
     }
 }

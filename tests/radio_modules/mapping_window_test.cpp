@@ -5,6 +5,7 @@
 #include "radio_modules_fixture.h"
 
 #include "../database/database_test_support.h"
+#include "common/project_database.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "diagram_preview_window.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -238,6 +240,18 @@ TEST_F(MappingWindowTest, ReportWritesEveryReceiverAndKeepsTheViewAndTheUnit) {
     EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
 }
 
+TEST_F(MappingWindowTest, ReportStartsInTheProjectsFolderThenInTheFolderLastChosen) {
+    QTemporaryDir dir;
+    ASSERT_NE(open(), nullptr);
+    dialogs.choose(dir.filePath("Mapping"));
+    press("Command6");
+    dialogs.cancel();
+    press("Command6");
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].folder, QFileInfo(gDatabasePath).absolutePath());
+    EXPECT_EQ(dialogs.shown()[1].folder, dir.path());
+}
+
 TEST_F(MappingWindowTest, DiagramPreviewsAndPrintsTheReceivers) {
     QTemporaryDir dir;
     test::AnsweredPrinterDialogs printers;
@@ -334,6 +348,39 @@ TEST_F(MappingUploadOverPtyTest, UploadsPutTheEntriesIntoTheUnit) {
     EXPECT_TRUE(window()->isEnabled());
     EXPECT_EQ(window()->currentRecord(), 2);
     EXPECT_TRUE(env.messages.texts().isEmpty());
+}
+
+TEST_F(MappingUploadOverPtyTest, UploadAllLeavesNoEarlierMappingInTheEntryOfARefusedRecord) {
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(comPort.open());
+    press("Command2");
+    ASSERT_EQ(comPort.sim.moduleMemory(200, 3, 41), 64 + 32 + 15) << "the third mapping, active";
+
+    // The third mapping now follows a room the unit cannot hold.
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("UPDATE MapData SET Room = 300 WHERE Room = 14;"));
+    press("cmdUpdate");
+    comPort.sim.clearReceived();
+    env.messages.clear();
+    press("Command2");
+    EXPECT_EQ(env.messages.texts(), QStringList({"Mapping 3 was not uploaded: Room 300."}));
+    QStringList expected = QStringList{"ro:200", "ch:3"} + writes({{33, 83}, {32, 12}, {34, 2}, {35, 128}}) +
+                           QStringList{"ro:200", "ch:3"} + writes({{37, 33}}) + writes({{41, 128}});
+    for (int entry = 3; entry < 24; ++entry)
+        expected += writes({{33 + 4 * entry, 128}});
+    EXPECT_EQ(comPort.sim.receivedLines(), expected);
+    EXPECT_EQ(comPort.sim.moduleMemory(200, 3, 41), 128);
+
+    // Refused as the first record, its unit is addressed for the unused entry all the same.
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("UPDATE MapData SET Room = 300 WHERE Comment = 'Hall';"
+                                         "UPDATE MapData SET Room = 14 WHERE Room = 300 AND Comment = '';"));
+    press("cmdUpdate");
+    comPort.sim.clearReceived();
+    press("Command2");
+    EXPECT_EQ(comPort.sim.receivedLines().mid(0, 4), (QStringList{"ro:200", "ch:3", "add: 33", "dat: 128"}));
+    EXPECT_EQ(comPort.sim.moduleMemory(200, 3, 33), 128);
+    EXPECT_EQ(comPort.sim.moduleMemory(200, 3, 41), 64 + 32 + 15);
 }
 
 TEST_F(MappingWindowTest, ASilentInterfaceOrCancelStopsUploadAllAndGivesTheWindowsBack) {

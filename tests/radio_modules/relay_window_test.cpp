@@ -222,14 +222,19 @@ TEST_F(RelayWindowTest, TimeoutsAreSentAsTypedAndRefusedOutOfRange) {
     EXPECT_EQ(memory(28), 0);
     EXPECT_EQ(memory(29), 0);
 
-    // A box left holding a refused value: cleared sends 0, ticked again sends nothing rather than a
-    // number the module's byte cannot hold.
+    // A box holding a refused value stops the click that would take the focus from it.
     press(QStringLiteral("Check2_1"));
     enter(QStringLiteral("Text1_1"), QStringLiteral("500"));
     clearLines();
     env.messages.clear();
     press(QStringLiteral("Check2_1"));
-    press(QStringLiteral("Check2_1"));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Number must be between 0.5 and 127"});
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check2_1"))->isChecked());
+    EXPECT_TRUE(control<QLineEdit>(QStringLiteral("Text1_1"))->hasFocus());
+    // Toggled while the box keeps the focus: cleared sends 0, ticked again sends nothing rather than a
+    // number the module's byte cannot hold.
+    control<QCheckBox>(QStringLiteral("Check2_1"))->click();
+    control<QCheckBox>(QStringLiteral("Check2_1"))->click();
     expectSent(QStringLiteral("ADD: 29\rDA: 0\r"));
     EXPECT_EQ(memory(29), 0);
 }
@@ -460,7 +465,7 @@ TEST_F(RelayWindowTest, WiringExamplesWidenTheWindowAndShowTheirGroups) {
     EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check3_1"))->isChecked());
 }
 
-TEST_F(RelayWindowTest, HelpOpensTheWindowsTopicOrSaysToPressF1) {
+TEST_F(RelayWindowTest, HelpOpensTheWindowsTopicOrNamesThePageThatCouldNotBeOpened) {
     ASSERT_NE(open(), nullptr);
     QList<QUrl> opened;
     setHelpOpener([&opened](const QUrl& page) {
@@ -475,9 +480,8 @@ TEST_F(RelayWindowTest, HelpOpensTheWindowsTopicOrSaysToPressF1) {
     setHelpOpener([](const QUrl&) { return false; });
     press(QStringLiteral("Command2"));
     ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_EQ(env.messages.shown()[0].text, QStringLiteral("Please press 'F1' for Help"));
-    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Help!"));
-    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(env.messages.shown()[0].text.contains(opened[0].toLocalFile()));
+    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Help"));
     setHelpOpener({});
 }
 

@@ -6,12 +6,14 @@
 #include "../database/database_test_support.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "link/uploading_dialog.h"
 #include "shell/control_panel.h"
 #include "support/clipped_text.h"
 #include "volt_free_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -286,6 +288,112 @@ TEST_F(VoltFreeWindowTest, ControlsFollowEachOtherAndTimeBoxesRefuseBadNumbers) 
     EXPECT_TRUE(WindowRegistry::unload(WindowRegistry::byName(QStringLiteral("VoltFree"))));
     processPendingEvents();
     EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(VoltFreeWindowTest, TheShownRowChosenAgainAfterAModeChangeIsComparedAndShownAgain) {
+    open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    // The volt-free entry readies its own values in the boxes; back in PIR mode the row's line is the
+    // current one still.
+    runMenu(QStringLiteral("mnuVoltFree"));
+    runMenu(QStringLiteral("mnuPIR"));
+    ASSERT_EQ(listLines(), QStringList{"Room 4 (Default Room) Channel 15"});
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check1_0"))->isChecked()) << "the prepared values";
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::No};
+    chooseLine(0);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Save changes?"});
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check1_0"))->isChecked()) << "the row shown again";
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check4_2"))->isChecked());
+
+    clearLines();
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(lines(),
+              (QStringList{"ro:4", "ch:15", "add: 51", "dat: 90", "add: 52", "dat: 0", "add: 11", "dat: 192",
+                           "add: 12", "dat: 0", "add: 13", "dat: 7", "add: 37", "dat: 254"}));
+    press(QStringLiteral("cmdAdd"));
+    EXPECT_EQ(rows(kRowsQuery), (QStringList{"4|15|PIR|5A00C00007FE| ", " 4| 15|PIR|5A00C00007FE| "}));
+
+    // Chosen again with nothing changed: nothing is asked, and Yes to the question stores the boxes.
+    env.messages.clear();
+    chooseLine(0);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    press(QStringLiteral("Command2"));
+    QKeyEvent tab(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(list(), &tab);
+    EXPECT_EQ(env.messages.texts(), QStringList()) << "the Tab that brings the focus chooses no line";
+    env.messages.answers = {MessageAnswer::Yes};
+    chooseLine(0);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Save changes?"});
+    EXPECT_EQ(rows(kRowsQuery).value(0), QStringLiteral("4|15|PIR|5A00C07F07FE| "));
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtData"))->text(), QStringLiteral("5A00C07F07FE"));
+}
+
+TEST_F(VoltFreeWindowTest, ARefusedTimeBoxStopsTheClickAndEveryActionThatSendsOrStores) {
+    open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    window()->activateWindow();
+    processPendingEvents();
+    auto* minutes = control<QLineEdit>(QStringLiteral("Text1_1"));
+    minutes->setFocus(Qt::MouseFocusReason);
+    processPendingEvents();
+    minutes->selectAll();
+    QTest::keyClicks(minutes, QStringLiteral("99999"));
+    env.messages.clear();
+    clearLines();
+
+    // The click on Update that takes the focus away is refused with the box; nothing goes out.
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Number must be between 0 and 60."});
+    EXPECT_EQ(lines(), QStringList());
+    EXPECT_TRUE(minutes->hasFocus());
+    EXPECT_TRUE(window()->isEnabled());
+
+    // Neither does any other way to Update, Add or Save while the box holds the refused number; the
+    // user was told once.
+    control<QPushButton>(QStringLiteral("Command1"))->click();
+    control<QPushButton>(QStringLiteral("cmdAdd"))->click();
+    control<QPushButton>(QStringLiteral("cmdSave"))->click();
+    processPendingEvents();
+    EXPECT_EQ(lines(), QStringList());
+    EXPECT_EQ(rows(kRowsQuery), QStringList{"4|15|PIR|5A00C00007FE| "});
+    EXPECT_EQ(env.messages.texts(), QStringList{"Number must be between 0 and 60."});
+
+    // Choosing a line is stopped the same way: the row is not shown again over the edit.
+    chooseLine(0);
+    EXPECT_EQ(env.messages.shown().size(), 2);
+    EXPECT_TRUE(minutes->hasFocus());
+    EXPECT_EQ(minutes->text(), QStringLiteral("99999"));
+
+    // Set by the program rather than typed, the box is asked again at the action.
+    env.messages.clear();
+    minutes->setText(QStringLiteral("61"));
+    control<QPushButton>(QStringLiteral("Command1"))->click();
+    processPendingEvents();
+    EXPECT_EQ(env.messages.texts(), QStringList{"Number must be between 0 and 60."});
+    EXPECT_EQ(lines(), QStringList());
+
+    // An accepted number lets Update go with what the boxes show: 0 h 7 min 0 s is 210 units.
+    minutes->setText(QStringLiteral("7"));
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(lines().mid(0, 6), (QStringList{"ro:4", "ch:15", "add: 51", "dat: 210", "add: 52", "dat: 0"}));
+}
+
+TEST_F(VoltFreeWindowTest, AfterAnUpdateTheProgressDialogGoesWithTheProjectWithoutACancelQuestion) {
+    open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    press(QStringLiteral("Command1"));
+    const UploadingDialog* dialog = WindowRegistry::loaded<UploadingDialog>();
+    ASSERT_NE(dialog, nullptr) << "the Update showed it";
+    EXPECT_FALSE(dialog->isVisible());
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Ok};
+    runMenu(QStringLiteral("mnuNew"));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Revert all values to defaults.  You will loose all the "
+                                                "current settings.  Are you sure?"});
+    EXPECT_EQ(WindowRegistry::loaded<UploadingDialog>(), nullptr);
 }
 
 }  // namespace

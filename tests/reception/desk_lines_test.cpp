@@ -17,7 +17,8 @@ TEST(DeskLinesTest, TheRoomIsTheParsedNumberWithinTheTable) {
     const QList<std::pair<const char*, std::optional<int>>> cases = {
         {"12", 12},
         {" 12", 12},
-        {"", 0},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
         {"0", 0},
         {"255", 255},
         {"255.4", std::nullopt},

@@ -287,6 +287,59 @@ TEST_F(DeskTest, ARoomOutsideTheTableIsNeitherStoredNorHighlighted) {
     EXPECT_EQ(gRoomChannelScene[1][0], 2);
 }
 
+TEST_F(DeskTest, ARoomTheDeskCannotAddressLeavesNothingGoingToTheRoomBefore) {
+    setRooms(QStringLiteral("RoomNumber, RoomName, Channel1Description"),
+             {QStringLiteral("7, 'A Seven', 'Lamp'"), QStringLiteral("300, 'B Big', 'Hall'"),
+              QStringLiteral("NULL, 'C None', 'Spot'")});
+    openDesk();
+    ASSERT_EQ(gCurrentRoom, 7);
+    const QStringList controls = {QStringLiteral("Command3_0"), QStringLiteral("Command3_1"),
+                                  QStringLiteral("Command1_0"), QStringLiteral("Image3_1"),
+                                  QStringLiteral("Image2_0"),   QStringLiteral("Slider1_0"),
+                                  QStringLiteral("Slider1_1"),  QStringLiteral("LstChannel")};
+    const auto enabled = [&] {
+        QStringList names;
+        for (const QString& name : controls)
+            if (control<QWidget>(name)->isEnabled())
+                names << name;
+        return names;
+    };
+    // Room 300 is beyond the desk's "ro" line; the third room has no number at all.
+    for (const int row : {1, 2}) {
+        clearLines();
+        chooseRoom(row);
+        click(QStringLiteral("Command3_1"));
+        click(QStringLiteral("Command3_0"));
+        QTest::mouseClick(control<QWidget>(QStringLiteral("Command1_0")), Qt::LeftButton);
+        processPendingEvents();
+        EXPECT_EQ(lines(), QStringList()) << row;
+        EXPECT_EQ(gCurrentRoom, 7) << row;
+        EXPECT_EQ(installation().currentRoom(), 7) << row;
+        EXPECT_EQ(enabled(), QStringList()) << row;
+        EXPECT_EQ(control<QListWidget>(QStringLiteral("LstChannel"))->count(), 0) << row;
+        EXPECT_EQ(gRoomChannelScene[7][0], 0) << row;
+        EXPECT_EQ(buttonColour(0), QColor(0xC0, 0xC0, 0xC0)) << "room 7's scene is not this room's";
+    }
+
+    // The main window's box still holds 7: only the desk's own line and its channel list's go out.
+    clearLines();
+    chooseRoom(0);
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ro 7"), QStringLiteral("ch:0")}));
+    EXPECT_EQ(enabled(), controls);
+    clearLines();
+    click(QStringLiteral("Command3_1"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("sc:1")});
+
+    // The main window addresses room 300; the desk's room chosen again is addressed again.
+    loadedControlPanel()->setRoomText(QStringLiteral("300"));
+    ASSERT_EQ(gCurrentRoom, 300);
+    clearLines();
+    chooseRoom(0);
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ro 7"), QStringLiteral("ro:7"), QStringLiteral("ch:0")}));
+    EXPECT_EQ(gCurrentRoom, 7);
+    EXPECT_EQ(loadedControlPanel()->roomText(), QStringLiteral("7"));
+}
+
 // The channel list and the room's face, for one room with settings and options.
 struct ChannelListCase {
     const char* name;

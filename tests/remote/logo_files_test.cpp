@@ -5,6 +5,7 @@
 #include "logo_import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -75,12 +76,15 @@ TEST_F(LogoFilesTest, PicturesThatCannotBeOpenedSayWhy) {
     wmf.write(QByteArray("\xD7\xCD\xC6\x9A\0\0", 6) + QByteArray(40, '\0'));
     wmf.close();
     ASSERT_TRUE(filled(4, 4, qRgb(1, 2, 3)).save(path("picture.png")));
+    // Not read: nothing ever writes into it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.bmp")).constData(), 0600), 0);
 
     const struct {
         const char* name;
         QString message;
     } cases[] = {
         {"absent.bmp", QStringLiteral("Error # 53 - File not found")},
+        {"pipe.bmp", QStringLiteral("Error # 75 - Path/File access error")},
         {"notes.bmp", QStringLiteral("Error # 481 - Invalid picture")},
         {"drawing.wmf", QStringLiteral("Error # 481 - Invalid picture")},
         {"picture.png", QStringLiteral("Error # 481 - Invalid picture")},

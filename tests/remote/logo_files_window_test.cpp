@@ -1,6 +1,7 @@
 // The logo editor's New, Open and Save As as a user meets them: the three tool images and their looks,
 // the save question, the files written and read back, the dialogs' remembered folders across a restart,
 // and the import windows of a large picture, driven offscreen.
+#include "common/project_database.h"
 #include "common/wait.h"
 #include "icon_edit.h"
 #include "logo_edit_window.h"
@@ -264,6 +265,16 @@ TEST_F(LogoFilesWindowTest, TheDialogsReopenInTheirLastFolderAndFilterAfterARest
     EXPECT_EQ(stored.value("ComDiaSettings/cdSaveAsIndexSetting").toString(), "1");
 }
 
+TEST_F(LogoFilesWindowTest, AFirstSaveAsStartsInTheProjectsFolder) {
+    const QString project = gDatabasePath;
+    gDatabasePath = file(QStringLiteral("Projects/Hotel.kvd"));
+    dialogs.cancel();
+    clickTool(QStringLiteral("imgSave"));
+    gDatabasePath = project;
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].folder, file(QStringLiteral("Projects")));
+}
+
 TEST_F(LogoFilesWindowTest, PicturesUpTo96By48AreOpenedDirectlyAndLargerOnesGoThroughTheImport) {
     const QRgb red = qRgb(220, 0, 0);
     ASSERT_TRUE(filled(32, 32, red).save(file("small.ico"), "ICO"));
@@ -286,6 +297,33 @@ TEST_F(LogoFilesWindowTest, PicturesUpTo96By48AreOpenedDirectlyAndLargerOnesGoTh
         EXPECT_EQ(editor->image(), LogoImage(red));
         EXPECT_EQ(lblPath(), file("full.bmp"));
     }
+}
+
+TEST_F(LogoFilesWindowTest, TheEditorUnloadedDuringTheImportEndsTheOpenQuietly) {
+    const QString name = file(QStringLiteral("big.bmp"));
+    ASSERT_TRUE(filled(200, 100, qRgb(0, 90, 0)).save(name, "BMP"));
+    dialogs.choose(name);
+    QPointer<LogoEditWindow> unloaded = editor.get();
+    QPointer<LogoImportFrame> frameSeen;
+    bool frameWasUp = false;
+    dialogs.onShow = [&](const FileDialogRequest&) {
+        QTimer::singleShot(0, [&] {
+            frameSeen = importFrame();
+            frameWasUp = frameSeen != nullptr;
+            // As a project opened from the main window unloads it.
+            LogoEditWindow* window = editor.release();
+            window->close();
+            window->deleteLater();
+        });
+    };
+    clickTool(QStringLiteral("imgOpen"));
+    dialogs.onShow = {};
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frameWasUp);
+    EXPECT_TRUE(unloaded.isNull());
+    EXPECT_TRUE(frameSeen.isNull()) << "the import frame went with its editor";
+    EXPECT_FALSE(gLogoImportDone);
+    restart();
 }
 
 TEST_F(LogoFilesWindowTest, TheImportCentresASmallPictureAndPreviewsTheDraggedPart) {

@@ -63,13 +63,12 @@ TEST_F(GatheringTest, RoomsComeInNameOrderWithoutTheExcludedOnes) {
 
     const GatheringSummary summary = gather();
 
-    // Attic and attic keep the table's order; bit 15 (either way round), numbers outside 0 to 255 and a
-    // mask beyond 16 bits keep a room off the remote.
-    EXPECT_EQ(roomLines(lists),
-              (QStringList{"7 66 a very long ro", "30 65 Attic", "8 64 attic", "2 64 Bedroom",
-                           "0 64 No number", "10 64 Odd mask", "0 66 zero room"}));
-    EXPECT_EQ(lists.rooms.count(), 7);
-    EXPECT_EQ(summary.lightingRooms, 7);
+    // Attic and attic keep the table's order; bit 15 (either way round), numbers outside 0 to 255, no
+    // number at all and a mask beyond 16 bits keep a room off the remote.
+    EXPECT_EQ(roomLines(lists), (QStringList{"7 66 a very long ro", "30 65 Attic", "8 64 attic",
+                                             "2 64 Bedroom", "10 64 Odd mask", "0 66 zero room"}));
+    EXPECT_EQ(lists.rooms.count(), 6);
+    EXPECT_EQ(summary.lightingRooms, 6);
     EXPECT_EQ(lists.channels.count(), 0);
     EXPECT_EQ(lists.scenes.count(), 0);
 }

@@ -486,6 +486,60 @@ TEST_F(ChannelWindowTest, DuplicateRoomNumbersAreNamed) {
               QStringLiteral("Warning: Duplicate room number 4"));
 }
 
+TEST_F(ChannelWindowTest, ARowWithoutANumberKeepsNoneUntilTheUserGivesOneNoOtherRowHolds) {
+    setRooms(QStringLiteral("RoomNumber, RoomName, PowerUp"),
+             {QStringLiteral("1, 'Hall', '5555555555555555'"), QStringLiteral("NULL, 'Shed', NULL")});
+    const QString shedRow = QStringLiteral("SELECT RoomNumber, PowerUp FROM Rooms WHERE RoomName = 'Shed'");
+    loadMainWindow();
+    loadedControlPanel()->setRoomText(QStringLiteral("7"));
+    processPendingEvents();
+    clearLines();
+    // Showing the row (the first, by number) addresses nothing and writes nothing into it.
+    rooms::ChannelWindow* window = rooms::showChannelWindow();
+    waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
+    processPendingEvents();
+    EXPECT_EQ(box(QStringLiteral("Text3"))->text(), QString());
+    EXPECT_EQ(entries(), (QStringList{"    : Shed", "1   : Hall"}));
+    EXPECT_EQ(lines(), QStringList());
+    EXPECT_EQ(mainRoomBox(), QStringLiteral("7"));
+    EXPECT_EQ(gCurrentRoom, 7);
+    // Room 7 stays addressed: nothing meant for this row goes to it.
+    click(QStringLiteral("Command3_1"));
+    click(QStringLiteral("Command1_3"));
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(lines(), QStringList());
+    selectEntry(1);
+    selectEntry(0);
+    WindowRegistry::unload(WindowRegistry::byName(QStringLiteral("Channel")));
+    processPendingEvents();
+    EXPECT_EQ(rows(shedRow), QStringList{"NULL|NULL"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT RoomNumber FROM Rooms WHERE RoomName = 'Hall'")), QStringList{"1"});
+
+    // A number another row holds is refused as the box is left; a free one is the row's.
+    open();
+    QLineEdit* text3 = box(QStringLiteral("Text3"));
+    QLineEdit* text4 = box(QStringLiteral("Text4"));
+    typeRoom(QStringLiteral("1"));
+    moveFocus(text3, text4);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Room Number in use!"});
+    EXPECT_TRUE(text3->hasFocus());
+    // Neither leaving the row nor closing the window writes it.
+    selectEntry(1);
+    EXPECT_EQ(box(QStringLiteral("Text4"))->text(), QStringLiteral("Shed"));
+    submitAllPendingEdits();
+    EXPECT_EQ(rows(shedRow), QStringList{"NULL|NULL"});
+    env.messages.clear();
+    retypeRoom(QStringLiteral("2"));
+    moveFocus(text3, text4);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    selectEntry(1);
+    EXPECT_EQ(rows(shedRow), QStringList{"2|NULL"});
+    // The row keeps its own number when shown again and left.
+    selectEntry(1);
+    moveFocus(box(QStringLiteral("Text3")), text4);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+}
+
 TEST_F(ChannelWindowTest, MoreThan513RoomsAreAllListed) {
     QStringList many;
     for (int room = 1; room <= 600; ++room)

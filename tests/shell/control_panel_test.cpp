@@ -309,6 +309,17 @@ TEST_F(ControlPanelTest, LeavingTheRoomBoxChecksTheRoom) {
         }
         EXPECT_EQ(QApplication::focusWidget(), c.focusStays ? static_cast<QWidget*>(room) : channels);
     }
+
+    // The click that would take the focus from a refused room is dropped: its scene would reach the
+    // room addressed before.
+    retype(room, QStringLiteral("300"));
+    cable.sim.clearReceived();
+    env.messages.clear();
+    QTest::mouseClick(control<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+    processPendingEvents();
+    EXPECT_EQ(env.messages.texts(), QStringList{kRoomRange});
+    EXPECT_EQ(lines(), QStringList());
+    EXPECT_EQ(QApplication::focusWidget(), room);
 }
 
 TEST_F(ControlPanelTest, GroupMasterZeroNeedsTheCaution) {

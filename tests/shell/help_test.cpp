@@ -1,6 +1,7 @@
 #include "common/help.h"
 #include "common/program_state.h"
 #include "common/settings.h"
+#include "support/recording_message_boxes.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -72,6 +73,39 @@ TEST_F(HelpTest, TheHelpMenuOpensContentsAndHelpOnHelp) {
     EXPECT_EQ(opened.size(), 2);
     setHelpOpener([](const QUrl&) { return false; });
     EXPECT_FALSE(showHelp(kHelpContents));
+}
+
+TEST_F(HelpTest, AHelpPageThatCannotBeOpenedIsNamedSoItCanBeOpenedByHand) {
+    QTemporaryDir emptyFolder;
+    const QString installed = QDir(QStringLiteral(KESTAL_HELP_FOLDER)).filePath(QStringLiteral("index.html"));
+    const QString missing = QDir(emptyFolder.path()).filePath(QStringLiteral("index.html"));
+    struct Case {
+        const char* name;
+        QString helpFile;
+        bool withBrowser;  // false: the desktop cannot open pages
+        QString message;
+    };
+    const Case cases[] = {
+        {"pages not installed", missing, true,
+         QStringLiteral("The help page '%1' cannot be found.").arg(missing)},
+        {"no browser", installed, false,
+         QStringLiteral("The help page '%1' could not be opened. Please open it in a web browser.")
+             .arg(installed)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingMessageBoxes messages;
+        gHelpFilePath = c.helpFile;
+        if (!c.withBrowser)
+            setHelpOpener([](const QUrl&) { return false; });
+        else
+            setHelpOpener({});  // the desktop's own: never reached for a page that is not there
+        EXPECT_FALSE(showHelp(kHelpContents));
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_EQ(messages.shown()[0].text, c.message);
+        EXPECT_EQ(messages.shown()[0].title, QStringLiteral("Help"));
+        EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Exclamation);
+    }
 }
 
 TEST_F(HelpTest, BeforeStartUpTheHelpIsInTheProgramFolder) {

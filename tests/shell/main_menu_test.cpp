@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -254,6 +255,21 @@ TEST_F(MainMenuTest, VoltFreeAndPirPrepareTheOneWindow) {
     EXPECT_FALSE(window.ticked(QStringLiteral("Check1_2")));
     EXPECT_TRUE(window.ticked(QStringLiteral("Check5")));
     EXPECT_EQ(refreshed, 2);
+}
+
+TEST_F(MainMenuTest, RoomReportStartsInTheProjectsFolderThenInTheFolderLastChosen) {
+    mainWindowSeams().roomReport = [](const QString&) { return true; };
+    ASSERT_TRUE(QDir().mkpath(programFile(QStringLiteral("Projects"))));
+    ASSERT_TRUE(QDir().mkpath(programFile(QStringLiteral("Reports"))));
+    gDatabasePath = projectFile(QStringLiteral("Projects/Office.kvd"));
+    ASSERT_NE(loadMainWindow(), nullptr);
+    dialogs.choose(programFile(QStringLiteral("Reports/Office Room Report.rtf")));
+    trigger("mnuRoomReport");
+    dialogs.cancel();
+    trigger("mnuRoomReport");
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].folder, programFile(QStringLiteral("Projects")));
+    EXPECT_EQ(dialogs.shown()[1].folder, programFile(QStringLiteral("Reports")));
 }
 
 TEST_F(MainMenuTest, RoomReportProposesItsNameAndConfirms) {

@@ -4,6 +4,7 @@
 #include "support/link_test_environment.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 
@@ -109,8 +110,9 @@ TEST_F(MakeHexTest, IncompleteDmxVersionKeepsTheName) {
     EXPECT_EQ(record.hexFile, path(QStringLiteral("fw.hex")));
 }
 
-TEST_F(MakeHexTest, ScramblesOnlyALoadedFileOfMoreThan800Lines) {
+TEST_F(MakeHexTest, ScramblesOnlyALoadedFileOfMoreThan800LinesAndSaysWhyNotOtherwise) {
     write(QStringLiteral("fw.hex"), ":00000001FF\n");
+    const QString hex = path(QStringLiteral("fw.hex"));
     struct Case {
         QString status;
         int lines;
@@ -119,23 +121,48 @@ TEST_F(MakeHexTest, ScramblesOnlyALoadedFileOfMoreThan800Lines) {
         bool scrambled;
         int exitStatus;
         int messages;
+        QString why;  // on standard error, empty when the copy was written
     };
-    for (const Case& c : {Case{QStringLiteral("Data Loaded"), 801, 0, true, true, 0, 0},
-                          Case{QStringLiteral("Data Loaded"), 800, 0, true, false, 0, 0},
-                          Case{QStringLiteral("Data Loaded (Checksum OK)"), 5000, 0, true, false, 0, 0},
-                          Case{QStringLiteral("Data Loaded"), 801, 1, true, false, 1, 1},
-                          Case{QStringLiteral("Data Loaded"), 801, 0, false, true, 1, 0}}) {
+    const Case cases[] = {
+        {QStringLiteral("Data Loaded"), 801, 0, true, true, kMakeHexScrambled, 0, {}},
+        {QStringLiteral("Data Loaded"), 800, 0, true, false, kMakeHexTooFewLines, 0,
+         QStringLiteral("The hex file '%1' has 800 record lines, not more than 800; it was not scrambled.")
+             .arg(hex)},
+        {QStringLiteral("Data Loaded (Checksum OK)"), 5000, 0, true, false, kMakeHexTrailerMatches, 0,
+         QStringLiteral(
+             "The hex file '%1' already carries its matching checksum trailer; it was not scrambled.")
+             .arg(hex)},
+        {QStringLiteral("Data Loaded"), 801, 1, true, false, kMakeHexWrongChecksums, 1,
+         QStringLiteral("The hex file '%1' has records with wrong checksums; it was not scrambled.")
+             .arg(hex)},
+        {QStringLiteral("Data Loaded"), 400, 2, true, false, kMakeHexWrongChecksums, 1,
+         QStringLiteral("The hex file '%1' has records with wrong checksums; it was not scrambled.")
+             .arg(hex)},
+        {QStringLiteral("Checking Data"), 801, 0, true, false, kMakeHexFailed, 0,
+         QStringLiteral("The hex file '%1' did not pass the check (Checking Data); it was not scrambled.")
+             .arg(hex)},
+        {QStringLiteral("Data Loaded"), 801, 0, false, true, kMakeHexFailed, 0,
+         QStringLiteral("The scrambled copy of '%1' was not written.").arg(hex)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why.toStdString());
         record = {};
         env.messages.clear();
-        EXPECT_EQ(run({path(QStringLiteral("fw.hex"))}, window(c.status, c.lines, c.crcErrors, c.written)),
-                  c.exitStatus);
-        EXPECT_EQ(record.calls.contains(QStringLiteral("encrypt")), c.scrambled) << c.status.toStdString();
+        testing::internal::CaptureStderr();
+        const int status = run({hex}, window(c.status, c.lines, c.crcErrors, c.written));
+        const QString stderrText = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(status, c.exitStatus);
+        EXPECT_EQ(record.calls.contains(QStringLiteral("encrypt")), c.scrambled);
         EXPECT_EQ(env.messages.shown().size(), c.messages);
+        EXPECT_EQ(stderrText, c.why.isEmpty() ? QString() : QStringLiteral("MKHEX: ") + c.why + u'\n');
     }
 }
 
 TEST_F(MakeHexTest, NoFileNamedEndsAtOnce) {
-    EXPECT_NE(run({QStringLiteral("/B2K"), QStringLiteral("a.hex")}, window()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({QStringLiteral("/B2K"), QStringLiteral("a.hex")}, window()), kMakeHexFailed);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "MKHEX: No hex file named (a name of at least 6 characters); nothing was scrambled.\n");
     EXPECT_EQ(windowsMade, 0);
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
@@ -161,7 +188,10 @@ TEST_F(MakeHexTest, MissingFilesAreReported) {
         QStringList words;
         QString message;
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.hex"))).constData(), 0600), 0);
     const Case cases[] = {
+        {{path(QStringLiteral("pipe.hex"))},
+         QStringLiteral("The hex file '%1' is not a regular file.").arg(path(QStringLiteral("pipe.hex")))},
         {{path(QStringLiteral("gone.hex"))},
          QStringLiteral("The hex file '%1' cannot be found.").arg(path(QStringLiteral("gone.hex")))},
         {{path(QStringLiteral("fw.hex")), QStringLiteral("/BR")},
@@ -172,7 +202,10 @@ TEST_F(MakeHexTest, MissingFilesAreReported) {
     };
     for (const Case& c : cases) {
         env.messages.clear();
-        EXPECT_NE(run(c.words, window()), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(c.words, window()), kMakeHexFailed);
+        EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStderr()),
+                  QStringLiteral("MKHEX: ") + c.message + u'\n');
         ASSERT_EQ(env.messages.shown().size(), 1);
         EXPECT_EQ(env.messages.shown().first().text, c.message);
         EXPECT_EQ(env.messages.shown().first().icon, MessageIcon::Critical);

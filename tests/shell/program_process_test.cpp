@@ -189,6 +189,12 @@ TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("no database\n");
     file.close();
+    const QString pipe = homeFile(QStringLiteral("pipe.kvd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString cannotContinue = QStringLiteral(
+        "message box \"Data File Error\" Ok Critical: The application encountered a problem with "
+        "the Kivo Data File and cannot continue.\\r\\nIf the problem persists then reinstall the "
+        "application.  -> Ok");
     struct Case {
         QString argument;
         QStringList boxes;
@@ -203,6 +209,12 @@ TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {
               "the Kivo Data File and cannot continue.\\r\\nIf the problem persists then reinstall the "
               "application.  -> Ok")}},
         {text, {QStringLiteral("message box \"File Problem\" Ok Critical: Database file corrupt.  -> Ok")}},
+        // Refused before it is opened: nothing ever writes into the pipe.
+        {pipe,
+         {QStringLiteral("message box \"Data file error.\" Ok Critical: Data File Error: 75\\r\\nPath/File "
+                         "access error: not a regular file\\r\\nData file: '%1'  -> Ok")
+              .arg(pipe),
+          cannotContinue}},
     };
     for (const Case& c : cases) {
         const ProgramRun result = runProgram({c.argument});
@@ -218,24 +230,29 @@ TEST_F(ProgramProcessTest, AProjectTheUserMayNotWriteStartsOnlyWhenItIsAlreadyCu
         GTEST_SKIP() << whyNot;
     const QString noComPort = QStringLiteral(
         "message box \"Communications Error\" Ok Critical: Unable to find an available COM port.  -> Ok");
-    const QStringList cannotBeWritten = {
-        QStringLiteral("message box \"Data file error.\" Ok Critical: Data File Error: attempt to write a "
-                       "readonly database  -> Ok"),
-        QStringLiteral("message box \"Data File Error\" Ok Critical: The application encountered a problem "
-                       "with the Kivo Data File and cannot continue.\\r\\nIf the problem persists then "
-                       "reinstall the application.  -> Ok")};
+    const auto cannotBeWritten = [](const QString& project) {
+        return QStringList{
+            QStringLiteral(
+                "message box \"Data file error.\" Ok Critical: Data File Error: attempt to write a "
+                "readonly database\\r\\nData file: '%1'  -> Ok")
+                .arg(project),
+            QStringLiteral(
+                "message box \"Data File Error\" Ok Critical: The application encountered a problem "
+                "with the Kivo Data File and cannot continue.\\r\\nIf the problem persists then "
+                "reinstall the application.  -> Ok")};
+    };
     struct Case {
         const char* name;
         bool current;       // a whole project, else one holding only the factory tables
         bool folderLocked;  // its folder read-only, else the file itself
         int exitCode;
-        QStringList boxes;
+        bool refused;
     };
     const Case cases[] = {
-        {"factory tables, read-only file", false, false, 1, cannotBeWritten},
-        {"factory tables, read-only folder", false, true, 1, cannotBeWritten},
-        {"current, read-only file", true, false, 0, {noComPort}},
-        {"current, read-only folder", true, true, 0, {noComPort}},
+        {"factory tables, read-only file", false, false, 1, true},
+        {"factory tables, read-only folder", false, true, 1, true},
+        {"current, read-only file", true, false, 0, false},
+        {"current, read-only folder", true, true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +269,7 @@ TEST_F(ProgramProcessTest, AProjectTheUserMayNotWriteStartsOnlyWhenItIsAlreadyCu
             runWithoutWriteAccess({quoted(project)}, {c.folderLocked ? folder : project});
 
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_EQ(result.boxes, c.boxes);
+        EXPECT_EQ(result.boxes, c.refused ? cannotBeWritten(project) : QStringList{noComPort});
         EXPECT_EQ(test::fileBytes(project), before);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Site.kvd"});
     }

@@ -137,7 +137,9 @@ TEST_F(ProjectCommandsTest, NewWithoutTheFactoryCopySaysSoAndStaysOnTheProject) 
     trigger(QStringLiteral("mnuNew"));
     ASSERT_EQ(env.messages.shown().size(), 2);
     const MessageRequest& box = env.messages.shown()[1];
-    EXPECT_EQ(box.text, QStringLiteral("Problem copying databases:\rFile not found"));
+    EXPECT_EQ(box.text, QStringLiteral(
+                            "Problem copying databases:\rFile not found\rFactory copy: '%1'\rData file: '%2'")
+                            .arg(factoryDatabase(), defaultDatabase()));
     EXPECT_EQ(box.title, QStringLiteral("File Trouble"));
     EXPECT_EQ(box.icon, MessageIcon::Critical);
     EXPECT_EQ(test::sqliteDump(defaultDatabase()), before);

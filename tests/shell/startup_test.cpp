@@ -2,6 +2,7 @@
 #include "common/project_database.h"
 #include "common/settings.h"
 #include "common/wait.h"
+#include "common/widget_message_boxes.h"
 #include "common/window_registry.h"
 #include "database/database_test_support.h"
 #include "database/factory_database.h"
@@ -23,11 +24,18 @@
 #include "support/fake_hid_transport.h"
 #include "support/socat_pair.h"
 
+#include <sys/stat.h>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace kestal;
 
@@ -326,6 +334,95 @@ TEST_F(StartupTest, AProjectFileThatCannotBeUsedEndsTheProgram) {
     }
 }
 
+// Every file that is kept from the tree at `folder`, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        files.insert(path, test::fileBytes(path));
+    }
+    return files;
+}
+
+TEST_F(StartupTest, AProjectPathOrFolderThatCannotServeIsRefusedNamingWhatIsWrong) {
+    const QString notAFile = QStringLiteral(
+        "Data File Error: 75\r\nPath/File access error: not a regular file\r\nData file: '%1'");
+    const QString noTable =
+        QStringLiteral("Data File Error: the project has no table '%1'\r\nData file: '%2'");
+    const QString pipe = programFile(QStringLiteral("pipe.kvd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = programFile(QStringLiteral("folder.kvd"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString tables[] = {QStringLiteral("Config"), QStringLiteral("Profiles"), QStringLiteral("Rooms")};
+    for (const QString& missing : tables) {
+        const QString project = programFile(QStringLiteral("no %1.kvd").arg(missing));
+        ASSERT_TRUE(QFile::copy(defaultDatabase(), project));
+        QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        test::runSqliteScript(project, QStringLiteral("DROP TABLE \"%1\";").arg(missing));
+    }
+    QTemporaryDir emptyHome;
+    const QString emptyHomePath = QDir(emptyHome.path()).canonicalPath();
+    struct Case {
+        const char* name;
+        QString argument;  // the project named on the command line, or empty for the default
+        QString home;      // the program folder, or empty for the test's own
+        QString firstBox;
+    };
+    const QList<Case> cases = {
+        {"pipe", pipe, {}, notAFile.arg(pipe)},
+        {"device", QStringLiteral("/dev/zero"), {}, notAFile.arg(QStringLiteral("/dev/zero"))},
+        {"folder",
+         folder,
+         {},
+         QStringLiteral(
+             "Data File Error: 75\r\nPath/File access error: a folder, not a file\r\nData file: '%1'")
+             .arg(folder)},
+        {"empty KESTAL_HOME",
+         {},
+         emptyHomePath,
+         QStringLiteral(
+             "Data file '%1/Data/lights.mdb' cannot be found.\r\nA new one is made from the factory "
+             "copy '%1/Data/Backup/lights.mdb', which cannot be found either.")
+             .arg(emptyHomePath)},
+        {"no Config",
+         programFile(QStringLiteral("no Config.kvd")),
+         {},
+         noTable.arg(QStringLiteral("Config"), programFile(QStringLiteral("no Config.kvd")))},
+        {"no Profiles",
+         programFile(QStringLiteral("no Profiles.kvd")),
+         {},
+         noTable.arg(QStringLiteral("Profiles"), programFile(QStringLiteral("no Profiles.kvd")))},
+        {"no Rooms",
+         programFile(QStringLiteral("no Rooms.kvd")),
+         {},
+         noTable.arg(QStringLiteral("Rooms"), programFile(QStringLiteral("no Rooms.kvd")))},
+    };
+    const QByteArray ownHome = qgetenv(kProgramFolderVariable);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.messages.clear();
+        events.clear();
+        if (!c.home.isEmpty())
+            qputenv(kProgramFolderVariable, c.home.toLocal8Bit());
+        const QMap<QString, QByteArray> before = filesUnder(programFolder());
+        const StartupResult result = start(c.argument.isEmpty() ? QStringList() : QStringList{c.argument});
+        const QMap<QString, QByteArray> after = filesUnder(programFolder());
+        qputenv(kProgramFolderVariable, ownHome);
+
+        EXPECT_FALSE(result.runEventLoop);
+        EXPECT_NE(result.exitStatus, 0);
+        EXPECT_EQ(env.messages.texts(), (QStringList{c.firstBox, kCannotContinue}));
+        ASSERT_FALSE(env.messages.shown().isEmpty());
+        EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Data file error."));
+        EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+        EXPECT_FALSE(events.contains(QStringLiteral("main window")));
+        EXPECT_EQ(after, before);
+        startUp.reset();
+    }
+}
+
 TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgramWithTheEnginesMessage) {
     // A project whose engine refuses the input-module table's default row.
     const QString refusing = programFile(QStringLiteral("Refusing.kvd"));
@@ -370,7 +467,8 @@ TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgramWithTheEng
         EXPECT_FALSE(result.runEventLoop);
         EXPECT_NE(result.exitStatus, 0);
         EXPECT_EQ(env.messages.texts(),
-                  (QStringList{QStringLiteral("Data File Error: ") + c.error, kCannotContinue}));
+                  (QStringList{QStringLiteral("Data File Error: %1\r\nData file: '%2'").arg(c.error, c.path),
+                               kCannotContinue}));
         ASSERT_EQ(env.messages.shown().size(), 2);
         EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Data file error."));
         EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
@@ -434,6 +532,48 @@ TEST_F(StartupTest, TheSplashClosesItselfAfterItsTime) {
     env.clock.advance(kSplashTimeMs);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(splash);
+    EXPECT_TRUE(mainWindowVisible());
+}
+
+TEST_F(StartupTest, TheCommunicationsMessageOutlivesTheSplashAndTheStartGoesOnAfterIt) {
+    // The program's own message boxes: the splash is the active window when the message opens.
+    WidgetMessageBoxes boxes;
+    setMessageBoxService(&boxes);
+    QPointer<QMessageBox> box;
+    QString text;
+    bool splashUpWithTheBox = false;
+    bool splashGone = false;
+    bool boxStillUp = false;
+    QTimer boxUp;
+    boxUp.setInterval(1);
+    QObject::connect(&boxUp, &QTimer::timeout, [&] {
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxUp.stop();
+        QPointer<SplashWindow> splash = WindowRegistry::loaded<SplashWindow>();
+        splashUpWithTheBox = splash && splash->isVisible();
+        // The user leaves the message open past the splash's time.
+        env.clock.advance(kSplashTimeMs);
+        QTimer::singleShot(50, [&, splash] {
+            splashGone = splash.isNull();
+            boxStillUp = box && box->isVisible();
+            if (!box)
+                return;
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    });
+    boxUp.start();
+    const StartupResult result = start();
+    setMessageBoxService(&env.messages);
+
+    EXPECT_TRUE(splashUpWithTheBox);
+    EXPECT_TRUE(splashGone);
+    EXPECT_TRUE(boxStillUp);
+    EXPECT_EQ(text, kNoComPort);
+    EXPECT_TRUE(result.runEventLoop);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("main window"), QStringLiteral("room map")}));
     EXPECT_TRUE(mainWindowVisible());
 }
 

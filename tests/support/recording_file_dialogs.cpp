@@ -3,6 +3,8 @@
 namespace kestal::test {
 
 RecordingFileDialogs::RecordingFileDialogs() {
+    // Each test starts as a new run would: no folder chosen yet.
+    forgetChosenFolders();
     setFileDialogService(this);
 }
 

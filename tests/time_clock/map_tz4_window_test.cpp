@@ -216,6 +216,18 @@ TEST_F(MapTz4WindowTest, LeavingAnEditedMapAsksToSaveIt) {
     EXPECT_EQ(list1()->count(), 128);
 }
 
+TEST_F(MapTz4WindowTest, TheShownLineChosenAgainIsComparedAndShownAgain) {
+    store({kRadioMacroMap, kZeros});
+    ASSERT_NE(open(), nullptr);
+    ASSERT_EQ(list1()->currentRow(), 0);
+    retype(box("txtRoom"), QStringLiteral("7"));
+    env.messages.answers = {MessageAnswer::No};
+    clickLine(0);
+    EXPECT_EQ(saveQuestions(), QStringList{"Save?"});
+    EXPECT_EQ(box("txtRoom")->text(), QStringLiteral("5")) << "the row shown again";
+    EXPECT_EQ(stored()[0], kRadioMacroMap);
+}
+
 TEST_F(MapTz4WindowTest, ChangedCommentIsStoredWithoutAsking) {
     store({kRadioMacroMap});
     ASSERT_NE(open(), nullptr);

@@ -114,6 +114,19 @@ TEST_F(LinkWindowTest, NewUnitListsThirtyTwoDisabledEntriesAndRefusesAdd) {
     window->grab().save(QStringLiteral("/tmp/h43_link_window.png"));
 }
 
+TEST_F(LinkWindowTest, TheShownEntryChosenAgainShowsItsStoredEntryAgain) {
+    frmCanLink* window = openOnFirstUnit();
+    auto* list = child<QListWidget>(window, "lstMaps");
+    list->setCurrentRow(1);
+    child<QCheckBox>(window, "chkEnabled")->setChecked(true);
+    typeInto(window, "cmboRoom", QStringLiteral("300"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_FALSE(child<QCheckBox>(window, "chkEnabled")->isChecked());
+    EXPECT_EQ(child<QComboBox>(window, "cmboRoom")->currentIndex(), 4);
+    EXPECT_EQ(child<QLineEdit>(window, "txtEditBuffer")->text(), kStartingLinkEntry);
+    EXPECT_EQ(storedMap(), kNewMap);
+}
+
 TEST_F(LinkWindowTest, EditedEntryIsSavedUploadedReadBackAndVerified) {
     frmCanLink* window = openOnFirstUnit();
     child<QListWidget>(window, "lstMaps")->setCurrentRow(1);

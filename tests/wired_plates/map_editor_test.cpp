@@ -2,6 +2,7 @@
 // pick, template files byte by byte, and the clipboard.
 #include "common/audio_player_finder.h"
 #include "common/program_state.h"
+#include "common/project_database.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
 #include "map_entry_editor.h"
@@ -12,11 +13,13 @@
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +98,18 @@ TEST_F(MapEditorTest, MouseTicksEnabledTheKeyboardDoesNot) {
     QTest::mouseClick(led, Qt::LeftButton);
     EXPECT_EQ(led->palette().color(QPalette::Window), QPalette().color(QPalette::Button));
     // Nothing reaches the record before Save.
+    EXPECT_EQ(storedMap(project), kZeroMap);
+}
+
+TEST_F(MapEditorTest, TheShownEntryChosenAgainShowsItsStoredEntryAgain) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    auto* list = control<QListWidget>(window, "lstMap");
+    ASSERT_EQ(list->currentRow(), 0);
+    QTest::mouseClick(control<QCheckBox>(window, "chkBtn_0"), Qt::LeftButton);
+    ASSERT_EQ(entryBuffer(window), QStringLiteral("000200000000000000440000FF00000000000000"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_FALSE(control<QCheckBox>(window, "chkBtn_0")->isChecked());
+    EXPECT_EQ(entryBuffer(window), QString(40, QLatin1Char('0')));
     EXPECT_EQ(storedMap(project), kZeroMap);
 }
 
@@ -335,6 +350,17 @@ TEST_F(TemplatePanelTest, ExportWritesEveryTemplateByNameAndReimportsAsDuplicate
     EXPECT_EQ(templateRows(), before);
 }
 
+TEST_F(TemplatePanelTest, ExportStartsInTheProjectsFolderAndImportWhereTheLastTemplatesWent) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    QTemporaryDir dir;
+    dialogs.choose(QDir(dir.path()).filePath(QStringLiteral("plates")));
+    PlateWindowDriver::click(window, "cmdExport");
+    PlateWindowDriver::click(window, "cmdImport");
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].folder, QFileInfo(gDatabasePath).absolutePath());
+    EXPECT_EQ(dialogs.shown()[1].folder, dir.path());
+}
+
 TEST_F(TemplatePanelTest, ExportKeepsWindows1252AndRefusesAForeignExtension) {
     CanPlateSetup* window = PlateWindowDriver::open();
     auto* name = control<QLineEdit>(window, "txtMapPresetName");
@@ -396,6 +422,24 @@ TEST_F(TemplatePanelTest, AMixedKindFileRestoresEachKind) {
                                  "Plain|No kind|WALLPLATE|960", "Empty kind|Comma|WALLPLATE|960"}));
     // The frame shows the last wall-plate template added.
     EXPECT_EQ(control<QLineEdit>(window, "txtMapPresetName")->text(), QStringLiteral("Empty kind"));
+}
+
+TEST_F(TemplatePanelTest, AnImportNamingNoRegularFileIsRefusedUnread) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    const QString pipe = QDir(folder.path()).filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int before = templateRows().size();
+    for (const QString& chosen : {pipe, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        env.messages.clear();
+        dialogs.choose(chosen);
+        PlateWindowDriver::click(window, "cmdImport");
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(
+            env.messages.shown()[0].text,
+            QStringLiteral("The template file could not be read: '%1' is not a regular file.").arg(chosen));
+    }
+    EXPECT_EQ(templateRows().size(), before);
 }
 
 TEST_F(TemplatePanelTest, NewSaveLoadAndDeleteATemplate) {

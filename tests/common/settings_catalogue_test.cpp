@@ -1,0 +1,128 @@
+// The settings catalogue names every kestal.ini setting the program reads: the README's table shows the
+// same keys and defaults, no code reads a key outside it, and a key outside it is not read.
+#include "common/settings_catalogue.h"
+#include "common/settings.h"
+#include "support/link_test_environment.h"
+
+#include <gtest/gtest.h>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace kestal;
+
+namespace {
+
+QStringList catalogueRows() {
+    QStringList rows;
+    for (const CataloguedSetting& entry : settingsCatalogue())
+        rows.append(QString::fromLatin1(entry.key) + QStringLiteral(" = ") +
+                    QString::fromLatin1(entry.defaultValue));
+    return rows;
+}
+
+QString readmeText() {
+    QFile file(QStringLiteral(KESTAL_SOURCE_DIR "/README.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// "Section/Key = default" for each row of the README's settings table, in its order.
+QStringList readmeRows() {
+    const QString text = readmeText();
+    const qsizetype start = text.indexOf(QStringLiteral("\n## Settings in kestal.ini\n"));
+    if (start < 0)
+        return {QStringLiteral("no section \"Settings in kestal.ini\" in the README")};
+    const qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
+    static const QRegularExpression row(
+        QStringLiteral("^\\| *(\\w+) *\\| *`([^`]+)` *\\| *(.*?) *\\| *(.*?) *\\|$"));
+    QStringList rows;
+    for (const QString& line : text.mid(start, end - start).split(u'\n')) {
+        const QRegularExpressionMatch match = row.match(line);
+        if (!match.hasMatch())
+            continue;
+        QString defaultValue = match.captured(3);
+        defaultValue = defaultValue == QLatin1String("(none)") ? QString() : defaultValue.remove(u'`');
+        const QString meaning = match.captured(4);
+        rows.append(match.captured(1) + u'/' + match.captured(2) + QStringLiteral(" = ") + defaultValue +
+                    (meaning.isEmpty() ? QStringLiteral(" (what it changes is missing)") : QString()));
+    }
+    return rows;
+}
+
+// Text literals of the program's code that look like "Section/Key" with a section of the catalogue.
+QSet<QString> keysNamedInCode(const QSet<QString>& sections) {
+    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z]+)/([A-Za-z0-9%<>]+)\""));
+    QSet<QString> keys;
+    for (const char* folder : {"/src", "/tests/sim"}) {
+        QDirIterator files(QStringLiteral(KESTAL_SOURCE_DIR) + QLatin1String(folder),
+                           {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path.endsWith(QLatin1String("/settings_catalogue.cpp")))
+                continue;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+                if (line.trimmed().startsWith(QLatin1String("//")))
+                    continue;  // comments name keys without reading them
+                for (const QRegularExpressionMatch& match : literal.globalMatch(line)) {
+                    if (sections.contains(match.captured(1)))
+                        keys.insert(match.captured(1) + u'/' + match.captured(2));
+                }
+            }
+        }
+    }
+    return keys;
+}
+
+TEST(SettingsCatalogue, TheReadmeTableShowsEveryCataloguedSettingWithItsDefault) {
+    EXPECT_EQ(readmeRows(), catalogueRows());
+}
+
+TEST(SettingsCatalogue, EveryKeyTheCodeNamesIsCataloguedAndEveryCataloguedKeyIsRead) {
+    QSet<QString> sections;
+    QSet<QString> catalogued;
+    for (const CataloguedSetting& entry : settingsCatalogue()) {
+        const QString key = QString::fromLatin1(entry.key);
+        sections.insert(key.section(u'/', 0, 0));
+        catalogued.insert(key);
+    }
+    QSet<QString> named = keysNamedInCode(sections);
+    // The COM ports' key is built from the port's number.
+    if (named.remove(QStringLiteral("ComPorts/COM%1")))
+        named.insert(QStringLiteral("ComPorts/COM<n>"));
+    QStringList notCatalogued = (named - catalogued).values();
+    QStringList neverNamed = (catalogued - named).values();
+    notCatalogued.sort();
+    neverNamed.sort();
+    EXPECT_EQ(notCatalogued, QStringList()) << "read by the code, missing from the catalogue";
+    EXPECT_EQ(neverNamed, QStringList()) << "catalogued, read nowhere";
+}
+
+TEST(SettingsCatalogue, OnlyCataloguedKeysAreReadFromTheFile) {
+    const test::LinkTestEnvironment env;
+    setSetting(QStringLiteral("Devices/WriteGuard"), 12);
+    setSetting(QStringLiteral("Devices/NotCatalogued"), 12);
+    setSetting(QStringLiteral("ComPorts/COM14"), QStringLiteral("/dev/ttyACM5"));
+    setSetting(QStringLiteral("ComPorts/COM15"), QStringLiteral("/dev/ttyACM6"));
+    const struct {
+        const char* key;
+        QVariant read;
+    } cases[] = {
+        {"Devices/WriteGuard", 12},
+        {"Devices/NotCatalogued", QStringLiteral("fallback")},
+        {"ComPorts/COM14", QStringLiteral("/dev/ttyACM5")},
+        {"ComPorts/COM15", QStringLiteral("fallback")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setting(QString::fromLatin1(c.key), QStringLiteral("fallback")).toString(),
+                  c.read.toString())
+            << c.key;
+}
+
+}  // namespace
