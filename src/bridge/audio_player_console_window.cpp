@@ -41,7 +41,7 @@ constexpr int kButtonHeight = 375;
 constexpr int kLabelHeight = 255;
 constexpr int kStateRefreshMs = 100;
 constexpr int kRight = 5880;
-// A test listener shows at most this much; a peer that sends more is cut off.
+// A test listener or a player's answer shows at most this much; a peer that sends more is cut off.
 constexpr qsizetype kMaxShownBytes = 1024 * 1024;
 
 // Received text as it came; a CR LF is one line break.
@@ -49,6 +49,16 @@ void append(QPlainTextEdit* box, QString text) {
     QTextCursor end = box->textCursor();
     end.movePosition(QTextCursor::End);
     end.insertText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// What a peer sent, appended to the box; a peer that would fill it past kMaxShownBytes is cut off.
+void showReceived(QTcpSocket* peer, QPlainTextEdit* box) {
+    const QByteArray data = peer->readAll();
+    if (box->document()->characterCount() + data.size() > kMaxShownBytes) {
+        peer->abort();
+        return;
+    }
+    append(box, QString::fromLatin1(data));
 }
 
 QPlainTextEdit* textBox(QWidget* parent, const QString& name, int left, int top, int width, int height) {
@@ -81,8 +91,7 @@ AudioPlayerConsoleWindow::AudioPlayerConsoleWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Sonos"));
     setFixedSize(twipsToPixels(kWidth), twipsToPixels(kHeight));
     buildControls();
-    connect(command_, &QTcpSocket::readyRead, this,
-            [this] { append(txtResponse_, QString::fromLatin1(command_->readAll())); });
+    connect(command_, &QTcpSocket::readyRead, this, [this] { showReceived(command_, txtResponse_); });
     connect(command_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         commandFailed_ = error != QAbstractSocket::RemoteHostClosedError;
     });
@@ -203,14 +212,8 @@ void AudioPlayerConsoleWindow::listenerConnection() {
     dropListenerConnection();
     accepted_ = incoming;
     acceptedFailed_ = false;
-    connect(accepted_, &QTcpSocket::readyRead, this, [this, incoming] {
-        const QByteArray data = incoming->readAll();
-        if (txtServer_->document()->characterCount() + data.size() > kMaxShownBytes) {
-            incoming->abort();
-            return;
-        }
-        append(txtServer_, QString::fromLatin1(data));
-    });
+    connect(accepted_, &QTcpSocket::readyRead, this,
+            [this, incoming] { showReceived(incoming, txtServer_); });
     connect(accepted_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         acceptedFailed_ = error != QAbstractSocket::RemoteHostClosedError;
     });

@@ -7,7 +7,9 @@
 #include "common/settings.h"
 #include "maintenance/downloader.h"
 #include "maintenance/firmware_download.h"
+#include "maintenance/signature_check.h"
 #include "maintenance/signed_read.h"
+#include "maintenance/upgrade_launch.h"
 #include "maintenance/web_settings.h"
 #include "maintenance/web_upgrade.h"
 
@@ -18,9 +20,11 @@ namespace kestal {
 namespace {
 
 const QString kImagePropertyName = QStringLiteral("WEBIMAGE");
+// The bridge keeps its pages in a small flash memory; a larger file is not a page image.
+constexpr qint64 kMaxWebSiteImageBytes = 4 * 1024 * 1024;
 
-void downloadFailed() {
-    showMessage(QStringLiteral("Upgrade failed"), MessageButtons::Ok, MessageIcon::Critical);
+void downloadFailed(const QString& reason = QString()) {
+    showMessage(upgradeFailedText(reason), MessageButtons::Ok, MessageIcon::Critical);
 }
 
 }  // namespace
@@ -33,7 +37,7 @@ WebSiteImageDownload::WebSiteImageDownload(QObject* parent)
     downloader_->setObjectName(QStringLiteral("Downloader1"));
     connect(read_, &SignedRead::progress, this, &WebSiteImageDownload::progress);
     connect(read_, &SignedRead::arrived, this, &WebSiteImageDownload::arrived);
-    connect(read_, &SignedRead::failed, this, &downloadFailed);
+    connect(read_, &SignedRead::failed, this, [] { downloadFailed(); });
 }
 
 WebSiteImageDownload::~WebSiteImageDownload() = default;
@@ -43,6 +47,11 @@ QString WebSiteImageDownload::imagePath() const {
 }
 
 void WebSiteImageDownload::start(const QString& bridgeType) {
+    // An image that no key can verify would be refused once downloaded: it is not downloaded at all.
+    if (const QString reason = unusableKeyReason(); !reason.isEmpty()) {
+        downloadFailed(reason);
+        return;
+    }
     imageFileName_ = bridgeTypeInfo(bridgeType).webImage;
     emit statusChanged(QStringLiteral("Starting Update"));
     // The download goes on without the folder; placing the image then fails and says so.
@@ -53,7 +62,8 @@ void WebSiteImageDownload::start(const QString& bridgeType) {
                     MessageButtons::Ok, MessageIcon::Critical);
     emit percentChanged(0);
     emit statusChanged(QStringLiteral("Requesting data"));
-    if (!read_->start(webServerUrl() + kBridgeFirmwareServerFolder + QLatin1Char('/') + imageFileName_))
+    if (!read_->start(webServerUrl() + kBridgeFirmwareServerFolder + QLatin1Char('/') + imageFileName_,
+                      kMaxWebSiteImageBytes))
         downloadFailed();
 }
 

@@ -113,11 +113,23 @@ void WebSiteUpload::bytesWritten(qint64 count) {
 void WebSiteUpload::answerArrived() {
     if (!socket_ || !socket_->isReadable())
         return;
-    const QByteArray bytes = socket_->readAll();
+    const qsizetype room = kMaxWebSiteAnswerBytes - answer_.size();
+    // One byte more than there is room for tells an answer that goes past the bound.
+    QByteArray bytes = socket_->read(room + 1);
+    const bool tooLong = bytes.size() > room;
+    bytes.truncate(room);
+    if (!bytes.isEmpty()) {
+        answer_ += bytes;
+        emit answerReceived(bytes);
+    }
+    if (tooLong) {
+        if (!answerTold_)
+            tellAnswer();
+        finish();
+        return;
+    }
     if (bytes.isEmpty())
         return;
-    answer_ += bytes;
-    emit answerReceived(bytes);
     armAnswerDeadline();
     if (!answerTold_ && answer_.contains('\n'))
         tellAnswer();

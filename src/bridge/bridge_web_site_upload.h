@@ -15,6 +15,9 @@ inline constexpr qint64 kWebSiteConnectWaitMs = 5000;
 // The bridge stores the image before it answers; silence this long after the last byte moved either
 // way ends the attempt.
 inline constexpr qint64 kWebSiteAnswerWaitMs = 30000;
+// The bridge answers with a short page; an answer longer than this is kept and shown up to here, and
+// the attempt ends there.
+inline constexpr qsizetype kMaxWebSiteAnswerBytes = 64 * 1024;
 
 struct WebSiteUploadForm {
     QString filePath;
@@ -40,7 +43,7 @@ class WebSiteUpload : public QObject {
     // The request as it was sent.
     void requestSent(const QByteArray& request);
     void sendProgress(qint64 bytesWritten, qint64 bytesTotal);
-    // A piece of the bridge's answer, in the order it came.
+    // A piece of the bridge's answer, in the order it came (no more than kMaxWebSiteAnswerBytes in all).
     void answerReceived(const QByteArray& bytes);
     // The attempt has ended and the connection is closed.
     void finished();

@@ -41,6 +41,7 @@ constexpr CataloguedSetting kCatalogue[] = {
     {"AudioPlayers/MaxDocumentBytes", "1048576"},
     {"Web/ServerUrl", "http://www.kivo.invalid"},
     {"Web/PublicKey", ""},
+    {"Web/MaxProgramBytes", "134217728"},
     {"Reception/DefaultPassword", "HAZELNUT"},
     {"Reception/ServiceCode", ""},
     {"Service/SoakTestPort", "4"},

@@ -28,10 +28,19 @@ DownloadClient::StartResult DownloadClient::wGet(const QString& url, const QStri
     const QString localName = options.localName.isEmpty() ? fileName : options.localName;
     if (!isSafeFileName(fileName) || !isSafeFileName(localName))
         return StartResult::UnsafeName;
+    const bool head = requestKind != kRequestGet;
+    if (options.verified && !head) {
+        // It would be refused once here: it is not fetched at all.
+        if (const QString refusal = unusableKeyReason(); !refusal.isEmpty()) {
+            failure_ = refusal;
+            failureReported_ = false;
+            return StartResult::KeyMissing;
+        }
+    }
     if (!QDir().mkpath(folderPath))
         return StartResult::FolderFailed;
 
-    head_ = requestKind != kRequestGet;
+    head_ = head;
     verified_ = options.verified && !head_;
     withSignature_ = (options.withSignature || verified_) && !head_;
     onlyStatus200_ = options.onlyStatus200;
@@ -59,13 +68,12 @@ void DownloadClient::wGetAbort() {
 
 void DownloadClient::startPart(const QUrl& url) {
     const bool isSignature = file_ != nullptr;
-    auto* part =
-        new FileDownload(url, QFileInfo(localPath_).path(),
-                         head_ ? FileDownload::Method::Head : FileDownload::Method::Get, userAgent_, this);
+    auto* part = new FileDownload(url, QFileInfo(localPath_).path(),
+                                  head_ ? FileDownload::Method::Head : FileDownload::Method::Get, userAgent_,
+                                  isSignature ? kSignatureBytes : maxBytes_, this);
     (isSignature ? signature_ : file_) = part;
-    connect(part, &FileDownload::progress, this, [this, part](qint64 received, qint64 length, int status) {
-        partProgress(part, received, length, status);
-    });
+    connect(part, &FileDownload::progress, this,
+            [this, part](qint64 received, qint64 length, int) { partProgress(part, received, length); });
     connect(part, &FileDownload::finished, this, &DownloadClient::partFinished);
     if (!part->start()) {
         reportFileError(part->failureText());
@@ -74,12 +82,7 @@ void DownloadClient::startPart(const QUrl& url) {
     }
 }
 
-void DownloadClient::partProgress(FileDownload* part, qint64 received, qint64 length, int status) {
-    if (maxBytes_ > 0 && isSuccessStatus(status) && (received > maxBytes_ || length > maxBytes_)) {
-        part->abort();
-        endWithFailure(QStringLiteral("the file is larger than %1 bytes").arg(maxBytes_));
-        return;
-    }
+void DownloadClient::partProgress(FileDownload* part, qint64 received, qint64 length) {
     if (part != file_)
         return;
     if (length >= 0)
@@ -102,7 +105,8 @@ void DownloadClient::partFinished() {
             endWithFailure(part->failureText());
             return;
         default:
-            // The server answered, but not with the file: the caller decides what to tell the user.
+            // An error status or a body past its bound: the server answered, but not with the file. The
+            // caller decides what to tell the user.
             endWithFailure(part->failureText());
             return;
     }

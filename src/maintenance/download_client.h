@@ -6,7 +6,9 @@
 // The body goes to a temporary file beside the target and replaces the target only when the server
 // answered 2xx with the whole body, so a failed download leaves an older file as it was. Optionally the
 // file's signature "<name>.sig" is fetched too, and then the two are stored together or not at all; a
-// download meant to be flashed or run can also be stored only once its signature verifies.
+// download meant to be flashed or run can also be stored only once its signature verifies, and is not
+// even started while no key could verify it. Every body has a bound, checked as its bytes arrive: a
+// signature's is its 64 bytes.
 #include "web_request.h"
 
 #include <QObject>
@@ -32,11 +34,12 @@ struct WgetOptions {
     // Also fetch "<name>.sig" from the same folder on the server, stored as "<local name>.sig".
     bool withSignature = false;
     // Fetch the signature and store the two only when the file verifies against it with the configured
-    // key; otherwise nothing is stored and lastFailure() says why.
+    // key; otherwise nothing is stored and lastFailure() says why. Without a usable key nothing starts.
     bool verified = false;
     // Only answers with status 200 count (another 2xx answer fails the download).
     bool onlyStatus200 = false;
-    // A larger file fails the download as soon as its length or its bytes show it (0: no limit).
+    // A larger file fails the download as soon as its length or its bytes show it (0: the bound of the
+    // program download, the largest file on the server).
     qint64 maxBytes = 0;
 };
 
@@ -46,7 +49,8 @@ bool isSafeFileName(const QString& name);
 class DownloadClient : public QObject {
     Q_OBJECT
   public:
-    enum class StartResult { Started, Busy, UnsafeName, FolderFailed, FileFailed };
+    // KeyMissing: a verified download without a key that could verify it; lastFailure() says why.
+    enum class StartResult { Started, Busy, UnsafeName, FolderFailed, FileFailed, KeyMissing };
 
     explicit DownloadClient(QByteArray userAgent = kUpgradeUserAgent, QObject* parent = nullptr);
     ~DownloadClient() override;
@@ -80,7 +84,7 @@ class DownloadClient : public QObject {
   private:
     void startPart(const QUrl& url);
     void partFinished();
-    void partProgress(FileDownload* part, qint64 received, qint64 length, int status);
+    void partProgress(FileDownload* part, qint64 received, qint64 length);
     void store();
     QString refusalOfParts() const;
     void endWithFailure(const QString& text);

@@ -21,13 +21,13 @@ QString Downloader::folder() const {
     return folder_.isEmpty() ? programFolder() : folder_;
 }
 
-bool Downloader::Start(const QString& url, int readOptions, const QString& propertyName) {
+bool Downloader::Start(const QString& url, int readOptions, const QString& propertyName, qint64 maxBytes) {
     const QString name = propertyName.isEmpty() ? url : propertyName;
     Cancel(name);
     removeLeftover(name);
     // Nothing is cached, so every read comes from the server whatever the options say.
     Q_UNUSED(readOptions);
-    auto* read = new FileDownload(QUrl(url), folder(), FileDownload::Method::Get, userAgent_, this);
+    auto* read = new FileDownload(QUrl(url), folder(), FileDownload::Method::Get, userAgent_, maxBytes, this);
     connect(read, &FileDownload::progress, this,
             [this, url, propertyName](qint64 received, qint64 length, int status) {
                 emit DownloadProgress(url, propertyName, received, qMax<qint64>(length, 0), status);

@@ -29,8 +29,9 @@ class Downloader : public QObject {
     QString folder() const;
 
     // Starts a read of `url` under `propertyName` (the URL when it is empty); a running read of that name
-    // is cancelled first. False when the read could not start (its temporary file cannot be made).
-    bool Start(const QString& url, int readOptions, const QString& propertyName);
+    // is cancelled first. False when the read could not start (its temporary file cannot be made). A
+    // body past `maxBytes` (0: the bound of the program download) fails the read as its bytes arrive.
+    bool Start(const QString& url, int readOptions, const QString& propertyName, qint64 maxBytes = 0);
     // Cancels the read of that name, without a completion; a name with no running read is ignored.
     void Cancel(const QString& propertyName);
     // Whether a read of that name is running.

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "web_request.h"
+#include "web_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +19,22 @@ namespace {
 
 // Temporary names start with a dot: no downloaded file may, so they never meet.
 constexpr char kTemporaryPattern[] = ".download-XXXXXX";
+// The network layer holds at most this much of a body that was not read yet; beyond it, it stops
+// reading from the server until the file has taken what it holds.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+// An error page is a short text; past this much the download ends without the rest of it.
+constexpr qint64 kMaxErrorPageBytes = 1024 * 1024;
 
 }  // namespace
 
-FileDownload::FileDownload(QUrl url, QString folder, Method method, QByteArray userAgent, QObject* parent)
+FileDownload::FileDownload(QUrl url, QString folder, Method method, QByteArray userAgent, qint64 maxBytes,
+                           QObject* parent)
     : QObject(parent),
       url_(std::move(url)),
       folder_(std::move(folder)),
       method_(method),
-      userAgent_(std::move(userAgent)) {}
+      userAgent_(std::move(userAgent)),
+      maxBytes_(maxBytes > 0 ? maxBytes : webMaxProgramBytes()) {}
 
 FileDownload::~FileDownload() {
     if (reply_) {
@@ -47,6 +55,7 @@ bool FileDownload::start() {
     const QNetworkRequest request = webRequest(url_, userAgent_);
     QNetworkAccessManager& manager = networkAccess();
     reply_ = method_ == Method::Head ? manager.head(request) : manager.get(request);
+    reply_->setReadBufferSize(kReadBufferBytes);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &FileDownload::headerArrived);
     connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::readBody);
     connect(reply_, &QNetworkReply::finished, this, &FileDownload::replyFinished);
@@ -98,14 +107,29 @@ void FileDownload::headerArrived() {
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     contentLength_ = length.isValid() ? length.toLongLong() : -1;
     armStallDeadline();
+    if (method_ == Method::Get && isSuccessStatus(status_) && contentLength_ > maxBytes_) {
+        failTooLarge();
+        return;
+    }
     emit progress(received_, contentLength_, status_);
 }
 
 void FileDownload::readBody() {
     const QByteArray data = reply_->readAll();
     armStallDeadline();
-    // An error page is not kept: only a successful answer's body goes to the file.
-    if (!isSuccessStatus(status_) || data.isEmpty())
+    // An error page is not kept: only a successful answer's body goes to the file. Nor is one that
+    // never ends waited for.
+    if (!isSuccessStatus(status_)) {
+        discardedBytes_ += data.size();
+        if (discardedBytes_ > kMaxErrorPageBytes)
+            fail(Outcome::HttpError, httpStatusText(*reply_));
+        return;
+    }
+    if (received_ + data.size() > maxBytes_) {
+        failTooLarge();
+        return;
+    }
+    if (data.isEmpty())
         return;
     if (file_->write(data) != data.size()) {
         fail(Outcome::FileError, file_->errorString());
@@ -154,6 +178,10 @@ void FileDownload::fail(Outcome outcome, const QString& text) {
     }
     discardFile();
     emit finished();
+}
+
+void FileDownload::failTooLarge() {
+    fail(Outcome::TooLarge, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes_));
 }
 
 void FileDownload::armStallDeadline() {

@@ -2,7 +2,9 @@
 // One HTTP request whose body goes to a temporary file in the target folder. The file is complete only
 // after a 2xx answer whose length matches its Content-Length (when it gives one); the caller then
 // renames it into place, so a failed download never touches the file it was meant to replace. Counts
-// are 64-bit. A download that receives nothing for kDownloadStallMs on the program clock fails.
+// are 64-bit. A download that receives nothing for kDownloadStallMs on the program clock fails, and so
+// does one whose body passes its bound, as soon as its length or its bytes show it. The body goes to
+// the file as it arrives, so memory stays the same whatever its size.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,10 +29,13 @@ class FileDownload : public QObject {
         ShortBody,     // the connection ended before Content-Length bytes arrived
         NetworkError,  // the connection failed, dropped or stalled
         FileError,     // the temporary file could not be created or written
+        TooLarge,      // the body is longer than the bound
         Aborted,
     };
 
-    FileDownload(QUrl url, QString folder, Method method, QByteArray userAgent, QObject* parent = nullptr);
+    // `maxBytes` bounds the body; 0 bounds it by webMaxProgramBytes(), the largest file the server has.
+    FileDownload(QUrl url, QString folder, Method method, QByteArray userAgent, qint64 maxBytes,
+                 QObject* parent = nullptr);
     ~FileDownload() override;
 
     // Creates the temporary file and sends the request. False (outcome FileError) when the file cannot
@@ -67,6 +72,7 @@ class FileDownload : public QObject {
     void headerArrived();
     void replyFinished();
     void fail(Outcome outcome, const QString& text);
+    void failTooLarge();
     void armStallDeadline();
     void scheduleStallCheck(qint64 atMs);
     void discardFile();
@@ -75,11 +81,14 @@ class FileDownload : public QObject {
     QString folder_;
     Method method_;
     QByteArray userAgent_;
+    qint64 maxBytes_;
     std::unique_ptr<QTemporaryFile> file_;
     QPointer<QNetworkReply> reply_;
     Outcome outcome_ = Outcome::Running;
     QString failureText_;
     qint64 received_ = 0;
+    // Body bytes of an error page, which are read and dropped.
+    qint64 discardedBytes_ = 0;
     qint64 contentLength_ = -1;
     int status_ = 0;
     qint64 lastActivityMs_ = 0;

@@ -75,6 +75,12 @@ bool FirmwareDownload::start() {
     options.maxBytes = source_.maxBytes;
     const DownloadClient::StartResult started =
         client_->wGet(webServerUrl() + source_.serverFolder, fileName_, folder, kRequestGet, options);
+    if (started == DownloadClient::StartResult::KeyMissing) {
+        // Told at once: it would have been refused after the download.
+        tellFailure(client_->lastFailure());
+        emit failed();
+        return false;
+    }
     if (started != DownloadClient::StartResult::Started)
         return false;
     const quint64 attempt = ++attempt_;

@@ -59,7 +59,8 @@ class FirmwareDownload : public QObject {
 
     // Makes the folder, refreshes the latest version from the web server and starts the download of its
     // file, abandoning one still running. False when nothing was started (the folder failed and said
-    // so, or no version above 10000 is offered).
+    // so, no version above 10000 is offered, or no key could verify the file: that is told and failed()
+    // emitted).
     bool start();
     bool isRunning() const;
     // Stops a running download; nothing of it is kept and nothing is told.

@@ -70,6 +70,15 @@ SignatureStatus verifySignedFile(const QString& path, const QString& signaturePa
     return status;
 }
 
+QString unusableKeyReason() {
+    const QString key = webPublicKeyHex();
+    if (key.isEmpty())
+        return signatureStatusText(SignatureStatus::NoKey);
+    if (publicKeyBytes(key).size() != kPublicKeyBytes || !sodiumReady())
+        return signatureStatusText(SignatureStatus::BadKey);
+    return QString();
+}
+
 SignatureStatus verifySignedFile(const QString& path) {
     return verifySignedFile(path, signaturePathOf(path), webPublicKeyHex());
 }

@@ -36,4 +36,8 @@ SignatureStatus verifySignedFile(const QString& path);
 // match"); empty for Verified.
 QString signatureStatusText(SignatureStatus status);
 
+// Why every file would fail its check with the configured key (none is set, or it is not a key), in
+// the words of signatureStatusText(); empty when the key can verify files.
+QString unusableKeyReason();
+
 }  // namespace kestal

@@ -37,10 +37,13 @@ SignedRead::~SignedRead() {
     discard();
 }
 
-bool SignedRead::start(const QString& url) {
+bool SignedRead::start(const QString& url, qint64 maxBytes) {
     cancel();
-    if (downloader_.Start(url, kReadAlwaysFromNetwork, fileProperty_) &&
-        downloader_.Start(url + QStringLiteral(".sig"), kReadAlwaysFromNetwork, signatureProperty_))
+    if (!unusableKeyReason().isEmpty())
+        return false;
+    if (downloader_.Start(url, kReadAlwaysFromNetwork, fileProperty_, maxBytes) &&
+        downloader_.Start(url + QStringLiteral(".sig"), kReadAlwaysFromNetwork, signatureProperty_,
+                          kSignatureBytes))
         return true;
     cancel();
     return false;

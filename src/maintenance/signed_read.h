@@ -1,7 +1,8 @@
 #pragma once
 // A file and its detached signature ("<url>.sig") read side by side through one Downloader, under a
 // property name and that name + ".sig". Only a pair whose signature verifies with the configured key is
-// placed; a pair that fails, or half of one, leaves nothing behind.
+// placed; a pair that fails, or half of one, leaves nothing behind. Without a key that could verify it,
+// nothing is read; a signature longer than one fails its read at once.
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -16,9 +17,10 @@ class SignedRead : public QObject {
     SignedRead(Downloader& downloader, QString propertyName, QObject* parent = nullptr);
     ~SignedRead() override;
 
-    // Starts both reads, cancelling a pair still running and discarding one that arrived. False when a
-    // read could not start; nothing runs then.
-    bool start(const QString& url);
+    // Starts both reads, cancelling a pair still running and discarding one that arrived; a file past
+    // `maxBytes` fails its read. False when no key could verify the pair (unusableKeyReason() says why)
+    // or a read could not start; nothing runs then.
+    bool start(const QString& url, qint64 maxBytes);
     // Stops both reads and removes what has arrived.
     void cancel();
     // Verifies the pair that arrived and renames the file to `target` and its signature beside it,

@@ -7,6 +7,7 @@
 #include "downloader.h"
 #include "file_download.h"
 #include "program_files.h"
+#include "signature_check.h"
 #include "upgrade_launch.h"
 #include "version_check.h"
 #include "web_settings.h"
@@ -40,8 +41,8 @@ Downloader& toolsDownloader() {
     return *downloader;
 }
 
-void developerUpgradeFailed() {
-    showMessage(QStringLiteral("Upgrade failed"), MessageButtons::Ok, MessageIcon::Information,
+void developerUpgradeFailed(const QString& reason = QString()) {
+    showMessage(upgradeFailedText(reason), MessageButtons::Ok, MessageIcon::Information,
                 QStringLiteral("Trouble"));
 }
 
@@ -61,7 +62,8 @@ DownloadClient& toolsDownloadClient() {
 }
 
 void getUpdateClicked() {
-    toolsDownloader().Start(upgradeProgramUrl(), kReadAlwaysFromNetwork, kUpgradePropertyName);
+    toolsDownloader().Start(upgradeProgramUrl(), kReadAlwaysFromNetwork, kUpgradePropertyName,
+                            webMaxProgramBytes());
 }
 
 void getLatestVersionClicked() {
@@ -75,9 +77,17 @@ void developerUpgradeClicked() {
                     QStringLiteral("Information"));
         return;
     }
-    const DownloadClient::StartResult started =
-        client.wGet(webServerUrl() + kUpgradeFolderPath, kUpgradeServerFileName, programFolder(), kRequestGet,
-                    {kUpgradeFileName, true});
+    // Started only once verified: without a key that could verify it, it is not downloaded at all.
+    if (const QString reason = unusableKeyReason(); !reason.isEmpty()) {
+        developerUpgradeFailed(reason);
+        return;
+    }
+    WgetOptions options;
+    options.localName = kUpgradeFileName;
+    options.withSignature = true;
+    options.maxBytes = webMaxProgramBytes();
+    const DownloadClient::StartResult started = client.wGet(
+        webServerUrl() + kUpgradeFolderPath, kUpgradeServerFileName, programFolder(), kRequestGet, options);
     if (started != DownloadClient::StartResult::Started) {
         developerUpgradeFailed();
         return;

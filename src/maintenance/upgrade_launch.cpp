@@ -17,6 +17,11 @@ QString upgradeProgramUrl() {
     return webServerUrl() + kUpgradeFolderPath + u'/' + kUpgradeServerFileName;
 }
 
+QString upgradeFailedText(const QString& reason) {
+    const QString text = QStringLiteral("Upgrade failed");
+    return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason + u'.';
+}
+
 void removeDownloadedProgram(const QString& name) {
     const QString path = programPath(name);
     QFile::remove(path);

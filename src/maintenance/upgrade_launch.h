@@ -15,6 +15,9 @@ inline const QString kUpgradeArgument = QStringLiteral("/UPGRADE");
 // The server address of the upgrade program.
 QString upgradeProgramUrl();
 
+// "Upgrade failed", followed by the reason when one is given ("Upgrade failed: <reason>.").
+QString upgradeFailedText(const QString& reason = QString());
+
 // Removes the downloaded program of that name in the program folder, with its signature.
 void removeDownloadedProgram(const QString& name);
 

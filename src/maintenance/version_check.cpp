@@ -34,12 +34,13 @@ FetchResult fetchVersionList() {
     bool done = false;
     bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::finished, [&done] { done = true; });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, [&tooLarge, reply](qint64 received, qint64) {
-        if (received > kMaxVersionListBytes && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress,
+                     [&tooLarge, reply](qint64 received, qint64 total) {
+                         if ((received > kMaxVersionListBytes || total > kMaxVersionListBytes) && !tooLarge) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     const QPointer<QNetworkReply> alive(reply);
     const bool answered = waitFor([&done, &alive] { return done || !alive; }, kVersionListTimeoutMs);
     if (!alive)
@@ -124,19 +125,33 @@ void checkLatest(bool showErrors, bool fetchOnly) {
         return;
     }
     gWebText = fetched.text;
+    // A check that compares needs the program's line with a version a release can have; an answer
+    // without one (an error page, an empty or foreign list) is no list of versions.
+    const FetchResult noVersionList{FetchResult::Kind::Unreachable, {}};
+    bool programCompared = false;
     for (const QString& text : versionListLines(fetched.text)) {
         const VersionLine line = evaluateVersionLine(text);
         if (line.kind == VersionLine::Kind::Ignored)
             continue;
+        const bool compares = line.key == VersionListKey::Program && !fetchOnly;
+        if (compares && !isReleaseVersion(line)) {
+            if (showErrors)
+                showFailure(noVersionList);
+            return;
+        }
         if (line.kind == VersionLine::Kind::Failed) {
             if (showErrors)
                 showFailure({FetchResult::Kind::Failed, line.failure});
             return;
         }
         latestVersionOf(line.key) = line.value;
-        if (line.key == VersionListKey::Program && !fetchOnly)
+        if (compares) {
+            programCompared = true;
             compareWithRunningProgram(line);
+        }
     }
+    if (!fetchOnly && !programCompared && showErrors)
+        showFailure(noVersionList);
 }
 
 QString txtWeb() {

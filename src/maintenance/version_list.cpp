@@ -136,6 +136,10 @@ VersionLine evaluateVersionLine(const QString& line) {
     return result;
 }
 
+bool isReleaseVersion(const VersionLine& line) {
+    return line.kind == VersionLine::Kind::Version && line.value >= 0;
+}
+
 qint32& latestVersionOf(VersionListKey key) {
     switch (key) {
         case VersionListKey::Tz4:

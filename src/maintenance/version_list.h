@@ -28,6 +28,8 @@ struct VersionLine {
 QStringList versionListLines(const QString& text);
 // Evaluates one line.
 VersionLine evaluateVersionLine(const QString& line);
+// Whether a line gives a version a release can have: three numbers that make no negative version.
+bool isReleaseVersion(const VersionLine& line);
 // The variable of a key (gLatestProgramVersion and its neighbours).
 qint32& latestVersionOf(VersionListKey key);
 // major * 10000 + minor * 100 + revision, each a decimal number with blanks around it allowed, computed

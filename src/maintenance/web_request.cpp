@@ -20,6 +20,8 @@ QNetworkRequest webRequest(const QUrl& url, const QByteArray& userAgent) {
     // Present and empty, as the server has always seen it (a null value would drop the header).
     request.setRawHeader("Referer", QByteArray(""));
     request.setRawHeader("Accept-Encoding", "identity");
+    // Only the configured server is trusted to say what is new: a redirect elsewhere fails the request.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     return request;
 }
 

@@ -17,7 +17,8 @@ inline constexpr char kFirmwareUserAgent[] = "KESTAL Firmware Downloader";
 QNetworkAccessManager& networkAccess();
 
 // A request with "Accept: *.*, */*", the user agent, an empty "Referer:", and no compression (so the
-// bytes counted are the bytes the server sent).
+// bytes counted are the bytes the server sent). It follows redirects within the server (same scheme,
+// host and port) only; a redirect to another fails it.
 QNetworkRequest webRequest(const QUrl& url, const QByteArray& userAgent = kUpgradeUserAgent);
 
 // Failures in which the server was never reached (as opposed to a server that answered badly).

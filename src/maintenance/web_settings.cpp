@@ -21,4 +21,11 @@ QString webPublicKeyHex() {
     return setting(QString::fromLatin1(kWebPublicKeyKey), QString()).toString().trimmed();
 }
 
+qint64 webMaxProgramBytes() {
+    bool ok = false;
+    const qint64 value =
+        setting(QString::fromLatin1(kWebMaxProgramBytesKey), kDefaultMaxProgramBytes).toLongLong(&ok);
+    return ok && value > 0 ? value : kDefaultMaxProgramBytes;
+}
+
 }  // namespace kestal

@@ -6,6 +6,7 @@
 #include "download_client.h"
 #include "downloader.h"
 #include "program_files.h"
+#include "signature_check.h"
 #include "signed_read.h"
 #include "tools_downloads.h"
 #include "upgrade_launch.h"
@@ -31,7 +32,7 @@ WebUpgrade::WebUpgrade(QObject* parent)
     downloader_->setObjectName(QStringLiteral("Downloader1"));
     connect(read_, &SignedRead::progress, this, &WebUpgrade::readProgress);
     connect(read_, &SignedRead::arrived, this, &WebUpgrade::downloadComplete);
-    connect(read_, &SignedRead::failed, this, &WebUpgrade::upgradeFailed);
+    connect(read_, &SignedRead::failed, this, [this] { upgradeFailed(); });
 }
 
 void WebUpgrade::upgrade() {
@@ -47,10 +48,15 @@ void WebUpgrade::upgrade() {
                     QStringLiteral("Information"));
         return;
     }
+    // A program that no key can verify would be refused once downloaded: it is not downloaded at all.
+    if (const QString reason = unusableKeyReason(); !reason.isEmpty()) {
+        upgradeFailed(reason);
+        return;
+    }
     emit statusChanged(QStringLiteral("Starting Update"));
     removeDownloadedProgram(kUpgradeFileName);
     removeDownloadedProgram(kUpdateFileName);
-    if (!read_->start(upgradeProgramUrl())) {
+    if (!read_->start(upgradeProgramUrl(), webMaxProgramBytes())) {
         upgradeFailed();
         return;
     }
@@ -87,8 +93,8 @@ bool WebUpgrade::placeVerifiedDownload() {
     return read_->placeVerified(target) && makeExecutable(target);
 }
 
-void WebUpgrade::upgradeFailed() const {
-    showMessage(QStringLiteral("Upgrade failed"), MessageButtons::Ok, MessageIcon::Critical);
+void WebUpgrade::upgradeFailed(const QString& reason) const {
+    showMessage(upgradeFailedText(reason), MessageButtons::Ok, MessageIcon::Critical);
 }
 
 }  // namespace kestal

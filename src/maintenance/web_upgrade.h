@@ -23,7 +23,7 @@ class WebUpgrade : public QObject {
     // The rights test; replaceable, because tests run with every right.
     std::function<bool(const QString& folder, const QString& programFile)> accessCheck;
 
-    // "Upgrade": the rights and busy tests, the old downloads removed, the download started.
+    // "Upgrade": the rights, busy and key tests, the old downloads removed, the download started.
     void upgrade();
     // "cancel": stops the download; texts stay as they are.
     void cancel();
@@ -38,7 +38,7 @@ class WebUpgrade : public QObject {
     void readProgress(qint64 bytesRead, qint64 bytesExpected);
     void downloadComplete();
     bool placeVerifiedDownload();
-    void upgradeFailed() const;
+    void upgradeFailed(const QString& reason = QString()) const;
 
     Downloader* downloader_;
     SignedRead* read_;

@@ -257,6 +257,44 @@ TEST_F(AudioPlayerConsoleTest, TheListenerServesOneConnectionPerStart) {
     }
 }
 
+// The player's answer to a command and a connection to the test listener each show at most a megabyte.
+TEST_F(AudioPlayerConsoleTest, APeerThatSendsTooMuchIsCutOff) {
+    constexpr qsizetype kShownAtMost = 1024 * 1024;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 listenerPort = probe.serverPort();
+    probe.close();
+    setSetting(QStringLiteral("AudioPlayers/ListenerPort"), listenerPort);
+    QTcpSocket toListener;
+    const std::pair<const char*, std::function<QTcpSocket*()>> peers[] = {
+        {"txtResponse",
+         [&]() -> QTcpSocket* {
+             send(QStringLiteral("Get Mute"), QStringLiteral("Sonos"), false, sonos, 1);
+             return sonos.connection;
+         }},
+        {"txtServer",
+         [&]() -> QTcpSocket* {
+             click(console, QStringLiteral("cmdStartServer"));
+             toListener.connectToHost(QHostAddress::LocalHost, listenerPort);
+             waitFor([&] { return label("Label3") == QStringLiteral("Connected"); }, 2000);
+             return &toListener;
+         }},
+    };
+    for (const auto& [box, connect] : peers) {
+        SCOPED_TRACE(box);
+        QTcpSocket* peer = connect();
+        ASSERT_NE(peer, nullptr);
+        // Short lines: the box lays them out quickly.
+        const QByteArray piece = QByteArray(63, 'x').append('\n').repeated(1024);
+        for (qsizetype sent = 0; sent <= kShownAtMost; sent += piece.size())
+            peer->write(piece);
+        EXPECT_TRUE(waitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 10000));
+        const qsizetype shown = control<QPlainTextEdit>(console, box)->toPlainText().size();
+        EXPECT_GT(shown, 0);
+        EXPECT_LE(shown, kShownAtMost);
+    }
+}
+
 TEST_F(AudioPlayerConsoleTest, FinderReopensTheFinderWhosePicksWriteNothing) {
     click(console, QStringLiteral("cmdFinder"));
     auto* finder = WindowRegistry::loaded<AudioPlayerFinderWindow>();

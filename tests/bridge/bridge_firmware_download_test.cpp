@@ -131,6 +131,16 @@ TEST_F(BridgeFirmwareDownloadTest, AFailedDownloadKeepsNothingAndOpensNothing) {
              serveSigned(kNovPath, firmware);
              setSetting(QString::fromLatin1(kWebPublicKeyKey), QString());
          }},
+        {"endless body",
+         [&] {
+             server.serve(kNovPath, HttpResponse::endless());
+             server.serve(kNovPath + ".sig", key.sign(firmware));
+         }},
+        {"endless signature",
+         [&] {
+             server.serve(kNovPath, firmware);
+             server.serve(kNovPath + ".sig", HttpResponse::endless());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "link/bridge_state.h"
+#include "maintenance/web_settings.h"
 #include "shell/device_identity.h"
 #include "support/clipped_text.h"
 #include "support/test_signing_key.h"
@@ -34,6 +35,8 @@ namespace {
 
 const QString kUploadPath = QStringLiteral("/mpfsupload");
 const QString kNovImagePath = QStringLiteral("/software/bridge/NOVIMG.bin");
+// What may be on its way (socket buffers of both ends, the network layer's) when the program stops.
+constexpr qint64 kInFlight = 32 * 1024 * 1024;
 
 // Every byte value, so that nothing on the way may change one.
 QByteArray fixtureImage(int size) {
@@ -312,6 +315,19 @@ TEST_F(BridgeWebSiteTest, OnlyAnAcceptingAnswerIsTakenForSuccess) {
     EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Information);
 }
 
+TEST_F(BridgeWebSiteTest, AnAnswerThatNeverEndsIsKeptOnlyUpToItsBound) {
+    server.serve(kUploadPath, HttpResponse::endless());
+    const QString file = writeFile(QStringLiteral("image.bin"), fixtureImage(64));
+    WebSiteUploadWindow* window = open();
+    upload(window, file, localUrl(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Web site update complete."});
+    const QString shown = boxText(window, "txtResponse");
+    EXPECT_TRUE(shown.startsWith("HTTP/1.1 200 OK\n"));
+    EXPECT_LE(shown.size(), kMaxWebSiteAnswerBytes);
+    EXPECT_GT(shown.size(), kMaxWebSiteAnswerBytes / 2);
+    EXPECT_LT(server.generatedBytesSent(), kInFlight);
+}
+
 TEST_F(BridgeWebSiteTest, UploadIsRefusedWhileAnAttemptRunsAndWorksAgainAfterIt) {
     HttpResponse silent;
     silent.silent = true;
@@ -470,6 +486,16 @@ TEST_F(BridgeWebSiteTest, AFailedDownloadKeepsTheOldImage) {
              server.serve(kNovImagePath, HttpResponse{404, "Not Found", "<html>gone</html>"});
              server.serve(kNovImagePath + ".sig", key.sign("<html>gone</html>"));
          }},
+        {"endless image",
+         [&] {
+             server.serve(kNovImagePath, HttpResponse::endless());
+             server.serve(kNovImagePath + ".sig", key.sign(image));
+         }},
+        {"endless signature",
+         [&] {
+             server.serve(kNovImagePath, image);
+             server.serve(kNovImagePath + ".sig", HttpResponse::endless());
+         }},
     };
     WebSiteUploadWindow* window = open();
     gBridgeType = QStringLiteral("NOV-BRIDGE");
@@ -486,10 +512,26 @@ TEST_F(BridgeWebSiteTest, AFailedDownloadKeepsTheOldImage) {
                   (QStringList{".keep", "NOVIMG.bin"}));
         EXPECT_EQ(boxText(window, "txtUploadFile"), "");
     }
-    // No temporary file is left in the program folder either.
+    // No temporary file is left in the program folder either, and the endless answers stopped early.
     EXPECT_TRUE(QDir(env.programFolder.path())
                     .entryList({QStringLiteral(".download-*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
+    EXPECT_LT(server.generatedBytesSent(), 4 * 1024 * 1024 + 2 * kInFlight);
+}
+
+TEST_F(BridgeWebSiteTest, WithoutAUsableKeyNoImageIsDownloaded) {
+    const QByteArray image = fixtureImage(300);
+    server.serve(kNovImagePath, image);
+    server.serve(kNovImagePath + ".sig", key.sign(image));
+    setSetting(QString::fromLatin1(kWebPublicKeyKey), QString());
+    WebSiteUploadWindow* window = open();
+    gBridgeType = QStringLiteral("NOV-BRIDGE");
+    clickAndWaitForMessage(window, QStringLiteral("cmdDownload"));
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Upgrade failed: no key for checking downloaded files is set."});
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(firmwareFolder()).filePath(QStringLiteral("NOVIMG.bin"))));
 }
 
 TEST_F(BridgeWebSiteTest, AFirmwareFolderThatCannotBeMadeIsTold) {

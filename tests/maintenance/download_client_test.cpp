@@ -84,6 +84,14 @@ HttpResponse response(int status, const QByteArray& body, qint64 cutAt = -1, boo
     return r;
 }
 
+// An error page that, as far as the client can tell, never ends.
+HttpResponse endlessErrorPage() {
+    HttpResponse r = HttpResponse::endless();
+    r.status = 404;
+    r.reason = "Not Found";
+    return r;
+}
+
 class DownloadFailureTest : public DownloadClientTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DownloadFailureTest, LeavesTheOlderFileUntouched) {
@@ -101,6 +109,8 @@ TEST_P(DownloadFailureTest, LeavesTheOlderFileUntouched) {
     for (const MessageRequest& shown : env.messages.shown())
         titles.append(shown.title);
     EXPECT_EQ(titles, GetParam().messageTitles);
+    // An answer that never ends is not read to its end.
+    EXPECT_LT(server.generatedBytesSent(), 32 * 1024 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   {QStringLiteral("Connection Aborted!")}},
                       FailureCase{"dropped",
                                   response(200, randomBytes(5000), 3000, true),
-                                  {QStringLiteral("Connection Aborted!")}}),
+                                  {QStringLiteral("Connection Aborted!")}},
+                      FailureCase{"endless_error_page", endlessErrorPage(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadClientTest, AStalledDownloadEndsWithOneMessage) {

@@ -109,12 +109,40 @@ TEST_F(VersionCheckTest, OfferQuotesTheFieldsAsWritten) {
     EXPECT_EQ(gLatestProgramVersion, (v.major + 1) * 10000 + 105);
 }
 
-TEST_F(VersionCheckTest, FetchOnlyAndListsWithoutProgramLineOfferNothing) {
+TEST_F(VersionCheckTest, FetchOnlyOffersNothing) {
     server.serve(kListPath, programLine(1));
     checkLatest(true, true);
-    server.serve(kListPath, "<!DOCTYPE HTML>\r\n<html><body>Moved</body></html>\r\n");
-    checkLatest(true, false);
+    server.serve(kListPath, "TZ4,1,2,3\r\n");
+    checkLatest(true, true);
     EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_EQ(upgradeWindowsShown, 0);
+}
+
+// The server answered, but with no version of the program to compare: the check asked for has failed.
+TEST_F(VersionCheckTest, AnAnswerWithoutAUsableProgramLineIsAFailedCheck) {
+    const std::pair<const char*, QByteArray> answers[] = {
+        {"html page", "<!DOCTYPE HTML>\r\n<html><body>Moved</body></html>\r\n"},
+        {"empty list", ""},
+        {"other products only", "TZ4,1,2,3\r\nKESTAL2,9,9,9\r\nkestal,9,9,9\r\n"},
+        {"one long line", QByteArray(200000, 'A')},
+        {"negative version", "KESTAL,-1,-1,-1\r\n"},
+        {"negative by its revision", "KESTAL,0,0,-1\r\n"},
+        {"not a number", "KESTAL,x,1,2\r\n"},
+        {"no revision", "KESTAL,99,1\r\n"},
+    };
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        server.serve(kListPath, answer);
+        for (const bool showErrors : {true, false}) {
+            env.messages.clear();
+            gLatestProgramVersion = 5;
+            checkLatest(showErrors, false);
+            ASSERT_EQ(env.messages.texts(), showErrors ? QStringList{kUnreachable} : QStringList());
+            if (showErrors)
+                EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Communication Trouble"));
+            EXPECT_EQ(gLatestProgramVersion, 5);
+        }
+    }
     EXPECT_EQ(upgradeWindowsShown, 0);
 }
 

@@ -108,8 +108,7 @@ TEST_P(RefusedUpgradeTest, NothingIsPlacedOrStartedAndTheProgramGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Signatures, RefusedUpgradeTest,
                          ::testing::Values(RefusedCase{"unsigned", true, false, false},
-                                           RefusedCase{"wrongly_signed", true, true, true},
-                                           RefusedCase{"no_key_configured", false, false, true}),
+                                           RefusedCase{"wrongly_signed", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebUpgradeWindowTest, CancelKeepsTheVerifiedFileAndTheNextUpgradeDeletesIt) {
@@ -152,6 +151,7 @@ TEST_F(WebUpgradeWindowTest, RefusesWhileTheLinkWindowDownloads) {
 }
 
 TEST_F(WebUpgradeWindowTest, CancelStopsTheDownloadAndKeepsTheTexts) {
+    key.install();
     HttpResponse slow;
     slow.body = QByteArray(100000, 'p');
     slow.chunkBytes = 10000;

@@ -173,6 +173,18 @@ TEST_F(RemoteFirmwareTest, NothingIsKeptOrHandedOverWhenTheDownloadFails) {
              server.serve(kSignaturePath, key.sign(firmware));
          },
          notDownloaded + "the file is larger than 4194304 bytes.", "Trouble"},
+        {"endless body",
+         [&] {
+             server.serve(kFilePath, HttpResponse::endless());
+             server.serve(kSignaturePath, key.sign(firmware));
+         },
+         notDownloaded + "the file is larger than 4194304 bytes.", "Trouble"},
+        {"endless signature",
+         [&] {
+             server.serve(kFilePath, firmware);
+             server.serve(kSignaturePath, HttpResponse::endless());
+         },
+         notDownloaded + "the file is larger than 64 bytes.", "Trouble"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

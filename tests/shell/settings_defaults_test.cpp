@@ -76,6 +76,7 @@ const QHash<QString, std::function<QString()>>& usedValues() {
         {"AudioPlayers/MaxDocumentBytes", [] { return number(audio::maxDocumentBytes()); }},
         {"Web/ServerUrl", webServerUrl},
         {"Web/PublicKey", webPublicKeyHex},
+        {"Web/MaxProgramBytes", [] { return number(webMaxProgramBytes()); }},
         {"Reception/DefaultPassword", defaultReceptionPassword},
         // No code is built in: while none is set, no entry is the service code.
         {"Reception/ServiceCode",

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 namespace kestal::test {
 
@@ -18,6 +19,9 @@ constexpr int kChunkIntervalMs = 2;
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
 // Nor is a body larger than this.
 constexpr qsizetype kMaxRequestBody = 64 * 1024 * 1024;
+// Made-up body bytes go out in pieces of this size, and only while less than the backlog waits unsent.
+constexpr qsizetype kGeneratedPiece = 64 * 1024;
+constexpr qint64 kGeneratedBacklog = 256 * 1024;
 
 QString pathOf(const QByteArray& target) {
     // The origin form ("/a/b?q") or the absolute form ("http://host/a/b?q").
@@ -56,8 +60,23 @@ bool HttpRequest::hasHeader(const QByteArray& name) const {
     return !header(name).isNull();
 }
 
-LoopbackHttpServer::LoopbackHttpServer() : server_(new QTcpServer(this)) {
-    server_->listen(QHostAddress::LocalHost, 0);
+HttpResponse HttpResponse::redirectTo(const QString& location) {
+    HttpResponse response;
+    response.status = 302;
+    response.reason = "Found";
+    response.headers.append({"Location", location.toUtf8()});
+    return response;
+}
+
+HttpResponse HttpResponse::endless() {
+    HttpResponse response;
+    response.sendContentLength = false;
+    response.generatedBytes = qint64(512) * 1024 * 1024;
+    return response;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(const QHostAddress& address) : server_(new QTcpServer(this)) {
+    server_->listen(address, 0);
     connect(server_, &QTcpServer::newConnection, this, &LoopbackHttpServer::accept);
 }
 
@@ -68,7 +87,11 @@ quint16 LoopbackHttpServer::port() const {
 }
 
 QString LoopbackHttpServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(server_->serverAddress().toString());
+    url.setPort(port());
+    return url.toString();
 }
 
 void LoopbackHttpServer::serve(const QString& path, const HttpResponse& response) {
@@ -155,7 +178,8 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const HttpRequest& request) 
         lengthGiven = lengthGiven || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
     }
     if (response.sendContentLength && !lengthGiven)
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head +=
+            "Content-Length: " + QByteArray::number(response.body.size() + response.generatedBytes) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
 
@@ -164,6 +188,11 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const HttpRequest& request) 
     if (cutShort)
         body.truncate(response.closeAfterBodyBytes);
     const bool reset = cutShort && response.resetAtCut;
+    if (response.generatedBytes > 0 && request.method != "HEAD") {
+        socket->write(body);
+        sendGenerated(socket, response.generatedBytes);
+        return;
+    }
     if (response.chunkBytes > 0 && !body.isEmpty()) {
         sendBody(socket, body, response.chunkBytes, reset);
         return;
@@ -185,6 +214,32 @@ void LoopbackHttpServer::sendBody(QTcpSocket* socket, QByteArray body, int chunk
         if (alive && alive->state() == QAbstractSocket::ConnectedState)
             sendBody(alive, body, chunkBytes, reset);
     });
+}
+
+void LoopbackHttpServer::sendGenerated(QTcpSocket* socket, qint64 remaining) {
+    static const QByteArray piece = [] {
+        QByteArray bytes(kGeneratedPiece, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>('a' + i % 26);
+        return bytes;
+    }();
+    auto left = std::make_shared<qint64>(remaining);
+    auto topUp = std::make_shared<QMetaObject::Connection>();
+    // Tops the socket's backlog up whenever some of it has gone; a client that stops reading stops it.
+    const auto pump = [this, socket, left, topUp] {
+        while (*left > 0 && socket->bytesToWrite() < kGeneratedBacklog) {
+            const qint64 size = qMin<qint64>(*left, piece.size());
+            socket->write(piece.constData(), size);
+            *left -= size;
+            generatedSent_ += size;
+        }
+        if (*left == 0) {
+            QObject::disconnect(*topUp);
+            finish(socket, false);
+        }
+    };
+    *topUp = connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }
 
 void LoopbackHttpServer::finish(QTcpSocket* socket, bool reset) {

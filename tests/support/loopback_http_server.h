@@ -1,10 +1,12 @@
 #pragma once
-// An HTTP server on 127.0.0.1 for tests of the web downloads: each path answers with a status, headers
-// and a body, at once, in slow chunks, cut short, dropped, or not at all; every request is recorded.
+// An HTTP server on a loopback address for tests of the web downloads: each path answers with a status,
+// headers and a body, at once, in slow chunks, cut short, dropped, endlessly long, or not at all; every
+// request is recorded.
 // A request with a Content-Length is answered once its body is in. It runs in the test's own event
 // loop and closes each connection after its answer.
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -31,6 +33,16 @@ struct HttpResponse {
     bool resetAtCut = false;
     // No answer at all: the connection stays open and silent.
     bool silent = false;
+    // After `body`, this many made-up bytes, written only as fast as the client takes them, so the server
+    // holds little of them whatever their number: far more than a client's bound stands for a body
+    // that never ends. Content-Length, when sent, counts them.
+    qint64 generatedBytes = 0;
+
+    // A redirect to another address.
+    static HttpResponse redirectTo(const QString& location);
+    // A body without Content-Length that goes on far past any bound a client has (512 MiB): as far as
+    // the client can tell, it never ends.
+    static HttpResponse endless();
 };
 
 struct HttpRequest {
@@ -49,12 +61,13 @@ struct HttpRequest {
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
   public:
-    // Listens on 127.0.0.1 on a free port.
-    LoopbackHttpServer();
+    // Listens on a free port of `address` (127.0.0.1, or ::1 for a second origin on another host).
+    explicit LoopbackHttpServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     ~LoopbackHttpServer() override;
 
     quint16 port() const;
-    // "http://127.0.0.1:<port>", the base address the program's web setting is pointed at.
+    // "http://127.0.0.1:<port>" ("http://[::1]:<port>"), the base address the program's web setting is
+    // pointed at.
     QString baseUrl() const;
 
     // What a path answers; a path served nothing answers 404.
@@ -62,6 +75,8 @@ class LoopbackHttpServer : public QObject {
     void serve(const QString& path, const QByteArray& body);
 
     const QList<HttpRequest>& requests() const { return requests_; }
+    // The made-up body bytes handed to connections so far (see HttpResponse::generatedBytes).
+    qint64 generatedBytesSent() const { return generatedSent_; }
     // The requests for one path (the target's path part).
     QList<HttpRequest> requestsFor(const QString& path) const;
 
@@ -70,11 +85,13 @@ class LoopbackHttpServer : public QObject {
     void readRequest(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const HttpRequest& request);
     void sendBody(QTcpSocket* socket, QByteArray body, int chunkBytes, bool reset);
+    void sendGenerated(QTcpSocket* socket, qint64 remaining);
     static void finish(QTcpSocket* socket, bool reset);
 
     QTcpServer* server_;
     QHash<QString, HttpResponse> responses_;
     QList<HttpRequest> requests_;
+    qint64 generatedSent_ = 0;
 };
 
 }  // namespace kestal::test

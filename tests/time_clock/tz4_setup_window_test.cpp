@@ -426,6 +426,14 @@ TEST_F(Tz4SetupTest, AFailedDownloadKeepsTheEarlierFile) {
              server.serve(kFilePath, cut);
          },
          "Error Connecting\r\n\r\n"},
+        {"endless body", [&] { server.serve(kFilePath, HttpResponse::endless()); },
+         notDownloaded + "the file is larger than 4194304 bytes."},
+        {"endless signature",
+         [&] {
+             server.serve(kFilePath, firmware);
+             server.serve(kSignaturePath, HttpResponse::endless());
+         },
+         notDownloaded + "the file is larger than 64 bytes."},
     };
     open();
     for (const Case& c : cases) {
