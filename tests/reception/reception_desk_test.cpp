@@ -133,7 +133,7 @@ TEST_P(DeskWireTest, SlidersAddressTheirChannelAndSendTheLevel) {
     const QList<std::pair<int, const char*>> levels = {
         {0, "lev:0"}, {1, "lev:2"}, {50, "lev:127"}, {99, "lev:252"}, {100, "lev:254"}};
     for (const auto& [value, line] : levels) {
-        EXPECT_EQ(linesOf([this, value] { dragSlider(0, value); }, 2),
+        EXPECT_EQ(linesOf([this, level = value] { dragSlider(0, level); }, 2),
                   (QStringList{QStringLiteral("ch:0"), QString::fromLatin1(line)}))
             << value;
     }
