@@ -18,6 +18,13 @@ set(KESTAL_QT_PRECOMPILED_HEADERS
 
 # A precompiled header serves only objects compiled with the same -fPIC or -fPIE. Qt has every program
 # that links it compiled with -fPIC, as libraries are, so Qt libraries and programs share one host.
+# ccache does not see the header list that a precompiled header is made from (it comes through
+# -Xclang -include), so it would hand back the header made from an older list: the hosts are compiled
+# without it. Only the headers themselves and an empty file are compiled there.
+function(kestal_compile_without_launcher)
+    set_target_properties(${ARGN} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+endfunction()
+
 function(kestal_make_precompiled_header_hosts)
     set(source ${CMAKE_BINARY_DIR}/precompiled_header_host.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "// Only here to build the shared precompiled headers.\n")
@@ -25,6 +32,7 @@ function(kestal_make_precompiled_header_hosts)
     add_library(kestal_qt_pch STATIC ${source})
     target_link_libraries(kestal_qt_pch PRIVATE Qt6::Core Qt6::Widgets Qt6::Sql)
     target_precompile_headers(kestal_qt_pch PRIVATE ${KESTAL_QT_PRECOMPILED_HEADERS})
+    kestal_compile_without_launcher(kestal_qt_pch)
 
     if(TARGET kestal_test_main)
         set(main ${CMAKE_BINARY_DIR}/precompiled_header_test_host.cpp)
@@ -36,6 +44,7 @@ function(kestal_make_precompiled_header_hosts)
         # took a test file about two seconds to parse on its own.
         target_precompile_headers(kestal_test_pch PRIVATE ${KESTAL_QT_PRECOMPILED_HEADERS} <gtest/gtest.h>
             <QTest> ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
+        kestal_compile_without_launcher(kestal_test_pch)
         # Qt's test library defines QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR per folder; the header
         # is only taken where they read the same, so the host and every test share one of each.
         kestal_let_targets_set_test_source_dir()
