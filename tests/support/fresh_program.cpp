@@ -75,7 +75,7 @@ void restoreProgramFolderVariable() {
     if (wasSet)
         qputenv(kProgramFolderVariable, startValue);
     else
-        restoreProgramFolderVariable();
+        qunsetenv(kProgramFolderVariable);
 }
 
 void resetProgramState() {
