@@ -19,8 +19,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
@@ -49,7 +52,9 @@ void clearPendingQuit() {
 }
 
 // QTest keeps the buttons it pressed: one a test pressed and never released would be held in every
-// later test's moves, and a later press could pair with it into a double click.
+// later test's moves, and a later press could pair with it into a double click. And a move without a
+// button only places the pointer, which reports nothing when an earlier test left it at that very spot:
+// the pointer goes to the screen's far corner, away from where windows open.
 void releaseMouse() {
     for (int left = 16; left > 0 && QApplication::activePopupWidget(); --left)
         QApplication::activePopupWidget()->close();
@@ -59,6 +64,10 @@ void releaseMouse() {
         grabber->releaseKeyboard();
     QTestPrivate::qtestMouseButtons = Qt::NoButton;
     QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QCursor::setPos(screen->geometry().bottomRight());
+        QCoreApplication::processEvents();
+    }
 }
 
 void unloadEveryWindow() {
