@@ -14,6 +14,9 @@ namespace {
 // How long past the grace time waits for a helper process that keeps working, and how often it looks.
 constexpr qint64 kBusyPeerLimitMs = 5000;
 constexpr qint64 kBusyPeerPollMs = 2;
+// The grace while counted traffic has nothing on its way: enough for what the program still has queued
+// (posted events, zero timers, a socket notifier just raised) to run first.
+constexpr qint64 kSettledGraceMs = 5;
 
 }  // namespace
 
@@ -36,11 +39,15 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     QElapsedTimer real;
     real.start();
     const qint64 busyAtStart = peer_activity::busyMs();
+    bool trafficOnItsWay = false;
     for (;;) {
+        trafficOnItsWay = traffic_ && traffic_->onItsWay();
+        const qint64 graceMs =
+            traffic_ && !trafficOnItsWay ? std::min<qint64>(graceMs_, kSettledGraceMs) : graceMs_;
         const qint64 quietMs = real.elapsed() - (peer_activity::busyMs() - busyAtStart);
-        qint64 waitMs = graceMs_ - quietMs;
+        qint64 waitMs = graceMs - quietMs;
         if (waitMs <= 0) {
-            if (real.elapsed() >= graceMs_ + kBusyPeerLimitMs || !peer_activity::anyPeerBusy())
+            if (real.elapsed() >= graceMs + kBusyPeerLimitMs || !peer_activity::anyPeerBusy())
                 break;
             waitMs = kBusyPeerPollMs;
         }
@@ -58,6 +65,8 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (done())
         return;
+    if (trafficOnItsWay && traffic_->onItsWay())
+        traffic_->giveUpWaiting();
     qint64 target = deadlineMs;
     for (const Scheduled& s : scheduled_)
         target = std::min(target, s.at);

@@ -11,6 +11,18 @@
 
 namespace kestal::test {
 
+// Real input and output a test can account for byte by byte (a pty pair whose both ends live in the
+// test): it tells the clock whether any is still on its way, so that time need not wait out the whole
+// grace for bytes that cannot come.
+class CountedTraffic {
+  public:
+    virtual ~CountedTraffic() = default;
+    virtual bool onItsWay() const = 0;
+    // The whole grace passed in silence with bytes counted as on their way: they are not coming (a port
+    // closed or flushed with them unread), and the counts start level again.
+    virtual void giveUpWaiting() = 0;
+};
+
 class VirtualClock final : public Clock {
   public:
     // Installs itself as the program's clock; the destructor restores the steady clock.
@@ -27,6 +39,8 @@ class VirtualClock final : public Clock {
     void advance(qint64 ms);
     // The real idle time after which time jumps (longer for a slow peer).
     void setGraceMs(int ms) { graceMs_ = ms; }
+    // While `traffic` has nothing on its way, a much shorter grace does; nullptr removes it.
+    void setCountedTraffic(CountedTraffic* traffic) { traffic_ = traffic; }
 
   private:
     struct Scheduled {
@@ -40,6 +54,7 @@ class VirtualClock final : public Clock {
 
     qint64 now_ = 1000000;
     int graceMs_;
+    CountedTraffic* traffic_ = nullptr;
     quint64 nextOrder_ = 0;
     std::vector<Scheduled> scheduled_;
 };
