@@ -45,6 +45,10 @@ class BridgeWindowFixture : public MainWindowFixture {
     static void clickLine(QListWidget* list, int line);
     // Types a command into the diagnostic console's input line and presses Enter.
     static void enterConsoleCommand(const QString& line);
+    // From here on nothing is on its way to the program: only deadlines are awaited, and a short real
+    // silence lets them pass. repliesExpected() goes back to the long silence a reply may need.
+    void onlyDeadlinesRemain() { env.clock.setGraceMs(kDeadlinesOnlyGraceMs); }
+    void repliesExpected() { env.clock.setGraceMs(kReplyGraceMs); }
 
     sim::SimInstallation sim;
     sim::SimDeviceMemory memory{sim, 47};
@@ -52,6 +56,10 @@ class BridgeWindowFixture : public MainWindowFixture {
     std::shared_ptr<QString> versionReply;
     LoopbackHttpServer server;
     static inline const QString kVersionListPath = QStringLiteral("/software/Versions.csv");
+    // Replies come over loopback sockets and a loopback web server: only a long real silence is a
+    // time-out.
+    static constexpr int kReplyGraceMs = 1000;
+    static constexpr int kDeadlinesOnlyGraceMs = 40;
 };
 
 }  // namespace kestal::test

@@ -154,6 +154,8 @@ void LoopbackHttpServer::readRequest(QTcpSocket* socket) {
     request.body = received.mid(bodyStart, bodyLength);
     request.received = received;
     requests_.append(request);
+    if (onRequest)
+        onRequest(request);
     answer(socket, request);
 }
 

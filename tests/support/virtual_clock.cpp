@@ -14,6 +14,8 @@ namespace {
 // How long past the grace time waits for a helper process that keeps working, and how often it looks.
 constexpr qint64 kBusyPeerLimitMs = 5000;
 constexpr qint64 kBusyPeerPollMs = 2;
+// How old a reading of the busy times may be and still stand for one taken at the start of a wait.
+constexpr qint64 kBusyReadingReuseMs = 5;
 // The grace while counted traffic has nothing on its way: enough for what the program still has queued
 // (posted events, zero timers, a socket notifier just raised) to run first.
 constexpr qint64 kSettledGraceMs = 5;
@@ -38,14 +40,23 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     // that never rests.
     QElapsedTimer real;
     real.start();
-    const qint64 busyAtStart = peer_activity::busyMs();
+    const qint64 busyAtStart = recentBusyMs();
     bool trafficOnItsWay = false;
+    bool endedQuiet = false;
     for (;;) {
+        if (quietWhen_ && quietWhen_()) {
+            endedQuiet = true;
+            break;
+        }
         trafficOnItsWay = traffic_ && traffic_->onItsWay();
         const qint64 graceMs =
             traffic_ && !trafficOnItsWay ? std::min<qint64>(graceMs_, kSettledGraceMs) : graceMs_;
-        const qint64 quietMs = real.elapsed() - (peer_activity::busyMs() - busyAtStart);
-        qint64 waitMs = graceMs - quietMs;
+        // Quiet time never exceeds real time: the busy times are read only once the grace has passed in
+        // real time, so a reply that comes sooner costs no reading of them.
+        const qint64 elapsedMs = real.elapsed();
+        qint64 waitMs = graceMs - elapsedMs;
+        if (waitMs <= 0)
+            waitMs = graceMs - (elapsedMs - qMax<qint64>(0, peer_activity::busyMs() - busyAtStart));
         if (waitMs <= 0) {
             if (real.elapsed() >= graceMs + kBusyPeerLimitMs || !peer_activity::anyPeerBusy())
                 break;
@@ -65,12 +76,28 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (done())
         return;
+    // What those events sent is on its way now: it gets its grace like anything else.
+    if (endedQuiet && !quietWhen_()) {
+        processEventsUntil(deadlineMs, done);
+        return;
+    }
     if (trafficOnItsWay && traffic_->onItsWay())
         traffic_->giveUpWaiting();
     qint64 target = deadlineMs;
     for (const Scheduled& s : scheduled_)
         target = std::min(target, s.at);
     advanceTo(std::max(target, now_));
+}
+
+qint64 VirtualClock::recentBusyMs() {
+    // Reading the busy times takes files of /proc, and thousands of short exchanges each start a wait.
+    // A reading taken a moment before the wait began serves as well: it can only count more time as
+    // busy, so it never cuts the grace short.
+    if (!busyReadAt_.isValid() || busyReadAt_.elapsed() > kBusyReadingReuseMs) {
+        busyReading_ = peer_activity::busyMs();
+        busyReadAt_.start();
+    }
+    return busyReading_;
 }
 
 void VirtualClock::callAt(qint64 atMs, QObject* context, std::function<void()> action) {

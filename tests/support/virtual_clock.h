@@ -6,6 +6,7 @@
 // machine.
 #include "common/clock.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <vector>
 
@@ -51,12 +52,16 @@ class VirtualClock final : public Clock {
         std::function<void()> action;
     };
     void advanceTo(qint64 ms);
+    // The busy times of this process and its helpers, read at most a few milliseconds ago.
+    qint64 recentBusyMs();
 
     qint64 now_ = 1000000;
     int graceMs_;
     CountedTraffic* traffic_ = nullptr;
     quint64 nextOrder_ = 0;
     std::vector<Scheduled> scheduled_;
+    qint64 busyReading_ = 0;
+    QElapsedTimer busyReadAt_;
 };
 
 }  // namespace kestal::test
