@@ -14,6 +14,8 @@ namespace {
 // How long past the grace time waits for a helper process that keeps working, and how often it looks.
 constexpr qint64 kBusyPeerLimitMs = 5000;
 constexpr qint64 kBusyPeerPollMs = 2;
+// How long a wait runs before its quiet time is counted.
+constexpr qint64 kUncountedMs = 1;
 
 }  // namespace
 
@@ -33,16 +35,31 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     // counts: time in which this thread or a helper process worked or stood waiting for a processor is
     // added to the grace, and time does not jump while a helper still has work, up to a limit for one
     // that never rests.
+    // Reading the busy times takes a dozen file reads, and most waits end within a round or two of
+    // events; so the count starts only once a wait has lasted a moment, and quiet time is counted from
+    // there on (a wait that ends in a time-out lasts that moment longer).
     QElapsedTimer real;
     real.start();
-    const qint64 busyAtStart = peer_activity::busyMs();
+    qint64 countedFromMs = -1;
+    qint64 busyAtStart = 0;
     for (;;) {
-        const qint64 quietMs = real.elapsed() - (peer_activity::busyMs() - busyAtStart);
-        qint64 waitMs = graceMs_ - quietMs;
-        if (waitMs <= 0) {
-            if (real.elapsed() >= graceMs_ + kBusyPeerLimitMs || !peer_activity::anyPeerBusy())
-                break;
-            waitMs = kBusyPeerPollMs;
+        qint64 waitMs;
+        if (countedFromMs < 0) {
+            waitMs = kUncountedMs - real.elapsed();
+            if (waitMs <= 0) {
+                countedFromMs = real.elapsed();
+                busyAtStart = peer_activity::busyMs();
+                continue;
+            }
+        } else {
+            const qint64 countedMs = real.elapsed() - countedFromMs;
+            const qint64 quietMs = countedMs - (peer_activity::busyMs() - busyAtStart);
+            waitMs = graceMs_ - quietMs;
+            if (waitMs <= 0) {
+                if (countedMs >= graceMs_ + kBusyPeerLimitMs || !peer_activity::anyPeerBusy())
+                    break;
+                waitMs = kBusyPeerPollMs;
+            }
         }
         QTimer wake;
         wake.setSingleShot(true);
