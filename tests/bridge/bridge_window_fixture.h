@@ -17,6 +17,10 @@ namespace kestal::test {
 
 inline const QString kNovBridge10203 = QStringLiteral("Kivo V1.02.03 KVNET NOV-BRIDGE");
 
+// The grace for tests whose only peers are the simulated bridge and the web server, which both answer in
+// this thread: a reply under way shows within an event round, so a short silence is already a time-out.
+inline constexpr int kInProcessPeersGraceMs = 40;
+
 template <class T>
 T* control(const QWidget* window, const QString& name) {
     T* found = window->findChild<T*>(name);

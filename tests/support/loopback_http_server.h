@@ -83,6 +83,10 @@ class LoopbackHttpServer : public QObject {
     // The requests for one path (the target's path part).
     QList<HttpRequest> requestsFor(const QString& path) const;
 
+  Q_SIGNALS:
+    // A request for a silent path is in and will never be answered: only the client's deadline is left.
+    void leftUnanswered();
+
   private:
     void accept();
     void readRequest(QTcpSocket* socket);
