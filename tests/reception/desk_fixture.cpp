@@ -8,6 +8,7 @@
 #include "link/com_port_link.h"
 #include "link/receive_decoder.h"
 #include "link/usb_hid_link.h"
+#include "password_hash.h"
 #include "platform/hid_control.h"
 #include "reception_files.h"
 #include "reception_mode.h"
@@ -73,12 +74,36 @@ bool SimOnUsbHid::open() {
     return waitForPrompt();
 }
 
+bool CountingComLink::isConnected() const {
+    return comPortLink().isConnected();
+}
+
+void CountingComLink::sendText(const QByteArray& bytes) {
+    sentBytes += bytes.size();
+    comPortLink().sendText(bytes);
+}
+
+bool CountingComLink::collectReceived(QByteArray& received) {
+    const qsizetype before = received.size();
+    const bool ok = comPortLink().collectReceived(received);
+    collectedBytes += received.size() - before;
+    return ok;
+}
+
+bool CountingComLink::decodesPartialText() const {
+    return comPortLink().decodesPartialText();
+}
+
 DeskFixture::DeskFixture() {
     registerReceptionSubsystem();
+    // Storing the settings hashes the password: what opens the desk is tested elsewhere, not its cost.
+    setSetting(QString::fromLatin1(kPasswordHashIterationsSetting), kMinimumPasswordHashIterations);
 }
 
 DeskFixture::~DeskFixture() {
     unloadAllWindows();
+    if (comPort)
+        installLink(LinkKind::ComPort, &comPortLink());
     receptionDeskUpdate() = nullptr;
     unlockMainWindowOpener() = nullptr;
     gCurrentScene = 0;
@@ -124,6 +149,9 @@ ReceptionDesk* DeskFixture::openDesk(DeskLink link) {
         case DeskLink::ComPort:
             comPort = std::make_unique<SimOnComPort>(env);
             sim_ = &comPort->sim;
+            installLink(LinkKind::ComPort, &countingComLink_);
+            QObject::connect(sim_, &sim::SimInstallation::transmit, sim_,
+                             [this](const QByteArray& bytes) { transmittedBytes_ += bytes.size(); });
             EXPECT_TRUE(comPort->open());
             break;
         case DeskLink::UsbHid:
@@ -152,8 +180,41 @@ bool DeskFixture::waitForLines(int count) {
     return waitFor([this, count] { return lines().size() >= count; }, kPromptWaitMs);
 }
 
+void DeskFixture::clearLines() {
+    heardBeforeClear_ += sim_->received().size();
+    sim_->clearReceived();
+}
+
+bool DeskFixture::nothingInFlightOnComPort() const {
+    return countingComLink_.sentBytes == heardBeforeClear_ + sim_->received().size() &&
+           countingComLink_.collectedBytes == transmittedBytes_;
+}
+
 void DeskFixture::settle() {
     constexpr int kMostRounds = 20;
+    if (comPort) {
+        // The pty pair is real input and output: wait for exactly what is on its way, which ends as
+        // soon as it arrived instead of after an idle grace of real time per round.
+        for (int round = 0; round < kMostRounds; ++round) {
+            const qint64 sentBefore = countingComLink_.sentBytes;
+            waitFor([this] { return nothingInFlightOnComPort(); }, kPromptWaitMs);
+            processPendingEvents();
+            if (countingComLink_.sentBytes == sentBefore && nothingInFlightOnComPort())
+                return;
+        }
+        return;
+    }
+    if (cable) {
+        // The cable's installation answers within the same round of events: what is on its way is in
+        // the link's queue or the posted events, and no real idle time needs to pass.
+        for (int round = 0; round < kMostRounds; ++round) {
+            const qsizetype before = sim_->received().size();
+            processPendingEvents();
+            if (sim_->received().size() == before && cable->link.incoming.isEmpty())
+                return;
+        }
+        return;
+    }
     for (int round = 0; round < kMostRounds; ++round) {
         const qsizetype before = sim_->received().size();
         // Nothing is awaited: this lets one idle grace period of real time pass.

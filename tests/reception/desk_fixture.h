@@ -3,6 +3,7 @@
 // loaded and the simulated installation behind one of the program's links: a COM port over a pty pair,
 // the USB-HID interface over the fake HID transport, or a fake cable link in this process. What the
 // desk sends reaches the simulator; what it writes reaches the settings.
+#include "link/link.h"
 #include "main_window_fixture.h"
 #include "reception_desk.h"
 #include "sim_on_com_port.h"
@@ -27,6 +28,19 @@ class SimOnUsbHid {
 
     FakeHidTransport hid;
     sim::SimInstallation sim;
+};
+
+// The program's COM port link, counting the bytes the program hands it and takes from it, so a test
+// knows when nothing is on its way through the pty pair.
+class CountingComLink final : public Link {
+  public:
+    bool isConnected() const override;
+    void sendText(const QByteArray& bytes) override;
+    bool collectReceived(QByteArray& received) override;
+    bool decodesPartialText() const override;
+
+    qint64 sentBytes = 0;
+    qint64 collectedBytes = 0;
 };
 
 class DeskFixture : public MainWindowFixture {
@@ -55,7 +69,7 @@ class DeskFixture : public MainWindowFixture {
         return found;
     }
     QStringList lines() const { return sim_->receivedLines(); }
-    void clearLines() { sim_->clearReceived(); }
+    void clearLines();
     // Waits until the installation has received `count` lines (they travel through a pty or reports).
     bool waitForLines(int count);
     // Lets the lines and answers on their way arrive and be decoded.
@@ -74,7 +88,15 @@ class DeskFixture : public MainWindowFixture {
     std::unique_ptr<SimOnUsbHid> usbHid;
 
   private:
+    // Whether every byte sent on the COM port reached the installation and every byte it answered
+    // was taken by the program.
+    bool nothingInFlightOnComPort() const;
+
     sim::SimInstallation* sim_ = nullptr;
+    CountingComLink countingComLink_;
+    // What the installation heard before its record was cleared, and all it answered.
+    qint64 heardBeforeClear_ = 0;
+    qint64 transmittedBytes_ = 0;
 };
 
 }  // namespace kestal::test
