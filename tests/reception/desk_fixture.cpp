@@ -109,14 +109,31 @@ DeskFixture::~DeskFixture() {
     gCurrentScene = 0;
 }
 
-void DeskFixture::setReception(const QString& field, const QString& sqlValue) {
-    runSqliteScript(defaultDatabase(),
-                    QStringLiteral("UPDATE reception SET %1 = %2 WHERE rowid = (SELECT min(rowid) FROM "
-                                   "reception);\n")
-                        .arg(field, sqlValue));
+namespace {
+
+QString receptionUpdate(const QString& field, const QString& sqlValue) {
+    return QStringLiteral("UPDATE reception SET %1 = %2 WHERE rowid = (SELECT min(rowid) FROM reception);\n")
+        .arg(field, sqlValue);
 }
 
-void DeskFixture::restoreProject() {
+}  // namespace
+
+void DeskFixture::setReception(const QString& field, const QString& sqlValue) {
+    runSqliteScript(defaultDatabase(), receptionUpdate(field, sqlValue));
+}
+
+void DeskFixture::setRoomsAndReception(const QString& columns, const QStringList& rows,
+                                       const QList<std::pair<QString, QString>>& fields) {
+    QString script = QStringLiteral("BEGIN;\nDELETE FROM Rooms;\n");
+    for (const QString& row : rows)
+        script += QStringLiteral("INSERT INTO Rooms (%1) VALUES (%2);\n").arg(columns, row);
+    for (const auto& [field, sqlValue] : fields)
+        script += receptionUpdate(field, sqlValue);
+    script += QStringLiteral("COMMIT;\n");
+    runSqliteScript(defaultDatabase(), script);
+}
+
+void DeskFixture::restoreProject(const QString& preparedCopy) {
     // The windows go without closing, so the settings window stores nothing (storing hashes the
     // factory password, which takes long). The main window stays.
     for (QWidget* window : WindowRegistry::loadedWindows()) {
@@ -126,7 +143,8 @@ void DeskFixture::restoreProject() {
         delete window;
     }
     QFile::remove(defaultDatabase());
-    QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), defaultDatabase());
+    QFile::copy(preparedCopy.isEmpty() ? QStringLiteral(KESTAL_FACTORY_DATABASE) : preparedCopy,
+                defaultDatabase());
     QFile::setPermissions(defaultDatabase(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

@@ -50,9 +50,12 @@ class DeskFixture : public MainWindowFixture {
 
     // A field of the stored reception row, set before the desk reads the settings (SQL value text).
     void setReception(const QString& field, const QString& sqlValue);
+    // The rooms (as setRooms) and fields of the reception row at once: one run of sqlite3, not one each.
+    void setRoomsAndReception(const QString& columns, const QStringList& rows,
+                              const QList<std::pair<QString, QString>>& fields);
     // Unloads every window but the main window and puts the factory project back, so the next case
-    // starts afresh.
-    void restoreProject();
+    // starts afresh; or the copy of a project prepared once for all cases.
+    void restoreProject(const QString& preparedCopy = QString());
     // A file in the graphics folder.
     void putPicture(const QString& name, const QColor& colour);
 
