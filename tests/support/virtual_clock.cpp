@@ -36,7 +36,12 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     QElapsedTimer real;
     real.start();
     const qint64 busyAtStart = peer_activity::busyMs();
+    bool endedQuiet = false;
     for (;;) {
+        if (quietWhen_ && quietWhen_()) {
+            endedQuiet = true;
+            break;
+        }
         const qint64 quietMs = real.elapsed() - (peer_activity::busyMs() - busyAtStart);
         qint64 waitMs = graceMs_ - quietMs;
         if (waitMs <= 0) {
@@ -58,6 +63,11 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (done())
         return;
+    // What those events sent is on its way now: it gets its grace like anything else.
+    if (endedQuiet && !quietWhen_()) {
+        processEventsUntil(deadlineMs, done);
+        return;
+    }
     qint64 target = deadlineMs;
     for (const Scheduled& s : scheduled_)
         target = std::min(target, s.at);

@@ -27,6 +27,10 @@ class VirtualClock final : public Clock {
     void advance(qint64 ms);
     // The real idle time after which time jumps (longer for a slow peer).
     void setGraceMs(int ms) { graceMs_ = ms; }
+    // For a test that can tell when nothing real is on its way (every byte sent has arrived and every
+    // answer was taken): while that holds after the pending events ran, time jumps without waiting
+    // out the grace. Empty (the default) leaves the grace alone.
+    void setQuietWhen(std::function<bool()> quiet) { quietWhen_ = std::move(quiet); }
 
   private:
     struct Scheduled {
@@ -40,6 +44,7 @@ class VirtualClock final : public Clock {
 
     qint64 now_ = 1000000;
     int graceMs_;
+    std::function<bool()> quietWhen_;
     quint64 nextOrder_ = 0;
     std::vector<Scheduled> scheduled_;
 };
