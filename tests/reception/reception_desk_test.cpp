@@ -434,9 +434,10 @@ TEST_F(DeskTest, TheChannelListFollowsTheRoomAndTheOptions) {
     };
     for (const ChannelListCase& c : cases) {
         SCOPED_TRACE(c.name);
-        setRooms(kCaseColumns, {c.roomValues});
-        setReception(QStringLiteral("BtnControl"), QStringLiteral("'%1'").arg(c.buttonOptions));
-        setReception(QStringLiteral("ChannelOptions"), QStringLiteral("'%1'").arg(c.channelOptions));
+        setRoomsAndReception(
+            kCaseColumns, {c.roomValues},
+            {{QStringLiteral("BtnControl"), QStringLiteral("'%1'").arg(c.buttonOptions)},
+             {QStringLiteral("ChannelOptions"), QStringLiteral("'%1'").arg(c.channelOptions)}});
         ReceptionDesk* shown = openDesk();
         auto* list = control<QListWidget>(QStringLiteral("LstChannel"));
         QStringList entries;

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 namespace kestal::test {
@@ -42,6 +43,10 @@ class VirtualClock final : public Clock {
     void setGraceMs(int ms) { graceMs_ = ms; }
     // While `traffic` has nothing on its way, a much shorter grace does; nullptr removes it.
     void setCountedTraffic(CountedTraffic* traffic) { traffic_ = traffic; }
+    // For a test that can tell when nothing real is on its way (every byte sent has arrived and every
+    // answer was taken): while that holds after the pending events ran, time jumps without waiting
+    // out the grace. Empty (the default) leaves the grace alone.
+    void setQuietWhen(std::function<bool()> quiet) { quietWhen_ = std::move(quiet); }
 
   private:
     struct Scheduled {
@@ -58,6 +63,7 @@ class VirtualClock final : public Clock {
     qint64 now_ = 1000000;
     int graceMs_;
     CountedTraffic* traffic_ = nullptr;
+    std::function<bool()> quietWhen_;
     quint64 nextOrder_ = 0;
     std::vector<Scheduled> scheduled_;
     qint64 busyReading_ = 0;
