@@ -5,7 +5,6 @@
 #include "common/project_database.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
-#include "database/room_map.h"
 #include "device_identity.h"
 #include "link/link.h"
 #include "link/options_window.h"
@@ -22,7 +21,6 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTimer>
-#include <algorithm>
 
 namespace kestal::test {
 
@@ -39,13 +37,6 @@ void resetProgram() {
     resetDeviceIdentity();
     programExit().reset();
     clearCanUsage();
-    // A test that read a project leaves its room names behind; the next starts, as the program does, with
-    // none.
-    std::fill(std::begin(gRoomPresent), std::end(gRoomPresent), false);
-    for (QString& name : gRoomNames)
-        name.clear();
-    for (auto& room : gChannelNames)
-        std::fill(std::begin(room), std::end(room), QString());
 }
 
 }  // namespace

@@ -16,6 +16,13 @@ constexpr qint64 kBusyPeerLimitMs = 5000;
 constexpr qint64 kBusyPeerPollMs = 2;
 // How old a reading of the busy times may be and still stand for one taken at the start of a wait.
 constexpr qint64 kBusyReadingReuseMs = 5;
+// The grace is waited in naps no longer than this. A nap that lasts longer than asked was a stall: the
+// machine did not run this thread (a host that holds a virtual processor back shows no processor or
+// run-queue time for it), so the excess is not silence, and a poll that fell due meanwhile (a cable
+// that hands a reply over in several reads) gets its turns.
+constexpr qint64 kNapMs = 10;
+// What a nap may overrun by on a machine that runs this thread in time (timer slack, rounding).
+constexpr qint64 kNapSlackMs = 2;
 // The grace while counted traffic has nothing on its way: enough for what the program still has queued
 // (posted events, zero timers, a socket notifier just raised) to run first.
 constexpr qint64 kSettledGraceMs = 5;
@@ -35,12 +42,14 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     if (done())
         return;
     // Give real input and output (a pty, a socket, another process) a moment to arrive. Only quiet time
-    // counts: time in which this thread or a helper process worked or stood waiting for a processor is
-    // added to the grace, and time does not jump while a helper still has work, up to a limit for one
-    // that never rests.
+    // counts: time in which this thread or a helper process worked or stood waiting for a processor, or
+    // in which the machine did not run this thread at all, is added to the grace; and time does not jump
+    // while a helper still has work or counted traffic is still on its way, up to a limit for one that
+    // never rests.
     QElapsedTimer real;
     real.start();
     const qint64 busyAtStart = recentBusyMs();
+    qint64 stalledMs = 0;
     bool trafficOnItsWay = false;
     bool endedQuiet = false;
     for (;;) {
@@ -53,19 +62,23 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
             traffic_ && !trafficOnItsWay ? std::min<qint64>(graceMs_, kSettledGraceMs) : graceMs_;
         // Quiet time never exceeds real time: the busy times are read only once the grace has passed in
         // real time, so a reply that comes sooner costs no reading of them.
-        const qint64 elapsedMs = real.elapsed();
+        const qint64 elapsedMs = real.elapsed() - stalledMs;
         qint64 waitMs = graceMs - elapsedMs;
         if (waitMs <= 0)
             waitMs = graceMs - (elapsedMs - qMax<qint64>(0, peer_activity::busyMs() - busyAtStart));
         if (waitMs <= 0) {
-            if (real.elapsed() >= graceMs + kBusyPeerLimitMs || !peer_activity::anyPeerBusy())
+            const bool held = trafficOnItsWay || peer_activity::anyPeerBusy();
+            if (real.elapsed() >= graceMs + kBusyPeerLimitMs || !held)
                 break;
             waitMs = kBusyPeerPollMs;
         }
+        const qint64 napMs = std::min(waitMs, kNapMs);
         QTimer wake;
         wake.setSingleShot(true);
-        wake.start(static_cast<int>(std::min<qint64>(waitMs, kBusyPeerLimitMs)));
+        wake.start(static_cast<int>(napMs));
+        const qint64 napStart = real.elapsed();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        stalledMs += std::max<qint64>(0, real.elapsed() - napStart - napMs - kNapSlackMs);
         if (done())
             return;
     }
