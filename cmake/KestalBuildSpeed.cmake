@@ -11,12 +11,20 @@
 # out).
 set(KESTAL_QT_PRECOMPILED_HEADERS
     <algorithm> <array> <functional> <memory> <optional> <string> <vector>
-    <QByteArray> <QCheckBox> <QComboBox> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QGroupBox>
-    <QHash> <QLabel> <QLineEdit> <QList> <QListWidget> <QObject> <QPointer> <QProgressBar> <QPushButton>
-    <QRadioButton> <QSqlQuery> <QString> <QStringList> <QTimer> <QVariant> <QWidget>)
+    <QApplication> <QByteArray> <QCheckBox> <QCloseEvent> <QComboBox> <QCoreApplication> <QDir> <QFile>
+    <QFileInfo> <QGroupBox> <QHash> <QLabel> <QLineEdit> <QList> <QListWidget> <QObject> <QPainter>
+    <QPointer> <QProgressBar> <QPushButton> <QRadioButton> <QSqlQuery> <QString> <QStringList> <QTimer>
+    <QVariant> <QVBoxLayout> <QWidget>)
 
 # A precompiled header serves only objects compiled with the same -fPIC or -fPIE. Qt has every program
 # that links it compiled with -fPIC, as libraries are, so Qt libraries and programs share one host.
+# ccache does not see the header list that a precompiled header is made from (it comes through
+# -Xclang -include), so it would hand back the header made from an older list: the hosts are compiled
+# without it. Only the headers themselves and an empty file are compiled there.
+function(kestal_compile_without_launcher)
+    set_target_properties(${ARGN} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+endfunction()
+
 function(kestal_make_precompiled_header_hosts)
     set(source ${CMAKE_BINARY_DIR}/precompiled_header_host.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "// Only here to build the shared precompiled headers.\n")
@@ -24,15 +32,19 @@ function(kestal_make_precompiled_header_hosts)
     add_library(kestal_qt_pch STATIC ${source})
     target_link_libraries(kestal_qt_pch PRIVATE Qt6::Core Qt6::Widgets Qt6::Sql)
     target_precompile_headers(kestal_qt_pch PRIVATE ${KESTAL_QT_PRECOMPILED_HEADERS})
+    kestal_compile_without_launcher(kestal_qt_pch)
 
     if(TARGET kestal_test_main)
         set(main ${CMAKE_BINARY_DIR}/precompiled_header_test_host.cpp)
         file(CONFIGURE OUTPUT ${main} CONTENT "// Only here to build the tests' precompiled header.\nint main() { return 0; }\n")
         add_executable(kestal_test_pch ${main})
         target_link_libraries(kestal_test_pch PRIVATE kestal_test_main GTest::gmock)
-        # The tests' failure messages print Qt values with it, so it comes with the header.
+        # The tests' failure messages print Qt values with it, so it comes with the header. QTest, whose
+        # macros differ per folder, can come too: every test target is given the same values below. It
+        # took a test file about two seconds to parse on its own.
         target_precompile_headers(kestal_test_pch PRIVATE ${KESTAL_QT_PRECOMPILED_HEADERS} <gtest/gtest.h>
-            ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
+            <QTest> ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
+        kestal_compile_without_launcher(kestal_test_pch)
         # Qt's test library defines QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR per folder; the header
         # is only taken where they read the same, so the host and every test share one of each.
         kestal_let_targets_set_test_source_dir()

@@ -1,6 +1,8 @@
 // The one GoogleTest runner of the Qt-based tests: windows are built on the offscreen platform, in the
-// program's design font, so they measure their text as the program does.
+// program's design font, so they measure their text as the program does. Every test starts from a
+// fresh program, whatever the tests before it in the same process left behind.
 #include "common/design_font.h"
+#include "support/fresh_program.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -10,5 +12,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     kestal::applyDesignFont();
+    testing::UnitTest::GetInstance()->listeners().Append(new kestal::test::FreshProgramListener);
     return RUN_ALL_TESTS();
 }

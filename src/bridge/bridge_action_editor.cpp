@@ -37,6 +37,26 @@ int index(const QComboBox* list) {
     return list->currentIndex();
 }
 
+// Whether the list holds exactly these lines already: a step shown refills the pickers, and putting in
+// a thousand lines again when the names have not changed made every shown step slow.
+bool holdsLines(const QComboBox* list, const QStringList& lines) {
+    if (list->count() != lines.size())
+        return false;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (list->itemText(i) != lines[i])
+            return false;
+    }
+    return true;
+}
+
+// Fills the list with the lines unless it holds them already.
+void fillWith(QComboBox* list, const QStringList& lines) {
+    if (holdsLines(list, lines))
+        return;
+    list->clear();
+    list->addItems(lines);
+}
+
 void setIndex(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
@@ -122,8 +142,7 @@ void BridgeActionEditor::showInitialChannelList() {
 
 void BridgeActionEditor::fillRoomList() {
     const QSignalBlocker blocker(roomPicker_);
-    roomPicker_->clear();
-    roomPicker_->addItems(roomEntries());
+    fillWith(roomPicker_, roomEntries());
     roomPicker_->setCurrentIndex(0);
     shownRoom_ = 0;
 }
@@ -131,8 +150,7 @@ void BridgeActionEditor::fillRoomList() {
 void BridgeActionEditor::fillChannelList() {
     const int room = roomPicker_->currentIndex();
     const int kept = comboChannel_->currentIndex();
-    comboChannel_->clear();
-    comboChannel_->addItems(channelEntries(room));
+    fillWith(comboChannel_, channelEntries(room));
     // The macro window keeps the channel the step had.
     setIndex(comboChannel_, editor_ == Editor::Macro && kept >= 0 ? kept : 0);
 }

@@ -130,7 +130,7 @@ void BridgeCustomStringsWindow::buildLegend() {
 }
 
 void BridgeCustomStringsWindow::buildButtons() {
-    const auto button = [this](const char* name, const char* caption, QWidget* parent, int left, int top,
+    const auto button = [](const char* name, const char* caption, QWidget* parent, int left, int top,
                                int width) {
         return placed(new QPushButton(QString::fromLatin1(caption), parent), QString::fromLatin1(name), left,
                       top, width, kButtonHeight);

@@ -44,6 +44,7 @@ constexpr CataloguedSetting kCatalogue[] = {
     {"Web/MaxProgramBytes", "134217728"},
     {"Reception/DefaultPassword", "HAZELNUT"},
     {"Reception/ServiceCode", ""},
+    {"Reception/PasswordHashIterations", "100000"},
     {"Service/SoakTestPort", "4"},
     {"Firmware/BridgeDefinitions", "C:/Development/Firmware/Wired/canBridge/versions.def"},
     {"Firmware/DmxDefinitions", "C:/Development/Firmware/Wired/canDMX/canDMX.def"},

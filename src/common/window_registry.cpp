@@ -1,5 +1,7 @@
 #include "window_registry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QStringList>
 
@@ -63,6 +65,16 @@ QWidget* WindowRegistry::byName(const QString& name) {
             return window;
     }
     return nullptr;
+}
+
+void WindowRegistry::destroyAll() {
+    const QList<QWidget*> loaded = loadedWindows();
+    windows().clear();
+    // A window may own another loaded one: the pointers guard against deleting it twice.
+    QList<QPointer<QWidget>> guarded(loaded.cbegin(), loaded.cend());
+    for (const QPointer<QWidget>& window : guarded)
+        delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool WindowRegistry::unload(QWidget* window) {

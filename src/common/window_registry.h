@@ -36,6 +36,9 @@ class WindowRegistry {
     // Forgets a window that goes away by itself when it closes, so that the next instance() makes a
     // new one at once.
     static void forget(QWidget* window);
+    // Deletes every loaded window without its close handling, and what waited for a later deletion:
+    // the program's end, once the orderly shutdown has run.
+    static void destroyAll();
 
     // Openers of windows by their name, for windows that one subsystem opens in another without
     // linking it (the console's keywords). Each subsystem sets the openers of its windows when the

@@ -14,6 +14,9 @@
 
 namespace kestal {
 
+QString gRoomNames[kRoomMapRooms + 1];
+QString gChannelNames[kRoomMapRooms + 1][kRoomMapChannels + 1];
+
 namespace {
 
 constexpr int kFirstRoom = 1;

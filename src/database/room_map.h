@@ -14,8 +14,10 @@ inline constexpr int kRoomMapRooms = 1024;
 inline constexpr int kRoomMapChannels = 256;
 
 inline bool gRoomPresent[kRoomMapRooms + 1] = {};
-inline QString gRoomNames[kRoomMapRooms + 1];
-inline QString gChannelNames[kRoomMapRooms + 1][kRoomMapChannels + 1];
+// Defined in room_map.cpp: an inline definition here made every file that includes this header
+// compile a quarter of a million string constructions.
+extern QString gRoomNames[kRoomMapRooms + 1];
+extern QString gChannelNames[kRoomMapRooms + 1][kRoomMapChannels + 1];
 
 // Rebuilds the tables from the project at gDatabasePath: rooms 1 to 255 with channels 1 to 15, then
 // the active audio zones. Room numbers 256 and above keep what they hold (the room editor marks them).

@@ -143,16 +143,20 @@ void Kiv4TestWindow::run() {
 QString Kiv4TestWindow::awaitReport(int address, int value) {
     QPointer<Kiv4TestWindow> self(this);
     QString last;
-    // A late report of an earlier cell is read and passed over; the cell's own may follow it.
+    bool matched = false;
+    // A late report of an earlier cell is read and passed over; the cell's own may follow it. Reading
+    // takes the line from the port, so a match is remembered: the wait asks again and must not wait on
+    // to its deadline for a line already taken.
     waitFor(
         [&] {
-            if (!self || !port_->isOpen())
+            if (matched || !self || !port_->isOpen())
                 return true;
             while (port_->canReadLine() || port_->bytesAvailable() > kLongestReport) {
                 const QByteArray line =
                     port_->canReadLine() ? port_->readLine() : port_->read(kLongestReport);
                 last = fromWindows1252(line.trimmed());
-                if (soakReportMatches(last, address, value))
+                matched = soakReportMatches(last, address, value);
+                if (matched)
                     return true;
             }
             return false;

@@ -1,5 +1,7 @@
 #include "password_hash.h"
 
+#include "common/settings.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -10,18 +12,20 @@ namespace kestal {
 
 namespace {
 
-const QLatin1String kPrefix("$k1$");
-// Base64 of these lengths needs no padding: 8 and 20 characters, 32 with the prefix.
+// Both forms are 4 characters of prefix and 28 of Base64 (21 bytes, so no padding).
+const QLatin1String kFixedCountPrefix("$k1$");
+const QLatin1String kCountedPrefix("$k3$");
+constexpr int kPrefixCharacters = 4;
 constexpr int kSaltBytes = 6;
-constexpr int kKeyBytes = 15;
-constexpr int kSaltCharacters = kSaltBytes / 3 * 4;
-// About a tenth of a second per check on a current machine: nothing a user waits for, and slow for
-// anyone who tries passwords against a copied project file.
-constexpr int kIterations = 100000;
+constexpr int kFixedCountKeyBytes = 15;
+constexpr int kFixedCount = 100000;
+// The count in three bytes, most significant first.
+constexpr int kCountBytes = 3;
+constexpr int kCountedKeyBytes = 21 - kSaltBytes - kCountBytes;
 
-QByteArray derivedKey(const QString& text, const QByteArray& salt) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, text.toUtf8(), salt, kIterations,
-                                              kKeyBytes);
+QByteArray derivedKey(const QString& text, const QByteArray& salt, int iterations, int keyBytes) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, text.toUtf8(), salt, iterations,
+                                              keyBytes);
 }
 
 bool equalBytes(const QByteArray& a, const QByteArray& b) {
@@ -33,28 +37,57 @@ bool equalBytes(const QByteArray& a, const QByteArray& b) {
     return difference == 0;
 }
 
+bool isCountAllowed(qint64 count) {
+    return count >= kMinimumPasswordHashIterations && count <= kMaximumPasswordHashIterations;
+}
+
 }  // namespace
 
+int passwordHashIterations() {
+    bool ok = false;
+    const qint64 count = setting(QString::fromLatin1(kPasswordHashIterationsSetting), QVariant())
+                             .toString()
+                             .trimmed()
+                             .toLongLong(&ok);
+    return ok && isCountAllowed(count) ? int(count) : kDefaultPasswordHashIterations;
+}
+
 QString passwordHash(const QString& text) {
+    return passwordHash(text, passwordHashIterations());
+}
+
+QString passwordHash(const QString& text, int iterations) {
+    Q_ASSERT(isCountAllowed(iterations));
     QByteArray salt(kSaltBytes, '\0');
     for (char& byte : salt)
         byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
-    return kPrefix + QString::fromLatin1(salt.toBase64()) +
-           QString::fromLatin1(derivedKey(text, salt).toBase64());
+    QByteArray body = salt;
+    for (int shift = 8 * (kCountBytes - 1); shift >= 0; shift -= 8)
+        body.append(static_cast<char>((iterations >> shift) & 0xFF));
+    body.append(derivedKey(text, salt, iterations, kCountedKeyBytes));
+    return kCountedPrefix + QString::fromLatin1(body.toBase64());
 }
 
 bool isPasswordHash(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\$k1\\$[A-Za-z0-9+/]{28}$"));
+    static const QRegularExpression form(QStringLiteral("^\\$k[13]\\$[A-Za-z0-9+/]{28}$"));
     return form.match(text).hasMatch();
 }
 
 bool matchesPasswordHash(const QString& text, const QString& hash) {
     if (!isPasswordHash(hash))
         return false;
-    const QStringView encoded = QStringView(hash).sliced(kPrefix.size());
-    const QByteArray salt = QByteArray::fromBase64(encoded.first(kSaltCharacters).toLatin1());
-    const QByteArray key = QByteArray::fromBase64(encoded.sliced(kSaltCharacters).toLatin1());
-    return equalBytes(derivedKey(text, salt), key);
+    const QByteArray body = QByteArray::fromBase64(QStringView(hash).sliced(kPrefixCharacters).toLatin1());
+    const QByteArray salt = body.first(kSaltBytes);
+    if (hash.startsWith(kFixedCountPrefix))
+        return equalBytes(derivedKey(text, salt, kFixedCount, kFixedCountKeyBytes), body.sliced(kSaltBytes));
+    int count = 0;
+    for (int i = 0; i < kCountBytes; ++i)
+        count = (count << 8) | static_cast<unsigned char>(body[kSaltBytes + i]);
+    // A count no hash of ours records is a damaged or planted hash: it opens nothing, and a huge one
+    // cannot stall the check.
+    if (!isCountAllowed(count))
+        return false;
+    return equalBytes(derivedKey(text, salt, count, kCountedKeyBytes), body.sliced(kSaltBytes + kCountBytes));
 }
 
 bool equalInConstantTime(const QString& a, const QString& b) {

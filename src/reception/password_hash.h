@@ -1,13 +1,29 @@
 #pragma once
 // Passwords and codes are kept only as salted, iterated hashes (PBKDF2-SHA256), in a text of 32
-// characters so a hash fits the project's password field: "$k1$", then the salt and the derived key in
-// Base64.
+// characters so a hash fits the project's password field. A hash names its own iteration count, so
+// hashes made under another count still verify: "$k3$", then Base64 of the salt, the count and the
+// derived key. Hashes of the first form, "$k1$" with the salt and a longer key, always used 100000.
 #include <QString>
 
 namespace kestal {
 
-// A new hash of the text, with a fresh random salt.
+// The kestal.ini setting that holds the iteration count of new hashes.
+inline constexpr char kPasswordHashIterationsSetting[] = "Reception/PasswordHashIterations";
+// About a tenth of a second per check on a current machine: nothing a user waits for, and slow for
+// anyone who tries passwords against a copied project file.
+inline constexpr int kDefaultPasswordHashIterations = 100000;
+// Fewer would make a copied hash cheap to attack; more than a hash can record is refused too.
+inline constexpr int kMinimumPasswordHashIterations = 1000;
+inline constexpr int kMaximumPasswordHashIterations = 0xFFFFFF;
+
+// The iteration count for new hashes: the setting when it is a whole number within the bounds above,
+// else the default (a mistyped value never weakens new hashes).
+int passwordHashIterations();
+
+// A new hash of the text, with a fresh random salt and the configured iteration count.
 QString passwordHash(const QString& text);
+// The same with a given count (kMinimumPasswordHashIterations..kMaximumPasswordHashIterations).
+QString passwordHash(const QString& text, int iterations);
 // Whether the text has the form of such a hash (a clear password of that very form is not expected).
 bool isPasswordHash(const QString& text);
 // Whether the text matches the hash, compared in constant time. False for a text that is no hash.

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     else if (started.runEventLoop && !qEnvironmentVariableIsSet(kExitAfterStartupVariable))
         status = app.exec();
     programExit().shutDown();
+    WindowRegistry::destroyAll();
     setPrinterDialogService(nullptr);
     setColourDialogService(nullptr);
     setFontDialogService(nullptr);

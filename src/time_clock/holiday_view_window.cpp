@@ -44,6 +44,10 @@ const QStringList& holidayBlockLabels() {
     return blockLabels();
 }
 
+void forgetHolidayBlockLabels() {
+    blockLabels() = QStringList(clock_memory::kHolidayPages);
+}
+
 HolidayViewWindow::HolidayViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HolidayView"));
     setWindowTitle(QStringLiteral("Holiday Viewer"));

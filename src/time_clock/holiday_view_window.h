@@ -36,6 +36,8 @@ class HolidayViewWindow : public QWidget {
 
 // The page labels gathered in this run (they outlive the window), one per page-list line.
 const QStringList& holidayBlockLabels();
+// Forgets the gathered labels, as in a program just started (tests).
+void forgetHolidayBlockLabels();
 
 // Time Clock > Holiday: shows the window (created on first use).
 void showHolidayViewWindow();

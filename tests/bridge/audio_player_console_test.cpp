@@ -159,10 +159,12 @@ TEST_F(AudioPlayerConsoleTest, RequestsReachThePlayerByteForByte) {
     }
     EXPECT_TRUE(env.messages.shown().isEmpty());
 
-    // "seek" and "Normal" send nothing.
+    // "seek" and "Normal" send nothing: everything sent before has arrived, so nothing is on its way.
+    onlyDeadlinesRemain();
     for (const char* entry : {"seek", "Normal"})
         EXPECT_EQ(send(QLatin1String(entry), QStringLiteral("Sonos"), false, sonos, 1), QByteArray())
             << entry;
+    repliesExpected();
 
     // The answer shows raw; the player closing its side closes the connection.
     send(QStringLiteral("Get Mute"), QStringLiteral("Sonos"), false, sonos, 1);

@@ -2,6 +2,7 @@
 // replies give, the end of the search, and picks delivered to the editor that opened it.
 #include "common/audio_player_finder.h"
 #include "audio_player_finder_window.h"
+#include "audio_player_settings.h"
 #include "audio_player_fixture.h"
 #include "bridge_macro_window.h"
 #include "bridge_map_window.h"
@@ -75,9 +76,11 @@ class AudioPlayerFinderTest : public AudioPlayerFixture {
             result << list(finder)->item(i)->text();
         return result;
     }
-    // Lets the search run out: its 5 s and the handling of what came in time.
-    static void waitForEnd(const QWidget* finder) {
-        waitFor([finder] { return list(finder)->count() > 0; }, 20000);
+    // Lets the search run out: its 5 s and the handling of what came in time. Once the expected lines
+    // are in, nothing more is on its way.
+    void waitForEnd(const QWidget* finder, int expectedLines) {
+        waitFor([finder, expectedLines] { return list(finder)->count() >= expectedLines; }, 20000);
+        onlyDeadlinesRemain();
         waitUntil([] { return false; }, clock().nowMs() + 6000);
     }
 
@@ -141,7 +144,7 @@ TEST_F(AudioPlayerFinderTest, RepliesNamingTheirSenderBecomeLinesInArrivalOrder)
     answer("HTTP/1.1 200 OK\r\nLOCATION: " + sonos.toLatin1(), finderPort);
     // A player answering twice is listed twice.
     answer(locationReply(sonos), finderPort);
-    waitForEnd(finder);
+    waitForEnd(finder, 5);
     EXPECT_EQ(lines(finder), (QStringList{QStringLiteral("127.0.0.1: Kitchen (Sonos PLAY:5)"),
                                           QStringLiteral("127.0.0.1: Hall (Linn Klimax DS)"),
                                           QStringLiteral("127.0.0.1: Unknown (Linn Unknown)"),
@@ -164,6 +167,8 @@ TEST_F(AudioPlayerFinderTest, NoReplyGivesNothingFoundAfterFiveSecondsAndItsPick
     standInEditors();
     const qint64 start = clock().nowMs();
     AudioPlayerFinderWindow* finder = open(QLatin1String(kPlateOriginator));
+    // Nobody answers the search.
+    onlyDeadlinesRemain();
     ASSERT_TRUE(waitFor([finder] { return list(finder)->count() > 0; }, 20000));
     EXPECT_GE(clock().nowMs() - start, 5000);
     EXPECT_EQ(lines(finder), QStringList{QStringLiteral("Nothing Found.")});
@@ -182,6 +187,14 @@ TEST_F(AudioPlayerFinderTest, AStalledDescriptionServerEndsAtTheFetchDeadline) {
     stalled.silent = true;
     serveSonos(QStringLiteral("Kitchen"), QStringLiteral("Sonos PLAY:1"));
     server.serve(QStringLiteral("/status/zp"), stalled);
+    // While the zone request stalls only its deadline is awaited; the model's request that follows is
+    // answered.
+    server.onRequest = [this](const HttpRequest& request) {
+        if (request.target != "/status/zp")
+            return;
+        onlyDeadlinesRemain();
+        env.clock.callAt(env.clock.nowMs() + audio_settings::fetchMs(), nullptr, [this] { repliesExpected(); });
+    };
     AudioPlayerFinderWindow* finder = open(QLatin1String(kBridgeMapOriginator));
     nextSearch();
     const qint64 start = clock().nowMs();
@@ -189,7 +202,7 @@ TEST_F(AudioPlayerFinderTest, AStalledDescriptionServerEndsAtTheFetchDeadline) {
     ASSERT_TRUE(waitFor([finder] { return list(finder)->count() > 0; }, 20000));
     EXPECT_GE(clock().nowMs() - start, 5000);
     // The zone document did not load: empty zone; the reply came in time, so it is listed.
-    waitForEnd(finder);
+    waitForEnd(finder, 1);
     EXPECT_EQ(lines(finder), QStringList{QStringLiteral("127.0.0.1:  (Sonos PLAY:1)")});
 }
 
@@ -225,7 +238,7 @@ TEST_F(AudioPlayerFinderTest, APickWritesTheKindItsReplyNamedIntoTheBridgeEditor
     nextSearch();
     answer(locationReply(serverUrl(QStringLiteral("/xml/device_description.xml"))), finderPort);
     answer(locationReply(serverUrl(QStringLiteral("/Ds/unnamed.xml"))), finderPort);
-    waitForEnd(finder);
+    waitForEnd(finder, 2);
     ASSERT_EQ(lines(finder), (QStringList{QStringLiteral("127.0.0.1: DS Lounge (Sonos CONNECT)"),
                                           QStringLiteral("127.0.0.1: Unknown (Linn Unknown)")}));
     control<QComboBox>(map, "cmboBoxType")->setCurrentIndex(1);
@@ -258,7 +271,7 @@ TEST_F(AudioPlayerFinderTest, PlateAndModulePicksCarryTheBridgeRoomAndChannel) {
     AudioPlayerFinderWindow* finder = open(QLatin1String(kPlateOriginator));
     nextSearch();
     answer(locationReply(serverUrl(QStringLiteral("/xml/device_description.xml"))), finderPort);
-    waitForEnd(finder);
+    waitForEnd(finder, 1);
     auto* updateAll = control<QCheckBox>(finder, "chkUpdateAll");
     EXPECT_TRUE(updateAll->isVisible());
     updateAll->setChecked(true);

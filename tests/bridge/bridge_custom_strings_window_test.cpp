@@ -25,6 +25,7 @@ const QString kSerBridge = QStringLiteral("Kivo V1.02.03 KVNET SER-BRIDGE");
 
 class BridgeCustomStringsWindowTest : public BridgeWindowFixture {
   protected:
+    BridgeCustomStringsWindowTest() { env.clock.setGraceMs(kInProcessPeersGraceMs); }
     BridgeCustomStringsWindow* openFromMenu() {
         if (!mainWindow())
             loadMainWindow();

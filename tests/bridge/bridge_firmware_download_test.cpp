@@ -125,6 +125,11 @@ TEST_F(BridgeFirmwareDownloadTest, AFailedDownloadKeepsNothingAndOpensNothing) {
              HttpResponse silent;
              silent.silent = true;
              server.serve(kNovPath, silent);
+             // Once the server has the request only the download's deadline is awaited.
+             server.onRequest = [this](const HttpRequest& request) {
+                 if (request.target == kNovPath.toLatin1())
+                     onlyDeadlinesRemain();
+             };
          }},
         {"no key",
          [&] {
@@ -148,6 +153,8 @@ TEST_F(BridgeFirmwareDownloadTest, AFailedDownloadKeepsNothingAndOpensNothing) {
         server.serve(kNovPath + ".sig", HttpResponse{404, "Not Found"});
         key.install();
         env.messages.clear();
+        repliesExpected();
+        server.onRequest = {};
         c.arrange();
         download(QStringLiteral("NOV-BRIDGE"));
         ASSERT_EQ(env.messages.shown().size(), 1);

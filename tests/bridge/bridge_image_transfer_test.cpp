@@ -81,7 +81,21 @@ TEST_F(BridgeImageTransferTest, FailedOrCancelledTransfersEndAborted) {
 
     gTransferOk = true;
     memory.setBlockUnreadable(10);
-    EXPECT_FALSE(readHexImage(map::kEvents, {}));
+    {
+        // Once the bridge has answered "Error" nothing more comes until the program's next line: each
+        // attempt at the unreadable block only waits out its deadline.
+        const QMetaObject::Connection answered =
+            QObject::connect(&sim, &sim::SimInstallation::transmit, [this](const QByteArray& bytes) {
+                if (bytes.contains("Error"))
+                    onlyDeadlinesRemain();
+            });
+        sim.addCommandHandler([this](const QString&) -> std::optional<QString> {
+            repliesExpected();
+            return std::nullopt;
+        });
+        EXPECT_FALSE(readHexImage(map::kEvents, {}));
+        QObject::disconnect(answered);
+    }
     EXPECT_FALSE(gTransferOk);
     memory.setBlockUnreadable(10, false);
 

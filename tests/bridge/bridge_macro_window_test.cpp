@@ -31,7 +31,10 @@ const QString kDelayStep = QStringLiteral("21005A000000000000000000");
 class BridgeMacroWindowTest : public BridgeWindowFixture {
   protected:
     // The program turns audio control on at the end of its start.
-    BridgeMacroWindowTest() { gAudioControlEnabled = true; }
+    BridgeMacroWindowTest() {
+        env.clock.setGraceMs(kInProcessPeersGraceMs);
+        gAudioControlEnabled = true;
+    }
     ~BridgeMacroWindowTest() override { gAudioControlEnabled = false; }
     BridgeMacroWindow* openFromMenu() {
         if (!mainWindow())

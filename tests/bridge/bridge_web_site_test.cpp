@@ -307,6 +307,12 @@ TEST_F(BridgeWebSiteTest, OnlyAnAcceptingAnswerIsTakenForSuccess) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.serve(kUploadPath, c.response);
+        // A bridge that stays silent leaves only the answer's deadline to wait for once it has the request.
+        repliesExpected();
+        server.onRequest = [this, silent = c.response.silent](const HttpRequest&) {
+            if (silent)
+                onlyDeadlinesRemain();
+        };
         env.messages.clear();
         upload(window, file, localUrl(QStringLiteral("127.0.0.1")));
         ASSERT_EQ(env.messages.shown().size(), 1);
@@ -338,6 +344,8 @@ TEST_F(BridgeWebSiteTest, UploadIsRefusedWhileAnAttemptRunsAndWorksAgainAfterIt)
     box(window, "txtUrl")->setText(localUrl(QStringLiteral("127.0.0.1")));
     click(window, QStringLiteral("cmdUpload"));
     ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }, 10000));
+    // The bridge stays silent.
+    onlyDeadlinesRemain();
     click(window, QStringLiteral("cmdUpload"));
     EXPECT_FALSE(waitFor([&] { return server.requests().size() > 1; }, 500));
     EXPECT_TRUE(env.messages.shown().isEmpty());
@@ -346,6 +354,7 @@ TEST_F(BridgeWebSiteTest, UploadIsRefusedWhileAnAttemptRunsAndWorksAgainAfterIt)
     ASSERT_TRUE(waitFor([&] { return !env.messages.shown().isEmpty(); }, kWebSiteAnswerWaitMs + 1000));
     EXPECT_EQ(env.messages.texts(), QStringList{"The bridge did not answer."});
     server.serve(kUploadPath, QByteArray("ok"));
+    repliesExpected();
     env.messages.clear();
     clickAndWaitForMessage(window, QStringLiteral("cmdUpload"));
     EXPECT_EQ(server.requests().size(), 2);
@@ -562,6 +571,8 @@ TEST_F(BridgeWebSiteTest, UnloadingTheWindowDuringAnUploadEndsIt) {
     box(window, "txtUrl")->setText(localUrl(QStringLiteral("127.0.0.1")));
     click(window, QStringLiteral("cmdUpload"));
     ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }, 10000));
+    // The bridge stays silent.
+    onlyDeadlinesRemain();
     QPointer<WebSiteUploadWindow> alive(window);
     WindowRegistry::unload(window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -25,8 +25,7 @@
 namespace kestal::test {
 
 BridgeWindowFixture::BridgeWindowFixture() {
-    // Replies come over loopback sockets and a loopback web server: only a long real silence is a time-out.
-    env.clock.setGraceMs(1000);
+    repliesExpected();
     versionReply = sim::addBridgeCommands(sim, kNovBridge10203);
     resetBridgeConnection();
     setSetting(QString::fromLatin1(kBridgeTcpPortKey), endpoint.port());

@@ -17,6 +17,10 @@ namespace kestal::test {
 
 inline const QString kNovBridge10203 = QStringLiteral("Kivo V1.02.03 KVNET NOV-BRIDGE");
 
+// The grace for tests whose only peers are the simulated bridge and the web server, which both answer in
+// this thread: a reply under way shows within an event round, so a short silence is already a time-out.
+inline constexpr int kInProcessPeersGraceMs = 40;
+
 template <class T>
 T* control(const QWidget* window, const QString& name) {
     T* found = window->findChild<T*>(name);
@@ -45,6 +49,10 @@ class BridgeWindowFixture : public MainWindowFixture {
     static void clickLine(QListWidget* list, int line);
     // Types a command into the diagnostic console's input line and presses Enter.
     static void enterConsoleCommand(const QString& line);
+    // From here on nothing is on its way to the program: only deadlines are awaited, and a short real
+    // silence lets them pass. repliesExpected() goes back to the long silence a reply may need.
+    void onlyDeadlinesRemain() { env.clock.setGraceMs(kDeadlinesOnlyGraceMs); }
+    void repliesExpected() { env.clock.setGraceMs(kReplyGraceMs); }
 
     sim::SimInstallation sim;
     sim::SimDeviceMemory memory{sim, 47};
@@ -52,6 +60,10 @@ class BridgeWindowFixture : public MainWindowFixture {
     std::shared_ptr<QString> versionReply;
     LoopbackHttpServer server;
     static inline const QString kVersionListPath = QStringLiteral("/software/Versions.csv");
+    // Replies come over loopback sockets and a loopback web server: only a long real silence is a
+    // time-out.
+    static constexpr int kReplyGraceMs = 1000;
+    static constexpr int kDeadlinesOnlyGraceMs = 40;
 };
 
 }  // namespace kestal::test

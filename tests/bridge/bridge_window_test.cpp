@@ -27,6 +27,7 @@ namespace {
 
 class BridgeWindowTest : public BridgeWindowFixture {
   protected:
+    BridgeWindowTest() { env.clock.setGraceMs(kInProcessPeersGraceMs); }
     BridgeWindow* openFromMenu() {
         if (!mainWindow())
             loadMainWindow();

@@ -44,6 +44,7 @@ QStringList listLines(const QWidget* window) {
 
 class HolidayWindowTest : public BridgeWindowFixture {
   protected:
+    HolidayWindowTest() { env.clock.setGraceMs(kInProcessPeersGraceMs); }
     ~HolidayWindowTest() override { setLocalDateTimeSource({}); }
 
     BridgeHolidayWindow* openFromMenu() {

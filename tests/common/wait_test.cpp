@@ -17,18 +17,47 @@ TEST(Wait, ConditionMetBeforeTheDeadline) {
 }
 
 TEST(Wait, AReplyAlreadyWaitingIsTakenWhenTheThreadStalledThroughTheGrace) {
-    test::VirtualClock clock;
-    // A poll that takes a reply which is already there, as a link's receive timer does.
-    bool taken = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] { taken = true; });
-    poll.start(5);
-    // The thread stands still, neither working nor waiting for a processor, for longer than the grace
-    // and before the poll falls due (a stall seen on loaded machines).
-    QTimer::singleShot(1, Qt::PreciseTimer, [] { QThread::msleep(100); });
+    // A reply already there that a poll takes in one part or, as a cable that moves a limited number of
+    // bytes per read does, in several.
+    for (const int parts : {1, 3}) {
+        SCOPED_TRACE(parts);
+        test::VirtualClock clock;
+        int taken = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] { ++taken; });
+        poll.start(5);
+        // The thread stands still, neither working nor waiting for a processor, for longer than the grace
+        // and before the poll falls due (a stall seen on loaded machines).
+        QTimer::singleShot(1, Qt::PreciseTimer, [] { QThread::msleep(100); });
+        const qint64 start = clock.nowMs();
+        EXPECT_TRUE(waitFor([&] { return taken >= parts; }, 2000));
+        EXPECT_EQ(clock.nowMs(), start);
+    }
+}
+
+// Text between two ends that nothing shows as working (a pty pair's, passed on by the kernel) is awaited
+// past the grace while the test's count says it is on its way; once the count is level, silence is a
+// time-out again.
+class RelayedText final : public test::CountedTraffic {
+  public:
+    bool onItsWay() const override { return !delivered; }
+    void giveUpWaiting() override { gaveUp = true; }
+    bool delivered = false;
+    bool gaveUp = false;
+};
+
+TEST(Wait, TextCountedAsOnItsWayIsAwaitedPastTheGrace) {
+    test::VirtualClock clock(1);
+    RelayedText relay;
+    clock.setCountedTraffic(&relay);
+    QTimer::singleShot(30, [&] { relay.delivered = true; });
     const qint64 start = clock.nowMs();
-    EXPECT_TRUE(waitFor([&] { return taken; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return relay.delivered; }, 2000));
     EXPECT_EQ(clock.nowMs(), start);
+    EXPECT_FALSE(relay.gaveUp);
+    EXPECT_FALSE(waitFor([] { return false; }, 2000));
+    EXPECT_EQ(clock.nowMs(), start + 2000);
+    clock.setCountedTraffic(nullptr);
 }
 
 TEST(Wait, DeadlinePassesOnTheVirtualClock) {

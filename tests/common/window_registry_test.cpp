@@ -60,6 +60,27 @@ TEST(UnloadSecondaryForms, KeepsTheFileWindowsTheMainWindowAndTheLinkWindow) {
         delete window;
 }
 
+// The program's end deletes what is still loaded, even a window that refuses to close, and a window
+// unloaded just before (its deletion was only posted).
+TEST(WindowRegistryEnd, DestroyAllDeletesEveryLoadedWindowAndThoseAwaitingDeletion) {
+    QPointer<QWidget> main = WindowRegistry::instance<MainStub>();
+    QPointer<QWidget> refusing = WindowRegistry::instance<RefusingStub>();
+    QPointer<QWidget> channel = WindowRegistry::instance<ChannelStub>();
+    // Owned by another loaded window, as a window may be: deleted once, with its owner.
+    QPointer<QWidget> options = WindowRegistry::instance<OptionsStub>();
+    options->setParent(main.data());
+    ASSERT_TRUE(WindowRegistry::unload(channel));
+    ASSERT_FALSE(channel.isNull());
+
+    WindowRegistry::destroyAll();
+
+    EXPECT_TRUE(main.isNull());
+    EXPECT_TRUE(refusing.isNull());
+    EXPECT_TRUE(channel.isNull());
+    EXPECT_TRUE(options.isNull());
+    EXPECT_TRUE(WindowRegistry::loadedWindows().isEmpty());
+}
+
 }  // namespace
 
 #include "window_registry_test.moc"

@@ -6,6 +6,7 @@
 #include "sim_endpoints.h"
 #include "sim_installation.h"
 #include "support/link_test_environment.h"
+#include "support/serial_pair_traffic.h"
 #include "support/socat_pair.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ class SimOverPty : public ::testing::Test {
     SocatPair pty;
     sim::SimInstallation sim;
     sim::SimSerialEndpoint endpoint{sim, pty.deviceSide()};
+    SerialPairTraffic traffic{env.clock, endpoint.port()};
 };
 
 }  // namespace kestal::test

@@ -30,6 +30,8 @@ namespace {
 // The console on a pty with the simulated installation at the other end.
 class DiagnosticConsoleTest : public SimOverPty {
   protected:
+    static constexpr int kDeadlinesOnlyGraceMs = 40;
+
     void SetUp() override {
         SimOverPty::SetUp();
         registerMaintenanceSubsystem();
@@ -292,6 +294,14 @@ TEST_F(DiagnosticConsoleTest, EraseBackupWritesOneZeroByteToTheMarkerBlock) {
 
 TEST_F(DiagnosticConsoleTest, ADeviceThatWithholdsTheFinalOkGivesCommandFailed) {
     memory.withholdAcknowledgements(100);
+    // Once a data line has been echoed without its "OK" nothing more comes until the program's next line:
+    // each attempt only waits out its deadline, and a short silence lets it pass.
+    auto dataLineNext = std::make_shared<bool>(false);
+    sim.addCommandHandler([this, dataLineNext](const QString& line) -> std::optional<QString> {
+        const bool dataLine = std::exchange(*dataLineNext, line.startsWith(QLatin1StringView("BWRI")));
+        env.clock.setGraceMs(dataLine ? kDeadlinesOnlyGraceMs : kGraceMs);
+        return std::nullopt;
+    });
     enter(QStringLiteral("ERASEBACKUP"));
     EXPECT_EQ(input->text(), QStringLiteral("Command failed!"));
     enter(QStringLiteral("CLOCKADJUST 5"));

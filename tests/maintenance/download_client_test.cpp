@@ -130,6 +130,7 @@ TEST_F(DownloadClientTest, AStalledDownloadEndsWithOneMessage) {
     HttpResponse silent;
     silent.silent = true;
     server.serve(kFolder + QStringLiteral("/kivo.bin"), silent);
+    shortGraceOnceLeftUnanswered();
     ASSERT_EQ(download(QStringLiteral("kivo.bin")), DownloadClient::StartResult::Started);
     EXPECT_EQ(client.downloadBusy(), kDownloadFailed);
     ASSERT_EQ(env.messages.shown().size(), 1);

@@ -198,8 +198,10 @@ TEST_F(Kiv4SoakTest, AStoppedRunChecksEveryCellAndTheNextRunGoesOn) {
     soak->grab().save(QStringLiteral("/tmp/KIV4Test.png"));
 
     stopAfter(70);
+    const qint64 start = env.clock.nowMs();
     click(kTest, QStringLiteral("Command1"));
     waitFor([soak] { return !soak->isRunning(); }, 60000);
+    EXPECT_LT(env.clock.nowMs() - start, kSoakReportTimeoutMs) << "a cell goes on once its report is read";
     EXPECT_EQ(caption(), QStringLiteral("Stopped"));
     EXPECT_EQ(env.messages.texts(), QStringList()) << "every report matched";
     EXPECT_EQ(text("Text2"), QStringLiteral(" 70"));

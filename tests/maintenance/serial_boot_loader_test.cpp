@@ -15,6 +15,7 @@
 #include "sim_serial_boot_loader.h"
 #include "support/fake_ftdi_transport.h"
 #include "support/link_test_environment.h"
+#include "support/serial_pair_traffic.h"
 #include "support/socat_pair.h"
 #include "upgrade_run_fixture.h"
 
@@ -244,6 +245,7 @@ class SerialBootLoaderOverPtyTest : public ::testing::Test {
     SocatPair pty;
     sim::SimInstallation sim;
     sim::SimSerialEndpoint endpoint{sim, pty.deviceSide()};
+    SerialPairTraffic traffic{env.clock, endpoint.port()};
     sim::SimSerialBootLoader unit{sim, kDefaultBootLoaderGuard};
     RecordingUpgradeView view;
 };

@@ -39,6 +39,12 @@ class UpgradeFixture : public WebFixture {
         EXPECT_TRUE(connectUsbHid());
         registerMaintenanceSubsystem();
         linkHooks().quitProgram = [this] { ++quitRequests; };
+        // The stop report is the link's last word and the download is in by then: the pause after it has
+        // nothing under way to wait for.
+        hid.onWrite = [this](const QByteArray& report) {
+            if (report == kStopReportBytes)
+                env.clock.setGraceMs(kNothingUnderWayGraceMs);
+        };
     }
     ~UpgradeFixture() override {
         toolsDownloadClient().wGetAbort();

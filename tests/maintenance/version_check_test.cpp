@@ -200,6 +200,7 @@ TEST_P(VersionFailureTest, FailuresAreShownOnlyWhenAskedFor) {
     HttpResponse silent;
     silent.silent = true;
     server.serve(kListPath, silent);
+    shortGraceOnceLeftUnanswered();
     checkLatest(showErrors, false);
 
     const QStringList expected{kUnreachable, cannotConnect(QStringLiteral("404 Not Found")), kUnreachable};

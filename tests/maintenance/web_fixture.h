@@ -27,6 +27,14 @@ class WebFixture : public ::testing::Test {
             *version = 0;
     }
 
+    // Once the server has taken a request it never answers, nothing is under way any more and only the
+    // client's deadline is left: a short silence is enough for time to jump to it.
+    void shortGraceOnceLeftUnanswered() {
+        QObject::connect(&server, &LoopbackHttpServer::leftUnanswered, &server,
+                         [this] { env.clock.setGraceMs(kNothingUnderWayGraceMs); });
+    }
+    static constexpr int kNothingUnderWayGraceMs = 40;
+
     QString folderPath(const QString& name) const { return QDir(env.programFolder.path()).filePath(name); }
 
     static QByteArray readFile(const QString& path) {

@@ -8,6 +8,7 @@
 #include "link/com_port_link.h"
 #include "link/receive_decoder.h"
 #include "link/usb_hid_link.h"
+#include "password_hash.h"
 #include "platform/hid_control.h"
 #include "reception_files.h"
 #include "reception_mode.h"
@@ -73,25 +74,66 @@ bool SimOnUsbHid::open() {
     return waitForPrompt();
 }
 
+bool CountingComLink::isConnected() const {
+    return comPortLink().isConnected();
+}
+
+void CountingComLink::sendText(const QByteArray& bytes) {
+    sentBytes += bytes.size();
+    comPortLink().sendText(bytes);
+}
+
+bool CountingComLink::collectReceived(QByteArray& received) {
+    const qsizetype before = received.size();
+    const bool ok = comPortLink().collectReceived(received);
+    collectedBytes += received.size() - before;
+    return ok;
+}
+
+bool CountingComLink::decodesPartialText() const {
+    return comPortLink().decodesPartialText();
+}
+
 DeskFixture::DeskFixture() {
     registerReceptionSubsystem();
+    // Storing the settings hashes the password: what opens the desk is tested elsewhere, not its cost.
+    setSetting(QString::fromLatin1(kPasswordHashIterationsSetting), kMinimumPasswordHashIterations);
 }
 
 DeskFixture::~DeskFixture() {
     unloadAllWindows();
+    if (comPort)
+        installLink(LinkKind::ComPort, &comPortLink());
     receptionDeskUpdate() = nullptr;
     unlockMainWindowOpener() = nullptr;
     gCurrentScene = 0;
 }
 
-void DeskFixture::setReception(const QString& field, const QString& sqlValue) {
-    runSqliteScript(defaultDatabase(),
-                    QStringLiteral("UPDATE reception SET %1 = %2 WHERE rowid = (SELECT min(rowid) FROM "
-                                   "reception);\n")
-                        .arg(field, sqlValue));
+namespace {
+
+QString receptionUpdate(const QString& field, const QString& sqlValue) {
+    return QStringLiteral("UPDATE reception SET %1 = %2 WHERE rowid = (SELECT min(rowid) FROM reception);\n")
+        .arg(field, sqlValue);
 }
 
-void DeskFixture::restoreProject() {
+}  // namespace
+
+void DeskFixture::setReception(const QString& field, const QString& sqlValue) {
+    runSqliteScript(defaultDatabase(), receptionUpdate(field, sqlValue));
+}
+
+void DeskFixture::setRoomsAndReception(const QString& columns, const QStringList& rows,
+                                       const QList<std::pair<QString, QString>>& fields) {
+    QString script = QStringLiteral("BEGIN;\nDELETE FROM Rooms;\n");
+    for (const QString& row : rows)
+        script += QStringLiteral("INSERT INTO Rooms (%1) VALUES (%2);\n").arg(columns, row);
+    for (const auto& [field, sqlValue] : fields)
+        script += receptionUpdate(field, sqlValue);
+    script += QStringLiteral("COMMIT;\n");
+    runSqliteScript(defaultDatabase(), script);
+}
+
+void DeskFixture::restoreProject(const QString& preparedCopy) {
     // The windows go without closing, so the settings window stores nothing (storing hashes the
     // factory password, which takes long). The main window stays.
     for (QWidget* window : WindowRegistry::loadedWindows()) {
@@ -101,7 +143,8 @@ void DeskFixture::restoreProject() {
         delete window;
     }
     QFile::remove(defaultDatabase());
-    QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), defaultDatabase());
+    QFile::copy(preparedCopy.isEmpty() ? QStringLiteral(KESTAL_FACTORY_DATABASE) : preparedCopy,
+                defaultDatabase());
     QFile::setPermissions(defaultDatabase(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -124,6 +167,9 @@ ReceptionDesk* DeskFixture::openDesk(DeskLink link) {
         case DeskLink::ComPort:
             comPort = std::make_unique<SimOnComPort>(env);
             sim_ = &comPort->sim;
+            installLink(LinkKind::ComPort, &countingComLink_);
+            QObject::connect(sim_, &sim::SimInstallation::transmit, sim_,
+                             [this](const QByteArray& bytes) { transmittedBytes_ += bytes.size(); });
             EXPECT_TRUE(comPort->open());
             break;
         case DeskLink::UsbHid:
@@ -152,8 +198,41 @@ bool DeskFixture::waitForLines(int count) {
     return waitFor([this, count] { return lines().size() >= count; }, kPromptWaitMs);
 }
 
+void DeskFixture::clearLines() {
+    heardBeforeClear_ += sim_->received().size();
+    sim_->clearReceived();
+}
+
+bool DeskFixture::nothingInFlightOnComPort() const {
+    return countingComLink_.sentBytes == heardBeforeClear_ + sim_->received().size() &&
+           countingComLink_.collectedBytes == transmittedBytes_;
+}
+
 void DeskFixture::settle() {
     constexpr int kMostRounds = 20;
+    if (comPort) {
+        // The pty pair is real input and output: wait for exactly what is on its way, which ends as
+        // soon as it arrived instead of after an idle grace of real time per round.
+        for (int round = 0; round < kMostRounds; ++round) {
+            const qint64 sentBefore = countingComLink_.sentBytes;
+            waitFor([this] { return nothingInFlightOnComPort(); }, kPromptWaitMs);
+            processPendingEvents();
+            if (countingComLink_.sentBytes == sentBefore && nothingInFlightOnComPort())
+                return;
+        }
+        return;
+    }
+    if (cable) {
+        // The cable's installation answers within the same round of events: what is on its way is in
+        // the link's queue or the posted events, and no real idle time needs to pass.
+        for (int round = 0; round < kMostRounds; ++round) {
+            const qsizetype before = sim_->received().size();
+            processPendingEvents();
+            if (sim_->received().size() == before && cable->link.incoming.isEmpty())
+                return;
+        }
+        return;
+    }
     for (int round = 0; round < kMostRounds; ++round) {
         const qsizetype before = sim_->received().size();
         // Nothing is awaited: this lets one idle grace period of real time pass.

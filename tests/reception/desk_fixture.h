@@ -3,6 +3,7 @@
 // loaded and the simulated installation behind one of the program's links: a COM port over a pty pair,
 // the USB-HID interface over the fake HID transport, or a fake cable link in this process. What the
 // desk sends reaches the simulator; what it writes reaches the settings.
+#include "link/link.h"
 #include "main_window_fixture.h"
 #include "reception_desk.h"
 #include "sim_on_com_port.h"
@@ -29,6 +30,19 @@ class SimOnUsbHid {
     sim::SimInstallation sim;
 };
 
+// The program's COM port link, counting the bytes the program hands it and takes from it, so a test
+// knows when nothing is on its way through the pty pair.
+class CountingComLink final : public Link {
+  public:
+    bool isConnected() const override;
+    void sendText(const QByteArray& bytes) override;
+    bool collectReceived(QByteArray& received) override;
+    bool decodesPartialText() const override;
+
+    qint64 sentBytes = 0;
+    qint64 collectedBytes = 0;
+};
+
 class DeskFixture : public MainWindowFixture {
   protected:
     DeskFixture();
@@ -36,9 +50,12 @@ class DeskFixture : public MainWindowFixture {
 
     // A field of the stored reception row, set before the desk reads the settings (SQL value text).
     void setReception(const QString& field, const QString& sqlValue);
+    // The rooms (as setRooms) and fields of the reception row at once: one run of sqlite3, not one each.
+    void setRoomsAndReception(const QString& columns, const QStringList& rows,
+                              const QList<std::pair<QString, QString>>& fields);
     // Unloads every window but the main window and puts the factory project back, so the next case
-    // starts afresh.
-    void restoreProject();
+    // starts afresh; or the copy of a project prepared once for all cases.
+    void restoreProject(const QString& preparedCopy = QString());
     // A file in the graphics folder.
     void putPicture(const QString& name, const QColor& colour);
 
@@ -55,7 +72,7 @@ class DeskFixture : public MainWindowFixture {
         return found;
     }
     QStringList lines() const { return sim_->receivedLines(); }
-    void clearLines() { sim_->clearReceived(); }
+    void clearLines();
     // Waits until the installation has received `count` lines (they travel through a pty or reports).
     bool waitForLines(int count);
     // Lets the lines and answers on their way arrive and be decoded.
@@ -74,7 +91,15 @@ class DeskFixture : public MainWindowFixture {
     std::unique_ptr<SimOnUsbHid> usbHid;
 
   private:
+    // Whether every byte sent on the COM port reached the installation and every byte it answered
+    // was taken by the program.
+    bool nothingInFlightOnComPort() const;
+
     sim::SimInstallation* sim_ = nullptr;
+    CountingComLink countingComLink_;
+    // What the installation heard before its record was cleared, and all it answered.
+    qint64 heardBeforeClear_ = 0;
+    qint64 transmittedBytes_ = 0;
 };
 
 }  // namespace kestal::test

@@ -302,6 +302,9 @@ TEST_F(DeskLayoutTest, TheSettingsLayTheDeskOut) {
           {"Command3_1", DeskProperty::Width, 1000},
           {"DBGrid1", DeskProperty::Width, 5412}}},
     };
+    // Every case starts from the project as SetUp laid it down, copied once.
+    const QString prepared = programFile(QStringLiteral("prepared.mdb"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), prepared));
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
         openDesk();
@@ -309,8 +312,7 @@ TEST_F(DeskLayoutTest, TheSettingsLayTheDeskOut) {
             apply(round);
         for (const Shown& s : c.shown)
             expectShown(s);
-        restoreProject();
-        SetUp();
+        restoreProject(prepared);
     }
 }
 

@@ -133,7 +133,7 @@ TEST_P(DeskWireTest, SlidersAddressTheirChannelAndSendTheLevel) {
     const QList<std::pair<int, const char*>> levels = {
         {0, "lev:0"}, {1, "lev:2"}, {50, "lev:127"}, {99, "lev:252"}, {100, "lev:254"}};
     for (const auto& [value, line] : levels) {
-        EXPECT_EQ(linesOf([this, value] { dragSlider(0, value); }, 2),
+        EXPECT_EQ(linesOf([this, level = value] { dragSlider(0, level); }, 2),
                   (QStringList{QStringLiteral("ch:0"), QString::fromLatin1(line)}))
             << value;
     }
@@ -434,9 +434,10 @@ TEST_F(DeskTest, TheChannelListFollowsTheRoomAndTheOptions) {
     };
     for (const ChannelListCase& c : cases) {
         SCOPED_TRACE(c.name);
-        setRooms(kCaseColumns, {c.roomValues});
-        setReception(QStringLiteral("BtnControl"), QStringLiteral("'%1'").arg(c.buttonOptions));
-        setReception(QStringLiteral("ChannelOptions"), QStringLiteral("'%1'").arg(c.channelOptions));
+        setRoomsAndReception(
+            kCaseColumns, {c.roomValues},
+            {{QStringLiteral("BtnControl"), QStringLiteral("'%1'").arg(c.buttonOptions)},
+             {QStringLiteral("ChannelOptions"), QStringLiteral("'%1'").arg(c.channelOptions)}});
         ReceptionDesk* shown = openDesk();
         auto* list = control<QListWidget>(QStringLiteral("LstChannel"));
         QStringList entries;

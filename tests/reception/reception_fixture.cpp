@@ -1,6 +1,8 @@
 #include "reception_fixture.h"
 
 #include "common/project_database.h"
+#include "common/settings.h"
+#include "password_hash.h"
 #include "support/stub_windows.h"
 
 #include <QFile>
@@ -12,6 +14,8 @@ void ReceptionTest::SetUp() {
     gDatabasePath = path(QStringLiteral("project.kvd"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), gDatabasePath));
     QFile::setPermissions(gDatabasePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Password checks here are about what opens the desk, not about the hash's cost.
+    setSetting(QString::fromLatin1(kPasswordHashIterationsSetting), kMinimumPasswordHashIterations);
 }
 
 void ReceptionTest::TearDown() {

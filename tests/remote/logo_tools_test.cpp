@@ -343,24 +343,29 @@ TEST_F(LogoToolsTest, TheReadoutsFollowTheMouse) {
 TEST_F(LogoToolsTest, MoreColorsSetsTheButtonsColourAndNeverTheTransparentGrey) {
     RecordingColourDialogs colours;
     auto* more = control<QPushButton>(editor, "cmdMore");
+    // Each press is released: a button left down takes the next test's moves for a drag.
     tool("cmdErase");
     colours.cancel();
     QTest::mousePress(more, Qt::LeftButton);
+    QTest::mouseRelease(more, Qt::LeftButton);
     EXPECT_EQ(editor->leftPaintColour(), kBlue);
     EXPECT_TRUE(editor->tools().eraseMode);  // a cancel changes nothing
     colours.choose(197 + 256 * 197 + 65536 * 197);
     QTest::mousePress(more, Qt::RightButton);
+    QTest::mouseRelease(more, Qt::RightButton);
     EXPECT_EQ(editor->rightPaintColour(), qRgb(196, 196, 196));
     EXPECT_EQ(editor->leftPaintColour(), kBlue);
     EXPECT_FALSE(editor->tools().eraseMode);
     colours.choose(255);
     QTest::mousePress(more, Qt::LeftButton);
+    QTest::mouseRelease(more, Qt::LeftButton);
     EXPECT_EQ(editor->leftPaintColour(), kRed);
     ASSERT_EQ(colours.shown().size(), 3);
     EXPECT_TRUE(colours.shown()[0].showCustomColours);
     // The palette boxes give their colour to the button that pressed them.
     QTest::mousePress(control<QWidget>(editor, "picTransparent"), Qt::LeftButton);
     EXPECT_EQ(editor->leftPaintColour(), kBlack);
+    QTest::mouseRelease(control<QWidget>(editor, "picTransparent"), Qt::LeftButton);
 }
 
 TEST_F(LogoToolsTest, TextIsPrintedAboveAndLeftOfThePressInItsButtonsColour) {

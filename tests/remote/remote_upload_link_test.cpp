@@ -18,6 +18,7 @@
 #include "sim_remote.h"
 #include "support/fake_ftdi_transport.h"
 #include "support/kivo_sim_program.h"
+#include "support/serial_pair_traffic.h"
 #include "support/socat_pair.h"
 
 #include <QSerialPort>
@@ -59,6 +60,7 @@ class RemoteUploadOverComPortTest : public RemoteWindowFixture {
     sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
     sim::SimRemote remote{sim, memory, remoteEraseGuard()};
     sim::SimSerialEndpoint endpoint{sim, pty.deviceSide()};
+    SerialPairTraffic traffic{env.clock, endpoint.port()};
 };
 
 TEST_F(RemoteUploadOverComPortTest, TheBlocksWithAndWithoutTheEraseConfirmed) {

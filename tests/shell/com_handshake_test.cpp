@@ -31,12 +31,20 @@ class RecordingComLink final : public Link {
     bool isConnected() const override { return comPortLink().isConnected(); }
     void sendText(const QByteArray& bytes) override {
         onSend(bytes);
+        sentBytes += bytes.size();
         comPortLink().sendText(bytes);
     }
-    bool collectReceived(QByteArray& received) override { return comPortLink().collectReceived(received); }
+    bool collectReceived(QByteArray& received) override {
+        const qsizetype before = received.size();
+        const bool ok = comPortLink().collectReceived(received);
+        collectedBytes += received.size() - before;
+        return ok;
+    }
     bool decodesPartialText() const override { return comPortLink().decodesPartialText(); }
 
     std::function<void(const QByteArray&)> onSend;
+    qint64 sentBytes = 0;
+    qint64 collectedBytes = 0;
 };
 
 const QString kSilenceQuestion = QStringLiteral("Communication Failure.  Check COMM port and try again.");
@@ -59,6 +67,13 @@ class ComHandshakeTest : public test::MainWindowFixture {
 
     ComHandshakeTest() {
         env.clock.setGraceMs(kGraceMs);
+        // Once every byte sent has reached the installation and every answer was taken, nothing can
+        // still arrive: a pause or a silent wait then passes without its real grace.
+        QObject::connect(&sim, &sim::SimInstallation::transmit, &sim,
+                         [this](const QByteArray& bytes) { transmittedBytes += bytes.size(); });
+        env.clock.setQuietWhen([this] {
+            return recorder.sentBytes == sim.receivedTotal() && recorder.collectedBytes == transmittedBytes;
+        });
         env.mapCommPort(kPort, pty.programSide());
         setConfig(QStringLiteral("commport"), kPort);
         gCommPortFound = scanCommPorts(gCommPortAvailable);
@@ -82,6 +97,7 @@ class ComHandshakeTest : public test::MainWindowFixture {
         installLink(LinkKind::ComPort, &recorder);
     }
     ~ComHandshakeTest() override {
+        env.clock.setQuietWhen(nullptr);
         closeCommPort();
         installLink(LinkKind::ComPort, &comPortLink());
     }
@@ -129,6 +145,7 @@ class ComHandshakeTest : public test::MainWindowFixture {
     sim::SimInstallation sim;
     sim::SimSerialEndpoint endpoint{sim, pty.deviceSide()};
     QList<Event> events;
+    qint64 transmittedBytes = 0;
 };
 
 // A pause of `ms`: waits last a little longer than their time.

@@ -16,6 +16,7 @@ namespace {
 constexpr int kProcessTimeoutMs = 100000;
 // What a window frame's title bar and borders may take around a window.
 const QSize kFrameAllowance(16, 40);
+constexpr char kInterfaceVersion[] = "KIVO V1.04 RS232 KVCOM";
 
 struct ScreenCase {
     const char* name;
@@ -94,6 +95,11 @@ TEST_P(ScreenFitTest, EveryWindowOfTheGalleryFitsTheScreen) {
     const ScreenCase& c = GetParam();
     ASSERT_TRUE(pty.isReady());
     ASSERT_TRUE(simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), pty.deviceSide()));
+    // The interface names itself when asked, so the main window's question of what is connected ends
+    // with the answer rather than after its whole wait, each time the gallery shows that window.
+    simulator.write("version " + QByteArray(kInterfaceVersion));
+    // Commands run in order: once this one has answered, the version is set.
+    ASSERT_EQ(simulator.command("dump 0 1").size(), 2);
     ASSERT_TRUE(prepare(c));
     const QString errors = takePictures();
     EXPECT_EQ(errors.contains(QStringLiteral(" points instead.")), c.fontLimited) << errors.toStdString();

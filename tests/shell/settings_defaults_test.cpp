@@ -12,6 +12,7 @@
 #include "maintenance/kiv4_settings.h"
 #include "maintenance/web_settings.h"
 #include "make_hex_job.h"
+#include "reception/password_hash.h"
 #include "reception/unlock_check.h"
 #include "remote/remote_erase_guard.h"
 #include "support/link_test_environment.h"
@@ -81,6 +82,7 @@ const QHash<QString, std::function<QString()>>& usedValues() {
         // No code is built in: while none is set, no entry is the service code.
         {"Reception/ServiceCode",
          [] { return isServiceCode(QStringLiteral("NIGHTDESK")) ? QStringLiteral("set") : QString(); }},
+        {"Reception/PasswordHashIterations", [] { return number(passwordHashIterations()); }},
         {"Service/SoakTestPort", [] { return number(soakTestPort()); }},
         {"Firmware/BridgeDefinitions", bridgeDefinitionsPath},
         {"Firmware/DmxDefinitions", dmxDefinitionsPath},

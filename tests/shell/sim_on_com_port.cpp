@@ -19,6 +19,7 @@ SimOnComPort::SimOnComPort(LinkTestEnvironment& env) {
     env.clock.setGraceMs(kPtyGraceMs);
     env.mapCommPort(kPort, pty.programSide());
     endpoint = std::make_unique<sim::SimSerialEndpoint>(sim, pty.deviceSide());
+    traffic = std::make_unique<SerialPairTraffic>(env.clock, endpoint->port());
 }
 
 SimOnComPort::~SimOnComPort() {

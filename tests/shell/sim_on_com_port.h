@@ -4,6 +4,7 @@
 #include "sim_endpoints.h"
 #include "sim_installation.h"
 #include "support/link_test_environment.h"
+#include "support/serial_pair_traffic.h"
 #include "support/socat_pair.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ class SimOnComPort {
     SocatPair pty;
     sim::SimInstallation sim;
     std::unique_ptr<sim::SimSerialEndpoint> endpoint;
+    std::unique_ptr<SerialPairTraffic> traffic;
 };
 
 }  // namespace kestal::test

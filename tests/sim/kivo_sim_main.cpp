@@ -10,8 +10,9 @@
 //   prints the bytes as one line of hex digits)
 //   putblock <bank> <block> <hex bytes>   dumpblock <bank> <block> <count>   (device memory from the
 //   start of a 64-byte block of a memory bank, numbers in decimal)
-//   version <text>   (--tcp only: the bridge's version line from now on, e.g. "version Kivo V1.02.02
-//   KVNET NOV-BRIDGE")
+//   version <text>   (the bridge's version line from now on, e.g. "version Kivo V1.02.02
+//   KVNET NOV-BRIDGE"; on the pty, the interface's answer to "VER", which it leaves without a line
+//   until this is given, e.g. "version KIVO V1.04 RS232 KVCOM"; not with --time-clock or --remote)
 //   blocks   (the blocks of the default area written so far, in order, as decimal numbers on one line)
 //   fault erase-silent | header-unreadable   (the remote: "FAC" unanswered, block 0 unreadable)
 //   wired-device <uid> <room> <device> <type>   announce <uid>   (a wired device on the bus, a link
@@ -41,12 +42,25 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
 
 using namespace kestal::sim;
 
 namespace {
+
+// The interface's answer to "VER" once the "version" command has given one; until then the command
+// keeps its usual answer (the prompt without a line).
+std::shared_ptr<QString> addInterfaceVersion(SimInstallation& sim) {
+    auto reply = std::make_shared<QString>();
+    sim.addCommandHandler([reply](const QString& line) -> std::optional<QString> {
+        if (reply->isEmpty() || line.trimmed().toUpper() != QLatin1String("VER"))
+            return std::nullopt;
+        return *reply;
+    });
+    return reply;
+}
 
 // Device memory is at most 16 MiB; larger numbers are refused.
 constexpr qint64 kLargestAddress = 16 * 1024 * 1024;
@@ -90,7 +104,7 @@ QString blockLogText(const SimDeviceMemory& memory) {
 // What a command line can change: the installation, its device memory, and the remote or the bridge
 // when the simulator plays one.
 void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wiredBus, SimRemote* remote,
-                QString* bridgeVersion, const QString& command, QTextStream& out) {
+                QString* versionReply, const QString& command, QTextStream& out) {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return;
@@ -145,8 +159,8 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wire
         const auto [bank, address] = *blockAddressOf(words[1], words[2]);
         const int count = qBound(0, words[3].toInt(), 65536);
         out << memory.bytes(bank, address, count).toHex().toUpper() << Qt::endl;
-    } else if (verb == QLatin1String("version") && bridgeVersion && words.size() >= 2) {
-        *bridgeVersion = command.mid(8);
+    } else if (verb == QLatin1String("version") && versionReply && words.size() >= 2) {
+        *versionReply = command.mid(8);
     } else if (verb == QLatin1String("blocks")) {
         out << blockLogText(memory) << Qt::endl;
     } else if (verb == QLatin1String("received")) {
@@ -168,7 +182,7 @@ int main(int argc, char** argv) {
     SimDeviceMemory deviceMemory(sim, kestal::blockWriteGuard());
     SimWiredBus wiredBus(sim);
     std::unique_ptr<QObject> endpoint;
-    std::shared_ptr<QString> bridgeVersion;
+    std::shared_ptr<QString> versionReply;
     QTextStream out(stdout);
     const bool timeClock = args.size() == 4 && args[3] == QLatin1String("--time-clock");
     const bool remoteMode = args.size() == 4 && args[3] == QLatin1String("--remote");
@@ -184,6 +198,8 @@ int main(int argc, char** argv) {
             remote = std::make_unique<SimRemote>(sim, deviceMemory, kestal::remoteEraseGuard());
             addInterfaceIdentity(sim, {kRemoteVersionReply, QStringLiteral(""), QStringLiteral("")});
         }
+        if (!timeClock && !remoteMode)
+            versionReply = addInterfaceVersion(sim);
         auto serial = std::make_unique<SimSerialEndpoint>(sim, args[2]);
         if (!serial->isOpen()) {
             fprintf(stderr, "kivo-sim: cannot open %s\n", qPrintable(args[2]));
@@ -191,7 +207,7 @@ int main(int argc, char** argv) {
         }
         endpoint = std::move(serial);
     } else if (args.size() == 3 && args[1] == QLatin1String("--tcp")) {
-        bridgeVersion = addBridgeCommands(sim);
+        versionReply = addBridgeCommands(sim);
         auto tcp = std::make_unique<SimTcpEndpoint>(sim, static_cast<quint16>(args[2].toUInt()));
         out << "listening on 127.0.0.1:" << tcp->port() << Qt::endl;
         endpoint = std::move(tcp);
@@ -211,7 +227,7 @@ int main(int argc, char** argv) {
         pending.append(buffer, n);
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            runCommand(sim, deviceMemory, wiredBus, remote.get(), bridgeVersion.get(),
+            runCommand(sim, deviceMemory, wiredBus, remote.get(), versionReply.get(),
                        QString::fromUtf8(pending.left(end)).trimmed(), out);
             pending.remove(0, end + 1);
         }

@@ -19,6 +19,7 @@ class SimSerialEndpoint : public QObject {
     SimSerialEndpoint(SimInstallation& installation, const QString& devicePath, QObject* parent = nullptr);
     ~SimSerialEndpoint() override;
     bool isOpen() const;
+    QSerialPort& port() { return *port_; }
 
   private:
     QSerialPort* port_;

@@ -35,6 +35,8 @@ class SimInstallation : public QObject {
 
     // Everything received so far, and the same split into command lines (without carriage returns).
     const QByteArray& received() const { return received_; }
+    // Every byte received so far, also those a clearReceived() forgot.
+    qint64 receivedTotal() const { return receivedBeforeClear_ + received_.size(); }
     QStringList receivedLines() const;
     // Each command line with the program clock's time when its carriage return arrived, to check pauses.
     struct TimedLine {
@@ -43,6 +45,7 @@ class SimInstallation : public QObject {
     };
     const QList<TimedLine>& timedLines() const { return timedLines_; }
     void clearReceived() {
+        receivedBeforeClear_ += received_.size();
         received_.clear();
         timedLines_.clear();
     }
@@ -110,6 +113,7 @@ class SimInstallation : public QObject {
     static constexpr int kRoomChannels = 15;
 
     QByteArray received_;
+    qint64 receivedBeforeClear_ = 0;
     QList<TimedLine> timedLines_;
     QByteArray lineBuffer_;
     QList<CommandHandler> handlers_;

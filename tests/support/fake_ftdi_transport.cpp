@@ -1,5 +1,7 @@
 #include "fake_ftdi_transport.h"
 
+#include "link/ftdi_link.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
@@ -99,6 +101,8 @@ FakeFtdiTransport::FakeFtdiTransport() {
 }
 
 FakeFtdiTransport::~FakeFtdiTransport() {
+    // A cable the driver still holds was opened through this transport and would call into it later.
+    resetFtdiCable();
     setFtdiTransport(nullptr);
 }
 

@@ -43,7 +43,8 @@ class FakeFtdiTransport final : public FtdiTransport {
         bool errorEnabled = true;
     };
 
-    // Installs itself as the transport; the destructor restores the real one.
+    // Installs itself as the transport; the destructor closes the cable opened through it and restores
+    // the real one.
     FakeFtdiTransport();
     ~FakeFtdiTransport() override;
 

@@ -154,6 +154,8 @@ void LoopbackHttpServer::readRequest(QTcpSocket* socket) {
     request.body = received.mid(bodyStart, bodyLength);
     request.received = received;
     requests_.append(request);
+    if (onRequest)
+        onRequest(request);
     answer(socket, request);
 }
 
@@ -168,8 +170,10 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const HttpRequest& request) 
         response.body =
             "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\r\n<html><body>Not Found</body></html>\r\n";
     }
-    if (response.silent)
+    if (response.silent) {
+        Q_EMIT leftUnanswered();
         return;
+    }
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
     bool lengthGiven = false;

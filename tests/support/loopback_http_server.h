@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -75,10 +76,16 @@ class LoopbackHttpServer : public QObject {
     void serve(const QString& path, const QByteArray& body);
 
     const QList<HttpRequest>& requests() const { return requests_; }
+    // Called with each request once it is in, before it is answered.
+    std::function<void(const HttpRequest&)> onRequest;
     // The made-up body bytes handed to connections so far (see HttpResponse::generatedBytes).
     qint64 generatedBytesSent() const { return generatedSent_; }
     // The requests for one path (the target's path part).
     QList<HttpRequest> requestsFor(const QString& path) const;
+
+  Q_SIGNALS:
+    // A request for a silent path is in and will never be answered: only the client's deadline is left.
+    void leftUnanswered();
 
   private:
     void accept();

@@ -14,6 +14,18 @@ namespace {
 // How long past the grace time waits for a helper process that keeps working, and how often it looks.
 constexpr qint64 kBusyPeerLimitMs = 5000;
 constexpr qint64 kBusyPeerPollMs = 2;
+// How old a reading of the busy times may be and still stand for one taken at the start of a wait.
+constexpr qint64 kBusyReadingReuseMs = 5;
+// The grace is waited in naps no longer than this. A nap that lasts longer than asked was a stall: the
+// machine did not run this thread (a host that holds a virtual processor back shows no processor or
+// run-queue time for it), so the excess is not silence, and a poll that fell due meanwhile (a cable
+// that hands a reply over in several reads) gets its turns.
+constexpr qint64 kNapMs = 10;
+// What a nap may overrun by on a machine that runs this thread in time (timer slack, rounding).
+constexpr qint64 kNapSlackMs = 2;
+// The grace while counted traffic has nothing on its way: enough for what the program still has queued
+// (posted events, zero timers, a socket notifier just raised) to run first.
+constexpr qint64 kSettledGraceMs = 5;
 
 }  // namespace
 
@@ -30,24 +42,43 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     if (done())
         return;
     // Give real input and output (a pty, a socket, another process) a moment to arrive. Only quiet time
-    // counts: time in which this thread or a helper process worked or stood waiting for a processor is
-    // added to the grace, and time does not jump while a helper still has work, up to a limit for one
-    // that never rests.
+    // counts: time in which this thread or a helper process worked or stood waiting for a processor, or
+    // in which the machine did not run this thread at all, is added to the grace; and time does not jump
+    // while a helper still has work or counted traffic is still on its way, up to a limit for one that
+    // never rests.
     QElapsedTimer real;
     real.start();
-    const qint64 busyAtStart = peer_activity::busyMs();
+    const qint64 busyAtStart = recentBusyMs();
+    qint64 stalledMs = 0;
+    bool trafficOnItsWay = false;
+    bool endedQuiet = false;
     for (;;) {
-        const qint64 quietMs = real.elapsed() - (peer_activity::busyMs() - busyAtStart);
-        qint64 waitMs = graceMs_ - quietMs;
+        if (quietWhen_ && quietWhen_()) {
+            endedQuiet = true;
+            break;
+        }
+        trafficOnItsWay = traffic_ && traffic_->onItsWay();
+        const qint64 graceMs =
+            traffic_ && !trafficOnItsWay ? std::min<qint64>(graceMs_, kSettledGraceMs) : graceMs_;
+        // Quiet time never exceeds real time: the busy times are read only once the grace has passed in
+        // real time, so a reply that comes sooner costs no reading of them.
+        const qint64 elapsedMs = real.elapsed() - stalledMs;
+        qint64 waitMs = graceMs - elapsedMs;
+        if (waitMs <= 0)
+            waitMs = graceMs - (elapsedMs - qMax<qint64>(0, peer_activity::busyMs() - busyAtStart));
         if (waitMs <= 0) {
-            if (real.elapsed() >= graceMs_ + kBusyPeerLimitMs || !peer_activity::anyPeerBusy())
+            const bool held = trafficOnItsWay || peer_activity::anyPeerBusy();
+            if (real.elapsed() >= graceMs + kBusyPeerLimitMs || !held)
                 break;
             waitMs = kBusyPeerPollMs;
         }
+        const qint64 napMs = std::min(waitMs, kNapMs);
         QTimer wake;
         wake.setSingleShot(true);
-        wake.start(static_cast<int>(std::min<qint64>(waitMs, kBusyPeerLimitMs)));
+        wake.start(static_cast<int>(napMs));
+        const qint64 napStart = real.elapsed();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        stalledMs += std::max<qint64>(0, real.elapsed() - napStart - napMs - kNapSlackMs);
         if (done())
             return;
     }
@@ -58,10 +89,28 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (done())
         return;
+    // What those events sent is on its way now: it gets its grace like anything else.
+    if (endedQuiet && !quietWhen_()) {
+        processEventsUntil(deadlineMs, done);
+        return;
+    }
+    if (trafficOnItsWay && traffic_->onItsWay())
+        traffic_->giveUpWaiting();
     qint64 target = deadlineMs;
     for (const Scheduled& s : scheduled_)
         target = std::min(target, s.at);
     advanceTo(std::max(target, now_));
+}
+
+qint64 VirtualClock::recentBusyMs() {
+    // Reading the busy times takes files of /proc, and thousands of short exchanges each start a wait.
+    // A reading taken a moment before the wait began serves as well: it can only count more time as
+    // busy, so it never cuts the grace short.
+    if (!busyReadAt_.isValid() || busyReadAt_.elapsed() > kBusyReadingReuseMs) {
+        busyReading_ = peer_activity::busyMs();
+        busyReadAt_.start();
+    }
+    return busyReading_;
 }
 
 void VirtualClock::callAt(qint64 atMs, QObject* context, std::function<void()> action) {

@@ -5,6 +5,7 @@
 #include "clock_fixture.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "holiday_view_window.h"
 #include "shell/main_window_fixture.h"
 #include "sim_device_memory.h"
 #include "sim_time_clock.h"
@@ -29,6 +30,8 @@ namespace kestal::test {
 template <class Window, void (*showWindow)(), class Fixture = ClockFixture>
 class ClockWindowTest : public Fixture {
   protected:
+    // The holiday page labels outlive their window: each test starts without any.
+    ClockWindowTest() { forgetHolidayBlockLabels(); }
     ~ClockWindowTest() override { unloadAllWindows(); }
 
     // Opens the window as the menu does and waits until it is the active window, so focus moves

@@ -46,8 +46,10 @@ const QStringList kRefreshQueries{"Ver", "time", "cal", "lat", "adj", "dst", "st
 class Tz4SetupTest : public ClockWindowTest<Tz4SetupWindow, showTz4SetupWindow, ClockOverPty> {
   protected:
     Tz4SetupTest() {
-        // Loopback answers may take a while on a busy machine.
+        // Loopback answers may take a while on a busy machine, and only the pty's bytes are counted: time
+        // waits the whole grace.
         env.clock.setGraceMs(1000);
+        env.clock.setCountedTraffic(nullptr);
         setSetting(QString::fromLatin1(kWebServerUrlKey), server.baseUrl());
         server.serve(kVersionsPath, QByteArray("TZ4,1,5,3\r\n"));
         key.install();
@@ -207,8 +209,10 @@ TEST_F(Tz4SetupTest, WithoutAClockOnlyNotDetectedIsShown) {
 }
 
 TEST_F(Tz4SetupTest, ASilentClockGivesOneMessagePerQueryAndThenRests) {
-    // Each silent line waits its deadline: time may jump soon after the line.
+    // Each silent line waits its deadline: time may jump soon after the line, at once when nothing is on
+    // its way across the pty.
     env.clock.setGraceMs(kGraceMs);
+    env.clock.setCountedTraffic(&traffic);
     sim.setFault(sim::Fault::Silence);
     // While the sequence waits, its buttons take no press.
     QStringList enabledWhileWaiting;

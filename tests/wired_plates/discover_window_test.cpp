@@ -62,6 +62,9 @@ class DiscoverWindowTest : public WiredFixture {
     // On the bus in this order: the project's plate (UID 100, room 4, device 1), a new plate, a link
     // unit, a curtain unit, a DMX gateway and a volt-free module.
     DiscoverWindowTest() {
+        // The simulated bus answers within the same round of events: time may jump as soon as nothing
+        // waits, so every search, quiet window and failed read passes without real idle time.
+        env.clock.setGraceMs(1);
         addDevice(101, 4, 2, 2, "Hall", mapPattern(kPlateMapBytes, 1));
         addWiredUnit(bus, 300, 900, 1, sim::kSimLinkUnitType);
         bus.setMemory(900, 1, 0, kNameAddress, deviceName("Upstairs"));

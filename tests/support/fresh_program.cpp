@@ -1,0 +1,174 @@
+#include "fresh_program.h"
+
+#include "common/clock.h"
+#include "common/colour_dialog.h"
+#include "common/file_dialog.h"
+#include "common/font_dialog.h"
+#include "common/message_box.h"
+#include "common/printer_dialog.h"
+#include "common/program_state.h"
+#include "common/project_database.h"
+#include "common/settings.h"
+#include "common/window_registry.h"
+#include "database/room_map.h"
+#include "link/block_transfer.h"
+#include "link/bridge_state.h"
+#include "link/link_state.h"
+#include "link/wired_bus.h"
+#include "link/wired_usage.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+namespace kestal::test {
+
+namespace {
+
+// A quit asked for while no event loop ran (a test that closed the main window with "Yes") stays
+// pending in the application: every later event loop, such as a dialog's or a wait's, would return at
+// once. Only the application's own loop clears it, so it is run for one turn, without announcing a
+// quit to anyone listening.
+bool quitPending() {
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+    return probe.exec() == -1;
+}
+
+void clearPendingQuit() {
+    if (!quitPending())
+        return;
+    const QSignalBlocker quiet(QCoreApplication::instance());
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// QTest keeps the buttons it pressed: one a test pressed and never released would be held in every
+// later test's moves, and a later press could pair with it into a double click. And a move without a
+// button only places the pointer, which reports nothing when an earlier test left it at that very spot:
+// the pointer goes to the screen's far corner, away from where windows open.
+void releaseMouse() {
+    for (int left = 16; left > 0 && QApplication::activePopupWidget(); --left)
+        QApplication::activePopupWidget()->close();
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        grabber->releaseKeyboard();
+    QTestPrivate::qtestMouseButtons = Qt::NoButton;
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QCursor::setPos(screen->geometry().bottomRight());
+        QCoreApplication::processEvents();
+    }
+}
+
+void unloadEveryWindow() {
+    gConfirmExit = false;
+    for (QWidget* window : WindowRegistry::loadedWindows())
+        WindowRegistry::unload(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The program folder as the process was started with it.
+void restoreProgramFolderVariable() {
+    static const bool wasSet = qEnvironmentVariableIsSet(kProgramFolderVariable);
+    static const QByteArray startValue = qgetenv(kProgramFolderVariable);
+    if (wasSet)
+        qputenv(kProgramFolderVariable, startValue);
+    else
+        qunsetenv(kProgramFolderVariable);
+}
+
+void resetProgramState() {
+    gConfirmExit = false;
+    gShowEncodedFields = false;
+    gProfileWarningShown = false;
+    gLinnSupportEnabled = true;
+    gEditAllProfiles = false;
+    gMapTogglesEnabled = false;
+    gDecodeCanEnabled = false;
+    gAudioControlEnabled = false;
+    gHelpFilePath.clear();
+    gProjectName.clear();
+    gCurrentRoom = 0;
+    gCurrentScene = 0;
+    gFadeRateChannel = -1;
+    gDatabasePath.clear();
+}
+
+// The link's program-wide flags and buffers: nothing connected, no reply pending, nothing remembered
+// of devices or transfers. (The link's own objects, its decoder and hooks, are reset by the fixtures of
+// the tests that use the link; this runner does not link it.)
+void resetLinkFlags() {
+    gUsbHidConnected = gUsbHidConnectPending = gFtdiConnected = gBridgeConnected = gCommPortOpen = false;
+    gFtdiIsTimeClock = false;
+    std::fill(std::begin(gCommPortAvailable), std::end(gCommPortAvailable), false);
+    gCommPortFound = false;
+    gCommPortNumber = 0;
+    gReplyReceived = gLineReady = false;
+    gLastLine.clear();
+    gPreviousLine.clear();
+    gLastLineLength = 0;
+    gLinesCompleted = 0;
+    std::fill(&gRoomChannelStatus[0][0], &gRoomChannelStatus[0][0] + kStatusRooms * kStatusChannels, 0);
+    std::fill(&gRoomChannelScene[0][0], &gRoomChannelScene[0][0] + kStatusRooms * kStatusChannels, 0);
+    gPacketSeen = gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = false;
+    gDataReplyCount = 0;
+    std::fill(std::begin(gDataReplyBytes), std::end(gDataReplyBytes), 0);
+    gAnalogVolts = 0;
+    gTransferOk = false;
+    gWaitTicks = 0;
+    gLoggingOn = false;
+    std::fill(std::begin(gWiredTxBytes), std::end(gWiredTxBytes), 0);
+    gWiredTxCount = 0;
+    std::fill(std::begin(gRawTxBytes), std::end(gRawTxBytes), 0);
+    gBridgeAddress.clear();
+    gBridgeConnectTried = gBridgeClockCapable = gExiting = false;
+    std::fill(std::begin(gUidInUse), std::end(gUidInUse), false);
+    std::fill(&gAddressInUse[0][0], &gAddressInUse[0][0] + (kMaxUsageRoom + 1) * (kMaxUsageDevice + 1),
+              false);
+    std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0);
+    std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0);
+}
+
+// The room lookup tables are built from a project on request: a fresh program has none.
+void forgetRoomMap() {
+    std::fill(std::begin(gRoomPresent), std::end(gRoomPresent), false);
+    for (QString& name : gRoomNames)
+        name.clear();
+    for (auto& room : gChannelNames)
+        for (QString& name : room)
+            name.clear();
+}
+
+}  // namespace
+
+void resetToFreshProgram() {
+    if (!QCoreApplication::instance())
+        return;
+    clearPendingQuit();
+    releaseMouse();
+    unloadEveryWindow();
+    resetProgramState();
+    resetLinkFlags();
+    forgetRoomMap();
+    setMessageBoxService(nullptr);
+    setFileDialogService(nullptr);
+    setColourDialogService(nullptr);
+    setFontDialogService(nullptr);
+    setPrinterDialogService(nullptr);
+    forgetChosenFolders();
+    currentPrinter() = PrinterTarget();
+    setClock(nullptr);
+    restoreProgramFolderVariable();
+}
+
+}  // namespace kestal::test

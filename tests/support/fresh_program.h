@@ -1,0 +1,19 @@
+#pragma once
+// Every test of a program starts as in a program just started: whatever an earlier test in the same
+// process left behind (loaded windows, a quit asked for, installed services, remembered folders and
+// printer, the clock, program-wide flags, the link's flags, the room lookup tables, QTest's mouse) is put
+// back before the test's fixture is built.
+#include <gtest/gtest.h>
+
+namespace kestal::test {
+
+// Puts the state shared by all subsystems back to that of a program just started.
+void resetToFreshProgram();
+
+// Runs resetToFreshProgram() before every test; registered once by the test runner.
+class FreshProgramListener final : public ::testing::EmptyTestEventListener {
+  public:
+    void OnTestStart(const ::testing::TestInfo&) override { resetToFreshProgram(); }
+};
+
+}  // namespace kestal::test
