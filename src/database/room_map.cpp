@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -256,6 +257,15 @@ void makeRoomMap(QSqlDatabase& database) {
     clearRooms();
     if (addRooms(database))
         addAudioZones(database);
+}
+
+void clearRoomMap() {
+    std::fill(std::begin(gRoomPresent), std::end(gRoomPresent), false);
+    for (QString& name : gRoomNames)
+        name.clear();
+    for (auto& room : gChannelNames)
+        for (QString& name : room)
+            name.clear();
 }
 
 }  // namespace kestal

@@ -25,6 +25,8 @@ extern QString gChannelNames[kRoomMapRooms + 1][kRoomMapChannels + 1];
 void makeRoomMap();
 // The same from an open database.
 void makeRoomMap(QSqlDatabase& database);
+// Forgets every room and name, as a program that has not built the tables yet has them.
+void clearRoomMap();
 
 // The table positions (from 1, in the table's order) of the audio zones the last makeRoomMap would list:
 // element i is the zone listed as room 248 + i. Empty when the project cannot be read.

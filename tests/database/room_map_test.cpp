@@ -25,14 +25,7 @@ class RoomMapTest : public DatabaseTest {
         gDatabasePath.clear();
         DatabaseTest::TearDown();
     }
-    static void clearTables() {
-        std::fill(std::begin(gRoomPresent), std::end(gRoomPresent), false);
-        for (QString& name : gRoomNames)
-            name.clear();
-        for (auto& room : gChannelNames)
-            for (QString& name : room)
-                name.clear();
-    }
+    static void clearTables() { clearRoomMap(); }
     void project(const QString& rows) { runSqliteScript(gDatabasePath, roomsTable() + rows); }
     static QList<int> presentRooms() {
         QList<int> rooms;

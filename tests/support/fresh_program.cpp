@@ -12,7 +12,6 @@
 #include "common/window_registry.h"
 #include "database/room_map.h"
 #include "link/block_transfer.h"
-#include "link/bridge_state.h"
 #include "link/link_state.h"
 #include "link/wired_bus.h"
 #include "link/wired_usage.h"
@@ -104,49 +103,16 @@ void resetProgramState() {
     gDatabasePath.clear();
 }
 
-// The link's program-wide flags and buffers: nothing connected, no reply pending, nothing remembered
-// of devices or transfers. (The link's own objects, its decoder and hooks, are reset by the fixtures of
-// the tests that use the link; this runner does not link it.)
+// The link's program-wide flags and buffers as a new program has them, and what the wired tables and
+// transfers remembered. (The link's own objects, its decoder and hooks, are reset by the fixtures of
+// the tests that use the link.)
 void resetLinkFlags() {
-    gUsbHidConnected = gUsbHidConnectPending = gFtdiConnected = gBridgeConnected = gCommPortOpen = false;
-    gFtdiIsTimeClock = false;
-    std::fill(std::begin(gCommPortAvailable), std::end(gCommPortAvailable), false);
-    gCommPortFound = false;
-    gCommPortNumber = 0;
-    gReplyReceived = gLineReady = false;
-    gLastLine.clear();
-    gPreviousLine.clear();
-    gLastLineLength = 0;
-    gLinesCompleted = 0;
-    std::fill(&gRoomChannelStatus[0][0], &gRoomChannelStatus[0][0] + kStatusRooms * kStatusChannels, 0);
-    std::fill(&gRoomChannelScene[0][0], &gRoomChannelScene[0][0] + kStatusRooms * kStatusChannels, 0);
-    gPacketSeen = gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = false;
-    gDataReplyCount = 0;
-    std::fill(std::begin(gDataReplyBytes), std::end(gDataReplyBytes), 0);
-    gAnalogVolts = 0;
-    gTransferOk = false;
-    gWaitTicks = 0;
-    gLoggingOn = false;
-    std::fill(std::begin(gWiredTxBytes), std::end(gWiredTxBytes), 0);
-    gWiredTxCount = 0;
-    std::fill(std::begin(gRawTxBytes), std::end(gRawTxBytes), 0);
-    gBridgeAddress.clear();
-    gBridgeConnectTried = gBridgeClockCapable = gExiting = false;
+    resetLinkState();
     std::fill(std::begin(gUidInUse), std::end(gUidInUse), false);
     std::fill(&gAddressInUse[0][0], &gAddressInUse[0][0] + (kMaxUsageRoom + 1) * (kMaxUsageDevice + 1),
               false);
     std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0);
     std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0);
-}
-
-// The room lookup tables are built from a project on request: a fresh program has none.
-void forgetRoomMap() {
-    std::fill(std::begin(gRoomPresent), std::end(gRoomPresent), false);
-    for (QString& name : gRoomNames)
-        name.clear();
-    for (auto& room : gChannelNames)
-        for (QString& name : room)
-            name.clear();
 }
 
 }  // namespace
@@ -159,7 +125,7 @@ void resetToFreshProgram() {
     unloadEveryWindow();
     resetProgramState();
     resetLinkFlags();
-    forgetRoomMap();
+    clearRoomMap();
     setMessageBoxService(nullptr);
     setFileDialogService(nullptr);
     setColourDialogService(nullptr);
