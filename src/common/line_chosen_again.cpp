@@ -6,8 +6,8 @@
 namespace kestal {
 
 LineChosenAgain::LineChosenAgain(QAbstractItemView* view, std::function<void(int line)> chosen)
-    : QObject(view), view_(view), chosen_(std::move(chosen)) {
-    view->viewport()->installEventFilter(this);
+    : QObject(view), view_(view), viewport_(view->viewport()), chosen_(std::move(chosen)) {
+    viewport_->installEventFilter(this);
     // The release of a press on the current line, over that line.
     connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const int line = index.row();
@@ -19,7 +19,7 @@ LineChosenAgain::LineChosenAgain(QAbstractItemView* view, std::function<void(int
 }
 
 bool LineChosenAgain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress && watched == viewport_) {
         const QModelIndex pressed = view_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         const QModelIndex current = view_->currentIndex();
         pressedCurrentLine_ =

@@ -21,6 +21,9 @@ class LineChosenAgain : public QObject {
 
   private:
     QAbstractItemView* view_;
+    // Kept apart: the viewport still sends events while the view is being destroyed, when the view
+    // may no longer be asked for it.
+    QObject* viewport_;
     std::function<void(int line)> chosen_;
     // The current line the last press went to, -1 when it went elsewhere.
     int pressedCurrentLine_ = -1;

@@ -14,6 +14,14 @@
 #include <QPushButton>
 
 namespace kestal::test {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizedBuild = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 namespace {
 
 const QString kFirmwarePath = QStringLiteral("/software/TZ4/TZ4_V153e.hex");
@@ -151,7 +159,9 @@ TEST_F(DownloadBoundsTest, TheProgramsBoundIsASettingWithADefaultWellAboveIt) {
         setSetting(QString::fromLatin1(kWebMaxProgramBytesKey), value);
         EXPECT_EQ(webMaxProgramBytes(), bound);
     }
-    EXPECT_GT(kDefaultMaxProgramBytes, 8 * QFileInfo(QStringLiteral(KESTAL_PROGRAM)).size());
+    // Only a program as users get it says how large one is: a sanitized build is many times larger.
+    if (!kSanitizedBuild)
+        EXPECT_GT(kDefaultMaxProgramBytes, 8 * QFileInfo(QStringLiteral(KESTAL_PROGRAM)).size());
 }
 
 // A program of exactly the bound is taken; one byte more is not.
