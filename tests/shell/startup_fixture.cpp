@@ -13,6 +13,7 @@
 #include "platform/hid_control.h"
 #include "program_exit.h"
 #include "support/config_fields.h"
+#include "support/fresh_program.h"
 #include "support/stub_windows.h"
 
 #include <QCoreApplication>
@@ -24,18 +25,9 @@ namespace kestal::test {
 
 namespace {
 
+// The flags the start-up sets, as before it ran; the device identity it learned is forgotten too.
 void resetProgramFlags() {
-    gConfirmExit = false;
-    gShowEncodedFields = false;
-    gProfileWarningShown = false;
-    gLinnSupportEnabled = true;
-    gMapTogglesEnabled = false;
-    gDecodeCanEnabled = false;
-    gAudioControlEnabled = false;
-    gHelpFilePath.clear();
-    gDatabasePath.clear();
-    gProjectName.clear();
-    gCurrentRoom = 0;
+    resetProgramState();
     resetDeviceIdentity();
 }
 

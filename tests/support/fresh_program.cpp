@@ -86,6 +86,21 @@ void restoreProgramFolderVariable() {
         qunsetenv(kProgramFolderVariable);
 }
 
+
+// The link's program-wide flags and buffers as a new program has them, and what the wired tables and
+// transfers remembered. (The link's own objects, its decoder and hooks, are reset by the fixtures of
+// the tests that use the link.)
+void resetLinkFlags() {
+    resetLinkState();
+    std::fill(std::begin(gUidInUse), std::end(gUidInUse), false);
+    std::fill(&gAddressInUse[0][0], &gAddressInUse[0][0] + (kMaxUsageRoom + 1) * (kMaxUsageDevice + 1),
+              false);
+    std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0);
+    std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0);
+}
+
+}  // namespace
+
 void resetProgramState() {
     gConfirmExit = false;
     gShowEncodedFields = false;
@@ -102,20 +117,6 @@ void resetProgramState() {
     gFadeRateChannel = -1;
     gDatabasePath.clear();
 }
-
-// The link's program-wide flags and buffers as a new program has them, and what the wired tables and
-// transfers remembered. (The link's own objects, its decoder and hooks, are reset by the fixtures of
-// the tests that use the link.)
-void resetLinkFlags() {
-    resetLinkState();
-    std::fill(std::begin(gUidInUse), std::end(gUidInUse), false);
-    std::fill(&gAddressInUse[0][0], &gAddressInUse[0][0] + (kMaxUsageRoom + 1) * (kMaxUsageDevice + 1),
-              false);
-    std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0);
-    std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0);
-}
-
-}  // namespace
 
 void resetToFreshProgram() {
     if (!QCoreApplication::instance())

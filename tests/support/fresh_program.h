@@ -9,6 +9,9 @@ namespace kestal::test {
 
 // Puts the state shared by all subsystems back to that of a program just started.
 void resetToFreshProgram();
+// Only its part for the program-wide flags of common/program_state.h and the project's path, for a
+// fixture that sets them within a test.
+void resetProgramState();
 
 // Runs resetToFreshProgram() before every test; registered once by the test runner.
 class FreshProgramListener final : public ::testing::EmptyTestEventListener {
