@@ -5,7 +5,6 @@
 // and KESTAL_CLOSE_AFTER_STARTUP=<window name>, which then writes the names of the shown windows to
 // standard error ("shown windows: KIVO"), closes that window as its close box does and ends the program.
 // KESTAL_WINDOW_PICTURES=<folder> saves a picture of every window there instead (scripts/screenshots).
-#include "bridge_registration.h"
 #include "common/design_font.h"
 #include "common/message_box.h"
 #include "common/widget_colour_dialogs.h"
@@ -16,19 +15,13 @@
 #include "common/window_fit.h"
 #include "common/window_registry.h"
 #include "link/usb_device_listing.h"
-#include "maintenance_registration.h"
 #include "make_hex_firmware_window.h"
 #include "program_exit.h"
-#include "radio_modules/radio_modules_registration.h"
+#include "program_subsystems.h"
 #include "reception/reception_registration.h"
-#include "remote/remote_registration.h"
-#include "rooms/rooms_registration.h"
 #include "scripted_message_boxes.h"
 #include "startup.h"
-#include "time_clock_registration.h"
 #include "window_pictures.h"
-#include "wired_modules_registration.h"
-#include "wired_plates_registration.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -99,15 +92,7 @@ int main(int argc, char** argv) {
     WidgetPrinterDialogs printerDialogs;
     setPrinterDialogService(&printerDialogs);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { programExit().shutDown(); });
-    registerRoomsSubsystem();
-    registerMaintenanceSubsystem();
-    registerRemoteSubsystem();
-    registerReceptionSubsystem();
-    registerTimeClockSubsystem();
-    registerBridgeSubsystem();
-    registerWiredPlatesSubsystem();
-    registerWiredModuleWindows();
-    registerRadioModulesSubsystem();
+    registerProgramSubsystems();
 
     StartupSeams seams = defaultStartupSeams();
     seams.firmwareWindow = makeFirmwareBatchWindow;

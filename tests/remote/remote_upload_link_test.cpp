@@ -19,6 +19,7 @@
 #include "support/fake_ftdi_transport.h"
 #include "support/kivo_sim_program.h"
 #include "support/serial_pair_traffic.h"
+#include "support/sim_program_cable_traffic.h"
 #include "support/socat_pair.h"
 
 #include <QSerialPort>
@@ -96,10 +97,11 @@ TEST_F(RemoteUploadOverComPortTest, TheBlocksWithAndWithoutTheEraseConfirmed) {
 
 class RemoteUploadOverCableTest : public RemoteWindowFixture {
   protected:
-    // Replies come from another process: only a long real silence counts as a time-out.
+    // Replies come from another process: while bytes are on their way, only a long real silence counts
+    // as a time-out.
     static constexpr int kGraceMs = 1000;
     static constexpr int kGuard = 731;
-    static constexpr int kPollMs = 2;
+    static constexpr int kPollMs = 1;
 
     void SetUp() override {
         ASSERT_TRUE(pty.isReady());
@@ -107,16 +109,18 @@ class RemoteUploadOverCableTest : public RemoteWindowFixture {
         // The program and the simulated remote read the same erase guard.
         setSetting(QLatin1String(kRemoteEraseGuardKey), kGuard);
         ASSERT_TRUE(simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), pty.deviceSide(),
-                                    {QStringLiteral("--remote")}));
+                                    {QStringLiteral("--remote")}, true));
         openWindow();
-        ftdi.addCable("KIVO KVH Smart", "1", pty.programSide());
+        const int cable = ftdi.addCable("KIVO KVH Smart", "1", pty.programSide());
         ASSERT_TRUE(ftdiOpen());
         // The main window polls the cable every 20 ms; polling faster keeps the 231 block writes brief.
         startReceiveTimer(kPollMs);
         simulator.write("line ready");
         ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 5000));
+        traffic = std::make_unique<SimProgramCableTraffic>(env.clock, ftdi, cable, simulator);
     }
     void TearDown() override {
+        traffic.reset();
         stopReceiveTimer();
         resetFtdiCable();
     }
@@ -126,6 +130,7 @@ class RemoteUploadOverCableTest : public RemoteWindowFixture {
     SocatPair pty;
     KivoSimProgram simulator;
     FakeFtdiTransport ftdi;
+    std::unique_ptr<SimProgramCableTraffic> traffic;
 };
 
 TEST_F(RemoteUploadOverCableTest, TheRemoteHoldsWhatWasUploaded) {
@@ -137,13 +142,21 @@ TEST_F(RemoteUploadOverCableTest, TheRemoteHoldsWhatWasUploaded) {
     EXPECT_EQ(command("dump 0 6"), "090400FF0001") << "house 9, room 4, all channels, Last Room, Default";
     EXPECT_EQ(command("dump 40 4"), "0140526F") << "room 1, \"Ro\"...";
     EXPECT_EQ(command("dump 100 4"), "FFFFFFFF") << "block 4 erased";
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_EQ(QByteArray::fromHex(command("received").toLatin1()).count("FAC 731\r"), 1);
+    expectRestored();
+}
 
+TEST_F(RemoteUploadOverCableTest, AnEraseNotTakenHasEveryBlockWritten) {
+    remoteConfigLists() = listsOfSizes(5, 12, 0, 0);
+    setHouseText(QStringLiteral("9"));
     simulator.write("fault erase-silent");
     upload();
-    EXPECT_EQ(command("blocks"), blockText(kConfirmedBlocks + kUnconfirmedBlocks));
+    EXPECT_EQ(command("blocks"), blockText(kUnconfirmedBlocks));
+    EXPECT_EQ(command("dump 0 3"), "090400") << "house 9, room 4";
     EXPECT_TRUE(env.messages.shown().isEmpty());
-    // Both erases carried the guard of the setting; the silent one was not taken.
-    EXPECT_EQ(QByteArray::fromHex(command("received").toLatin1()).count("FAC 731\r"), 2);
+    // The erase carried the guard of the setting.
+    EXPECT_EQ(QByteArray::fromHex(command("received").toLatin1()).count("FAC 731\r"), 1);
     expectRestored();
 }
 

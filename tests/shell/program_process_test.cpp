@@ -49,6 +49,7 @@ struct ProgramRun {
     int exitCode = -1;
     QStringList boxes;     // the message boxes the program showed, in order
     QString shownWindows;  // what KESTAL_CLOSE_AFTER_STARTUP reports
+    QStringList log;       // every other line of its standard error
 };
 
 class ProgramProcessTest : public ::testing::Test {
@@ -102,6 +103,8 @@ class ProgramProcessTest : public ::testing::Test {
                 result.boxes.append(line);
             else if (line.startsWith(QStringLiteral("shown windows: ")))
                 result.shownWindows = line.mid(15);
+            else if (!line.isEmpty())
+                result.log.append(line);
         }
         return result;
     }
@@ -180,6 +183,40 @@ TEST_F(ProgramProcessTest, StartsOnTheDefaultProjectWithoutAnInterface) {
                                 "message box \"Communications Error\" Ok Critical: Unable to find an "
                                 "available COM port.  -> Ok")});
     EXPECT_TRUE(QFile::exists(homeFile(QStringLiteral("Data/lights.mdb"))));
+}
+
+TEST_F(ProgramProcessTest, TheWindowsGrowWithTheFontOnlyAsFarAsTheScreenHoldsThem) {
+    struct Case {
+        QSize screen;
+        QString said;  // on standard error, empty for nothing
+    };
+    const QList<Case> cases{
+        {QSize(1280, 1024),
+         QStringLiteral("At 12 points the largest windows would not fit the screen (a window has 1264 x 984 "
+                        "pixels); the text is drawn at 9.25 points instead.")},
+        {QSize(1920, 1200), QString()},
+    };
+    QFile ini(homeFile(QStringLiteral("kestal.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[Display]\nFontSize=12\n");
+    ini.close();
+    const QString screenFile = homeFile(QStringLiteral("screen.json"));
+    for (const Case& c : cases) {
+        QFile screen(screenFile);
+        ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
+        screen.write(QStringLiteral(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": %1,
+                                       "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                         .arg(c.screen.width())
+                         .arg(c.screen.height())
+                         .toUtf8());
+        screen.close();
+        extraEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                                QStringLiteral("offscreen:configfile=") + screenFile);
+        const ProgramRun result = runProgram({});
+        EXPECT_EQ(result.exitCode, 0);
+        const QStringList said = result.log.filter(QStringLiteral(" points instead."));
+        EXPECT_EQ(said, c.said.isEmpty() ? QStringList() : QStringList{c.said}) << c.screen.width();
+    }
 }
 
 TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {

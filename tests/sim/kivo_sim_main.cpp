@@ -21,6 +21,7 @@
 //   a PIR sensor that sees movement, one hour before its auto-off, at half light)
 //   wired-version <hex bytes>   (the bytes after 0xFD with which the wired bus answers are-you-there
 //   while no device was added, e.g. "wired-version 0200010207" for a radio bridge 1.2.7)
+// With KIVO_SIM_TRAFFIC=<file> on the pty, it keeps the bytes it read and sent there (sim_traffic_counts.h).
 #include "firmware_guards.h"
 #include "link/block_transfer.h"
 #include "remote/remote_erase_guard.h"
@@ -33,12 +34,14 @@
 #include "sim_remote.h"
 #include "sim_serial_boot_loader.h"
 #include "sim_time_clock.h"
+#include "sim_traffic_counts.h"
 #include "sim_wired_bus.h"
 #include "sim_wired_units.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
@@ -99,6 +102,22 @@ QString blockLogText(const SimDeviceMemory& memory) {
     for (const int block : memory.blocksWritten(0))
         blocks.append(QString::number(block));
     return blocks.join(QLatin1Char(' '));
+}
+
+// Keeps the counts in `path`. Connected after the endpoint's own handlers: a reply is handed to the port
+// within the read that asked for it, so it is counted as sent before that read counts.
+void countTraffic(SimInstallation& sim, QSerialPort& port, const QString& path) {
+    static SimTrafficCounts counts(path);
+    if (!counts.isMapped()) {
+        fprintf(stderr, "kivo-sim: cannot map %s\n", qPrintable(path));
+        return;
+    }
+    static qint64 sent = 0;
+    QObject::connect(&sim, &SimInstallation::transmit, [](const QByteArray& bytes) {
+        sent += bytes.size();
+        counts.setWritten(sent);
+    });
+    QObject::connect(&port, &QSerialPort::readyRead, [&sim] { counts.setRead(sim.receivedTotal()); });
 }
 
 // What a command line can change: the installation, its device memory, and the remote or the bridge
@@ -205,6 +224,8 @@ int main(int argc, char** argv) {
             fprintf(stderr, "kivo-sim: cannot open %s\n", qPrintable(args[2]));
             return 1;
         }
+        if (qEnvironmentVariableIsSet(kTrafficCountsVariable))
+            countTraffic(sim, serial->port(), qEnvironmentVariable(kTrafficCountsVariable));
         endpoint = std::move(serial);
     } else if (args.size() == 3 && args[1] == QLatin1String("--tcp")) {
         versionReply = addBridgeCommands(sim);

@@ -66,7 +66,10 @@ class FakeFtdiPort final : public FtdiPort {
             return count;
         }
         const auto written = ::write(fd_, data, count);
-        return written < 0 ? (errno == EAGAIN ? 0 : -1) : static_cast<int>(written);
+        if (written < 0)
+            return errno == EAGAIN ? 0 : -1;
+        cable().ptyWritten += written;
+        return static_cast<int>(written);
     }
 
     int read(char* data, int size) override {
@@ -80,7 +83,10 @@ class FakeFtdiPort final : public FtdiPort {
             return taken;
         }
         const auto got = ::read(fd_, data, count);
-        return got < 0 ? (errno == EAGAIN ? 0 : -1) : static_cast<int>(got);
+        if (got < 0)
+            return errno == EAGAIN ? 0 : -1;
+        cable().ptyRead += got;
+        return static_cast<int>(got);
     }
 
   private:

@@ -27,6 +27,9 @@ class FakeFtdiTransport final : public FtdiTransport {
         // Recorder: the device at the cable's end, handed every byte written (it answers into incoming).
         std::function<void(const QByteArray&)> device;
         int generation = 0;  // a new one per plug-in: handles of an older one fail
+        // Pty: the bytes the program wrote to it and read from it.
+        qint64 ptyWritten = 0;
+        qint64 ptyRead = 0;
     };
 
     struct LineSettings {

@@ -1,6 +1,9 @@
 #include "kivo_sim_program.h"
 
 #include "peer_activity.h"
+#include "sim/sim_traffic_counts.h"
+
+#include <QDir>
 
 namespace kestal::test {
 
@@ -9,6 +12,8 @@ namespace {
 constexpr int kAnswerMs = 5000;
 
 }  // namespace
+
+KivoSimProgram::KivoSimProgram() = default;
 
 KivoSimProgram::~KivoSimProgram() {
     peer_activity::forget(process_.processId());
@@ -19,7 +24,19 @@ KivoSimProgram::~KivoSimProgram() {
         process_.kill();
 }
 
-bool KivoSimProgram::start(const QString& program, const QString& ptyPath, const QStringList& options) {
+bool KivoSimProgram::start(const QString& program, const QString& ptyPath, const QStringList& options,
+                           bool countTraffic) {
+    if (countTraffic) {
+        const QString file = QDir(countsFolder_.path()).filePath(QStringLiteral("traffic"));
+        if (!sim::SimTrafficCounts::create(file))
+            return false;
+        counts_ = std::make_unique<sim::SimTrafficCounts>(file);
+        if (!counts_->isMapped())
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(sim::kTrafficCountsVariable), file);
+        process_.setProcessEnvironment(environment);
+    }
     process_.start(program, QStringList{QStringLiteral("--pty"), ptyPath} + options);
     if (!process_.waitForStarted())
         return false;
@@ -42,6 +59,14 @@ QString KivoSimProgram::command(const QByteArray& line) {
             return QString();
     }
     return QString::fromLatin1(process_.readLine()).trimmed();
+}
+
+qint64 KivoSimProgram::bytesRead() const {
+    return counts_ ? counts_->read() : 0;
+}
+
+qint64 KivoSimProgram::bytesSent() const {
+    return counts_ ? counts_->written() : 0;
 }
 
 }  // namespace kestal::test
