@@ -26,8 +26,7 @@ qint64 SimProgramCableTraffic::towardsProgram() const {
 }
 
 bool SimProgramCableTraffic::onItsWay() const {
-    const qint64 towardsSimulator = this->towardsSimulator();
-    return towardsSimulator != towardsSimulatorAtLevel_ || towardsProgram() != towardsProgramAtLevel_;
+    return towardsSimulator() != towardsSimulatorAtLevel_ || towardsProgram() != towardsProgramAtLevel_;
 }
 
 void SimProgramCableTraffic::giveUpWaiting() {
