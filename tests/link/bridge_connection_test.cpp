@@ -1,9 +1,13 @@
 #include "bridge_fixture.h"
 #include "common/wait.h"
+#include "link/block_transfer.h"
 #include "link/bridge_link.h"
 #include "link/bridge_socket_state.h"
 #include "link/bridge_state.h"
 #include "link/link_state.h"
+#include "link/wired_bus.h"
+#include "sim_device_memory.h"
+#include "sim_wired_bus.h"
 #include "support/clipped_text.h"
 
 #include <QListWidget>
@@ -178,6 +182,54 @@ TEST_F(BridgeConnectionTest, AfterADropTheNextSendReconnectsOnceAndFollowsTheAdd
     EXPECT_EQ(endpoint.connectionsAccepted(), 2);
     EXPECT_EQ(panels[1], QStringLiteral("Connected"));
     EXPECT_FALSE(isSendInProgress());
+}
+
+TEST_F(BridgeConnectionTest, EveryKindOfExchangeRunsWholeAfterAReconnection) {
+    sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
+    sim::SimWiredBus bus{sim};
+    bus.addDevice(300, 5, 3, 7);
+    const QByteArray block = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+    memory.setBytes(0, 64 * 9, block);
+    struct Case {
+        const char* name;
+        std::function<bool()> exchange;
+    };
+    const Case cases[] = {
+        {"block write",
+         [&] {
+             std::copy(block.begin(), block.end(), gBlockBuffer);
+             return putBlock(21, 1, 16) && memory.bytes(1, 64 * 21, 16) == block;
+         }},
+        {"block read",
+         [&] { return getBlock64(9, 0, 16) && QByteArray((const char*)gBlockBuffer, 16) == block; }},
+        {"page read", [&] { return getBlock(2) && QByteArray((const char*)gBlockBuffer + 64, 16) == block; }},
+        {"module memory write",
+         [&] {
+             gTransferOk = true;
+             writeEepromByte(40, 77);
+             return gTransferOk && sim.moduleMemory(5, 3, 40) == 77;
+         }},
+        {"line and prompt",
+         [&] {
+             gTransferOk = true;
+             sendLineAndWait(u"ro:7");
+             return gTransferOk && sim.currentRoom() == 7;
+         }},
+        {"wired memory write",
+         [&] {
+             return canWriteMemory(12, 0x1234, 2) &&
+                    bus.memory(5, 3, 0, 12, 2) == QByteArray::fromHex("3412");
+         }},
+    };
+    for (const Case& c : cases) {
+        connectBridge();
+        sendLineAndWait(u"ro:5");
+        sendLineAndWait(u"ch:3");
+        dropConnection();
+        env.messages.clear();
+        EXPECT_TRUE(c.exchange()) << c.name;
+        EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning}) << c.name;
+    }
 }
 
 TEST_F(BridgeConnectionTest, ASendDuringTheReconnectionWaitsForIt) {
