@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/wait.h"
+#include "link_comeback.h"
 #include "link_hooks.h"
 #include "link_state.h"
 #include "owed_replies.h"
@@ -33,41 +34,6 @@ class FlagScope {
     bool& flag_;
     bool previous_;
 };
-
-// The reply state as a sender left it just before its text was handed over: the lines and prompts of a
-// reconnection made for that text must not pass for the text's answer.
-class SenderReplyState {
-  public:
-    SenderReplyState()
-        : replyReceived_(gReplyReceived),
-          lineReady_(gLineReady),
-          lastLine_(gLastLine),
-          previousLine_(gPreviousLine),
-          lastLineLength_(gLastLineLength),
-          linesCompleted_(gLinesCompleted) {}
-    void restore() const {
-        gReplyReceived = replyReceived_;
-        gLineReady = lineReady_;
-        gLastLine = lastLine_;
-        gPreviousLine = previousLine_;
-        gLastLineLength = lastLineLength_;
-        // Waiters compare this count with the one they noted before their send: the reconnection's
-        // lines are not counted as lines completed since.
-        gLinesCompleted = linesCompleted_;
-    }
-
-  private:
-    bool replyReceived_;
-    bool lineReady_;
-    QString lastLine_;
-    QString previousLine_;
-    int lastLineLength_;
-    quint64 linesCompleted_;
-};
-
-int commandLines(const QByteArray& text) {
-    return static_cast<int>(text.count('\r'));
-}
 
 }  // namespace
 
@@ -149,7 +115,7 @@ void BridgeLink::sendText(const QByteArray& bytes) {
     if (reconnecting_) {
         // One reconnection at a time: this text goes out once it has succeeded, or is dropped with it.
         // Until then it is owed no answer.
-        withdrawLinesSent(commandLines(bytes));
+        withdrawLinesSent(static_cast<int>(bytes.count('\r')));
         if (heldTexts_.size() >= kMaxHeldTexts)
             heldTexts_.removeFirst();
         heldTexts_.append(bytes);
@@ -169,16 +135,14 @@ void BridgeLink::writeAndWait(const QByteArray& bytes) {
 }
 
 void BridgeLink::writeOwed(const QByteArray& bytes) {
-    noteLinesSent(commandLines(bytes));
+    LinkComeback::noteKeptText(bytes);
     writeAndWait(bytes);
 }
 
 void BridgeLink::reconnectAndSend(const QByteArray& kept) {
     FlagScope reconnecting(reconnecting_);
     heldTexts_.clear();
-    const SenderReplyState sender;
-    // The lost connection answers nothing more, and the kept text is owed its answer once it is sent.
-    forgetOwedReplies();
+    LinkComeback comeback;
     callHook(linkHooks().setStatusPanel, 1, QStringLiteral("Disconnected"));
     showMessage(
         QStringLiteral("Warning: The connection to the Kivo Bridge has been lost.  Attempting to reconnect."),
@@ -186,13 +150,7 @@ void BridgeLink::reconnectAndSend(const QByteArray& kept) {
     tcpBridgeInit();
     processPendingEvents();
     if (socket_->state() == QAbstractSocket::ConnectedState) {
-        noteLinesSent(1);
-        writeAndWait(QByteArrayLiteral("\r"));
-        callHook(linkHooks().activateMainWindow);
-        // The reconnection's own lines are answered before the kept text goes out, and its sender then
-        // finds the reply state as it left it: the first answer it sees is its text's.
-        awaitOwedReplies();
-        sender.restore();
+        comeback.readdress([this](const QByteArray& bytes) { writeAndWait(bytes); });
         writeOwed(kept);
         while (!heldTexts_.isEmpty())
             writeOwed(heldTexts_.takeFirst());

@@ -47,6 +47,16 @@ class SimOverPty : public ::testing::Test {
         return waitFor([] { return gReplyReceived; }, 1000);
     }
 
+    // The cable is pulled out: the pair goes away under both ends.
+    void pullCable() { pty.pull(); }
+    // ... and plugged back in: a new pair on the same names, the simulated installation's end open
+    // again. The bytes lost with the old pair are on their way no more.
+    bool plugCableBack() {
+        const bool back = pty.plugBack() && endpoint.reopen();
+        traffic.giveUpWaiting();
+        return back;
+    }
+
     LinkTestEnvironment env;
     SocatPair pty;
     sim::SimInstallation sim;

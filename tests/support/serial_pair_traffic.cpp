@@ -45,6 +45,10 @@ bool isWriting(const QSerialPort& port) {
 }  // namespace
 
 bool SerialPairTraffic::onItsWay() const {
+    // Nothing travels while either end is closed (a pair pulled out, a port let go): what was on its way
+    // is lost.
+    if (!program_.port->isOpen() || !device_.port->isOpen())
+        return false;
     return program_.written != device_.read || device_.written != program_.read ||
            isWriting(*program_.port) || isWriting(*device_.port);
 }
