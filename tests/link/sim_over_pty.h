@@ -49,13 +49,8 @@ class SimOverPty : public ::testing::Test {
 
     // The cable is pulled out: the pair goes away under both ends.
     void pullCable() { pty.pull(); }
-    // ... and plugged back in: a new pair on the same names, the simulated installation's end open
-    // again. The bytes lost with the old pair are on their way no more.
-    bool plugCableBack() {
-        const bool back = pty.plugBack() && endpoint.reopen();
-        traffic.giveUpWaiting();
-        return back;
-    }
+    // ... and plugged back in: a new pair on the same names.
+    bool plugCableBack() { return plugPairBack(pty, endpoint, traffic); }
 
     LinkTestEnvironment env;
     SocatPair pty;

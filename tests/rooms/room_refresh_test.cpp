@@ -10,6 +10,7 @@
 #include "link/uploading_dialog.h"
 #include "room_editor_companions.h"
 #include "shell/fader_slider.h"
+#include "sim_on_com_port.h"
 
 #include <QAction>
 #include <QPointer>
@@ -443,6 +444,52 @@ TEST_F(RoomRefreshTest, OtherModuleWritesWaitUntilTheRunHasEnded) {
         expected += channelLines(channel);
     EXPECT_EQ(lines(), expected + QStringList{"ch:all"});
     expectEndedCleanly();
+}
+
+// Refresh Room over the program's COM port, the installation at the far end of a pty.
+class RoomRefreshOverPtyTest : public test::ChannelWindowFixture {
+  protected:
+    test::SimOnComPort comPort{env};
+};
+
+TEST_F(RoomRefreshOverPtyTest, RefreshRoomAfterTheCablePulledMidRunCameBackRunsWhole) {
+    setRooms(
+        QStringLiteral("RoomNumber, RoomName, dimvals1, dimvals2, dimvals3, dimvals4, Channel0Faderates, "
+                       "Channel2Faderates, comment, PowerUp"),
+        {QStringLiteral("%1, 'Kitchen', '%2', '%3', 'dddddddddddddd', '%4', '1433CF3394', 'FF00FF00FF', "
+                        "'%5', '%6'")
+             .arg(kRoom)
+             .arg(kScene1, QString(15, QLatin1Char('d')), QString(15, QLatin1Char('2')), kFlags, kPowerUp)});
+    ASSERT_NE(open(), nullptr);
+    gFtdiConnected = false;
+    ASSERT_TRUE(comPort.open());
+    int written = 0;
+    QObject::connect(&comPort.sim, &sim::SimInstallation::moduleMemoryWritten, &comPort.sim, [&] {
+        if (++written == 20)
+            comPort.pullCable();
+    });
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+
+    ASSERT_TRUE(comPort.plugCableBack());
+    comPort.sim.clearReceived();
+    env.messages.clear();
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    QStringList expected;
+    for (int channel = 1; channel <= 15; ++channel)
+        expected += channelLines(channel);
+    expected << QStringLiteral("ch:all");
+    // The closing line is not waited for.
+    waitFor([&] { return comPort.sim.receivedLines().size() >= 3 + expected.size(); }, 2000);
+    // A carriage return and the main window's address lines, then the whole room.
+    const QStringList sent = comPort.sim.receivedLines();
+    EXPECT_EQ(sent.value(0), "");
+    EXPECT_EQ(sent.mid(3), expected);
+    for (int channel = 1; channel <= 15; ++channel) {
+        EXPECT_EQ(comPort.sim.moduleMemory(kRoom, channel, 1), kScene1Values[channel - 1]) << channel;
+        EXPECT_EQ(comPort.sim.moduleMemory(kRoom, channel, 21), directIgnoreByte(channel)) << channel;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "serial_pair_traffic.h"
 
 #include "link/com_port_link.h"
+#include "sim_endpoints.h"
+#include "socat_pair.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -73,6 +75,12 @@ bool SerialPairTraffic::eventFilter(QObject* watched, QEvent* event) {
             end->read += waiting;
     }
     return false;
+}
+
+bool plugPairBack(SocatPair& pair, sim::SimSerialEndpoint& deviceEnd, SerialPairTraffic& traffic) {
+    const bool back = pair.plugBack() && deviceEnd.reopen();
+    traffic.giveUpWaiting();
+    return back;
 }
 
 }  // namespace kestal::test
