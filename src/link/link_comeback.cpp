@@ -12,7 +12,8 @@ LinkComeback::LinkComeback()
       lastLine_(gLastLine),
       previousLine_(gPreviousLine),
       lastLineLength_(gLastLineLength),
-      linesCompleted_(gLinesCompleted) {
+      linesCompleted_(gLinesCompleted),
+      transferOk_(gTransferOk) {
     forgetOwedReplies();
 }
 
@@ -21,7 +22,8 @@ void LinkComeback::readdress(const std::function<void(const QByteArray&)>& write
     writeRaw(QByteArrayLiteral("\r"));
     callHook(linkHooks().activateMainWindow);
     awaitOwedReplies();
-    gReplyReceived = replyReceived_;
+    // A Cancel answered meanwhile still ends the sender's wait, as it ends any wait.
+    gReplyReceived = replyReceived_ || (transferOk_ && !gTransferOk);
     gLineReady = lineReady_;
     gLastLine = lastLine_;
     gPreviousLine = previousLine_;

@@ -34,6 +34,7 @@ class LinkComeback {
     QString previousLine_;
     int lastLineLength_;
     quint64 linesCompleted_;
+    bool transferOk_;
 };
 
 }  // namespace kestal

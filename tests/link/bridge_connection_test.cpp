@@ -5,12 +5,14 @@
 #include "link/bridge_socket_state.h"
 #include "link/bridge_state.h"
 #include "link/link_state.h"
+#include "link/uploading_dialog.h"
 #include "link/wired_bus.h"
 #include "sim_device_memory.h"
 #include "sim_wired_bus.h"
 #include "support/clipped_text.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kestal;
@@ -189,6 +191,9 @@ TEST_F(BridgeConnectionTest, EveryKindOfExchangeRunsWholeAfterAReconnection) {
     sim::SimWiredBus bus{sim};
     bus.addDevice(300, 5, 3, 7);
     const QByteArray block = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+    const auto buffer = [](int from) {
+        return QByteArray(reinterpret_cast<const char*>(gBlockBuffer) + from, 16);
+    };
     memory.setBytes(0, 64 * 9, block);
     struct Case {
         const char* name;
@@ -200,9 +205,8 @@ TEST_F(BridgeConnectionTest, EveryKindOfExchangeRunsWholeAfterAReconnection) {
              std::copy(block.begin(), block.end(), gBlockBuffer);
              return putBlock(21, 1, 16) && memory.bytes(1, 64 * 21, 16) == block;
          }},
-        {"block read",
-         [&] { return getBlock64(9, 0, 16) && QByteArray((const char*)gBlockBuffer, 16) == block; }},
-        {"page read", [&] { return getBlock(2) && QByteArray((const char*)gBlockBuffer + 64, 16) == block; }},
+        {"block read", [&] { return getBlock64(9, 0, 16) && buffer(0) == block; }},
+        {"page read", [&] { return getBlock(2) && buffer(64) == block; }},
         {"module memory write",
          [&] {
              gTransferOk = true;
@@ -230,6 +234,31 @@ TEST_F(BridgeConnectionTest, EveryKindOfExchangeRunsWholeAfterAReconnection) {
         EXPECT_TRUE(c.exchange()) << c.name;
         EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning}) << c.name;
     }
+}
+
+TEST_F(BridgeConnectionTest, ACancelDuringTheReconnectionStillEndsTheWaitOfTheTextThatStartedIt) {
+    connectBridge();
+    dropConnection();
+    env.messages.clear();
+    auto* uploading = WindowRegistry::instance<UploadingDialog>();
+    uploading->show();
+    // The user presses Cancel while the reconnection's warning is up, and answers Yes.
+    env.messages.answers = {MessageAnswer::Yes};
+    env.messages.onShow = [uploading](const MessageRequest& box) {
+        if (box.text == kReconnectWarning)
+            QTest::mouseClick(uploading->findChild<QPushButton*>(QStringLiteral("CancelButton")),
+                              Qt::LeftButton);
+    };
+    // The bridge takes the line but never answers it.
+    sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("ro:7"));
+    gTransferOk = true;
+    const qint64 start = env.clock.nowMs();
+    sendLineAndWait(u"ro:7");
+    EXPECT_FALSE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kReconnectWarning, "Cancel Incomplete Upload - Are you sure?"}));
+    EXPECT_LT(env.clock.nowMs() - start, kCommandReplyTimeoutMs) << "not waited out";
+    uploading->hide();
 }
 
 TEST_F(BridgeConnectionTest, ASendDuringTheReconnectionWaitsForIt) {

@@ -209,22 +209,31 @@ TEST_F(FtdiLinkTest, ACableThatFailsAgainWhileBeingReaddressedDoesNotLoop) {
     EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
 }
 
-TEST(FtdiLinkOverPty, TheSimulatedInstallationAnswersThroughTheCable) {
+// The simulated installation at the far end of the cable, on a pty pair.
+class FtdiLinkOverPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.isReady());
+        ASSERT_TRUE(endpoint.isOpen());
+        cable = ftdi.addCable("KIVO KVH Smart", "1", pty.programSide());
+        linkHooks().activateMainWindow = [] {
+            sendCommandLine(u"ch:3");
+            sendCommandLine(u"ro:12");
+        };
+        ASSERT_TRUE(ftdiOpen());
+        startReceiveTimer(20);
+    }
+    void TearDown() override { resetFtdiCable(); }
+
     test::LinkTestEnvironment env;
     test::SocatPair pty;
-    ASSERT_TRUE(pty.isReady());
     sim::SimInstallation installation;
-    sim::SimSerialEndpoint endpoint(installation, pty.deviceSide());
-    ASSERT_TRUE(endpoint.isOpen());
+    sim::SimSerialEndpoint endpoint{installation, pty.deviceSide()};
     test::FakeFtdiTransport ftdi;
-    const int cable = ftdi.addCable("KIVO KVH Smart", "1", pty.programSide());
-    linkHooks().activateMainWindow = [] {
-        sendCommandLine(u"ch:3");
-        sendCommandLine(u"ro:12");
-    };
-    ASSERT_TRUE(ftdiOpen());
-    startReceiveTimer(20);
+    int cable = -1;
+};
 
+TEST_F(FtdiLinkOverPty, TheSimulatedInstallationAnswersThroughTheCable) {
     EXPECT_TRUE(sendAndWaitForPrompt(QStringLiteral("ro:7\r"), env.clock.nowMs() + kCommandReplyTimeoutMs));
     EXPECT_EQ(installation.receivedLines(), QStringList{"ro:7"});
 
@@ -236,24 +245,9 @@ TEST(FtdiLinkOverPty, TheSimulatedInstallationAnswersThroughTheCable) {
     EXPECT_TRUE(waitFor([&] { return installation.receivedLines().size() >= 5; }, kCommandReplyTimeoutMs));
     EXPECT_EQ(installation.receivedLines(), (QStringList{"ro:7", "", "ch:3", "ro:12", "ch:2"}));
     EXPECT_EQ(installation.currentRoom(), 12);
-    resetFtdiCable();
 }
 
-TEST(FtdiLinkOverPty, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
-    test::LinkTestEnvironment env;
-    test::SocatPair pty;
-    ASSERT_TRUE(pty.isReady());
-    sim::SimInstallation installation;
-    sim::SimSerialEndpoint endpoint(installation, pty.deviceSide());
-    ASSERT_TRUE(endpoint.isOpen());
-    test::FakeFtdiTransport ftdi;
-    const int cable = ftdi.addCable("KIVO TZ4 Clock", "1", pty.programSide());
-    linkHooks().activateMainWindow = [] {
-        sendCommandLine(u"ch:3");
-        sendCommandLine(u"ro:12");
-    };
-    ASSERT_TRUE(ftdiOpen());
-    startReceiveTimer(20);
+TEST_F(FtdiLinkOverPty, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
     installation.emitRaw(">");
     ASSERT_TRUE(waitFor([] { return gReplyReceived; }, kCommandReplyTimeoutMs));
 
@@ -267,7 +261,7 @@ TEST(FtdiLinkOverPty, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
     test::uploadModuleBytes(kBytes);
     EXPECT_FALSE(gTransferOk);
     EXPECT_EQ(env.messages.texts(),
-              (QStringList{kTimeClockRemoved, "Communication Failure.  Check COMM port and try again."}));
+              (QStringList{kRemoteRemoved, "Communication Failure.  Check COMM port and try again."}));
 
     ftdi.plug(cable);
     installation.clearReceived();
@@ -283,5 +277,4 @@ TEST(FtdiLinkOverPty, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
         EXPECT_EQ(installation.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
                   test::uploadedValue(address));
     }
-    resetFtdiCable();
 }

@@ -447,19 +447,13 @@ TEST_F(RoomRefreshTest, OtherModuleWritesWaitUntilTheRunHasEnded) {
 }
 
 // Refresh Room over the program's COM port, the installation at the far end of a pty.
-class RoomRefreshOverPtyTest : public test::ChannelWindowFixture {
+class RoomRefreshOverPtyTest : public RoomRefreshTest {
   protected:
     test::SimOnComPort comPort{env};
 };
 
 TEST_F(RoomRefreshOverPtyTest, RefreshRoomAfterTheCablePulledMidRunCameBackRunsWhole) {
-    setRooms(
-        QStringLiteral("RoomNumber, RoomName, dimvals1, dimvals2, dimvals3, dimvals4, Channel0Faderates, "
-                       "Channel2Faderates, comment, PowerUp"),
-        {QStringLiteral("%1, 'Kitchen', '%2', '%3', 'dddddddddddddd', '%4', '1433CF3394', 'FF00FF00FF', "
-                        "'%5', '%6'")
-             .arg(kRoom)
-             .arg(kScene1, QString(15, QLatin1Char('d')), QString(15, QLatin1Char('2')), kFlags, kPowerUp)});
+    fixtureRoom();
     ASSERT_NE(open(), nullptr);
     gFtdiConnected = false;
     ASSERT_TRUE(comPort.open());
