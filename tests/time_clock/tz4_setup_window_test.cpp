@@ -407,13 +407,13 @@ TEST_F(Tz4SetupTest, AFailedDownloadKeepsTheEarlierFile) {
          [&] {
              server.serve(kFilePath, HttpResponse{404, "Not Found", "<html>gone</html>"});
          },
-         notDownloaded + "404 Not Found."},
+         notDownloaded + "the server answered 404 Not Found."},
         {"wrong signature",
          [&] {
              server.serve(kFilePath, firmware);
              server.serve(kSignaturePath, key.sign(firmware + "\r\n"));
          },
-         notDownloaded + "its signature does not match."},
+         notDownloaded + "the signature does not match the configured key."},
         {"cut-off body",
          [&] {
              HttpResponse cut{200, "OK", firmware};
@@ -431,13 +431,14 @@ TEST_F(Tz4SetupTest, AFailedDownloadKeepsTheEarlierFile) {
          },
          "Error Connecting\r\n\r\n"},
         {"endless body", [&] { server.serve(kFilePath, HttpResponse::endless()); },
-         notDownloaded + "the file is larger than 4194304 bytes."},
+         notDownloaded + "the file is too large (more than 4194304 bytes)."},
         {"endless signature",
          [&] {
              server.serve(kFilePath, firmware);
              server.serve(kSignaturePath, HttpResponse::endless());
          },
-         notDownloaded + "the file is larger than 64 bytes."},
+         notDownloaded +
+             "the signature file could not be downloaded: the file is too large (more than 64 bytes)."},
     };
     open();
     for (const Case& c : cases) {
