@@ -59,11 +59,10 @@ class DiagnosticConsoleTest : public SimOverPty {
             WindowRegistry::setOpener(name, {});
     }
 
-    // Types the line into the input line and presses Enter.
+    // Types the line into the emptied input line and presses Enter.
     void enter(const QString& line) {
         input->clear();
-        QTest::keyClicks(input, line);
-        QTest::keyClick(input, Qt::Key_Return);
+        typeOn(line);
     }
     // Types into the input line as it stands, as a user does after a reply, and presses Enter.
     void typeOn(const QString& line) {
