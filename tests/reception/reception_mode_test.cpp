@@ -26,7 +26,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 
@@ -35,6 +34,20 @@ namespace {
 
 class ReceptionModeTest : public ReceptionTest {
   protected:
+    void TearDown() override {
+        if (registered_) {
+            mainWindowSeams().menuWindows.remove(QStringLiteral("mnuReception"));
+            unlockMainWindowOpener() = nullptr;
+            receptionDeskUpdate() = nullptr;
+        }
+        ReceptionTest::TearDown();
+    }
+    // Registers the subsystem as the program does (its menu window, the desk behind the panel button);
+    // the end of the test takes it back.
+    void registerSubsystem() {
+        registerReceptionSubsystem();
+        registered_ = true;
+    }
     ReceptionMode* open() {
         auto* window = WindowRegistry::instance<ReceptionMode>();
         window->show();
@@ -73,6 +86,7 @@ class ReceptionModeTest : public ReceptionTest {
     static QString held(const char* field) { return receptionSettings().text(QString::fromLatin1(field)); }
 
     RecordingMessageBoxes& boxes = messages;
+    bool registered_ = false;
 };
 
 TEST_F(ReceptionModeTest, ShowsTheRecordUnderTheControlsNames) {
@@ -338,12 +352,7 @@ TEST_F(ReceptionModeTest, TheDefaultButtonsRestoreSizesAndPositions) {
 }
 
 TEST_F(ReceptionModeTest, PositionAndSizeBoxesRefuseTextWithoutANumber) {
-    registerReceptionSubsystem();
-    const auto restore = qScopeGuard([] {
-        mainWindowSeams().menuWindows.remove(QStringLiteral("mnuReception"));
-        unlockMainWindowOpener() = nullptr;
-        receptionDeskUpdate() = nullptr;
-    });
+    registerSubsystem();
     ReceptionMode* window = open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const auto leaveFor = [window](const char* next) {
@@ -579,12 +588,7 @@ TEST_F(ReceptionModeTest, AStoreThatFailsIsReported) {
 }
 
 TEST_F(ReceptionModeTest, TheMenuShowsTheWindowAndThePanelButtonCallsTheDesk) {
-    registerReceptionSubsystem();
-    const auto restore = qScopeGuard([] {
-        mainWindowSeams().menuWindows.remove(QStringLiteral("mnuReception"));
-        unlockMainWindowOpener() = nullptr;
-        receptionDeskUpdate() = nullptr;
-    });
+    registerSubsystem();
     mainWindowSeams().menuWindows.value(QStringLiteral("mnuReception"))();
     ReceptionMode* window = WindowRegistry::loaded<ReceptionMode>();
     ASSERT_NE(window, nullptr);
