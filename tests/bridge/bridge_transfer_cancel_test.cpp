@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
-#include <QApplication>
 
 namespace kestal::test {
 namespace {
@@ -40,11 +39,7 @@ class BridgeTransferCancelTest : public BridgeWindowFixture,
             return nullptr;
         item->trigger();
         processPendingEvents();
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QLatin1String(c.window) && widget->isVisible())
-                return widget;
-        }
-        return nullptr;
+        return WindowRegistry::byName(QString::fromLatin1(c.window));
     }
 };
 
@@ -70,10 +65,7 @@ TEST_P(BridgeTransferCancelTest, EndsAtOnceAndSendsNothingMore) {
     click(window, QString::fromLatin1(c.button));
     processPendingEvents();
 
-    ASSERT_TRUE(cancel.pressed());
-    RecordProperty("msFromCancelToEnd", std::to_string(cancel.msSincePress()));
-    EXPECT_LE(cancel.msSincePress(), 1500)
-        << "the upload ended " << cancel.msSincePress() << " ms after Cancel";
+    EXPECT_TRUE(cancel.endedWithin(1500));
     EXPECT_EQ(cancel.linesSincePress(), QStringList());
     EXPECT_EQ(env.messages.texts(), QStringList{kCancelQuestion} + c.after);
     EXPECT_TRUE(window->isEnabled());

@@ -49,15 +49,15 @@ bool sendLine() {
     return gTransferOk;
 }
 
-class TransferCancelTest : public test::SimInProcess, public ::testing::WithParamInterface<ExchangeCase> {
+class TransferCancelFixture : public test::SimInProcess {
   protected:
-    TransferCancelTest() {
+    TransferCancelFixture() {
         waitFor([] { return gReplyReceived; }, 1000);
         std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0x5A);
         std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0x5A);
         sim.clearReceived();
     }
-    ~TransferCancelTest() override {
+    ~TransferCancelFixture() override {
         if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
             dialog->hide();
     }
@@ -65,6 +65,9 @@ class TransferCancelTest : public test::SimInProcess, public ::testing::WithPara
     sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
     sim::SimWiredBus bus{sim};
 };
+
+class TransferCancelTest : public TransferCancelFixture,
+                           public ::testing::WithParamInterface<ExchangeCase> {};
 
 TEST_P(TransferCancelTest, EndsAtOnceAndStartsNothingUntilTheTransferEnds) {
     const ExchangeCase& c = GetParam();
@@ -126,5 +129,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ExchangeCase{"WiredRawDataPrompt", [] { return canSendRaw(1); },
                                    [](const QString& line) { return line == "tcan"; }, 1000, 1}),
     [](const ::testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
+
+// What the progress dialog's Cancel does, asked for from code (a window's close box during a transfer):
+// the same question, nothing on No, and on Yes the wait in progress ends at once.
+TEST_F(TransferCancelFixture, ACancelAskedForFromCodeActsAsTheButton) {
+    UploadingSession session(nullptr);
+    session.begin(QStringLiteral("Uploading.."), 10);
+    gTransferOk = true;
+    auto* dialog = WindowRegistry::loaded<UploadingDialog>();
+    ASSERT_NE(dialog, nullptr);
+    // The block's data line goes unanswered: its echo is awaited for 4 s.
+    sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("5A5A"));
+    bool askedNo = false;
+    bool askedYes = false;
+    const qint64 start = env.clock.nowMs();
+    env.clock.callAt(start + 1000, dialog, [&] {
+        env.messages.answers = {MessageAnswer::No};
+        askedNo = !dialog->askToCancel();
+    });
+    env.clock.callAt(start + 2000, dialog, [&] {
+        env.messages.answers = {MessageAnswer::Yes};
+        askedYes = dialog->askToCancel();
+    });
+    EXPECT_FALSE(putBlock(5, 0, 64));
+    EXPECT_TRUE(askedNo);
+    EXPECT_TRUE(askedYes);
+    EXPECT_EQ(env.clock.nowMs() - start, 2000);
+    EXPECT_EQ(env.messages.texts(), QStringList(2, kCancelQuestion));
+    EXPECT_TRUE(isTransferCancelled());
+}
 
 }  // namespace

@@ -424,10 +424,7 @@ TEST_F(MappingWindowTest, CancelWhileTheInterfaceIsSilentEndsUploadAllAtOnce) {
     test::SilenceThenCancel cancel(
         cable.sim, [&seen](const QString&) { return ++seen == 11; }, 2000);
     press("Command2");
-    ASSERT_TRUE(cancel.pressed());
-    RecordProperty("msFromCancelToEnd", std::to_string(cancel.msSincePress()));
-    EXPECT_LE(cancel.msSincePress(), 1500)
-        << "Upload All ended " << cancel.msSincePress() << " ms after Cancel";
+    EXPECT_TRUE(cancel.endedWithin(1500));
     EXPECT_EQ(cancel.linesSincePress(), QStringList());
     EXPECT_EQ(env.messages.texts(), QStringList({"Cancel Incomplete Upload - Are you sure?"}));
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));

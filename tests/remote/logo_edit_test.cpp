@@ -589,10 +589,7 @@ TEST_F(LogoTransferTest, CancelWhileTheRemoteIsSilentEndsTheTransferAtOnce) {
             sim, [&](const QString& line) { return c.silentAt(line) && ++seen == 3; }, 1000);
         const LogoImage shown = editor->image();
         click(editor, QString::fromLatin1(c.button));
-        ASSERT_TRUE(cancel.pressed());
-        RecordProperty(std::string("msFromCancelToEnd ") + c.name, std::to_string(cancel.msSincePress()));
-        EXPECT_LE(cancel.msSincePress(), 1500)
-            << "the transfer ended " << cancel.msSincePress() << " ms after Cancel";
+        EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
         EXPECT_EQ(cancel.linesSincePress(), QStringList());
         EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
         EXPECT_EQ(editor->image(), shown);

@@ -401,10 +401,7 @@ TEST_F(RemoteUploadTest, CancelWhileTheRemoteIsSilentEndsTheUploadAtOnce) {
             },
             1000);
         upload();
-        ASSERT_TRUE(cancel.pressed());
-        RecordProperty(std::string("msFromCancelToEnd ") + c.name, std::to_string(cancel.msSincePress()));
-        EXPECT_LE(cancel.msSincePress(), 1500)
-            << "the upload ended " << cancel.msSincePress() << " ms after Cancel";
+        EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
         EXPECT_EQ(cancel.linesSincePress(), QStringList());
         EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"} + c.messages);
         expectRestored();

@@ -386,10 +386,7 @@ TEST_F(RoomRefreshTest, CancelWhileTheInterfaceIsSilentEndsTheRunAtOnce) {
             cable.sim, [&](const QString& line) { return line == c.silentAt && ++seen == 3; }, 2000);
         mainWindowEnabled.clear();
         click(QStringLiteral("Command5"));
-        ASSERT_TRUE(cancel.pressed());
-        RecordProperty(std::string("msFromCancelToEnd ") + c.name, std::to_string(cancel.msSincePress()));
-        EXPECT_LE(cancel.msSincePress(), 1500)
-            << "the run ended " << cancel.msSincePress() << " ms after Cancel";
+        EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
         EXPECT_EQ(cancel.linesSincePress(), QStringList{"ch:all"});
         EXPECT_EQ(env.messages.texts(), QStringList{kCancelQuestion});
         expectEndedCleanly();

@@ -9,11 +9,13 @@
 #include "link/uploading_dialog.h"
 #include "sim_installation.h"
 
+#include <gtest/gtest.h>
 #include <QObject>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kestal::test {
 
@@ -48,6 +50,17 @@ class SilenceThenCancel {
     bool pressed() const { return state_->pressedAtMs >= 0; }
     // The program's time from the press until now.
     qint64 msSincePress() const { return kestal::clock().nowMs() - state_->pressedAtMs; }
+    // Whether Cancel was pressed and the transfer has ended (it is now) within `ms` of it. The time is
+    // recorded as a property of the test, under `what`.
+    ::testing::AssertionResult endedWithin(qint64 ms, const std::string& what = "msFromCancelToEnd") const {
+        if (!pressed())
+            return ::testing::AssertionFailure() << "Cancel was not pressed";
+        ::testing::Test::RecordProperty(what, std::to_string(msSincePress()));
+        if (msSincePress() > ms)
+            return ::testing::AssertionFailure()
+                   << "the transfer ended " << msSincePress() << " ms after Cancel";
+        return ::testing::AssertionSuccess();
+    }
     // The command lines the device received after the press.
     QStringList linesSincePress() const { return state_->sim->receivedLines().mid(state_->linesAtPress); }
 

@@ -13,7 +13,6 @@
 #include "support/stub_windows.h"
 
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -52,11 +51,7 @@ class ClockTransferCancelTest : public ClockFixture, public ::testing::WithParam
     QWidget* open(const CancelCase& c) {
         c.show();
         processPendingEvents();
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QLatin1String(c.window) && widget->isVisible())
-                return widget;
-        }
-        return nullptr;
+        return WindowRegistry::byName(QString::fromLatin1(c.window));
     }
 };
 
@@ -73,10 +68,7 @@ TEST_P(ClockTransferCancelTest, EndsAtOnceAndSendsNothingMore) {
     QTest::mouseClick(button, Qt::LeftButton);
     processPendingEvents();
 
-    ASSERT_TRUE(cancel.pressed());
-    RecordProperty("msFromCancelToEnd", QString::number(cancel.msSincePress()).toStdString());
-    EXPECT_LE(cancel.msSincePress(), 1500)
-        << "the transfer ended " << cancel.msSincePress() << " ms after Cancel";
+    EXPECT_TRUE(cancel.endedWithin(1500));
     EXPECT_EQ(cancel.linesSincePress(), QStringList());
     const QStringList texts = env.messages.texts();
     EXPECT_EQ(texts.count(kCancelQuestion), 1);

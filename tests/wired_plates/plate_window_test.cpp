@@ -224,10 +224,7 @@ TEST_F(PlateWindowTest, CancelWhileTheBusIsSilentEndsTheUploadAtOnce) {
             },
             c.cancelAfterMs, c.interfaceAnswers ? QStringLiteral("22") : QString());
         PlateWindowDriver::click(window, "cmdUpdate");
-        ASSERT_TRUE(cancel.pressed());
-        RecordProperty(std::string("msFromCancelToEnd ") + c.name, std::to_string(cancel.msSincePress()));
-        EXPECT_LE(cancel.msSincePress(), 1500)
-            << "the upload ended " << cancel.msSincePress() << " ms after Cancel";
+        EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
         const QStringList after = cancel.linesSincePress();
         EXPECT_EQ(after.size(), c.linesAfter) << after.join(u' ').toStdString();
         for (const QString& line : after)
