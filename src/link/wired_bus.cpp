@@ -141,7 +141,8 @@ bool sendCan() {
     const int count = std::clamp(gWiredTxCount, 0, kMaxMessageBytes);
     qint64 start = clock().nowMs();
     sendCommandLine(u"tcan");
-    if (!waitForChannel(start + kSendCanLineTimeoutMs))
+    // After a Cancel meanwhile the message line still follows "tcan", unawaited.
+    if (!waitForChannel(start + kSendCanLineTimeoutMs) && !isTransferCancelled())
         return false;
     start = clock().nowMs();
     sendCommandLine(hexText(gWiredTxBytes + 1, count));

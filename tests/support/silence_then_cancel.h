@@ -23,8 +23,8 @@ class SilenceThenCancel {
   public:
     // The device stops answering at the first line that `fallsSilentAt` accepts (that line gets no answer
     // either), and Cancel is pressed `cancelAfterMs` later on the program's clock (never when it is
-    // negative: a device that just falls silent). With `silentLines`,
-    // only the lines that start with it go unanswered from then on.
+    // negative: a device that just falls silent). With `silentLines`, only the lines that start with it
+    // go unanswered from then on.
     SilenceThenCancel(sim::SimInstallation& sim, std::function<bool(const QString& line)> fallsSilentAt,
                       qint64 cancelAfterMs, const QString& silentLines = QString())
         : state_(std::make_shared<State>()) {
