@@ -510,6 +510,22 @@ TEST_F(PlateWindowOverPty, SelectingAPlateSendsTargetAndCheck) {
     EXPECT_FALSE(buttonsEnabled(window));
 }
 
+// The same over the real serial link: the bus falls silent part way into the map, and Cancel in the
+// first attempt's wait for "OK" ends the upload at once.
+TEST_F(PlateWindowOverPty, CancelWhileTheBusIsSilentEndsTheUploadAtOnce) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    ASSERT_TRUE(window->deviceOnline());
+    env.messages.clear();
+    int tcans = 0;
+    SilenceThenCancel cancel(
+        sim, [&tcans](const QString& line) { return line == QLatin1String("tcan") && ++tcans == 40; }, 7000);
+    PlateWindowDriver::click(window, "cmdUpdate");
+    EXPECT_TRUE(cancel.endedWithin(1500));
+    EXPECT_EQ(cancel.linesSincePress(), QStringList());
+    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_TRUE(window->isEnabled());
+}
+
 TEST_F(PlateWindowTest, CaptionsFitAtALargerFont) {
     const ScopedFontSize font(12);
     CanPlateSetup* plates = PlateWindowDriver::open();
