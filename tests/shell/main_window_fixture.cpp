@@ -19,7 +19,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 namespace kestal::test {
@@ -129,6 +132,36 @@ MainWindow* MainWindowFixture::mainWindow() const {
 QAction* MainWindowFixture::menuItem(const QString& name) const {
     MainWindow* window = mainWindow();
     return window ? window->findChild<QAction*>(name) : nullptr;
+}
+
+void MainWindowFixture::clickMenu(const QStringList& path) {
+    MainWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    processPendingEvents();
+    QWidget* container = window->menuBar();
+    for (const QString& name : path) {
+        QAction* action = menuItem(name);
+        ASSERT_NE(action, nullptr) << name.toStdString();
+        const QRect place = container == window->menuBar()
+                                ? window->menuBar()->actionGeometry(action)
+                                : static_cast<QMenu*>(container)->actionGeometry(action);
+        ASSERT_TRUE(container->isVisible()) << name.toStdString();
+        QTest::mouseMove(container, place.center());
+        QTest::mouseClick(container, Qt::LeftButton, {}, place.center());
+        processPendingEvents();
+        if (action->menu())
+            container = action->menu();
+    }
+    processPendingEvents();
+}
+
+void MainWindowFixture::typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    // A null widget: the one that has the keyboard now.
+    QTest::keyPress(static_cast<QWidget*>(nullptr), key, modifiers);
+    processPendingEvents();
+    QTest::keyRelease(static_cast<QWidget*>(nullptr), key, modifiers);
+    processPendingEvents();
 }
 
 QStringList MainWindowFixture::loadedWindowNames() {
