@@ -1,0 +1,17 @@
+#pragma once
+// A user's hands on a slider, through real mouse events on it: a drag of its handle and a click on its
+// groove.
+class QSlider;
+
+namespace kestal::test {
+
+// Drags the handle to `value`: the press on the handle, the handle following the pointer to the value
+// (the style maps pixels to values in steps of several, so the moves are made in values), the release.
+void dragSlider(QSlider* slider, int value);
+// Clicks the groove between the handle and the slider's end at its maximum (or minimum): the slider
+// takes the click as its style does, a page towards the click or a jump there.
+void clickGroove(QSlider* slider, bool towardsMaximum);
+// A press and release on the handle that leaves it where it is.
+void clickHandle(QSlider* slider);
+
+}  // namespace kestal::test
