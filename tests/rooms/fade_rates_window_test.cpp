@@ -12,7 +12,7 @@
 #include "main_window_seams.h"
 #include "shell/fader_slider.h"
 #include "support/clipped_text.h"
-#include "support/slider_gestures.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QApplication>

@@ -16,6 +16,7 @@
 #include "support/stub_windows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,22 @@ void MainWindowFixture::typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     processPendingEvents();
     QTest::keyRelease(static_cast<QWidget*>(nullptr), key, modifiers);
     processPendingEvents();
+}
+
+QStringList MainWindowFixture::tabAround(QWidget* window, bool backwards) {
+    // More than any window has controls: a focus that never comes back ends it too.
+    constexpr int kMostStops = 400;
+    QStringList stops;
+    const QWidget* start = QApplication::focusWidget();
+    EXPECT_TRUE(start && start->window() == window) << "the focus is in the window";
+    for (int stop = 0; stop < kMostStops; ++stop) {
+        typeKey(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused->window() != window || focused == start)
+            break;
+        stops << focused->objectName();
+    }
+    return stops;
 }
 
 QStringList MainWindowFixture::loadedWindowNames() {

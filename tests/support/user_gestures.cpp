@@ -1,7 +1,9 @@
-#include "slider_gestures.h"
+#include "user_gestures.h"
 
 #include "common/wait.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -70,6 +72,20 @@ void clickGroove(QSlider* slider, bool towardsMaximum) {
 
 void clickHandle(QSlider* slider) {
     QTest::mouseClick(slider, Qt::LeftButton, {}, handleRect(slider).center());
+    processPendingEvents();
+}
+
+void chooseEntry(QComboBox* box, int index) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    processPendingEvents();
+    QAbstractItemView* list = box->view();
+    if (!list->isVisible())
+        return;  // a box that is off takes no click
+    // The list takes a click only once the pointer has rested on it a while: the keys go at once.
+    const int from = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+    for (int row = from; row != index; row += index > row ? 1 : -1)
+        QTest::keyClick(list, index > row ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
     processPendingEvents();
 }
 

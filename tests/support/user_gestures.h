@@ -1,6 +1,7 @@
 #pragma once
-// A user's hands on a slider, through real mouse events on it: a drag of its handle and a click on its
-// groove.
+// A user's hands on controls, through real mouse events on them: a drag of a slider's handle, a click
+// on its groove, a choice from a list box's list.
+class QComboBox;
 class QSlider;
 
 namespace kestal::test {
@@ -13,5 +14,7 @@ void dragSlider(QSlider* slider, int value);
 void clickGroove(QSlider* slider, bool towardsMaximum);
 // A press and release on the handle that leaves it where it is.
 void clickHandle(QSlider* slider);
+// Opens the list box's list with a click and takes the entry at `index` there.
+void chooseEntry(QComboBox* box, int index);
 
 }  // namespace kestal::test
