@@ -187,10 +187,9 @@ void ChannelWindow::connectHandlers() {
 
     for (int scene = 0; scene < int(command3_.size()); ++scene)
         connect(command3_[scene], &QPushButton::clicked, this, [this, scene] { command3Click(scene); });
-    connect(lstScenes_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            lstScenesClick(row);
-    });
+    // Recalled when the user chooses its line, not when the focus arriving by Tab makes "Off" current.
+    new LineChosenAgain(
+        lstScenes_, [this](int row) { lstScenesClick(row); }, LineChosenAgain::Lines::Any);
     connect(command2_, &QPushButton::clicked, this, [this] { command2Click(); });
     connect(command4_, &QPushButton::clicked, this, [this] { command4Click(); });
     connect(command5_, &QPushButton::clicked, this, [this] { command5Click(); });

@@ -158,9 +158,18 @@ void MainWindowFixture::clickMenu(const QStringList& path) {
 }
 
 void MainWindowFixture::typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    // A null widget: the one that has the keyboard now.
+    // A null widget: the one that has the keyboard now, found as QTest does.
+    const auto keyboardHolder = [] {
+        return QWidget::keyboardGrabber() || QApplication::activePopupWidget() ||
+               QApplication::focusWidget() || QApplication::activeWindow();
+    };
+    if (!keyboardHolder())
+        return ADD_FAILURE() << "no window has the keyboard";
     QTest::keyPress(static_cast<QWidget*>(nullptr), key, modifiers);
     processPendingEvents();
+    // The press may have closed the last window that had the keyboard: the release goes nowhere.
+    if (!keyboardHolder())
+        return;
     QTest::keyRelease(static_cast<QWidget*>(nullptr), key, modifiers);
     processPendingEvents();
 }

@@ -42,13 +42,13 @@ QRect handleRect(const QSlider* slider) {
 
 }  // namespace
 
-void dragSlider(QSlider* slider, int value) {
+void dragSlider(QSlider* slider, int value, Qt::KeyboardModifiers modifiers) {
     const QPoint handle = handleRect(slider).center();
-    QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+    QTest::mousePress(slider, Qt::LeftButton, modifiers, handle);
     processPendingEvents();
     slider->setSliderPosition(value);
     processPendingEvents();
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, handleRect(slider).center());
+    QTest::mouseRelease(slider, Qt::LeftButton, modifiers, handleRect(slider).center());
     processPendingEvents();
 }
 
