@@ -38,7 +38,7 @@ UserChange::UserChange(QWidget* control, std::function<int()> value, Changed cha
 }
 
 void UserChange::deliver(QEvent* event) {
-    // Past the other filters of the control, which have had the event before this one.
+    // Straight to the control: filters installed on it after this one have seen the event already.
     static_cast<QObject*>(control_)->event(event);
 }
 
