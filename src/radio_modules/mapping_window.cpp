@@ -5,6 +5,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/twips_placement.h"
+#include "common/user_change.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
 #include "database/room_map.h"
@@ -172,8 +173,8 @@ void MappingWindow::connectControls() {
             [this](QListWidgetItem* item) { lstMapClick(lstMap_->row(item)); });
     connect(data1_, &RecordNavigator::moveRequested, this, [this](int row) { showRecord(row); });
     connect(text2_, &QLineEdit::textEdited, this, [this] { addressTyped(); });
-    connect(combo6_, &QComboBox::activated, this, [this](int index) {
-        nodixText_ = spacedNumber(qint64(index + 1));
+    new UserChange(combo6_, [this](Qt::KeyboardModifiers) {
+        nodixText_ = spacedNumber(qint64(combo6_->currentIndex() + 1));
         sendAddress(false, true);
     });
     connect(check1_, &QCheckBox::clicked, this, [this](bool checked) {

@@ -64,10 +64,10 @@ void voltFreeClick(VoltFreeRole role) {
     QWidget* window = seams.voltFreeWindow();
     if (!window)
         return;
-    prepareVoltFreeWindow(window, role);
+    const bool boxesReadied = prepareVoltFreeWindow(window, role);
     window->show();
     if (seams.voltFreeRefresh)
-        seams.voltFreeRefresh();
+        seams.voltFreeRefresh(boxesReadied);
 }
 
 void roomReportClick() {

@@ -15,6 +15,7 @@
 #include "support/answered_printer_dialogs.h"
 #include "support/clipped_text.h"
 #include "support/silence_then_cancel.h"
+#include "support/user_gestures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,10 +76,7 @@ VALUES (200, 3, 1, 12, 3, 2, 6, 0, 'Hall'), (200, 3, 0, 13, 1, 2, 3, 0, NULL),
         processPendingEvents();
     }
     static void pickItem(const QString& combo, int index) {
-        auto* widget = control<QComboBox>(combo);
-        widget->setCurrentIndex(index);
-        emit widget->activated(index);
-        processPendingEvents();
+        test::chooseEntry(control<QComboBox>(combo), index);
     }
     void press(const QString& button) { click(window(), button); }
     QStringList mapRows() const {
@@ -146,6 +144,10 @@ TEST_F(MappingWindowTest, PickingTypingAndIdentAddressTheUnit) {
     clearLines();
     pickItem("Combo6", 4);
     EXPECT_EQ(lines(), QStringList({"ch: 5"}));
+    // The Nodix address chosen again is no change: nothing goes.
+    clearLines();
+    pickItem("Combo6", 4);
+    EXPECT_EQ(lines(), QStringList());
     clearLines();
     press("Command3");
     EXPECT_EQ(lines(), QStringList({"ro:100", "ch:1", "com:8"}));
