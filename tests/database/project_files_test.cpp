@@ -196,6 +196,12 @@ TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
          nullptr,
          kNoTable.arg(QStringLiteral("Rooms")),
          kDataFileError},
+        // The engine reads it, but its Groups page is damaged: writing into it would damage it further.
+        {"damaged.kvd", fileBytes(QStringLiteral(KESTAL_DATABASE_FIXTURES "/damaged_groups_page.kvd")),
+         nullptr, nullptr,
+         QStringLiteral("Data File Error: database disk image is malformed: On tree page 25 cell 1: Offset "
+                        "272 out of range 397..508\r\nData file: '<path>'"),
+         kDataFileError},
         {"pipe.kvd", {}, nullptr, "pipe", kNotAFile, kDataFileError},
         {"folder.kvd",
          {},
