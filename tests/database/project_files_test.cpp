@@ -333,7 +333,7 @@ TEST_F(SaveDataTest, SaveACopyWritesTheSameProjectAndGoesOnWithTheOpenOne) {
     const FileDialogRequest& request = dialogs.shown().constFirst();
     EXPECT_EQ(request.kind, FileDialogKind::Save);
     EXPECT_EQ(request.filter, "KIVO Database Files (*.kvd)");
-    EXPECT_EQ(request.defaultSuffix, "kvd");
+    EXPECT_TRUE(request.suffixFromFilter);
     EXPECT_TRUE(request.confirmOverwrite);
     EXPECT_EQ(sqliteDump(file(QStringLiteral("copy.kvd"))), sqliteDump(open));
     EXPECT_EQ(gDatabasePath, open);

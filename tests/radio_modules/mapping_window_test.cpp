@@ -207,7 +207,7 @@ TEST_F(MappingWindowTest, ReportWritesEveryReceiverAndKeepsTheViewAndTheUnit) {
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].filter, "CSV Files (*.csv)");
     EXPECT_EQ(dialogs.shown()[0].defaultName, "Mapping");
-    EXPECT_EQ(dialogs.shown()[0].defaultSuffix, "csv");
+    EXPECT_TRUE(dialogs.shown()[0].suffixFromFilter);
     EXPECT_TRUE(dialogs.shown()[0].confirmOverwrite);
     EXPECT_EQ(
         test::fileBytes(dir.filePath("Mapping.csv")),
