@@ -240,6 +240,25 @@ TEST_F(MappingWindowTest, ReportWritesEveryReceiverAndKeepsTheViewAndTheUnit) {
     EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
 }
 
+// A comment of the project that a spreadsheet would run as a formula is written as text.
+TEST_F(MappingWindowTest, ReportWritesACommentThatLooksLikeAFormulaAsText) {
+    test::runSqliteScript(
+        defaultDatabase(),
+        QStringLiteral("UPDATE MapData SET Comment = '=HYPERLINK(\"http://x\",\"y\")' "
+                       "WHERE Room = 12; UPDATE MapData SET Comment = '-1+2' WHERE Room = 13;"));
+    QTemporaryDir dir;
+    ASSERT_NE(open(), nullptr);
+    dialogs.choose(dir.filePath("Mapping"));
+    press("Command6");
+    const QByteArray report = test::fileBytes(dir.filePath("Mapping.csv"));
+    EXPECT_TRUE(
+        report.contains("\"Yes\",\"12\",\"3\",\"->\",\"2\",\"6 (in use)\",\"Use channel's Own "
+                        "Data\",\"'=HYPERLINK(\"\"http://x\"\","
+                        "\"\"y\"\")\"\r\n"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(",\"'-1+2\"\r\n")) << report.toStdString();
+}
+
 TEST_F(MappingWindowTest, ReportStartsInTheProjectsFolderThenInTheFolderLastChosen) {
     QTemporaryDir dir;
     ASSERT_NE(open(), nullptr);

@@ -121,6 +121,21 @@ TEST_F(RoomReportMenuTest, ANameWithoutExtensionIsWrittenInTheFormChosen) {
     EXPECT_FALSE(QFile::exists(typed));
 }
 
+// Texts of the project that a spreadsheet would run as formulas are written as text.
+TEST_F(RoomReportMenuTest, TextsThatLookLikeFormulasAreWrittenAsText) {
+    setRooms(QStringLiteral("RoomNumber, RoomName, Channel1Description, Channel2Description"),
+             {QStringLiteral("4, '@Kitchen', '=HYPERLINK(\"http://x\",\"y\")', '+1'")});
+    ASSERT_NE(loadMainWindow(), nullptr);
+    const QString path = programFile(QStringLiteral("Room Report.csv"));
+    ASSERT_TRUE(report(path));
+    const QList<QByteArray> lines = test::fileBytes(path).split('\n');
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines[0], "ROOM,4,\"'@Kitchen\"\r");
+    EXPECT_TRUE(lines[2].startsWith("Channel 1,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",0%,"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith("Channel 2,\"'+1\",0%,")) << lines[3].toStdString();
+}
+
 // The whole file as the report has always written it, byte for byte: kept in the fixtures folder, so that
 // any change in how the report is produced shows here as a changed byte.
 TEST_F(RoomReportMenuTest, BothFormsAreTheGoldenFilesByteForByte) {
