@@ -2,6 +2,7 @@
 
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "project_copy.h"
 #include "project_open.h"
 #include "schema_check.h"
 #include "sql_session.h"
@@ -131,7 +132,8 @@ bool ensureWorkingDatabase(QString* error) {
         return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), damage));
     QDir().mkpath(QFileInfo(working).absolutePath());
     QSaveFile copy(working);
-    if (!copy.open(QIODevice::WriteOnly))
+    // A project holds the reception password's hash: readable by its owner only.
+    if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(kProjectFilePermissions))
         return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
     while (!factory.atEnd()) {
         const QByteArray block = factory.read(1 << 16);

@@ -46,7 +46,7 @@ QString createPartialFile(const QFileInfo& target, QString* error) {
                                  .arg(target.fileName())
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         QFile file(target.absoluteDir().filePath(name));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kProjectFilePermissions))
             return file.fileName();
         if (file.exists())
             continue;

@@ -336,6 +336,8 @@ TEST_F(SaveDataTest, SaveACopyWritesTheSameProjectAndGoesOnWithTheOpenOne) {
     EXPECT_TRUE(request.suffixFromFilter);
     EXPECT_TRUE(request.confirmOverwrite);
     EXPECT_EQ(sqliteDump(file(QStringLiteral("copy.kvd"))), sqliteDump(open));
+    // The copy holds the reception password's hash.
+    EXPECT_TRUE(isReadableByOwnerOnly(file(QStringLiteral("copy.kvd"))));
     EXPECT_EQ(gDatabasePath, open);
     ASSERT_EQ(reloads.size(), 1);
     EXPECT_TRUE(waitNoticeShown);
