@@ -66,7 +66,7 @@ QByteArray fileBytes(const QString& headerText, const QDateTime& created, const 
     return toWindows1252(text);
 }
 
-void readLines(QIODevice& file, const std::function<void(QStringView line)>& take) {
+void readLines(QIODevice& file, const std::function<bool(QStringView line)>& take) {
     // Room for the longest line, its CR LF, and one more character that shows it is too long.
     constexpr qint64 kChunk = kMaxLineLength + 3;
     while (!file.atEnd()) {
@@ -87,7 +87,8 @@ void readLines(QIODevice& file, const std::function<void(QStringView line)>& tak
         if (bytes.endsWith('\r'))
             bytes.chop(1);
         const QString text = fromWindows1252(bytes.left(kMaxLineLength + 1));
-        take(text);
+        if (!take(text))
+            return;
     }
 }
 

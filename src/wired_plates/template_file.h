@@ -49,10 +49,10 @@ ParsedLine parseLine(QStringView text, const QString& defaultKind);
 
 // The whole file: the header line and one line per row, each ended by CR LF, in Windows-1252.
 QByteArray fileBytes(const QString& headerText, const QDateTime& created, const QList<TemplateRow>& rows);
-// Reads a file's lines (Windows-1252, CR LF or LF) and hands each to `take`; a line longer than
-// kMaxLineLength is handed over cut to kMaxLineLength + 1 characters, so it counts as an error without
-// being held whole.
-void readLines(QIODevice& file, const std::function<void(QStringView line)>& take);
+// Reads a file's lines (Windows-1252, CR LF or LF) and hands each to `take`, until the end or until
+// `take` returns false; a line longer than kMaxLineLength is handed over cut to kMaxLineLength + 1
+// characters, so it counts as an error without being held whole.
+void readLines(QIODevice& file, const std::function<bool(QStringView line)>& take);
 }  // namespace TemplateFile
 
 // Counts an import line by line against the names that existed before it started.
