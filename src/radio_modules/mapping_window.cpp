@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -503,25 +502,15 @@ void MappingWindow::command5Click() {
 
 void MappingWindow::command6Click() {
     FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
     request.filter = QStringLiteral("CSV Files (*.csv)");
     request.defaultName = QStringLiteral("Mapping");
-    request.defaultSuffix = QStringLiteral("csv");
     request.folderKind = QStringLiteral("Mapping Report");
     request.confirmOverwrite = true;
     QPointer<MappingWindow> self(this);
-    const FileDialogAnswer answer = showFileDialog(request);
+    const FileDialogAnswer answer = showSaveDialog(request);
     if (!self || answer.outcome != FileDialogOutcome::Chosen)
         return;
-    QString path = answer.path;
-    const QString suffix = QFileInfo(path).suffix();
-    if (!suffix.isEmpty() && suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0) {
-        showMessage(QStringLiteral("Please don't specify the extension for the filename."),
-                    MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Wrong Extension"));
-        return;
-    }
-    if (suffix.isEmpty())
-        path += QStringLiteral(".csv");
+    const QString& path = answer.path;
     if (!writeReport(path))
         showMessage(QStringLiteral("The report could not be written to ") + path, MessageButtons::Ok,
                     MessageIcon::Critical, kTrouble);
