@@ -519,7 +519,8 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
             const RunStep step = work(macro);
             if (!self)
                 return true;
-            if (step == RunStep::Failed) {
+            // A macro that Cancel cut short is no failure to report.
+            if (step == RunStep::Failed && gTransferOk) {
                 *failed = true;
                 gTransferOk = false;
             }

@@ -2,10 +2,15 @@
 // A project file is a whole copy of the project database. The copy is read through the database
 // engine, so it holds exactly what was committed even while other connections to the project are
 // open, and it is written beside the target and renamed into place, so the target is either the old
-// file or the complete copy.
+// file or the complete copy. A file that is replaced keeps its permissions.
+#include <QFileDevice>
 #include <QString>
 
 namespace kestal {
+
+// A new project file: it holds the reception password's hash, so only its owner may read it.
+inline constexpr QFileDevice::Permissions kProjectFilePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 struct ProjectCopyResult {
     bool ok = true;
@@ -14,7 +19,11 @@ struct ProjectCopyResult {
 };
 
 // Copies the database at `source` to `target`, replacing a file there. A target that is the source
-// itself is left as it is.
+// itself is left as it is. What an earlier copy to `target` left behind is removed first.
 [[nodiscard]] ProjectCopyResult copyProjectDatabase(const QString& source, const QString& target);
+
+// Removes the partial copies (and their journals) that a copy to `target` cut short by the program's
+// end left beside it. Only files named as a copy names them are touched.
+void removeLeftoverPartialCopies(const QString& target);
 
 }  // namespace kestal

@@ -3,6 +3,7 @@
 #include "link_hooks.h"
 #include "link_state.h"
 #include "owed_replies.h"
+#include "reply_wait.h"
 
 namespace kestal {
 
@@ -12,8 +13,7 @@ LinkComeback::LinkComeback()
       lastLine_(gLastLine),
       previousLine_(gPreviousLine),
       lastLineLength_(gLastLineLength),
-      linesCompleted_(gLinesCompleted),
-      transferOk_(gTransferOk) {
+      linesCompleted_(gLinesCompleted) {
     forgetOwedReplies();
 }
 
@@ -23,7 +23,7 @@ void LinkComeback::readdress(const std::function<void(const QByteArray&)>& write
     callHook(linkHooks().activateMainWindow);
     awaitOwedReplies();
     // A Cancel answered meanwhile still ends the sender's wait, as it ends any wait.
-    gReplyReceived = replyReceived_ || (transferOk_ && !gTransferOk);
+    gReplyReceived = replyReceived_ || isTransferCancelled();
     gLineReady = lineReady_;
     gLastLine = lastLine_;
     gPreviousLine = previousLine_;

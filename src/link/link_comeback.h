@@ -34,7 +34,6 @@ class LinkComeback {
     QString previousLine_;
     int lastLineLength_;
     quint64 linesCompleted_;
-    bool transferOk_;
 };
 
 }  // namespace kestal

@@ -4,6 +4,7 @@
 #include "common/window_registry.h"
 #include "link_hooks.h"
 #include "link_state.h"
+#include "reply_wait.h"
 #include "uploading_dialog.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ ModuleUpload::ModuleUpload(std::initializer_list<QWidget*> callers, const QStrin
     }
     setWindowsEnabled(false);
     setCaption(caption);
+    forgetTransferCancel();
     gTransferOk = true;
     processPendingEvents();
 }
@@ -65,6 +67,7 @@ void ModuleUpload::end() {
     ended_ = true;
     if (UploadingDialog* dialog = uploadingDialog(false))
         dialog->hide();
+    forgetTransferCancel();
     setWindowsEnabled(true);
     gUploadRunning = false;
 }

@@ -2,7 +2,7 @@
 
 #include "common/message_box.h"
 #include "link_hooks.h"
-#include "link_state.h"
+#include "reply_wait.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -26,7 +26,7 @@ UploadingDialog::UploadingDialog(QWidget* parent)
     layout->addWidget(label_);
     layout->addWidget(progressBar_);
     layout->addWidget(cancelButton_, 0, Qt::AlignRight);
-    connect(cancelButton_, &QPushButton::clicked, this, &UploadingDialog::cancelClicked);
+    connect(cancelButton_, &QPushButton::clicked, this, &UploadingDialog::askToCancel);
 }
 
 bool UploadingDialog::confirmCancel() {
@@ -35,12 +35,11 @@ bool UploadingDialog::confirmCancel() {
                        QStringLiteral("Uploading")) == MessageAnswer::Yes;
 }
 
-void UploadingDialog::cancelClicked() {
+bool UploadingDialog::askToCancel() {
     if (!confirmCancel())
-        return;
-    gTransferOk = false;
-    // Ends any reply wait at once, so the transfer reaches its next test of gTransferOk.
-    gReplyReceived = true;
+        return false;
+    cancelTransfer();
+    return true;
 }
 
 void UploadingDialog::closeEvent(QCloseEvent* event) {
@@ -53,9 +52,8 @@ void UploadingDialog::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    gTransferOk = false;
     event->accept();
-    gReplyReceived = true;
+    cancelTransfer();
     callHook(linkHooks().setMainWindowEnabled, true);
 }
 

@@ -16,12 +16,15 @@ class UploadingDialog : public QDialog {
     QLabel* label() const { return label_; }
     QProgressBar* progressBar() const { return progressBar_; }
 
+    // What Cancel does, also for a caller that is not the button: asks "Cancel Incomplete Upload - Are
+    // you sure?" and on Yes cancels the running transfer (every reply wait ends at once). True on Yes.
+    bool askToCancel();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
   private:
-    void cancelClicked();
     bool confirmCancel();
 
     QLabel* label_;

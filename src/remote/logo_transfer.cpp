@@ -1,6 +1,7 @@
 #include "logo_transfer.h"
 
 #include "common/message_box.h"
+#include "link/reply_wait.h"
 #include "logo_slot.h"
 #include "remote_transfer.h"
 
@@ -16,6 +17,21 @@ using map::Block;
 
 constexpr int kSplashSlot = 0;
 
+// A block that a Cancel cut short is no problem of the remote.
+LogoTransferOutcome failedRead() {
+    if (isTransferCancelled())
+        return LogoTransferOutcome::Cancelled;
+    showRemoteReadProblem();
+    return LogoTransferOutcome::ReadFailed;
+}
+
+LogoTransferOutcome failedWrite() {
+    if (isTransferCancelled())
+        return LogoTransferOutcome::Cancelled;
+    showRemoteWriteProblem();
+    return LogoTransferOutcome::WriteFailed;
+}
+
 // The chosen slot, or nothing (after saying so) when none is.
 std::optional<int> chosenSlot(const LogoTransferHost& host) {
     const int slot = host.slotChoice();
@@ -29,15 +45,11 @@ std::optional<int> chosenSlot(const LogoTransferHost& host) {
 // Reads the logo-to-room table, changes it and writes it back; a failed read writes nothing.
 LogoTransferOutcome rewriteRoomTable(const std::function<void(Block&)>& change) {
     Block table;
-    if (!readRemoteBlock(map::kLogoRoomTableBlock, table)) {
-        showRemoteReadProblem();
-        return LogoTransferOutcome::ReadFailed;
-    }
+    if (!readRemoteBlock(map::kLogoRoomTableBlock, table))
+        return failedRead();
     change(table);
-    if (!writeRemoteBlock(map::kLogoRoomTableBlock, table)) {
-        showRemoteWriteProblem();
-        return LogoTransferOutcome::WriteFailed;
-    }
+    if (!writeRemoteBlock(map::kLogoRoomTableBlock, table))
+        return failedWrite();
     return LogoTransferOutcome::Done;
 }
 
@@ -66,10 +78,8 @@ LogoTransferOutcome uploadLogo(LogoTransferHost& host) {
             continue;
         if (run.cancelled())
             return LogoTransferOutcome::Cancelled;
-        if (!writeRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block)) {
-            showRemoteWriteProblem();
-            return LogoTransferOutcome::WriteFailed;
-        }
+        if (!writeRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block))
+            return failedWrite();
     }
     if (!room)
         return LogoTransferOutcome::Done;
@@ -90,10 +100,8 @@ LogoTransferOutcome downloadLogo(LogoTransferHost& host) {
         if (index % map::kBlockBytes == 0) {
             if (run.cancelled())
                 return LogoTransferOutcome::Cancelled;
-            if (!readRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block)) {
-                showRemoteReadProblem();
-                return LogoTransferOutcome::ReadFailed;
-            }
+            if (!readRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block))
+                return failedRead();
         }
         drawLogoSlotByte(image, index, block[index % map::kBlockBytes]);
         for (int row = 0; row < kLogoBandRows; ++row)

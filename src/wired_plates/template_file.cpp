@@ -3,7 +3,6 @@
 #include "common/number_text.h"
 #include "common/windows1252.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 namespace kestal {
@@ -67,18 +66,7 @@ QByteArray fileBytes(const QString& headerText, const QDateTime& created, const 
     return toWindows1252(text);
 }
 
-std::optional<QString> exportPath(const QString& chosen) {
-    const QString suffix = QFileInfo(chosen).suffix();
-    if (suffix.isEmpty())
-        return chosen + (chosen.endsWith(u'.') ? QString() : QStringLiteral(".")) +
-               QLatin1String(kDefaultExtension);
-    if (suffix.compare(QLatin1String(kDefaultExtension), Qt::CaseInsensitive) == 0 ||
-        suffix.compare(u"txt", Qt::CaseInsensitive) == 0)
-        return chosen;
-    return std::nullopt;
-}
-
-void readLines(QIODevice& file, const std::function<void(QStringView line)>& take) {
+void readLines(QIODevice& file, const std::function<bool(QStringView line)>& take) {
     // Room for the longest line, its CR LF, and one more character that shows it is too long.
     constexpr qint64 kChunk = kMaxLineLength + 3;
     while (!file.atEnd()) {
@@ -99,7 +87,8 @@ void readLines(QIODevice& file, const std::function<void(QStringView line)>& tak
         if (bytes.endsWith('\r'))
             bytes.chop(1);
         const QString text = fromWindows1252(bytes.left(kMaxLineLength + 1));
-        take(text);
+        if (!take(text))
+            return;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Runs an upload plan against the targeted device: the shared progress dialog shown, the caller and
-// the main window disabled meanwhile, Cancel honoured between writes, and the first failed write ending
-// the upload with one "Error uploading.".
+// the main window disabled meanwhile, Cancel ending the write in hand and the upload at once, and the
+// first failed write ending the upload with one "Error uploading.".
 #include "upload_plan.h"
 
 #include <functional>

@@ -11,6 +11,7 @@
 #include "support/clipped_text.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -51,9 +52,19 @@ class DeskLayoutTest : public DeskFixture {
     }
 
     void apply(const Settings& settings) {
-        for (const auto& [field, text] : settings)
-            ASSERT_TRUE(receptionSettings().setText(QString::fromLatin1(field), QString::fromUtf8(text)))
-                << field;
+        for (const auto& [field, text] : settings) {
+            const QString name = QString::fromLatin1(field);
+            const QString value = QString::fromUtf8(text);
+            if (!ReceptionSettings::acceptsText(name, value)) {
+                // Only a project file brings such text in: the record is read again with it stored.
+                if (ReceptionMode* window = WindowRegistry::loaded<ReceptionMode>())
+                    window->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                setReception(name, QLatin1Char('\'') + value + QLatin1Char('\''));
+                continue;
+            }
+            ASSERT_TRUE(receptionSettings().setText(name, value)) << field;
+        }
         desk()->refreshOptions();
         processPendingEvents();
     }
@@ -519,7 +530,7 @@ TEST_F(DeskArrangingTest, TheMasterSliderCarriesTheColumnAndChannelSlidersRefuse
         EXPECT_TRUE(slider->isVisible()) << k;
         EXPECT_EQ(slider->pos(), master->pos() + QPoint(0, twipsToPixels(300 * k))) << k;
     }
-    EXPECT_EQ(lines(), QStringList{QStringLiteral("lev:0")});
+    EXPECT_EQ(lines(), QStringList()) << "carrying the column moves no level";
 }
 
 TEST_F(DeskArrangingTest, AResizeWritesTheSizeOnlyBesideTheMainWindow) {

@@ -13,6 +13,7 @@
 #include "rooms_row_codec.h"
 #include "shell/fader_slider.h"
 #include "support/stub_windows.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,6 +88,13 @@ class ChannelWindowTest : public test::ChannelWindowFixture {
         return values.value(0);
     }
     QString mainRoomBox() const { return loadedControlPanel()->roomText(); }
+    // Types a room into the main window's room box as a user does.
+    void retypeMainRoom(const QString& room) {
+        auto* text2 = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text2"));
+        text2->selectAll();
+        QTest::keyClicks(text2, room);
+        processPendingEvents();
+    }
     void typeRoom(const QString& keys) { QTest::keyClicks(box(QStringLiteral("Text3")), keys); }
     void retypeRoom(const QString& keys) {
         QLineEdit* text3 = box(QStringLiteral("Text3"));
@@ -149,18 +157,19 @@ TEST_F(ChannelWindowTest, RoomNumbersTypedKeyByKey) {
         QStringList lines;
         int currentRoom;
     };
+    // Rooms past 255 are the editor's alone: the main window's room box cannot address them.
     const Case cases[] = {
         {"past 255",
          [this] { retypeRoom(QStringLiteral("256")); },
-         {"ro 2", "ro:2", "ro 25", "ro:25", "ro  0, 1", "ro: 0, 1"},
+         {"ro 2", "ro:2", "ro 25", "ro:25", "ro  0, 1"},
          256},
         {"300",
          [this] { retypeRoom(QStringLiteral("300")); },
-         {"ro 3", "ro:3", "ro 30", "ro:30", "ro  44, 1", "ro: 44, 1"},
+         {"ro 3", "ro:3", "ro 30", "ro:30", "ro  44, 1"},
          300},
         {"1000",
          [this] { retypeRoom(QStringLiteral("1000")); },
-         {"ro 1", "ro:1", "ro 10", "ro:10", "ro 100", "ro:100", "ro  232, 3", "ro: 232, 3"},
+         {"ro 1", "ro:1", "ro 10", "ro:10", "ro 100", "ro:100", "ro  232, 3"},
          1000},
         {"past 1000 nothing", [this] { typeRoom(QStringLiteral("1")); }, {}, 1000},
         {"back to 1000",
@@ -176,7 +185,7 @@ TEST_F(ChannelWindowTest, RoomNumbersTypedKeyByKey) {
          1},
         // "-" alone is no number and addresses nothing (not room 0, every room); -7 is out of range.
         {"a sign", [this] { retypeRoom(QStringLiteral("-7")); }, {}, 1},
-        {"letters", [this] { retypeRoom(QStringLiteral("9x")); }, {"ro 9", "ro:9", "ro 9", "ro:9"}, 9},
+        {"letters", [this] { retypeRoom(QStringLiteral("9x")); }, {"ro 9", "ro:9", "ro 9"}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,6 +282,52 @@ TEST_F(ChannelWindowTest, EachLiveControlSendsItsLines) {
     EXPECT_EQ(cable.sim.moduleMemory(4, 4, 9), 255);
     EXPECT_EQ(cable.sim.moduleMemory(4, 12, 22), 255);
     EXPECT_EQ(cable.sim.moduleMemory(5, 4, 9), 0);
+}
+
+// Tab and Shift+Tab through the whole editor land key releases on every flag box, list box and slider:
+// none of them is changed, so nothing is written. A click that leaves a slider where it was writes
+// nothing either; a key that moves one, or flips a flag, writes it once.
+TEST_F(ChannelWindowTest, OnlyWhatTheUserChangesIsWritten) {
+    threeRooms();
+    open();
+    activate();
+    click(QStringLiteral("Command3_3"));
+    clearLines();
+    box(QStringLiteral("Text3"))->setFocus(Qt::OtherFocusReason);
+    processPendingEvents();
+    const QStringList stops = tabAround(channel());
+    EXPECT_TRUE(stops.contains(QStringLiteral("Check1_16"))) << stops.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(stops.contains(QStringLiteral("Combo1_0")));
+    EXPECT_TRUE(stops.contains(QStringLiteral("Slider1_3")));
+    tabAround(channel(), true);
+    EXPECT_EQ(lines(), QStringList());
+
+    auto* level = control<FaderSlider>(QStringLiteral("Slider1_3"));
+    test::clickHandle(level);
+    EXPECT_EQ(lines(), QStringList());
+    typeKey(Qt::Key_Right);
+    EXPECT_EQ(lines(), (QStringList{"cha: 3", QStringLiteral("lev: %1").arg(int(level->value() * 2.55))}));
+    // With that edit unsaved, the Tab that reaches the room list chooses no room: nothing is asked.
+    ASSERT_TRUE(control<QPushButton>(QStringLiteral("Command2"))->isEnabled());
+    clearLines();
+    tabAround(channel());
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(lines(), QStringList());
+
+    // The room's group flag, ticked, cleared with Space.
+    clearLines();
+    ASSERT_EQ(flag(16)->value(), 1);
+    flag(16)->setFocus(Qt::OtherFocusReason);
+    processPendingEvents();
+    typeKey(Qt::Key_Space);
+    EXPECT_EQ(lines(), (QStringList{"ADD:23", "CHA: 0", "DAT: 0"}));
+
+    // The room's power-up from 100% to the entry above.
+    clearLines();
+    control<QComboBox>(QStringLiteral("Combo1_0"))->setFocus(Qt::OtherFocusReason);
+    processPendingEvents();
+    typeKey(Qt::Key_Up);
+    EXPECT_EQ(lines(), (QStringList{"ADD:9", "CHA: 0", "DAT: 4"}));
 }
 
 TEST_F(ChannelWindowTest, MasterSliderMovesTheOthersAndStoreWritesTheLevels) {
@@ -439,10 +494,10 @@ TEST_F(ChannelWindowTest, FlagOverwriteWarningGuardsPartialMasks) {
     EXPECT_TRUE(lines().isEmpty());
     EXPECT_EQ(flag(5)->value(), rooms::kFlagGrayed);
 
-    // A key released over the grayed box: once confirmed, it becomes a plain checked flag.
+    // Space on the grayed box: once confirmed, it becomes a plain checked flag.
     env.messages.clear();
     env.messages.answers = {MessageAnswer::Yes};
-    QTest::keyClick(flag(5), Qt::Key_Shift);
+    QTest::keyClick(flag(5), Qt::Key_Space);
     EXPECT_EQ(env.messages.texts(), QStringList{kOverwrite});
     EXPECT_EQ(lines(), (QStringList{"ADD:24", "CHA: 5", "DAT: 255"}));
     EXPECT_EQ(flag(5)->value(), rooms::kFlagChecked);
@@ -540,6 +595,41 @@ TEST_F(ChannelWindowTest, ARowWithoutANumberKeepsNoneUntilTheUserGivesOneNoOther
     EXPECT_EQ(env.messages.texts(), QStringList());
 }
 
+TEST_F(ChannelWindowTest, ARoomTheMainRoomBoxCannotAddressIsNeverCopiedIntoIt) {
+    struct Case {
+        const char* number;
+        QStringList lines;  // what opening the editor on the row sends
+        const char* mainRoom;
+        int currentRoom;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", {}, "7", 7},
+        {"-4", {}, "7", 7},
+        {"-1e308", {}, "7", 7},
+        {"'abc'", {}, "7", 7},
+        // The editor addresses rooms up to 1000; the main window's box stays on its own room.
+        {"300", {"ro  44, 1", "ro  44, 1"}, "7", 300},
+        // The main window addresses the room the editor does.
+        {"13.5", {"ro 14", "ro:14", "ro 14"}, "14", 14},
+        {"9", {"ro 9", "ro:9", "ro 9"}, "9", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        setRooms(QStringLiteral("RoomNumber, RoomName"), {QString::fromLatin1(c.number) + ", 'Hall'"});
+        loadMainWindow();
+        retypeMainRoom(QStringLiteral("7"));
+        clearLines();
+        rooms::ChannelWindow* window = rooms::showChannelWindow();
+        waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
+        processPendingEvents();
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(mainRoomBox(), QString::fromLatin1(c.mainRoom));
+        EXPECT_EQ(gCurrentRoom, c.currentRoom);
+        EXPECT_EQ(config(QStringLiteral("Room")).toString(), QString::fromLatin1(c.mainRoom));
+        test::unloadAllWindows();
+    }
+}
+
 TEST_F(ChannelWindowTest, MoreThan513RoomsAreAllListed) {
     QStringList many;
     for (int room = 1; room <= 600; ++room)
@@ -551,7 +641,7 @@ TEST_F(ChannelWindowTest, MoreThan513RoomsAreAllListed) {
     roomList()->setCurrentRow(549);
     channel()->selectRoom();
     EXPECT_EQ(box(QStringLiteral("Text3"))->text(), QStringLiteral("550"));
-    EXPECT_EQ(lines(), (QStringList{"ro  38, 2", "ro: 38, 2"}));
+    EXPECT_EQ(lines(), QStringList{"ro  38, 2"}) << "the main window's room box cannot address it";
 }
 
 TEST_F(ChannelWindowTest, NamesAndTextsNeverStayEmpty) {

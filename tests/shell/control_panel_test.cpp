@@ -14,6 +14,7 @@
 #include "sim_interface_identity.h"
 #include "sim_time_clock.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
@@ -77,9 +79,7 @@ class ControlPanelTest : public test::MainWindowFixture {
         QTest::keyClicks(target, text);
     }
     void releaseFader(int value, Qt::KeyboardModifiers modifiers = {}) {
-        auto* slider = control<QSlider>(QStringLiteral("Slider1"));
-        slider->setValue(value);
-        QTest::mouseRelease(slider, Qt::LeftButton, modifiers);
+        test::dragSlider(control<QSlider>(QStringLiteral("Slider1")), value, modifiers);
     }
     QColor buttonColour(const QString& name) const { return button(name)->palette().color(QPalette::Button); }
 
@@ -122,6 +122,10 @@ TEST_F(ControlPanelTest, EachControlSendsItsLines) {
         {"fader middle", [this] { releaseFader(-50); }, {"lev: 127"}},
         {"fader bottom", [this] { releaseFader(0); }, {"lev: 0"}},
         {"fader with shift marks a range", [this] { releaseFader(-30, Qt::ShiftModifier); }, {}},
+        {"fader clicked where it is",
+         [this] { test::clickHandle(control<QSlider>(QStringLiteral("Slider1"))); },
+         {}},
+        {"fader bottom again", [this] { releaseFader(0); }, {"lev: 0"}},
         {"room 7", [this] { retype(box(QStringLiteral("Text2")), QStringLiteral("7")); }, {"ro:7"}},
         {"room 300",
          [this] { retype(box(QStringLiteral("Text2")), QStringLiteral("300")); },
@@ -269,6 +273,37 @@ TEST_F(ControlPanelTest, RoomBoxTidiesItsTextAndFillsTheGroup) {
         EXPECT_EQ(entries, c.group);
         EXPECT_EQ(group->currentRow(), c.selected);
         EXPECT_EQ(config(QStringLiteral("Room")).toInt(), c.shown.toInt());
+    }
+}
+
+TEST_F(ControlPanelTest, AStoredRoomTheBoxCannotAddressIsNeitherShownNorSent) {
+    struct Case {
+        QVariant stored;
+        QString shown;
+        QStringList roomLines;
+    };
+    const Case cases[] = {
+        {QStringLiteral("9223372036854775807"), "", {}},
+        {-4, "", {}},
+        {-1e308, "", {}},
+        {QStringLiteral("abc"), "", {}},
+        {300, "", {}},
+        {12, "12", {"ro:12", "ro:12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        setConfig(QStringLiteral("Room"), c.stored);
+        cable.sim.clearReceived();
+        ASSERT_NE(loadMainWindow(), nullptr);
+        activate();
+        EXPECT_EQ(box(QStringLiteral("Text2"))->text(), c.shown);
+        EXPECT_EQ(lines().filter(QRegularExpression(QStringLiteral("^ro"))), c.roomLines)
+            << "loading and activating send the room";
+        EXPECT_EQ(config(QStringLiteral("Room")).toString(), c.stored.toString())
+            << "showing the row writes nothing";
+        gConfirmExit = false;
+        unloadMainWindow();
+        gConfirmExit = true;
     }
 }
 
