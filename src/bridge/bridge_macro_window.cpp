@@ -16,6 +16,7 @@
 #include "database/record_navigator.h"
 #include "link/bridge_state.h"
 #include "link/link_state.h"
+#include "link/transfer_guard.h"
 #include "link/uploading_session.h"
 #include "shell/device_identity.h"
 
@@ -500,7 +501,8 @@ std::optional<QString> BridgeMacroWindow::readMacro(int macro) {
 }
 
 bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
-                                const std::function<RunStep(int macro)>& work, bool* failed) {
+                                const std::function<RunStep(int macro)>& work, bool* failed,
+                                const QString& cutNotice) {
     *failed = false;
     gTransferOk = true;
     if (rows_.count() != bm::kMacroCount)
@@ -523,6 +525,9 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
                 *failed = true;
                 gTransferOk = false;
             }
+            // A macro is in: the bridge now holds part of the new ones.
+            if (step == RunStep::Next)
+                session.setCutNotice(cutNotice);
             if (step != RunStep::Next || !gTransferOk)
                 break;
         }
@@ -533,9 +538,10 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
 }
 
 bool BridgeMacroWindow::runInScope(const QString& caption, const QString& stepText,
-                                   const std::function<RunStep(int macro)>& work, bool* failed) {
+                                   const std::function<RunStep(int macro)>& work, bool* failed,
+                                   const QString& cutNotice) {
     if (allScope())
-        return fullRun(caption, stepText, work, failed);
+        return fullRun(caption, stepText, work, failed, cutNotice);
     const int macro = currentMacroNumber();
     if (macro < 1 || macro > bm::kMacroCount)
         return false;
@@ -543,7 +549,10 @@ bool BridgeMacroWindow::runInScope(const QString& caption, const QString& stepTe
     // Disabled while it waits, so the current row cannot change under the transfer.
     QPointer<BridgeMacroWindow> self(this);
     setEnabled(false);
+    TransferGuard guard({this});
+    guard.setCutNotice(cutNotice);
     *failed = work(macro) == RunStep::Failed;
+    guard.end();
     if (self)
         setEnabled(true);
     return true;
@@ -572,7 +581,7 @@ void BridgeMacroWindow::cmdUploadCurrentClick() {
         [this](int macro) {
             return uploadMacro(macro) == UploadResult::Failed ? RunStep::Failed : RunStep::Next;
         },
-        &failed);
+        &failed, partialUploadNotice(u"bridge", u"the macros"));
     if (!self)
         return;
     transferRunning_ = false;

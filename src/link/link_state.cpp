@@ -2,6 +2,7 @@
 
 #include "bridge_state.h"
 #include "owed_replies.h"
+#include "transfer_guard.h"
 
 #include <algorithm>
 
@@ -32,6 +33,7 @@ void resetLinkState() {
     gWiredTxCount = 0;
     std::fill(std::begin(gRawTxBytes), std::end(gRawTxBytes), 0);
     resetBridgeState();
+    TransferGuard::forgetHeldRequests();
 }
 
 }  // namespace kestal

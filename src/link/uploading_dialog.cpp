@@ -29,18 +29,21 @@ UploadingDialog::UploadingDialog(QWidget* parent)
     connect(cancelButton_, &QPushButton::clicked, this, &UploadingDialog::cancelClicked);
 }
 
-bool UploadingDialog::confirmCancel() {
+bool confirmCancelIncompleteUpload() {
     return showMessage(QStringLiteral("Cancel Incomplete Upload - Are you sure?"),
                        MessageButtons::YesNoCancel, MessageIcon::Question,
                        QStringLiteral("Uploading")) == MessageAnswer::Yes;
 }
 
-void UploadingDialog::cancelClicked() {
-    if (!confirmCancel())
-        return;
+void cancelRunningTransfer() {
     gTransferOk = false;
     // Ends any reply wait at once, so the transfer reaches its next test of gTransferOk.
     gReplyReceived = true;
+}
+
+void UploadingDialog::cancelClicked() {
+    if (confirmCancelIncompleteUpload())
+        cancelRunningTransfer();
 }
 
 void UploadingDialog::closeEvent(QCloseEvent* event) {
@@ -49,13 +52,12 @@ void UploadingDialog::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!confirmCancel()) {
+    if (!confirmCancelIncompleteUpload()) {
         event->ignore();
         return;
     }
-    gTransferOk = false;
     event->accept();
-    gReplyReceived = true;
+    cancelRunningTransfer();
     callHook(linkHooks().setMainWindowEnabled, true);
 }
 

@@ -8,6 +8,12 @@ class QPushButton;
 
 namespace kestal {
 
+// The dialog's question "Cancel Incomplete Upload - Are you sure?"; true on Yes.
+bool confirmCancelIncompleteUpload();
+// What Cancel answered Yes does: the running transfer stops at its next test of gTransferOk, and the
+// reply wait in progress ends at once.
+void cancelRunningTransfer();
+
 class UploadingDialog : public QDialog {
     Q_OBJECT
   public:
@@ -22,7 +28,6 @@ class UploadingDialog : public QDialog {
 
   private:
     void cancelClicked();
-    bool confirmCancel();
 
     QLabel* label_;
     QProgressBar* progressBar_;

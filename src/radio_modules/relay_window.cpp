@@ -455,7 +455,8 @@ void RelayWindow::command1Click() {
         !self)
         return;
     {
-        ModuleUpload upload({this}, QStringLiteral("Uploading Data"), int(kRelayDefaultWrites.size()) + 1, 1);
+        ModuleUpload upload({this}, u"the relay defaults", QStringLiteral("Uploading Data"),
+                            int(kRelayDefaultWrites.size()) + 1, 1);
         if (!upload.started() || !self)
             return;
         int bar = 1;

@@ -1,6 +1,7 @@
 #include "logo_transfer.h"
 
 #include "common/message_box.h"
+#include "link/transfer_guard.h"
 #include "logo_slot.h"
 #include "remote_transfer.h"
 
@@ -15,6 +16,8 @@ namespace {
 using map::Block;
 
 constexpr int kSplashSlot = 0;
+
+const QString kLogoCutNotice = partialUploadNotice(u"remote", u"the logo");
 
 // The chosen slot, or nothing (after saying so) when none is.
 std::optional<int> chosenSlot(const LogoTransferHost& host) {
@@ -66,8 +69,10 @@ LogoTransferOutcome uploadLogo(LogoTransferHost& host) {
             continue;
         if (run.cancelled())
             return LogoTransferOutcome::Cancelled;
+        // From the first block on, the slot holds part of the new image until the last one is in.
+        run.setCutNotice(kLogoCutNotice);
         if (!writeRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block)) {
-            showRemoteWriteProblem();
+            showRemoteWriteProblem(kLogoCutNotice);
             return LogoTransferOutcome::WriteFailed;
         }
     }

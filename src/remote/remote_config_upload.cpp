@@ -158,6 +158,8 @@ RemoteUploadOutcome ConfigUpload::run() {
         return RemoteUploadOutcome::Cancelled;
 
     run.setCaption(QStringLiteral("Erasing old data.."));
+    // From the erase on, an upload that does not run whole leaves the remote without its configuration.
+    run.setCutNotice(kErasedNote);
     eraseConfirmed_ = eraseRemoteConfig();
     if (eraseConfirmed_)
         run.setMaximum(countOf(kRoomSection) + countOf(kChannelSection) + countOf(kSceneSection) +
@@ -202,10 +204,10 @@ RemoteUploadOutcome ConfigUpload::writeHeader() {
 }
 
 // Writes a block and starts the next one unset; a block that still fails after its attempts ends the
-// upload.
+// upload, with the remote erased.
 ConfigUpload::Step ConfigUpload::write(int block, Block& bytes) {
     if (!writeRemoteBlock(block, bytes)) {
-        showRemoteWriteProblem();
+        showRemoteWriteProblem(kErasedNote);
         return Step::Failed;
     }
     bytes = map::unsetBlock();

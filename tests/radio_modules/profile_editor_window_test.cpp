@@ -303,8 +303,10 @@ TEST_F(ProfileEditorWindowTest, CancelOrASilentModuleStopTheUploadAndTheSwitchNe
     cable.sim.setFault(sim::Fault::Silence);
     press(QStringLiteral("Command1"));
     EXPECT_EQ(lines(), QStringList{"add: 64"}) << "the loop stops and byte 63 is skipped";
-    EXPECT_EQ(env.messages.texts().last(),
-              QStringLiteral("Communication Failure.  Check COMM port and try again."));
+    EXPECT_EQ(env.messages.texts().mid(env.messages.texts().size() - 2),
+              (QStringList{"Communication Failure.  Check COMM port and try again.",
+                           "The module holds a partial upload of the dimming profile.  Please repeat the "
+                           "upload."}));
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
     EXPECT_TRUE(editor->isEnabled());
 

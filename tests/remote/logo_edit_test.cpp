@@ -533,7 +533,9 @@ TEST_F(LogoTransferTest, FailedReadsAndWritesStopWithTheirMessage) {
     memory.clearBlockLog();
     memory.corruptEchoes(kBlockAttempts);
     click(editor, QStringLiteral("Command3"));
-    EXPECT_EQ(env.messages.texts(), QStringList{"Problem writing to the device"});
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Problem writing to the device\r\n\r\nThe remote holds a partial "
+                          "upload of the logo.  Please repeat the upload."});
     EXPECT_EQ(env.messages.shown()[0].title, "Trouble");
     EXPECT_EQ(memory.blocksWritten(), QList<int>(kBlockAttempts, 172));
     EXPECT_EQ(remote.block(153), table);
@@ -551,7 +553,9 @@ TEST_F(LogoTransferTest, CancelStopsBeforeTheNextBlock) {
     choose(6, {}, 0);
     click(editor, QStringLiteral("Command3"));
     EXPECT_EQ(memory.blocksWritten(), blockRanges({{208, 210}}));
-    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                           "The remote holds a partial upload of the logo.  Please repeat the upload."}));
     expectBack();
 
     // A download cancelled keeps the image it had.
@@ -564,7 +568,8 @@ TEST_F(LogoTransferTest, CancelStopsBeforeTheNextBlock) {
     });
     click(editor, QStringLiteral("Command5"));
     EXPECT_EQ(editor->image(), shown);
-    EXPECT_EQ(env.messages.shown().size(), 2);
+    // The question again, and nothing to say of a download.
+    EXPECT_EQ(env.messages.shown().size(), 3);
     expectBack();
 }
 

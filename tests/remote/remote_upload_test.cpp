@@ -318,7 +318,9 @@ TEST_F(RemoteUploadTest, NothingIsErasedOrWrittenAfterAFailedReadAndAFailedWrite
                      memory->corruptEchoes(kBlockAttempts);
              };
          },
-         "Problem writing to the device", true, QList<int>{0, 1, 2, 17, 18, 18, 18, 18, 18}},
+         QStringLiteral("Problem writing to the device\r\n\r\nThe remote's configuration was erased.  Please "
+                        "repeat the upload."),
+         true, QList<int>{0, 1, 2, 17, 18, 18, 18, 18, 18}},
         {"no link", [&] { gFtdiConnected = false; }, "Problem reading from the device", false, {}},
     };
     remoteConfigLists() = listsOfSizes(5, 12, 0, 0);
@@ -343,16 +345,20 @@ TEST_F(RemoteUploadTest, CancelLeavesTheBlocksWrittenBeforeIt) {
     struct Case {
         int cancelAt;
         QList<int> blocks;
+        bool cut;
     };
     const QList<int> all = blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}, {442, 505}});
     const Case cases[] = {
-        {90, blockRanges({{0, 16}, {81, 90}})},
+        {90, blockRanges({{0, 16}, {81, 90}}), true},
         // The groups always go whole; the buttons' section then stops at its first record.
-        {146, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}})},
-        {450, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}, {442, 450}})},
+        {146, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}}), true},
+        {450, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}, {442, 450}}), true},
         // Before the records the upload sets the flag again and goes on: the remote is erased by then.
-        {0, all},
+        {0, all, false},
     };
+    const QString question = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
+    const QString erased =
+        QStringLiteral("The remote's configuration was erased.  Please repeat the upload.");
     remoteConfigLists() = listsOfSizes(3, 0, 0, 0);
     remote->setEraseSilent(true);
     for (const Case& c : cases) {
@@ -361,7 +367,7 @@ TEST_F(RemoteUploadTest, CancelLeavesTheBlocksWrittenBeforeIt) {
         cancelAtBlock(c.cancelAt);
         upload();
         EXPECT_EQ(written(), c.blocks);
-        EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+        EXPECT_EQ(env.messages.texts(), c.cut ? (QStringList{question, erased}) : QStringList(question));
         expectRestored();
     }
 }
