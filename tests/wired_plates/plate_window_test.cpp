@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -179,6 +180,47 @@ TEST_F(PlateWindowTest, CancelStopsBetweenEntries) {
     }
     EXPECT_EQ(mapWrites, 12) << "three whole entries, then nothing";
     EXPECT_TRUE(window->isEnabled());
+}
+
+// The window's close box pressed as the third map entry goes out.
+TEST_F(PlateWindowTest, ClosingTheWindowDuringTheUploadAsksFirst) {
+    const QString partial = QStringLiteral(
+        "The device holds a partial upload of its settings and map.  Please repeat the upload.");
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+        CanPlateSetup* window = PlateWindowDriver::open();
+        bus.clearMessages();
+        env.messages.clear();
+        env.messages.answers = {answer};
+        std::optional<bool> accepted;
+        const QMetaObject::Connection closing =
+            QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [&] {
+                const auto& sent = bus.messages();
+                if (!sent.isEmpty() && writeAddress(sent.back()) == 256 + 40 && !accepted)
+                    accepted = window->close();
+            });
+        PlateWindowDriver::click(window, "cmdUpdate");
+        QObject::disconnect(closing);
+        processPendingEvents();
+        int mapWrites = 0;
+        for (const QByteArray& message : bus.messages()) {
+            if (writeAddress(message) >= 256 && writeAddress(message) < 736)
+                ++mapWrites;
+        }
+        EXPECT_EQ(accepted, false);
+        if (answer == MessageAnswer::No) {
+            EXPECT_EQ(mapWrites, 4 * 24) << "the whole map";
+            EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+            EXPECT_TRUE(window->isVisible());
+        } else {
+            EXPECT_EQ(mapWrites, 12) << "three whole entries, then nothing";
+            EXPECT_EQ(env.messages.texts(),
+                      (QStringList{"Cancel Incomplete Upload - Are you sure?", partial}));
+            EXPECT_FALSE(window->isVisible()) << "closed once the upload had ended";
+        }
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(WindowRegistry::instance<UploadingDialog>()->isVisible());
+    }
 }
 
 TEST_F(PlateWindowTest, SilentDeviceEndsTheUploadWithOneMessage) {
