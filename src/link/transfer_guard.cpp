@@ -17,6 +17,9 @@ namespace {
 // another's wait ends first), and what was held for their end.
 struct GuardState {
     QList<TransferGuard*> running;
+    // The question was answered Yes: the transfers under way are stopping, further requests wait for them
+    // without asking again.
+    bool cancelConfirmed = false;
     QList<QPointer<QWidget>> closesHeld;
     std::function<void()> quitHeld;
     // Counts resets, so that a release posted before one does nothing after it.
@@ -79,9 +82,6 @@ class TransferCloseFilter : public QObject {
         if (!TransferGuard::anyGuards(window))
             return false;
         event->ignore();
-        // Asked and answered Yes already: the window closes when the transfer has ended.
-        if (state().closesHeld.contains(window))
-            return true;
         if (!TransferGuard::confirmAndCancel())
             return true;
         if (!window)
@@ -91,7 +91,8 @@ class TransferCloseFilter : public QObject {
             event->accept();
             return false;
         }
-        state().closesHeld.append(window);
+        if (!state().closesHeld.contains(window))
+            state().closesHeld.append(window);
         return true;
     }
 };
@@ -105,9 +106,13 @@ bool TransferGuard::anyGuards(const QObject* window) {
 }
 
 bool TransferGuard::confirmAndCancel() {
+    if (state().cancelConfirmed)
+        return true;
     if (!confirmCancelIncompleteUpload())
         return false;
     // The transfers may have ended while the question was up; those left are cancelled.
+    if (!state().running.isEmpty())
+        state().cancelConfirmed = true;
     for (TransferGuard* guard : QList<TransferGuard*>(state().running))
         guard->cancel();
     return true;
@@ -148,6 +153,8 @@ void TransferGuard::end() {
         return;
     ended_ = true;
     state().running.removeOne(this);
+    if (state().running.isEmpty())
+        state().cancelConfirmed = false;
     for (const QPointer<QObject>& window : std::as_const(windows_)) {
         if (window && !anyGuards(window))
             window->removeEventFilter(TransferCloseFilter::instance());
@@ -166,9 +173,6 @@ bool TransferGuard::holdQuit(std::function<void()> quit) {
     GuardState& s = state();
     if (s.running.isEmpty())
         return false;
-    // Asked and answered Yes already: the program ends when the transfer has ended.
-    if (s.quitHeld)
-        return true;
     if (!confirmAndCancel())
         return true;
     s.quitHeld = std::move(quit);
@@ -180,6 +184,7 @@ bool TransferGuard::holdQuit(std::function<void()> quit) {
 
 void TransferGuard::forgetHeldRequests() {
     GuardState& s = state();
+    s.cancelConfirmed = false;
     s.closesHeld.clear();
     s.quitHeld = {};
     ++s.generation;

@@ -8,9 +8,11 @@
 #include "device_exchange.h"
 #include "link_hooks.h"
 #include "link_state.h"
+#include "transfer_guard.h"
 #include "wired_read_display.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kestal {
 
@@ -99,6 +101,8 @@ class ReadWindowsScope {
   public:
     explicit ReadWindowsScope(bool showProgress, int maximum) {
         if (showProgress) {
+            // A read shown in progress ends before the program does.
+            guard_.emplace(QList<QWidget*>{});
             callHook(linkHooks().setMainWindowEnabled, false);
             showReadProgress(maximum);
             gTransferOk = true;
@@ -111,6 +115,9 @@ class ReadWindowsScope {
     }
     ReadWindowsScope(const ReadWindowsScope&) = delete;
     ReadWindowsScope& operator=(const ReadWindowsScope&) = delete;
+
+  private:
+    std::optional<TransferGuard> guard_;
 };
 
 void failDataReply() {
