@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         const std::optional<TemplateRow> row = import.take(line);
         if (!row)
-            return;
+            return true;
         if (row->name.size() > TemplateFile::kNameLength ||
             row->description.size() > TemplateFile::kDescriptionLength || row->kind.isEmpty() ||
             row->kind.size() > TemplateFile::kKindLength ||
@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const TemplateFile::ParsedLine again = TemplateFile::parseLine(exported, QStringLiteral("X"));
         if (again.kind != TemplateFile::LineKind::Template || TemplateFile::line(again.row) != exported)
             std::abort();
+        return true;
     });
     if (import.added + import.duplicates + import.errors > lines)
         std::abort();

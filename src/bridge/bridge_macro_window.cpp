@@ -487,8 +487,10 @@ BridgeMacroWindow::UploadResult BridgeMacroWindow::uploadMacro(int macro) {
     }
     qint32 failedBlock = 0;
     const bridge_memory::Area area = bridge_memory::macroArea(macro, gBridgeVersion);
-    return writeBridgeArea(area, hexImageBytes(text, area.bytes()), {}, &failedBlock) ? UploadResult::Written
-                                                                                      : UploadResult::Failed;
+    const auto written = [this](int) { ++blocksWritten_; };
+    return writeBridgeArea(area, hexImageBytes(text, area.bytes()), written, &failedBlock)
+               ? UploadResult::Written
+               : UploadResult::Failed;
 }
 
 std::optional<QString> BridgeMacroWindow::readMacro(int macro) {
@@ -510,6 +512,7 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
     const int remembered = rows_.current();
     showRow(0);
     QPointer<BridgeMacroWindow> self(this);
+    blocksWritten_ = 0;
     {
         UploadingSession session(this);
         session.begin(caption, bm::kMacroCount);
@@ -521,12 +524,12 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
             const RunStep step = work(macro);
             if (!self)
                 return true;
-            if (step == RunStep::Failed) {
+            // A macro that Cancel cut short is no failure to report.
+            if (step == RunStep::Failed && gTransferOk) {
                 *failed = true;
                 gTransferOk = false;
             }
-            // A macro is in: the bridge now holds part of the new ones.
-            if (step == RunStep::Next)
+            if (blocksWritten_ > 0)
                 session.setCutNotice(cutNotice);
             if (step != RunStep::Next || !gTransferOk)
                 break;
@@ -550,8 +553,13 @@ bool BridgeMacroWindow::runInScope(const QString& caption, const QString& stepTe
     QPointer<BridgeMacroWindow> self(this);
     setEnabled(false);
     TransferGuard guard({this});
-    guard.setCutNotice(cutNotice);
+    blocksWritten_ = 0;
     *failed = work(macro) == RunStep::Failed;
+    if (blocksWritten_ > 0) {
+        guard.setCutNotice(cutNotice);
+        if (*failed)
+            guard.markCut();
+    }
     guard.end();
     if (self)
         setEnabled(true);

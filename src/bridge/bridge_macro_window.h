@@ -96,6 +96,8 @@ class BridgeMacroWindow : public ReloadingWindow, public PendingEdits {
     int selectedStep_ = -1;
     bool rebuilding_ = false;
     bool transferRunning_ = false;
+    // Blocks the running upload has written: from the first on the bridge holds part of the new macros.
+    int blocksWritten_ = 0;
 
     RecordNavigator* data1_;
     QLineEdit* txtComment_;

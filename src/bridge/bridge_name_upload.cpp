@@ -73,9 +73,12 @@ class UploadRun {
         }
         return true;
     }
-    // Hides the progress and enables the windows, then shows what stopped the upload.
+    // Hides the progress and enables the windows, then shows what stopped the upload (nothing for a
+    // block that Cancel cut short).
     NameUploadOutcome fail() {
         end();
+        if (!gTransferOk)
+            return NameUploadOutcome::Cancelled;
         showMessage(failure_, MessageButtons::Ok, MessageIcon::Critical, kTroubleTitle);
         return NameUploadOutcome::Failed;
     }

@@ -37,7 +37,7 @@ WebSiteImageDownload::WebSiteImageDownload(QObject* parent)
     downloader_->setObjectName(QStringLiteral("Downloader1"));
     connect(read_, &SignedRead::progress, this, &WebSiteImageDownload::progress);
     connect(read_, &SignedRead::arrived, this, &WebSiteImageDownload::arrived);
-    connect(read_, &SignedRead::failed, this, [] { downloadFailed(); });
+    connect(read_, &SignedRead::failed, this, [this] { downloadFailed(read_->failureReason()); });
 }
 
 WebSiteImageDownload::~WebSiteImageDownload() = default;
@@ -64,7 +64,7 @@ void WebSiteImageDownload::start(const QString& bridgeType) {
     emit statusChanged(QStringLiteral("Requesting data"));
     if (!read_->start(webServerUrl() + kBridgeFirmwareServerFolder + QLatin1Char('/') + imageFileName_,
                       kMaxWebSiteImageBytes))
-        downloadFailed();
+        downloadFailed(read_->failureReason());
 }
 
 void WebSiteImageDownload::progress(qint64 bytesRead, qint64 bytesTotal) {
@@ -76,7 +76,7 @@ void WebSiteImageDownload::progress(qint64 bytesRead, qint64 bytesTotal) {
 void WebSiteImageDownload::arrived() {
     const QString path = imagePath();
     if (!read_->placeVerified(path)) {
-        downloadFailed();
+        downloadFailed(read_->failureReason());
         return;
     }
     showMessage(QStringLiteral("Download Complete."));

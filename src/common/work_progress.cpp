@@ -7,20 +7,23 @@
 
 namespace kestal {
 
-WorkProgress::WorkProgress(const QString& text, int steps, int shownFrom) {
+WorkProgress::WorkProgress(const QString& text, int steps, int shownFrom, WorkCancel cancel)
+    : cancel_(cancel) {
     if (steps < shownFrom)
         return;
     dialog_ = std::make_unique<QProgressDialog>(text, QString(), 0, steps);
     dialog_->setObjectName(QStringLiteral("WorkProgress"));
     dialog_->setWindowTitle(programTitle());
-    // No Cancel: the work has no safe place to stop.
-    dialog_->setCancelButton(nullptr);
+    if (cancel_ == WorkCancel::NotOffered)
+        dialog_->setCancelButton(nullptr);
+    else
+        dialog_->setCancelButtonText(QStringLiteral("Cancel"));
     dialog_->setWindowModality(Qt::ApplicationModal);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     dialog_->setMinimumDuration(0);
     dialog_->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    processEvents();
 }
 
 WorkProgress::~WorkProgress() = default;
@@ -29,8 +32,18 @@ void WorkProgress::setDone(int done) {
     if (!dialog_ || done == dialog_->value())
         return;
     dialog_->setValue(done);
-    // Repaints the bar and the windows under it; input waits until the work is done.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    processEvents();
+}
+
+bool WorkProgress::wasCancelled() const {
+    return dialog_ && dialog_->wasCanceled();
+}
+
+void WorkProgress::processEvents() {
+    // Repaints the bar and the windows under it. Input reaches only the dialog, which is modal, and
+    // only when it offers Cancel; otherwise input waits until the work is done.
+    QCoreApplication::processEvents(cancel_ == WorkCancel::Offered ? QEventLoop::AllEvents
+                                                                   : QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace kestal

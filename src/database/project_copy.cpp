@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -39,12 +40,22 @@ SqliteConnection openSqlite(const QString& path, int flags, QString* error) {
     return owned;
 }
 
+// ".<target>.<eight hex digits>.partial": hidden beside the target, and never a name a user gives.
+QString partialName(const QFileInfo& target, quint32 tag) {
+    return QStringLiteral(".%1.%2.partial").arg(target.fileName()).arg(tag, 8, 16, QLatin1Char('0'));
+}
+
+// A partial copy of the target, or the journal the engine keeps beside one while writing it.
+bool isPartialCopyOf(const QFileInfo& target, const QString& name) {
+    static const QRegularExpression tagged(QStringLiteral("^\\.(.*)\\.[0-9a-f]{8}\\.partial(-journal)?$"));
+    const QRegularExpressionMatch match = tagged.match(name);
+    return match.hasMatch() && match.captured(1) == target.fileName();
+}
+
 // An empty file of a new name in the target's folder; its name is returned.
 QString createPartialFile(const QFileInfo& target, QString* error) {
     for (int attempt = 0; attempt < kPartialNameAttempts; ++attempt) {
-        const QString name = QStringLiteral(".%1.%2.partial")
-                                 .arg(target.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString name = partialName(target, QRandomGenerator::global()->generate());
         QFile file(target.absoluteDir().filePath(name));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return file.fileName();
@@ -79,6 +90,18 @@ QString backup(const QString& source, const QString& partial) {
 
 }  // namespace
 
+void removeLeftoverPartialCopies(const QString& target) {
+    const QFileInfo to(target);
+    const QDir folder = to.absoluteDir();
+    const QStringList candidates =
+        folder.entryList({QStringLiteral(".*.partial"), QStringLiteral(".*.partial-journal")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : candidates) {
+        if (isPartialCopyOf(to, name))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 ProjectCopyResult copyProjectDatabase(const QString& source, const QString& target) {
     const QFileInfo from(source);
     const QFileInfo to(target);
@@ -91,6 +114,7 @@ ProjectCopyResult copyProjectDatabase(const QString& source, const QString& targ
     if (!to.absoluteDir().exists())
         return failed(QStringLiteral("Path not found"));
 
+    removeLeftoverPartialCopies(target);
     QString error;
     const QString partial = createPartialFile(to, &error);
     if (partial.isEmpty())

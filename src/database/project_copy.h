@@ -14,7 +14,11 @@ struct ProjectCopyResult {
 };
 
 // Copies the database at `source` to `target`, replacing a file there. A target that is the source
-// itself is left as it is.
+// itself is left as it is. What an earlier copy to `target` left behind is removed first.
 [[nodiscard]] ProjectCopyResult copyProjectDatabase(const QString& source, const QString& target);
+
+// Removes the partial copies (and their journals) that a copy to `target` cut short by the program's
+// end left beside it. Only files named as a copy names them are touched.
+void removeLeftoverPartialCopies(const QString& target);
 
 }  // namespace kestal

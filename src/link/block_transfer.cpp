@@ -10,6 +10,7 @@
 #include "device_exchange.h"
 #include "link_state.h"
 #include "owed_replies.h"
+#include "reply_wait.h"
 
 #include <algorithm>
 
@@ -60,23 +61,31 @@ bool completedSince(quint64 before) {
     return gLinesCompleted > before && gLineReady;
 }
 
+// A reply that counts: one completed after the step's send, while the transfer was not cancelled (a
+// Cancel ends every wait here at once, and the exchange then sends nothing more).
+bool answeredSince(quint64 before) {
+    return !isTransferCancelled() && completedSince(before);
+}
+
 // Sends the line and waits for a reply line completed after it; true when that line is "OK".
 bool sendExpectingOk(const QString& line, qint64 timeoutMs) {
+    if (isTransferCancelled())
+        return false;
     const quint64 before = beginStep();
     const qint64 start = clock().nowMs();
     sendCommandLine(line);
-    waitUntil([before] { return completedSince(before); }, start + timeoutMs);
-    return completedSince(before) && gLastLine == kOk;
+    waitForReply([before] { return completedSince(before); }, start + timeoutMs);
+    return answeredSince(before) && gLastLine == kOk;
 }
 
 // The command channel has taken every line (a bridge send may still be under way in an outer handler),
 // and the lines sent before have had their answers or their time: a late one is not read as this
 // attempt's.
 bool channelFree() {
-    if (!waitUntil([] { return !isSendInProgress(); }, clock().nowMs() + kBlockStepTimeoutMs))
+    if (!waitForReply([] { return !isSendInProgress(); }, clock().nowMs() + kBlockStepTimeoutMs))
         return false;
     awaitOwedReplies();
-    return true;
+    return !isTransferCancelled();
 }
 
 // One write attempt after the page and offset are selected: the write command, its address reply, the
@@ -89,22 +98,33 @@ WriteResult writeBlockData(const BlockPlace& place, int length, qint16 memoryBan
     if (memoryBank != 0)
         command += QLatin1Char(',') + plainNumber(qint64(memoryBank));
     const QString expectedReply = place.writeReply();
+    if (isTransferCancelled())
+        return WriteResult::Refused;
     const quint64 before = beginStep();
     qint64 start = clock().nowMs();
     sendCommandLine(command);
-    waitUntil([&] { return gLastLine.size() >= expectedReply.size() || gLinesCompleted > before; },
-              start + kBlockStepTimeoutMs);
+    waitForReply([&] { return gLastLine.size() >= expectedReply.size() || gLinesCompleted > before; },
+                 start + kBlockStepTimeoutMs);
+    const QString data = hexText(gBlockBuffer, length);
+    if (isTransferCancelled()) {
+        // The device may have taken the command and wait for its data: it gets the line, or it would
+        // take the next command for it. Nothing waits for the echo.
+        if (gLinesCompleted == before)
+            sendCommandLine(data);
+        return WriteResult::Refused;
+    }
     if (gLinesCompleted > before || gLastLine != expectedReply)
         return WriteResult::Refused;
 
-    const QString data = hexText(gBlockBuffer, length);
     const quint64 beforeData = gLinesCompleted;
     gLineReady = false;
     start = clock().nowMs();
     sendCommandLine(data);
     // The echo completes the open address line; the line after it is the acknowledgement.
     const auto answered = [beforeData] { return gLinesCompleted >= beforeData + 2 && gLineReady; };
-    waitUntil(answered, start + kBlockEchoTimeoutMs);
+    waitForReply(answered, start + kBlockEchoTimeoutMs);
+    if (isTransferCancelled())
+        return WriteResult::Refused;
     if (answered() && gLastLine == kOk && gPreviousLine.endsWith(data))
         return WriteResult::Written;
     return WriteResult::EchoFailed;
@@ -131,7 +151,7 @@ bool putBlock(qint32 block, qint16 memoryBank, qint16 length) {
         return false;
     const BlockPlace place{block};
     bool written = false;
-    for (int attempt = 0; attempt < kBlockAttempts && !written; ++attempt) {
+    for (int attempt = 0; attempt < kBlockAttempts && !written && !isTransferCancelled(); ++attempt) {
         // A late answer to an earlier line would pass for the page select's.
         awaitOwedReplies();
         if (!sendExpectingOk(place.pageSelectLine(), kBlockStepTimeoutMs))
@@ -159,18 +179,20 @@ bool getBlock64(qint32 block, qint16 memoryBank, qint16 length) {
     if (memoryBank == 1)
         readLine += QStringLiteral(",1");
     uint8_t bytes[kBlockBytes];
-    for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kBlockAttempts && !isTransferCancelled(); ++attempt) {
         if (!channelFree())
             continue;
         if (!sendExpectingOk(place.pageSelectLine(), kBlockStepTimeoutMs))
             return false;
         // A refused offset still lets the read go out, but its data cannot be trusted.
         const bool offsetSelected = sendExpectingOk(place.offsetSelectLine(), kBlockStepTimeoutMs);
+        if (isTransferCancelled())
+            return false;
         const quint64 before = beginStep();
         const qint64 start = clock().nowMs();
         sendCommandLine(readLine);
-        const auto replied = [&] { return completedSince(before) && gLastLine.size() == expectedLength; };
-        waitUntil(replied, start + kBlockReadTimeoutMs);
+        const auto replied = [&] { return answeredSince(before) && gLastLine.size() == expectedLength; };
+        waitForReply(replied, start + kBlockReadTimeoutMs);
         if (offsetSelected && replied() && readReplyBytes(gLastLine, place.prefixLength(), length, bytes)) {
             std::copy(bytes, bytes + length, gBlockBuffer);
             return true;
@@ -190,19 +212,21 @@ bool readPage(qint16 page, bool oneBlockAllowed) {
         return false;
     const QString pageLine = QStringLiteral("eadd ") + spacedNumber(qint64(page));
     uint8_t bytes[kPageBytes];
-    for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kBlockAttempts && !isTransferCancelled(); ++attempt) {
         if (!channelFree())
             continue;
         const bool pageSelected = sendExpectingOk(pageLine, kBlockStepTimeoutMs);
         const bool offsetSelected = sendExpectingOk(QStringLiteral("add 0"), kBlockStepTimeoutMs);
+        if (isTransferCancelled())
+            return false;
         const quint64 before = beginStep();
         const qint64 start = clock().nowMs();
         sendCommandLine(u"bre");
         const auto replied = [before] {
-            return completedSince(before) &&
+            return answeredSince(before) &&
                    (gLastLine.size() == kFullPageReplyLength || gLastLine.size() == kOneBlockReplyLength);
         };
-        waitUntil(replied, start + kPageReadTimeoutMs);
+        waitForReply(replied, start + kPageReadTimeoutMs);
         if (!pageSelected || !offsetSelected || !replied())
             continue;
         const int count = gLastLine.size() == kFullPageReplyLength ? kPageBytes : kBlockBytes;

@@ -1,7 +1,9 @@
 #pragma once
 // Device memory (time clock, bridge, remote, bridge firmware store) read and written through the
 // interface in 64-byte blocks. All data passes through gBlockBuffer; callers run their own loops over
-// blocks, show their own progress and test gTransferOk between blocks.
+// blocks, show their own progress and test gTransferOk between blocks. A Cancel ends the block in hand
+// at once: its waits end, it gives false, and nothing more is sent but the data line of a write command
+// already sent (the device takes the next line as the data); no block is started after it.
 #include <QtGlobal>
 #include <cstdint>
 

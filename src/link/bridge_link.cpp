@@ -20,6 +20,9 @@ namespace {
 
 // Texts sent while a reconnection runs wait for it; beyond this many the oldest are dropped.
 constexpr int kMaxHeldTexts = 64;
+// What the socket takes from the network before the decoder has read it: a bridge that sends faster
+// than the program decodes is held back by the network's own flow control, not by the program's memory.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 class FlagScope {
   public:
@@ -36,6 +39,7 @@ class FlagScope {
 }  // namespace
 
 BridgeLink::BridgeLink() : socket_(new QTcpSocket(this)) {
+    socket_->setReadBufferSize(kReadBufferBytes);
     connect(socket_, &QTcpSocket::readyRead, this, [] { receiveEvent(); });
     connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
         if (socket_->bytesToWrite() == 0)

@@ -1,5 +1,7 @@
 #include "device_exchange.h"
 
+#include "reply_wait.h"
+
 namespace kestal {
 
 namespace {
@@ -8,8 +10,9 @@ bool gExchangeRunning = false;
 
 }  // namespace
 
-DeviceExchangeScope::DeviceExchangeScope() : acquired_(!gExchangeRunning) {
-    gExchangeRunning = true;
+DeviceExchangeScope::DeviceExchangeScope() : acquired_(!gExchangeRunning && !isTransferCancelled()) {
+    if (acquired_)
+        gExchangeRunning = true;
 }
 
 DeviceExchangeScope::~DeviceExchangeScope() {

@@ -1,7 +1,8 @@
 #pragma once
 // Block transfers and wired-bus exchanges share one block buffer, the wired send buffers and the reply
 // state, and their waits let other handlers run. Only one of them may run at a time: a second one asked
-// for meanwhile is refused before it sends anything.
+// for meanwhile is refused before it sends anything, and so is every one asked for once the running
+// transfer was cancelled.
 
 namespace kestal {
 
@@ -12,7 +13,8 @@ class DeviceExchangeScope {
     DeviceExchangeScope(const DeviceExchangeScope&) = delete;
     DeviceExchangeScope& operator=(const DeviceExchangeScope&) = delete;
 
-    // False when another exchange was already running; the caller must then return without sending.
+    // False when another exchange was already running or the transfer was cancelled; the caller must then
+    // return without sending.
     bool acquired() const { return acquired_; }
 
   private:

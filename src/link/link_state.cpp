@@ -2,6 +2,7 @@
 
 #include "bridge_state.h"
 #include "owed_replies.h"
+#include "reply_wait.h"
 #include "transfer_guard.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ void resetLinkState() {
     std::fill(std::begin(gDataReplyBytes), std::end(gDataReplyBytes), 0);
     gAnalogVolts = 0;
     gTransferOk = false;
+    forgetTransferCancel();
     gWaitTicks = 0;
     gLoggingOn = false;
     std::fill(std::begin(gWiredTxBytes), std::end(gWiredTxBytes), 0);

@@ -4,6 +4,7 @@
 #include "common/window_registry.h"
 #include "link_hooks.h"
 #include "link_state.h"
+#include "reply_wait.h"
 #include "uploading_dialog.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ ModuleUpload::ModuleUpload(std::initializer_list<QWidget*> callers, QStringView 
     }
     setWindowsEnabled(false);
     setCaption(caption);
+    forgetTransferCancel();
     gTransferOk = true;
     processPendingEvents();
 }
@@ -67,6 +69,7 @@ void ModuleUpload::end() {
     ended_ = true;
     if (UploadingDialog* dialog = uploadingDialog(false))
         dialog->hide();
+    forgetTransferCancel();
     setWindowsEnabled(true);
     gUploadRunning = false;
     guard_->end();

@@ -1,7 +1,7 @@
 #include "owed_replies.h"
 
 #include "common/clock.h"
-#include "common/wait.h"
+#include "reply_wait.h"
 
 #include <deque>
 
@@ -42,7 +42,10 @@ bool awaitOwedReplies() {
     if (gOwedSince.empty())
         return true;
     const bool answered =
-        waitUntil([] { return gOwedSince.empty(); }, gOwedSince.back() + kOwedReplyTimeoutMs);
+        waitForReply([] { return gOwedSince.empty(); }, gOwedSince.back() + kOwedReplyTimeoutMs);
+    // After a Cancel they stay owed: the next exchange still waits for what is on its way.
+    if (isTransferCancelled())
+        return false;
     gOwedSince.clear();
     return answered;
 }

@@ -18,7 +18,8 @@ void notePromptReceived();
 void forgetOwedReplies();
 
 // Waits, processing events, until every line sent so far has had its prompt or its time; what is still
-// owed afterwards is forgotten. True when every line had its prompt.
+// owed afterwards is forgotten. True when every line had its prompt. A Cancel ends the wait at once and
+// forgets nothing.
 bool awaitOwedReplies();
 
 }  // namespace kestal

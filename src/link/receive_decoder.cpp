@@ -39,9 +39,14 @@ void announceUnknownDevice() {
 
 }  // namespace
 
+QString cutLineNotice() {
+    return QStringLiteral(" [reply line longer than %1 characters: the rest is dropped]")
+        .arg(ReceiveDecoder::kMaxLineLength);
+}
+
 void ReceiveDecoder::reset() {
     pending_.clear();
-    promptSeen_ = lineOpen_ = false;
+    promptSeen_ = lineOpen_ = lineCut_ = false;
     gPollingPaused = false;
     forgetOwedReplies();
 }
@@ -64,9 +69,14 @@ void ReceiveDecoder::receiveEvent() {
     // The batch leaves the buffer before it is decoded: a nested run started by a handler below sees
     // only text that arrived after it, and nothing is decoded twice or lost.
     const QByteArray batch = std::exchange(pending_, QByteArray());
+    for (qsizetype at = 0; at < batch.size(); at += kDecodeSliceBytes)
+        decodeSlice(QByteArrayView(batch).sliced(at, std::min(kDecodeSliceBytes, batch.size() - at)));
+}
+
+void ReceiveDecoder::decodeSlice(QByteArrayView bytes) {
     QString echo;
-    echo.reserve(batch.size() + 64);
-    for (const char byte : batch)
+    echo.reserve(bytes.size() + 64);
+    for (const char byte : bytes)
         decodeCharacter(windows1252ToUnicode(static_cast<uchar>(byte)), echo);
     if (gLoggingOn)
         callHook(linkHooks().writeTrafficLog, toWindows1252(echo));
@@ -82,6 +92,7 @@ void ReceiveDecoder::decodeCharacter(QChar c, QString& echo) {
     if (c == u'\n' && promptSeen_) {
         promptSeen_ = false;
         lineOpen_ = true;
+        lineCut_ = false;
         gLineReady = false;
         gPreviousLine = gLastLine;
         gLastLine.clear();
@@ -95,12 +106,15 @@ void ReceiveDecoder::decodeCharacter(QChar c, QString& echo) {
     }
     if (c == kXon || c == kXoff)
         return;
-    echo += c;
     if (c != u'\r' && c != u'\n' && lineOpen_) {
-        if (gLastLine.size() >= kMaxLineLength)
-            gLastLine.remove(0, gLastLine.size() - kMaxLineLength + 1);
+        if (gLastLine.size() >= kMaxLineLength) {
+            if (!std::exchange(lineCut_, true))
+                echo += cutLineNotice();
+            return;
+        }
         gLastLine += c;
     }
+    echo += c;
 }
 
 void ReceiveDecoder::completeLine(QString& echo) {

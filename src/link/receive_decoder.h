@@ -13,8 +13,13 @@ class ReceiveDecoder {
   public:
     // Text held back between runs (no line end or prompt yet) is bounded; the oldest goes first.
     static constexpr qsizetype kMaxPendingBytes = 64 * 1024;
-    // A reply line never grows beyond this; the oldest characters go first.
+    // No device sends a reply line this long (the longest, a page of device memory in hex, is about 520
+    // characters). A longer line is cut here: the rest of it is neither kept nor shown, and the console
+    // and the diagnostic log say so once in its place.
     static constexpr qsizetype kMaxLineLength = 4096;
+    // Received text is decoded, shown and logged in pieces of at most this many bytes, so a flood in one
+    // read is never held twice over.
+    static constexpr qsizetype kDecodeSliceBytes = 64 * 1024;
 
     // One run: collects what the open link has received and decodes it. Runs nest: a handler called
     // from a run may wait for a reply, which a nested run decodes.
@@ -23,6 +28,7 @@ class ReceiveDecoder {
     void reset();
 
   private:
+    void decodeSlice(QByteArrayView bytes);
     void decodeCharacter(QChar c, QString& echo);
     void completeLine(QString& echo);
     void handleStatusLine(QStringView fields);
@@ -31,7 +37,11 @@ class ReceiveDecoder {
     QByteArray pending_;
     bool promptSeen_ = false;
     bool lineOpen_ = false;
+    bool lineCut_ = false;
 };
+
+// What the console and the log show in place of the rest of a reply line that was cut.
+QString cutLineNotice();
 
 ReceiveDecoder& receiveDecoder();
 // The main window's timer procedure and the links' data-arrival handlers call this.

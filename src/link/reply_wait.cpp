@@ -9,15 +9,43 @@
 
 namespace kestal {
 
+namespace {
+
+bool gTransferCancelled = false;
+
+}  // namespace
+
+void cancelTransfer() {
+    gTransferOk = false;
+    gTransferCancelled = true;
+    // Also ends a wait that watches only the prompt flag.
+    gReplyReceived = true;
+}
+
+bool isTransferCancelled() {
+    return gTransferCancelled;
+}
+
+void forgetTransferCancel() {
+    gTransferCancelled = false;
+}
+
+bool waitForReply(const std::function<bool()>& answered, qint64 deadlineMs) {
+    return waitUntil([&answered] { return gTransferCancelled || answered(); }, deadlineMs) &&
+           !gTransferCancelled;
+}
+
 void showCommunicationFailure() {
     showMessage(QStringLiteral("Communication Failure.  Check COMM port and try again."), MessageButtons::Ok,
                 MessageIcon::Critical, QStringLiteral("Communication Failure"));
 }
 
 bool sendAndWaitForPrompt(const QString& text, qint64 deadlineMs) {
+    if (gTransferCancelled)
+        return false;
     gReplyReceived = false;
     send(text);
-    if (!waitUntil([] { return gReplyReceived; }, deadlineMs))
+    if (!waitForReply([] { return gReplyReceived; }, deadlineMs))
         return false;
     gReplyReceived = false;
     return true;
@@ -29,18 +57,17 @@ void writeEepromByte(int address, int value) {
     const qint64 start = clock().nowMs();
     if (!sendAndWaitForPrompt(QStringLiteral("add:") + spacedNumber(qint64(address)) + QLatin1Char('\r'),
                               start + kCommandReplyTimeoutMs)) {
+        if (gTransferCancelled)
+            return;
         showCommunicationFailure();
         gTransferOk = false;
         return;
     }
-    // A Cancel ends the wait by raising the prompt flag; it is not an answer, so nothing more is sent.
-    if (!gTransferOk)
-        return;
     // The data line gets its own deadline: a late but valid prompt to "add:" must not fail it.
     const qint64 dataStart = clock().nowMs();
     if (!sendAndWaitForPrompt(QStringLiteral("dat:") + spacedNumber(qint64(value)) + QLatin1Char('\r'),
                               dataStart + kDataReplyTimeoutMs)) {
-        if (!gTransferOk)
+        if (gTransferCancelled)
             return;
         showCommunicationFailure();
         gTransferOk = false;
@@ -51,14 +78,16 @@ void sendLineAndWait(QStringView line) {
     const qint64 deadline = clock().nowMs() + kCommandReplyTimeoutMs;
     gReplyReceived = false;
     bool answered = false;
-    if (waitUntil([] { return !isSendInProgress(); }, deadline)) {
+    if (waitForReply([] { return !isSendInProgress(); }, deadline)) {
         sendCommandLine(line);
-        answered = waitUntil([] { return gReplyReceived; }, deadline);
+        answered = waitForReply([] { return gReplyReceived; }, deadline);
     }
     if (answered) {
         gReplyReceived = false;
         return;
     }
+    if (gTransferCancelled)
+        return;
     showCommunicationFailure();
     gTransferOk = false;
 }

@@ -2,6 +2,7 @@
 // Waiting for the interface's prompt, and the module-memory writer built on it.
 #include <QStringView>
 #include <QtGlobal>
+#include <functional>
 
 namespace kestal {
 
@@ -10,8 +11,21 @@ inline constexpr qint64 kCommandReplyTimeoutMs = 10000;
 // The data line of a module-memory write is answered within this time of being sent.
 inline constexpr qint64 kDataReplyTimeoutMs = 5000;
 
+// The user's Cancel of the running transfer (the progress dialog's Cancel answered Yes): gTransferOk is
+// cleared and the reply wait in progress ends at once; until the transfer ends every further reply wait
+// ends at once too, and no new exchange with a device starts. A cancelled wait is no answer and no
+// time-out: nothing reports it as a failure.
+void cancelTransfer();
+bool isTransferCancelled();
+// A transfer's progress is shown or hidden: a Cancel of an earlier transfer no longer counts.
+void forgetTransferCancel();
+
+// The wait of every exchange with a device: processes events until `answered` holds, the clock reaches
+// deadlineMs or the user cancels the transfer. True only when answered in time and not cancelled.
+bool waitForReply(const std::function<bool()>& answered, qint64 deadlineMs);
+
 // Clears the prompt flag, sends the text, and waits for the prompt until deadlineMs. True when the
-// prompt came in time (the flag is then cleared again).
+// prompt came in time (the flag is then cleared again). Sends nothing once the transfer was cancelled.
 bool sendAndWaitForPrompt(const QString& text, qint64 deadlineMs);
 
 // Writes one byte of the memory of the module(s) the interface currently addresses: "add: <address>"
@@ -22,7 +36,7 @@ void writeEepromByte(int address, int value);
 
 // Sends one line with its carriage return and waits for the prompt (10 s, counted from the call, the
 // wait for a send in progress included). A missing prompt shows "Communication Failure" and clears
-// gTransferOk.
+// gTransferOk. Sends nothing once the transfer was cancelled.
 void sendLineAndWait(QStringView line);
 
 // "Communication Failure.  Check COMM port and try again." with its title and icon.

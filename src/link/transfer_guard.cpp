@@ -2,6 +2,7 @@
 
 #include "common/message_box.h"
 #include "link_state.h"
+#include "reply_wait.h"
 #include "uploading_dialog.h"
 
 #include <QCloseEvent>
@@ -199,7 +200,7 @@ void TransferGuard::cancel() {
         cut_ = true;
         cancel_();
     } else {
-        cancelRunningTransfer();
+        cancelTransfer();
     }
 }
 

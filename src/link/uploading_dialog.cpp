@@ -2,7 +2,7 @@
 
 #include "common/message_box.h"
 #include "link_hooks.h"
-#include "link_state.h"
+#include "reply_wait.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -26,7 +26,7 @@ UploadingDialog::UploadingDialog(QWidget* parent)
     layout->addWidget(label_);
     layout->addWidget(progressBar_);
     layout->addWidget(cancelButton_, 0, Qt::AlignRight);
-    connect(cancelButton_, &QPushButton::clicked, this, &UploadingDialog::cancelClicked);
+    connect(cancelButton_, &QPushButton::clicked, this, &UploadingDialog::askToCancel);
 }
 
 bool confirmCancelIncompleteUpload() {
@@ -35,15 +35,11 @@ bool confirmCancelIncompleteUpload() {
                        QStringLiteral("Uploading")) == MessageAnswer::Yes;
 }
 
-void cancelRunningTransfer() {
-    gTransferOk = false;
-    // Ends any reply wait at once, so the transfer reaches its next test of gTransferOk.
-    gReplyReceived = true;
-}
-
-void UploadingDialog::cancelClicked() {
-    if (confirmCancelIncompleteUpload())
-        cancelRunningTransfer();
+bool UploadingDialog::askToCancel() {
+    if (!confirmCancelIncompleteUpload())
+        return false;
+    cancelTransfer();
+    return true;
 }
 
 void UploadingDialog::closeEvent(QCloseEvent* event) {
@@ -57,7 +53,7 @@ void UploadingDialog::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    cancelRunningTransfer();
+    cancelTransfer();
     callHook(linkHooks().setMainWindowEnabled, true);
 }
 

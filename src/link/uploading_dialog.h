@@ -8,11 +8,9 @@ class QPushButton;
 
 namespace kestal {
 
-// The dialog's question "Cancel Incomplete Upload - Are you sure?"; true on Yes.
+// The dialog's question "Cancel Incomplete Upload - Are you sure?"; true on Yes. (Yes then cancels the
+// transfer: cancelTransfer(), reply_wait.h.)
 bool confirmCancelIncompleteUpload();
-// What Cancel answered Yes does: the running transfer stops at its next test of gTransferOk, and the
-// reply wait in progress ends at once.
-void cancelRunningTransfer();
 
 class UploadingDialog : public QDialog {
     Q_OBJECT
@@ -22,13 +20,15 @@ class UploadingDialog : public QDialog {
     QLabel* label() const { return label_; }
     QProgressBar* progressBar() const { return progressBar_; }
 
+    // What Cancel does, also for a caller that is not the button: asks "Cancel Incomplete Upload - Are
+    // you sure?" and on Yes cancels the running transfer (every reply wait ends at once). True on Yes.
+    bool askToCancel();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
   private:
-    void cancelClicked();
-
     QLabel* label_;
     QProgressBar* progressBar_;
     QPushButton* cancelButton_;

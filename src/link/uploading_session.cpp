@@ -2,6 +2,7 @@
 
 #include "common/window_registry.h"
 #include "link_hooks.h"
+#include "reply_wait.h"
 #include "uploading_dialog.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@ void UploadingSession::begin(const QString& caption, int maximum) {
     dialog->show();
     dialog->progressBar()->setMaximum(maximum);
     dialog->progressBar()->setValue(1);
+    forgetTransferCancel();
     shown_ = true;
 }
 
@@ -62,6 +64,7 @@ void UploadingSession::end() {
     shown_ = false;
     if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
         dialog->hide();
+    forgetTransferCancel();
     callHook(linkHooks().setMainWindowEnabled, true);
     if (caller_)
         caller_->setEnabled(true);

@@ -4,10 +4,10 @@
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
-#include "common/wait.h"
 #include "device_exchange.h"
 #include "link_hooks.h"
 #include "link_state.h"
+#include "reply_wait.h"
 #include "transfer_guard.h"
 #include "wired_read_display.h"
 
@@ -35,8 +35,14 @@ void showCommunicationError(int number) {
     showTrouble(QStringLiteral("Error communicating with the device (%1).").arg(number));
 }
 
+// A wait that a Cancel ended is no failure of the device.
+void failUnlessCancelled(int number) {
+    if (!isTransferCancelled())
+        showCommunicationError(number);
+}
+
 bool waitForChannel(qint64 deadlineMs) {
-    return waitUntil([] { return !isSendInProgress(); }, deadlineMs);
+    return waitForReply([] { return !isSendInProgress(); }, deadlineMs);
 }
 
 // Starts a step with no reply line and no ready flag from before; the count it returns lets a wait
@@ -51,13 +57,14 @@ bool lineSince(quint64 before, const QString& text) {
     return gLinesCompleted > before && gLineReady && gLastLine == text;
 }
 
-// "tcan", then waits from `startMs` until the interface's "Data?" (or the deadline). The message line
-// follows whether or not it came.
+// "tcan", then waits until the interface's "Data?" (or the deadline). The message line follows whether
+// or not it came, also after a Cancel: the interface takes the next line as the message, and a command
+// line in its place would go on the bus.
 bool announceMessage(qint64 timeoutMs) {
     const quint64 before = beginStep();
     const qint64 start = clock().nowMs();
     sendCommandLine(u"tcan");
-    return waitUntil([before] { return lineSince(before, kDataPrompt); }, start + timeoutMs);
+    return waitForReply([before] { return lineSince(before, kDataPrompt); }, start + timeoutMs);
 }
 
 // Sends a message line and waits for its "OK", the prompt and the channel free again.
@@ -66,8 +73,8 @@ bool sendAcknowledged(const uint8_t* bytes, int count, qint64 timeoutMs) {
     gReplyReceived = false;
     const qint64 start = clock().nowMs();
     sendCommandLine(hexText(bytes, count));
-    return waitUntil([before] { return lineSince(before, kOk) && gReplyReceived && !isSendInProgress(); },
-                     start + timeoutMs);
+    return waitForReply([before] { return lineSince(before, kOk) && gReplyReceived && !isSendInProgress(); },
+                        start + timeoutMs);
 }
 
 bool sendRaw(int n, bool* dataPrompted) {
@@ -76,30 +83,30 @@ bool sendRaw(int n, bool* dataPrompted) {
         *dataPrompted = false;
     const qint64 start = clock().nowMs();
     if (!waitForChannel(start + kRawTimeoutMs)) {
-        showCommunicationError(1);
+        failUnlessCancelled(1);
         return false;
     }
     const quint64 before = beginStep();
     const qint64 sent = clock().nowMs();
     sendCommandLine(u"tcan");
-    waitUntil([] { return false; }, sent + kRawDataPromptMinimumMs);
+    waitForReply([] { return false; }, sent + kRawDataPromptMinimumMs);
     const bool prompted =
-        waitUntil([before] { return lineSince(before, kDataPrompt); }, sent + kRawTimeoutMs);
+        waitForReply([before] { return lineSince(before, kDataPrompt); }, sent + kRawTimeoutMs);
     if (dataPrompted)
         *dataPrompted = prompted;
     gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = gPacketSeen = false;
     const qint64 dataSent = clock().nowMs();
     sendCommandLine(hexText(gRawTxBytes, n));
     if (!waitForChannel(dataSent + kRawTimeoutMs)) {
-        showCommunicationError(1);
+        failUnlessCancelled(1);
         return false;
     }
-    return true;
+    return !isTransferCancelled();
 }
 
 class ReadWindowsScope {
   public:
-    explicit ReadWindowsScope(bool showProgress, int maximum) {
+    explicit ReadWindowsScope(bool showProgress, int maximum) : showProgress_(showProgress) {
         if (showProgress) {
             // A read shown in progress ends before the program does.
             guard_.emplace(QList<QWidget*>{});
@@ -111,16 +118,21 @@ class ReadWindowsScope {
     // Whether or not progress was shown, the read ends with the dialog hidden and the main window on.
     ~ReadWindowsScope() {
         hideReadProgress();
+        if (showProgress_)
+            forgetTransferCancel();
         callHook(linkHooks().setMainWindowEnabled, true);
     }
     ReadWindowsScope(const ReadWindowsScope&) = delete;
     ReadWindowsScope& operator=(const ReadWindowsScope&) = delete;
 
   private:
+    const bool showProgress_;
     std::optional<TransferGuard> guard_;
 };
 
 void failDataReply() {
+    if (isTransferCancelled())
+        return;
     showCommunicationError(2);
     callHook(linkHooks().untickWiredPirAutoUpdate);
 }
@@ -134,7 +146,8 @@ bool sendCan() {
     const int count = std::clamp(gWiredTxCount, 0, kMaxMessageBytes);
     qint64 start = clock().nowMs();
     sendCommandLine(u"tcan");
-    if (!waitForChannel(start + kSendCanLineTimeoutMs))
+    // After a Cancel meanwhile the message line still follows "tcan", unawaited.
+    if (!waitForChannel(start + kSendCanLineTimeoutMs) && !isTransferCancelled())
         return false;
     start = clock().nowMs();
     sendCommandLine(hexText(gWiredTxBytes + 1, count));
@@ -176,13 +189,20 @@ bool canUploadBlock(int start, int count) {
                                                   uint8_t((address >> 8) & 0xFF)};
         std::copy(gWiredMemoryImage + done, gWiredMemoryImage + done + chunk, message + 3);
         bool sent = false;
-        for (int attempt = 0; attempt < kWiredUploadAttempts && !sent; ++attempt) {
+        bool heard = true;
+        for (int attempt = 0; attempt < kWiredUploadAttempts && !sent && heard && !isTransferCancelled();
+             ++attempt) {
+            const quint64 linesBefore = gLinesCompleted;
             const bool prompted = announceMessage(kUploadDataPromptTimeoutMs);
             const bool acknowledged = sendAcknowledged(message, 3 + chunk, kAcknowledgeTimeoutMs);
             sent = prompted && acknowledged;
+            // A whole attempt without a line from the interface: the bus or the link is gone, and
+            // another attempt would wait as long for nothing.
+            heard = gLinesCompleted > linesBefore;
         }
         if (!sent) {
-            showTrouble(QStringLiteral("Error uploading."));
+            if (!isTransferCancelled())
+                showTrouble(QStringLiteral("Error uploading."));
             return false;
         }
         done += chunk;
@@ -220,11 +240,11 @@ bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool s
         const qint64 sent = clock().nowMs();
         sendCommandLine(hexText(request, sizeof request));
         if (!waitForChannel(sent + kReadChannelTimeoutMs)) {
-            showCommunicationError(1);
+            failUnlessCancelled(1);
             return false;
         }
         const qint64 channelFree = clock().nowMs();
-        if (!waitUntil([] { return gDataReplyReceived; }, channelFree + kWiredDataReplyTimeoutMs) ||
+        if (!waitForReply([] { return gDataReplyReceived; }, channelFree + kWiredDataReplyTimeoutMs) ||
             gDataReplyCount != chunk) {
             failDataReply();
             return false;
@@ -250,7 +270,7 @@ bool canAreYouThere() {
     gRawTxBytes[0] = kAreYouThere;
     if (!sendRaw(1, nullptr))
         return false;
-    waitUntil([] { return gVersionReplyReceived; }, clock().nowMs() + kAreYouThereWaitMs);
+    waitForReply([] { return gVersionReplyReceived; }, clock().nowMs() + kAreYouThereWaitMs);
     return gVersionReplyReceived && gDataReplyCount >= 1;
 }
 

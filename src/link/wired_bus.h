@@ -3,7 +3,9 @@
 // message bytes as one line of hex digits, acknowledged with "OK" and a prompt. The caller selects the
 // device beforehand ("ro:" and "ch:"); device answers come back as packet lines that the receive
 // decoder turns into the data-reply state. Every operation is refused (false at once, nothing sent)
-// while another block transfer or wired exchange runs.
+// while another block transfer or wired exchange runs, or once the running transfer was cancelled. A
+// Cancel during an operation ends its waits at once, without a message; a message already announced
+// with "tcan" still gets its line.
 #include <QtGlobal>
 #include <cstdint>
 
@@ -47,8 +49,10 @@ bool canSendRaw(int n, bool* dataPrompted = nullptr);
 bool canWriteMemory(int address, qint32 value, int size);
 
 // Writes gWiredMemoryImage elements 0 to count - 1 to addresses start to start + count - 1, five bytes
-// per message and up to 5 attempts per message; "Error uploading." after a fifth failure. The range
-// must fit the image and 16-bit addresses, or nothing is sent.
+// per message and up to 5 attempts per message; "Error uploading." after a fifth failure, or at once
+// after an attempt that heard nothing at all from the interface (a bus that no longer answers is
+// reported after one attempt, not five). The range must fit the image and 16-bit addresses, or nothing
+// is sent.
 bool canUploadBlock(int start, int count);
 
 // Reads count bytes from address start of memory `source` (0 EEPROM, 1 external EEPROM, 2 live status)

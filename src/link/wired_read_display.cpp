@@ -2,6 +2,7 @@
 
 #include "common/window_registry.h"
 #include "hex_dump_window.h"
+#include "reply_wait.h"
 #include "uploading_dialog.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ void showReadProgress(int maximum) {
 }
 
 void showWiredProgress(const QString& caption, int maximum) {
+    forgetTransferCancel();
     if (!hasWidgets())
         return;
     auto* dialog = WindowRegistry::instance<UploadingDialog>();
@@ -49,6 +51,7 @@ void setWiredProgressCaption(const QString& caption) {
 void endWiredProgress() {
     setWiredProgressCaption(QString());
     hideReadProgress();
+    forgetTransferCancel();
 }
 
 void setReadProgress(int value) {

@@ -68,6 +68,7 @@ DiagnosticWindow::DiagnosticWindow(QWidget* parent)
     timer1_->setObjectName(QStringLiteral("Timer1"));
 
     connect(command1, &QPushButton::clicked, this, &DiagnosticWindow::command1Click);
+    connect(text2_, &QLineEdit::textEdited, this, [this] { replyShown_ = false; });
     connect(&consoleEcho(), &ConsoleEcho::changed, this, &DiagnosticWindow::showEcho);
     connect(timer1_, &QTimer::timeout, this, &DiagnosticWindow::showVoltage);
 
@@ -101,12 +102,26 @@ void DiagnosticWindow::showVoltage() {
 
 void DiagnosticWindow::command1Click() {
     consoleEcho().setText(QStringLiteral(">\r\n"));
-    text2_->clear();
+    setInputLine(QString());
 }
 
 void DiagnosticWindow::setInputLine(const QString& text) {
+    replyShown_ = false;
     text2_->setText(text);
     text2_->end(false);
+}
+
+void DiagnosticWindow::offerReplyForReplacing() {
+    if (text2_->text().isEmpty())
+        return;
+    replyShown_ = true;
+    text2_->selectAll();
+}
+
+void DiagnosticWindow::replaceReplyBeforeTyping(const QKeyEvent& key) {
+    const bool typesText = !key.text().isEmpty() && key.text().front().isPrint();
+    if (replyShown_ && (typesText || key.matches(QKeySequence::Paste)))
+        text2_->selectAll();
 }
 
 bool DiagnosticWindow::text2KeyDown(int key) {
@@ -119,6 +134,8 @@ bool DiagnosticWindow::text2KeyDown(int key) {
                 if (self)
                     self->setInputLine(text);
             });
+            if (self)
+                offerReplyForReplacing();
             return true;
         }
         case Qt::Key_Up:
@@ -136,8 +153,13 @@ bool DiagnosticWindow::text2KeyDown(int key) {
 }
 
 bool DiagnosticWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == text2_ && event->type() == QEvent::KeyPress)
-        return text2KeyDown(static_cast<QKeyEvent*>(event)->key());
+    if (watched == text2_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (text2KeyDown(key->key()))
+            return true;
+        replaceReplyBeforeTyping(*key);
+        return false;
+    }
     const bool inOutput = watched == text1_ || watched == text1_->viewport();
     if (inOutput && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) {
         // The output is for reading: typing there goes on in the input line.

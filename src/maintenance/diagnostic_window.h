@@ -4,6 +4,7 @@
 // transmitter voltage.
 #include <QWidget>
 
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
@@ -26,12 +27,17 @@ class DiagnosticWindow : public QWidget {
     // Enter, Up and Down in the input line; true when the key was handled.
     bool text2KeyDown(int key);
     void setInputLine(const QString& text);
+    // What an Enter left in the input line (a keyword's reply, or the keyword itself) is selected, and
+    // typing replaces it until the user edits it: it never becomes part of the next line.
+    void offerReplyForReplacing();
+    void replaceReplyBeforeTyping(const QKeyEvent& key);
 
     QPlainTextEdit* text1_;
     QLineEdit* text2_;
     QLineEdit* text4_;
     QLineEdit* text5_;
     QTimer* timer1_;
+    bool replyShown_ = false;
 };
 
 // Shows the console, creating it on first use.

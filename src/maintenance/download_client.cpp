@@ -26,8 +26,10 @@ DownloadClient::StartResult DownloadClient::wGet(const QString& url, const QStri
     if (busy_ == kDownloadRunning)
         return StartResult::Busy;
     const QString localName = options.localName.isEmpty() ? fileName : options.localName;
-    if (!isSafeFileName(fileName) || !isSafeFileName(localName))
+    if (!isSafeFileName(fileName) || !isSafeFileName(localName)) {
+        failure_ = QStringLiteral("the file name is not one that may be stored");
         return StartResult::UnsafeName;
+    }
     const bool head = requestKind != kRequestGet;
     if (options.verified && !head) {
         // It would be refused once here: it is not fetched at all.
@@ -37,8 +39,11 @@ DownloadClient::StartResult DownloadClient::wGet(const QString& url, const QStri
             return StartResult::KeyMissing;
         }
     }
-    if (!QDir().mkpath(folderPath))
+    if (!QDir().mkpath(folderPath)) {
+        failure_ =
+            QStringLiteral("the folder %1 could not be made").arg(QDir::toNativeSeparators(folderPath));
         return StartResult::FolderFailed;
+    }
 
     head_ = head;
     verified_ = options.verified && !head_;
@@ -78,7 +83,7 @@ void DownloadClient::startPart(const QUrl& url) {
     if (!part->start()) {
         reportFileError(part->failureText());
         busy_ = kDownloadFailed;
-        failure_ = part->failureText();
+        failure_ = part->failureReason();
     }
 }
 
@@ -93,21 +98,26 @@ void DownloadClient::partProgress(FileDownload* part, qint64 received, qint64 le
 
 void DownloadClient::partFinished() {
     auto* part = qobject_cast<FileDownload*>(sender());
+    const auto reason = [this, part] {
+        return part == signature_
+                   ? QStringLiteral("the signature file could not be downloaded: ") + part->failureReason()
+                   : part->failureReason();
+    };
     switch (part->outcome()) {
         case FileDownload::Outcome::Complete:
             break;
         case FileDownload::Outcome::NetworkError:
             reportConnectionError(part->failureText());
-            endWithFailure(part->failureText());
+            endWithFailure(reason());
             return;
         case FileDownload::Outcome::FileError:
             reportFileError(part->failureText());
-            endWithFailure(part->failureText());
+            endWithFailure(reason());
             return;
         default:
             // An error status or a body past its bound: the server answered, but not with the file. The
             // caller decides what to tell the user.
-            endWithFailure(part->failureText());
+            endWithFailure(reason());
             return;
     }
     if (part == file_ && withSignature_) {
@@ -152,7 +162,7 @@ void DownloadClient::store() {
             failed = file_;
         if (failed) {
             reportFileError(failed->failureText());
-            endWithFailure(failed->failureText());
+            endWithFailure(QStringLiteral("the file could not be written (") + failed->failureText() + u')');
             return;
         }
     }

@@ -34,7 +34,9 @@ bool Downloader::Start(const QString& url, int readOptions, const QString& prope
             });
     connect(read, &FileDownload::finished, this,
             [this, read, url, name, propertyName] { readFinished(read, url, name, propertyName); });
+    failures_.remove(name);
     if (!read->start()) {
+        failures_.insert(name, read->failureReason());
         delete read;
         return false;
     }
@@ -58,6 +60,10 @@ void Downloader::readFinished(FileDownload* read, const QString& target, const Q
     read->deleteLater();
     if (!fileName.isEmpty())
         leftovers_.insert(name, fileName);
+    else if (read->outcome() == FileDownload::Outcome::Complete)
+        failures_.insert(name, QStringLiteral("the server sent an empty file"));
+    else
+        failures_.insert(name, read->failureReason());
     const QPointer<Downloader> self(this);
     emit DownloadComplete(target, fileName, propertyName);
     if (!self)

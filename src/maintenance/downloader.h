@@ -36,6 +36,9 @@ class Downloader : public QObject {
     void Cancel(const QString& propertyName);
     // Whether a read of that name is running.
     bool isRunning(const QString& propertyName) const;
+    // Why the last read of that name brought no file (or could not start), as the end of a sentence
+    // that tells the user; empty when it brought one.
+    QString failureOf(const QString& propertyName) const { return failures_.value(propertyName); }
 
   signals:
     // bytesExpected is 0 while the server has given no length; status is the HTTP status (0 before the
@@ -54,6 +57,7 @@ class Downloader : public QObject {
     QByteArray userAgent_;
     QHash<QString, QPointer<FileDownload>> running_;
     QHash<QString, QString> leftovers_;
+    QHash<QString, QString> failures_;
 };
 
 }  // namespace kestal

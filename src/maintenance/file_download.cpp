@@ -102,6 +102,32 @@ QString FileDownload::takeTemporaryFile() {
     return path;
 }
 
+QString FileDownload::failureReason() const {
+    const auto detailed = [this](const QString& text) {
+        return failureText_.isEmpty() ? text : text + QStringLiteral(" (") + failureText_ + u')';
+    };
+    switch (outcome_) {
+        case Outcome::Running:
+        case Outcome::Complete:
+            return QString();
+        case Outcome::HttpError:
+            return QStringLiteral("the server answered ") + failureText_;
+        case Outcome::ShortBody:
+            return detailed(QStringLiteral("the connection to the server was lost"));
+        case Outcome::NetworkError:
+            // Before any answer the server was never reached; after one, the connection went.
+            return detailed(status_ == 0 ? QStringLiteral("the server could not be reached")
+                                         : QStringLiteral("the connection to the server was lost"));
+        case Outcome::FileError:
+            return detailed(QStringLiteral("the file could not be written"));
+        case Outcome::TooLarge:
+            return QStringLiteral("the file is too large (more than %1 bytes)").arg(maxBytes_);
+        case Outcome::Aborted:
+            return QStringLiteral("the download was stopped");
+    }
+    return QString();
+}
+
 void FileDownload::headerArrived() {
     status_ = httpStatus(*reply_);
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);

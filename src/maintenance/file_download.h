@@ -47,6 +47,9 @@ class FileDownload : public QObject {
     Outcome outcome() const { return outcome_; }
     // What went wrong, in the words of the network layer or the file system.
     QString failureText() const { return failureText_; }
+    // Why the download failed, as the end of a sentence that tells the user ("the server could not be
+    // reached (Connection refused)", "the file is too large (more than 4096 bytes)"); empty unless it failed.
+    QString failureReason() const;
     qint64 received() const { return received_; }
     // The answer's Content-Length, -1 when it gave none.
     qint64 contentLength() const { return contentLength_; }

@@ -92,11 +92,11 @@ QString signatureStatusText(SignatureStatus status) {
         case SignatureStatus::BadKey:
             return QStringLiteral("the key for checking downloaded files is not valid");
         case SignatureStatus::NoSignature:
-            return QStringLiteral("it has no valid signature");
+            return QStringLiteral("the file has no valid signature");
         case SignatureStatus::Unreadable:
-            return QStringLiteral("it cannot be read");
+            return QStringLiteral("the file cannot be read");
         case SignatureStatus::BadSignature:
-            return QStringLiteral("its signature does not match");
+            return QStringLiteral("the signature does not match the configured key");
     }
     return QString();
 }

@@ -32,8 +32,8 @@ SignatureStatus verifySignedFile(const QString& path, const QString& signaturePa
 // Verifies the file against "<file>.sig" beside it with the configured key.
 SignatureStatus verifySignedFile(const QString& path);
 
-// Why a check did not verify, as the end of a sentence about the file ("its signature does not
-// match"); empty for Verified.
+// Why a check did not verify, as the end of a sentence that tells the user ("the signature does not
+// match the configured key"); empty for Verified.
 QString signatureStatusText(SignatureStatus status);
 
 // Why every file would fail its check with the configured key (none is set, or it is not a key), in

@@ -39,12 +39,16 @@ SignedRead::~SignedRead() {
 
 bool SignedRead::start(const QString& url, qint64 maxBytes) {
     cancel();
-    if (!unusableKeyReason().isEmpty())
+    failure_ = unusableKeyReason();
+    if (!failure_.isEmpty())
         return false;
     if (downloader_.Start(url, kReadAlwaysFromNetwork, fileProperty_, maxBytes) &&
         downloader_.Start(url + QStringLiteral(".sig"), kReadAlwaysFromNetwork, signatureProperty_,
                           kSignatureBytes))
         return true;
+    failure_ = downloader_.failureOf(fileProperty_);
+    if (failure_.isEmpty())
+        failure_ = downloader_.failureOf(signatureProperty_);
     cancel();
     return false;
 }
@@ -63,6 +67,9 @@ void SignedRead::readComplete(const QString& fileName, const QString& propertyNa
     else
         return;
     if (fileName.isEmpty()) {
+        failure_ = downloader_.failureOf(propertyName);
+        if (propertyName == signatureProperty_)
+            failure_ = QStringLiteral("the signature file could not be downloaded: ") + failure_;
         // Without either file there is nothing to verify: the other read is not waited for.
         cancel();
         emit failed();
@@ -75,8 +82,11 @@ void SignedRead::readComplete(const QString& fileName, const QString& propertyNa
 bool SignedRead::placeVerified(const QString& target) {
     const QString file = file_.value_or(QString());
     const QString signature = signature_.value_or(QString());
-    if (file.isEmpty() || signature.isEmpty() ||
-        verifySignedFile(file, signature, webPublicKeyHex()) != SignatureStatus::Verified) {
+    const SignatureStatus status = file.isEmpty() || signature.isEmpty()
+                                       ? SignatureStatus::Unreadable
+                                       : verifySignedFile(file, signature, webPublicKeyHex());
+    if (status != SignatureStatus::Verified) {
+        failure_ = signatureStatusText(status);
         discard();
         return false;
     }
@@ -84,6 +94,7 @@ bool SignedRead::placeVerified(const QString& target) {
     signature_.reset();
     if (renameReplacing(signature, signaturePathOf(target)) && renameReplacing(file, target))
         return true;
+    failure_ = QStringLiteral("the file could not be placed as ") + target;
     QFile::remove(file);
     QFile::remove(signature);
     return false;

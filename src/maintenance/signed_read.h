@@ -27,6 +27,9 @@ class SignedRead : public QObject {
     // each replacing an older one. False when the pair does not verify or cannot be placed; what
     // arrived is removed then.
     bool placeVerified(const QString& target);
+    // Why the last start, read or placing failed, as the end of a sentence that tells the user ("the
+    // signature does not match the configured key"); empty when nothing failed.
+    QString failureReason() const { return failure_; }
 
   signals:
     // The file's read moved on (the signature's is not told).
@@ -46,6 +49,7 @@ class SignedRead : public QObject {
     // The temporary files of the file and its signature, once each read has completed.
     std::optional<QString> file_;
     std::optional<QString> signature_;
+    QString failure_;
 };
 
 }  // namespace kestal

@@ -89,7 +89,7 @@ void developerUpgradeClicked() {
     const DownloadClient::StartResult started = client.wGet(
         webServerUrl() + kUpgradeFolderPath, kUpgradeServerFileName, programFolder(), kRequestGet, options);
     if (started != DownloadClient::StartResult::Started) {
-        developerUpgradeFailed();
+        developerUpgradeFailed(client.lastFailure());
         return;
     }
     // The client's stall deadline ends every download, so this wait ends too.
@@ -97,16 +97,17 @@ void developerUpgradeClicked() {
         waitFor([&client] { return client.downloadBusy() != kDownloadRunning; }, kDownloadStallMs);
     const QString path = programPath(kUpgradeFileName);
     if (client.downloadBusy() != kDownloadStored) {
-        developerUpgradeFailed();
+        developerUpgradeFailed(client.lastFailure());
         return;
     }
     if (startsWithErrorPage(path)) {
         removeDownloadedProgram(kUpgradeFileName);
-        developerUpgradeFailed();
+        developerUpgradeFailed(QStringLiteral("the server sent an error page in place of the program"));
         return;
     }
-    if (!makeExecutable(path) || !launchVerifiedUpgrade(path))
-        developerUpgradeFailed();
+    QString whyNot;
+    if (!makeExecutable(path, &whyNot) || !launchVerifiedUpgrade(path, &whyNot))
+        developerUpgradeFailed(whyNot);
 }
 
 void setToolsProgressDisplay(std::function<void(const QString&)> display) {

@@ -28,15 +28,18 @@ void removeDownloadedProgram(const QString& name) {
     QFile::remove(signaturePathOf(path));
 }
 
-bool makeExecutable(const QString& path) {
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                           QFileDevice::ExeOther);
+bool makeExecutable(const QString& path, QString* whyNot) {
+    if (QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                        QFileDevice::ReadOther | QFileDevice::ExeOther))
+        return true;
+    *whyNot = QStringLiteral("the downloaded program could not be made executable");
+    return false;
 }
 
-bool launchVerifiedUpgrade(const QString& path) {
-    if (verifySignedFile(path) != SignatureStatus::Verified) {
+bool launchVerifiedUpgrade(const QString& path, QString* whyNot) {
+    if (const SignatureStatus status = verifySignedFile(path); status != SignatureStatus::Verified) {
+        *whyNot = signatureStatusText(status);
         QFile::remove(path);
         QFile::remove(signaturePathOf(path));
         return false;
@@ -44,8 +47,10 @@ bool launchVerifiedUpgrade(const QString& path) {
     // What was typed reaches the project before the link closes and the program ends.
     submitAllPendingEdits();
     closeOpenLink();
-    if (!QProcess::startDetached(path, {kUpgradeArgument}, QFileInfo(path).path()))
+    if (!QProcess::startDetached(path, {kUpgradeArgument}, QFileInfo(path).path())) {
+        *whyNot = QStringLiteral("the downloaded program could not be started");
         return false;
+    }
     callHook(linkHooks().quitProgram);
     return true;
 }

@@ -21,13 +21,14 @@ QString upgradeFailedText(const QString& reason = QString());
 // Removes the downloaded program of that name in the program folder, with its signature.
 void removeDownloadedProgram(const QString& name);
 
-// Makes a placed download executable (the start-up swap takes only an executable program).
-bool makeExecutable(const QString& path);
+// Makes a placed download executable (the start-up swap takes only an executable program). False, with
+// the reason in `whyNot`, when it cannot.
+bool makeExecutable(const QString& path, QString* whyNot);
 
 // Verifies the program at `path` (signature "<path>.sig", the configured key), has every window write
 // its pending edits, closes the open link, starts the program with "/UPGRADE" (an argument list, no shell)
-// and asks the orderly quit. False when the check or the start failed; a program that fails its check is
-// deleted with its signature.
-bool launchVerifiedUpgrade(const QString& path);
+// and asks the orderly quit. False when the check or the start failed, with the reason in `whyNot`; a
+// program that fails its check is deleted with its signature.
+bool launchVerifiedUpgrade(const QString& path, QString* whyNot);
 
 }  // namespace kestal

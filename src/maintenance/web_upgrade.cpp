@@ -32,7 +32,7 @@ WebUpgrade::WebUpgrade(QObject* parent)
     downloader_->setObjectName(QStringLiteral("Downloader1"));
     connect(read_, &SignedRead::progress, this, &WebUpgrade::readProgress);
     connect(read_, &SignedRead::arrived, this, &WebUpgrade::downloadComplete);
-    connect(read_, &SignedRead::failed, this, [this] { upgradeFailed(); });
+    connect(read_, &SignedRead::failed, this, [this] { upgradeFailed(read_->failureReason()); });
 }
 
 void WebUpgrade::upgrade() {
@@ -57,7 +57,7 @@ void WebUpgrade::upgrade() {
     removeDownloadedProgram(kUpgradeFileName);
     removeDownloadedProgram(kUpdateFileName);
     if (!read_->start(upgradeProgramUrl(), webMaxProgramBytes())) {
-        upgradeFailed();
+        upgradeFailed(read_->failureReason());
         return;
     }
     emit statusChanged(QStringLiteral("Requesting data"));
@@ -75,22 +75,27 @@ void WebUpgrade::readProgress(qint64 bytesRead, qint64 bytesExpected) {
 }
 
 void WebUpgrade::downloadComplete() {
-    if (!placeVerifiedDownload()) {
-        upgradeFailed();
+    QString whyNot;
+    if (!placeVerifiedDownload(&whyNot)) {
+        upgradeFailed(whyNot);
         return;
     }
     if (showMessage(QStringLiteral("Download Complete. Press OK to upgrade."), MessageButtons::OkCancel,
                     MessageIcon::Question) != MessageAnswer::Ok)
         return;
-    if (!launchVerifiedUpgrade(programPath(kUpdateFileName)))
-        upgradeFailed();
+    if (!launchVerifiedUpgrade(programPath(kUpdateFileName), &whyNot))
+        upgradeFailed(whyNot);
 }
 
 // Only a program whose signature verifies is placed under the name the start-up swaps in; one that
 // fails is deleted with its signature.
-bool WebUpgrade::placeVerifiedDownload() {
+bool WebUpgrade::placeVerifiedDownload(QString* whyNot) {
     const QString target = programPath(kUpdateFileName);
-    return read_->placeVerified(target) && makeExecutable(target);
+    if (!read_->placeVerified(target)) {
+        *whyNot = read_->failureReason();
+        return false;
+    }
+    return makeExecutable(target, whyNot);
 }
 
 void WebUpgrade::upgradeFailed(const QString& reason) const {

@@ -37,7 +37,7 @@ class WebUpgrade : public QObject {
   private:
     void readProgress(qint64 bytesRead, qint64 bytesExpected);
     void downloadComplete();
-    bool placeVerifiedDownload();
+    bool placeVerifiedDownload(QString* whyNot);
     void upgradeFailed(const QString& reason = QString()) const;
 
     Downloader* downloader_;

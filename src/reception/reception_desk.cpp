@@ -586,7 +586,7 @@ void ReceptionDesk::text3Change() {
         sendCommandLine(deskRoomLine(*room));
         // The main window addresses the room as well.
         if (ControlPanel* panel = loadedControlPanel())
-            panel->setRoomText(plainNumber(qint64(*room)));
+            panel->addressRoom(plainNumber(qint64(*room)));
         if (!self)
             return;
         mkChannelList();

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <algorithm>
@@ -56,6 +57,7 @@ const QStringList kFontFields = {QStringLiteral("FontName"),      QStringLiteral
 // Rows of the button table: Off, Scene 1 .. 4, Up, Down: their caption and position fields, and the
 // positions the "Default" button gives them.
 struct ButtonRow {
+    const char* button;
     const char* textField;
     const char* xField;
     const char* yField;
@@ -63,13 +65,13 @@ struct ButtonRow {
     int defaultY;
 };
 constexpr std::array<ButtonRow, 7> kButtonRows = {{
-    {"Offtxt", "BX0", "BY0", 6120, 4200},
-    {"sc1txt", "BX1", "BY1", 6120, 120},
-    {"sc2txt", "BX2", "BY2", 6120, 1080},
-    {"sc3txt", "BX3", "BY3", 6120, 2040},
-    {"sc4txt", "BX4", "BY4", 6120, 3000},
-    {"Uptxt", "BXU", "BYU", 7560, 1440},
-    {"Downtxt", "BXD", "BYD", 7560, 2440},
+    {"Off", "Offtxt", "BX0", "BY0", 6120, 4200},
+    {"Scene 1", "sc1txt", "BX1", "BY1", 6120, 120},
+    {"Scene 2", "sc2txt", "BX2", "BY2", 6120, 1080},
+    {"Scene 3", "sc3txt", "BX3", "BY3", 6120, 2040},
+    {"Scene 4", "sc4txt", "BX4", "BY4", 6120, 3000},
+    {"Up", "Uptxt", "BXU", "BYU", 7560, 1440},
+    {"Down", "Downtxt", "BXD", "BYD", 7560, 2440},
 }};
 
 constexpr std::array<const char*, kButtonOptionCount> kButtonOptionCaptions = {
@@ -207,6 +209,26 @@ QLineEdit* ReceptionMode::fieldBox(QWidget* parent, const QString& fieldName, co
     return box;
 }
 
+QLineEdit* ReceptionMode::numberBox(QWidget* parent, const QString& fieldName, const QString& name, int left,
+                                    int top, int width, const QString& caption) {
+    QLineEdit* box = fieldBox(parent, fieldName, name, left, top, width);
+    // Typing reaches the record only as a number (or nothing); the box is checked as it is left.
+    connect(box, &QLineEdit::editingFinished, this,
+            [this, fieldName, box, caption] { numberBoxLeft(fieldName, box, caption); });
+    return box;
+}
+
+void ReceptionMode::numberBoxLeft(const QString& fieldName, const QLineEdit* box, const QString& caption) {
+    if (ReceptionSettings::acceptsText(fieldName, box->text()))
+        return;
+    QPointer<ReceptionMode> self(this);
+    showMessage(caption + QStringLiteral(" must be a number."), MessageButtons::Ok, MessageIcon::Exclamation,
+                QStringLiteral("Reception Desk"));
+    // The box shows again what is in force.
+    if (self)
+        showField(fieldName);
+}
+
 QLabel* ReceptionMode::label(QWidget* parent, const QString& text, int left, int top, int width) {
     // The labels have no names of their own; they are numbered in the order they are made.
     auto* result = new QLabel(text, parent);
@@ -236,8 +258,11 @@ void ReceptionMode::buildButtonControl() {
             label(area, row == 5 ? QStringLiteral("Up") : QStringLiteral("Down"), 1740, top, 600);
         }
         text4_[row] = fieldBox(area, field(b.textField), indexed("Text4", row), 2400, top, 1800);
-        fieldBox(area, field(b.xField), indexed("Text11", row), kXColumn, top, kPositionWidth);
-        fieldBox(area, field(b.yField), indexed("Text12", row), kYColumn, top, kPositionWidth);
+        const QString button = QString::fromLatin1(b.button);
+        numberBox(area, field(b.xField), indexed("Text11", row), kXColumn, top, kPositionWidth,
+                  button + QStringLiteral(" X Position"));
+        numberBox(area, field(b.yField), indexed("Text12", row), kYColumn, top, kPositionWidth,
+                  button + QStringLiteral(" Y Position"));
     }
     auto* command5 =
         button(area, QStringLiteral("Command5"), QStringLiteral("Default"), kXColumn, 3240, 1980);
@@ -271,19 +296,21 @@ void ReceptionMode::buildSceneText() {
     for (int scene = 1; scene <= 4; ++scene) {
         const int top = kFirstRowTop + (scene - 1) * kRowPitch;
         label(area, QStringLiteral("Scene %1").arg(scene), 3420, top, 840);
-        fieldBox(area, QStringLiteral("S%1SeparateTxtX").arg(scene), indexed("Text29", scene), kXColumn, top,
-                 kPositionWidth);
-        fieldBox(area, QStringLiteral("S%1SeparateTxtY").arg(scene), indexed("Text30", scene), kYColumn, top,
-                 kPositionWidth);
+        numberBox(area, QStringLiteral("S%1SeparateTxtX").arg(scene), indexed("Text29", scene), kXColumn, top,
+                  kPositionWidth, QStringLiteral("Scene %1 Text X Position").arg(scene));
+        numberBox(area, QStringLiteral("S%1SeparateTxtY").arg(scene), indexed("Text30", scene), kYColumn, top,
+                  kPositionWidth, QStringLiteral("Scene %1 Text Y Position").arg(scene));
     }
 }
 
 void ReceptionMode::buildButtonSize() {
     QGroupBox* area = frame(this, QStringLiteral("Button Size"), 6720, 1440, 3600, 1560);
     label(area, QStringLiteral("Width (Pixels)"), 120, 300, 1860);
-    fieldBox(area, QStringLiteral("IconWidth"), indexed("Text9", 0), 2040, 300, 1320);
+    numberBox(area, QStringLiteral("IconWidth"), indexed("Text9", 0), 2040, 300, 1320,
+              QStringLiteral("Width (Pixels)"));
     label(area, QStringLiteral("Height (Pixels)"), 120, 675, 1860);
-    fieldBox(area, QStringLiteral("IconHeight"), indexed("Text9", 1), 2040, 675, 1320);
+    numberBox(area, QStringLiteral("IconHeight"), indexed("Text9", 1), 2040, 675, 1320,
+              QStringLiteral("Height (Pixels)"));
     auto* command4 = button(area, QStringLiteral("Command4"), QStringLiteral("Default"), 2040, 1080, 1320);
     connect(command4, &QPushButton::clicked, this, &ReceptionMode::command4Click);
 }
@@ -323,26 +350,31 @@ void ReceptionMode::buildPositions() {
     QGroupBox* formSize = frame(this, QStringLiteral("Form size"), 6720, 5880, 3600, 780);
     formSize->setToolTip(sizeTip);
     label(formSize, QStringLiteral("Width"), 120, 300, 720);
-    fieldBox(formSize, QStringLiteral("FormWidth"), indexed("Text19", 0), 840, 300, 840)->setToolTip(sizeTip);
+    numberBox(formSize, QStringLiteral("FormWidth"), indexed("Text19", 0), 840, 300, 840,
+              QStringLiteral("Form Width"))
+        ->setToolTip(sizeTip);
     label(formSize, QStringLiteral("Height"), 1800, 300, 720);
-    fieldBox(formSize, QStringLiteral("FormHeight"), indexed("Text19", 1), 2520, 300, 840)
+    numberBox(formSize, QStringLiteral("FormHeight"), indexed("Text19", 1), 2520, 300, 840,
+              QStringLiteral("Form Height"))
         ->setToolTip(sizeTip);
 
     QGroupBox* logo = frame(this, QStringLiteral("Logo Position"), 6720, 6780, 3600, 780);
     label(logo, QStringLiteral("X"), 120, 300, 600);
-    fieldBox(logo, QStringLiteral("LogoX"), indexed("Text20", 0), 840, 300, 840);
+    numberBox(logo, QStringLiteral("LogoX"), indexed("Text20", 0), 840, 300, 840, QStringLiteral("Logo X"));
     label(logo, QStringLiteral("Y"), 1800, 300, 600);
-    fieldBox(logo, QStringLiteral("LogoY"), indexed("Text20", 1), 2520, 300, 840);
+    numberBox(logo, QStringLiteral("LogoY"), indexed("Text20", 1), 2520, 300, 840, QStringLiteral("Logo Y"));
 
     QGroupBox* grid = frame(this, QStringLiteral("Grid Position"), 10440, 1440, 4050, 1200);
     label(grid, QStringLiteral("X"), 120, 300, 600);
-    fieldBox(grid, QStringLiteral("GridX"), indexed("Text21", 0), 840, 300, 960);
+    numberBox(grid, QStringLiteral("GridX"), indexed("Text21", 0), 840, 300, 960, QStringLiteral("Grid X"));
     label(grid, QStringLiteral("Y"), 1980, 300, 600);
-    fieldBox(grid, QStringLiteral("GridY"), indexed("Text21", 1), 2700, 300, 960);
+    numberBox(grid, QStringLiteral("GridY"), indexed("Text21", 1), 2700, 300, 960, QStringLiteral("Grid Y"));
     label(grid, QStringLiteral("Width"), 120, 675, 720);
-    fieldBox(grid, QStringLiteral("GridWidth"), indexed("Text31", 0), 840, 675, 960);
+    numberBox(grid, QStringLiteral("GridWidth"), indexed("Text31", 0), 840, 675, 960,
+              QStringLiteral("Grid Width"));
     label(grid, QStringLiteral("Height"), 1980, 675, 720);
-    fieldBox(grid, QStringLiteral("GridHeight"), indexed("Text31", 1), 2700, 675, 960);
+    numberBox(grid, QStringLiteral("GridHeight"), indexed("Text31", 1), 2700, 675, 960,
+              QStringLiteral("Grid Height"));
 }
 
 void ReceptionMode::buildDescriptions() {
@@ -379,7 +411,8 @@ void ReceptionMode::buildChannelControl() {
     }};
     for (const auto& [caption, fieldName, name, left, top] : boxes) {
         label(area, QString::fromLatin1(caption), left, top, 720);
-        fieldBox(area, field(fieldName), field(name), left + 720, top, 960);
+        numberBox(area, field(fieldName), field(name), left + 720, top, 960,
+                  QStringLiteral("Channel ") + QString::fromLatin1(caption));
     }
 }
 

@@ -63,6 +63,10 @@ class ReceptionMode : public QWidget, public PendingEdits {
     QLabel* label(QWidget* parent, const QString& text, int left, int top, int width);
     QLineEdit* fieldBox(QWidget* parent, const QString& field, const QString& name, int left, int top,
                         int width);
+    // A box of a position or size, named in its message by `caption` ("Width (Pixels) must be a number.").
+    QLineEdit* numberBox(QWidget* parent, const QString& field, const QString& name, int left, int top,
+                         int width, const QString& caption);
+    void numberBoxLeft(const QString& field, const QLineEdit* box, const QString& caption);
 
     // Brings the controls that show `field` in line with the record.
     void showField(const QString& field);

@@ -6,6 +6,8 @@
 #include "database/reception_defaults.h"
 #include "password_hash.h"
 
+#include <QSet>
+
 namespace kestal {
 
 namespace {
@@ -42,6 +44,26 @@ const FieldTable& fieldTable() {
     return table;
 }
 
+const QSet<QString>& numberFields() {
+    static const QSet<QString> fields = [] {
+        QSet<QString> result;
+        for (const char* name : {"IconWidth", "IconHeight", "FormWidth", "FormHeight", "LogoX", "LogoY",
+                                 "GridX", "GridY", "GridWidth", "GridHeight", "ChannelX", "ChannelY",
+                                 "ChannelWidth", "ChannelHeight", "SliMastX", "SliMastY", "FontSize"})
+            result.insert(QString::fromLatin1(name));
+        for (const char* axis : {"BX", "BY"}) {
+            for (const char* button : {"0", "1", "2", "3", "4", "U", "D"})
+                result.insert(QString::fromLatin1(axis) + QString::fromLatin1(button));
+        }
+        for (int scene = 1; scene <= 4; ++scene) {
+            result.insert(QStringLiteral("S%1SeparateTxtX").arg(scene));
+            result.insert(QStringLiteral("S%1SeparateTxtY").arg(scene));
+        }
+        return result;
+    }();
+    return fields;
+}
+
 bool isIntegerField(const QString& field) {
     return fieldTable().columns.value(field).type == schema::ColumnType::Integer;
 }
@@ -67,6 +89,14 @@ int ReceptionSettings::fieldSize(const QString& field) {
     return fieldTable().columns.value(field).size;
 }
 
+bool ReceptionSettings::isNumberField(const QString& field) {
+    return numberFields().contains(field);
+}
+
+bool ReceptionSettings::acceptsText(const QString& field, QStringView text) {
+    return !isNumberField(field) || text.isEmpty() || readNumber(text).isNumber();
+}
+
 void ReceptionSettings::load() {
     QStringList columns = fields();
     columns.append(kPassword);
@@ -90,10 +120,11 @@ QString ReceptionSettings::text(const QString& field) const {
 }
 
 bool ReceptionSettings::setText(const QString& field, const QString& text) {
-    if (!texts_.contains(field))
-        return false;
     const int size = fieldSize(field);
-    bool changed = replaceText(field, size > 0 ? text.left(size) : text);
+    const QString held = size > 0 ? text.left(size) : text;
+    if (!texts_.contains(field) || !acceptsText(field, held))
+        return false;
+    bool changed = replaceText(field, held);
     if (field == kChannelOptions)
         changed |= spreadChannelOptions();
     if (changed)

@@ -64,12 +64,18 @@ class ReceptionSettings : public QObject {
     // see below), and the most characters a text field takes (0 for the integer fields).
     static const QStringList& fields();
     static int fieldSize(const QString& field);
+    // The fields of positions and sizes (and the font size): each holds a number, or nothing when it
+    // is not set. Text without a number would read as 0, making buttons vanish or moving the desk's
+    // parts to its corner, so such a field refuses it.
+    static bool isNumberField(const QString& field);
+    static bool acceptsText(const QString& field, QStringView text);
 
     // Whether the row was found; without it every field reads as empty.
     bool isLoaded() const;
 
     QString text(const QString& field) const;
-    // Sets a field's text, cut to the field's size. False for a name that is not one of the fields.
+    // Sets a field's text, cut to the field's size. False for a name that is not one of the fields, and
+    // for text the field does not accept (see acceptsText), which changes nothing.
     bool setText(const QString& field, const QString& text);
     // The number at the start of the field's text (0 without one), as positions and sizes read.
     double number(const QString& field) const;

@@ -2,6 +2,7 @@
 
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -80,7 +81,10 @@ QString hexBoxOfColourText(QStringView colourText) {
 }
 
 std::optional<QString> colourTextOfHexBox(QStringView currentColourText, QStringView hexBox) {
-    if (hexBox.size() != kHexBoxLength || colourNumber(currentColourText).isSystem)
+    const bool sixDigits =
+        hexBox.size() == kHexBoxLength &&
+        std::all_of(hexBox.begin(), hexBox.end(), [](QChar c) { return hexDigitValue(c) >= 0; });
+    if (!sixDigits || colourNumber(currentColourText).isSystem)
         return std::nullopt;
     return QStringLiteral("&H00") + hexBox.toString() + QLatin1Char('&');
 }

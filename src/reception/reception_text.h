@@ -47,8 +47,9 @@ QString colourTextOfSliders(const SliderColour& sliders);
 std::optional<SliderColour> slidersOfColourText(QStringView colourText);
 // What the six-digit box shows of a colour text: its characters 5 to 10.
 QString hexBoxOfColourText(QStringView colourText);
-// The colour text that typing `hexBox` makes: six characters give "&H00" + them + "&", unless the
-// current colour text holds a system colour, which typing leaves alone.
+// The colour text that typing `hexBox` makes: six hexadecimal digits give "&H00" + them + "&", unless
+// the current colour text holds a system colour, which typing leaves alone. Other characters would read
+// as black: they change nothing, as fewer than six do.
 std::optional<QString> colourTextOfHexBox(QStringView currentColourText, QStringView hexBox);
 
 }  // namespace kestal

@@ -95,7 +95,7 @@ class KvhhUploadHost final : public RemoteUploadHost {
     }
     void setHouseText(const QString& text) override {
         if (ControlPanel* panel = loadedControlPanel())
-            panel->setHouseText(text);
+            panel->addressHouse(text);
     }
     void showHouseWritten(int house) override {
         if (!houseLabel_)

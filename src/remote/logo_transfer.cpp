@@ -1,6 +1,7 @@
 #include "logo_transfer.h"
 
 #include "common/message_box.h"
+#include "link/reply_wait.h"
 #include "link/transfer_guard.h"
 #include "logo_slot.h"
 #include "remote_transfer.h"
@@ -19,6 +20,22 @@ constexpr int kSplashSlot = 0;
 
 const QString kLogoCutNotice = partialUploadNotice(u"remote", u"the logo");
 
+// A block that a Cancel cut short is no problem of the remote.
+LogoTransferOutcome failedRead() {
+    if (isTransferCancelled())
+        return LogoTransferOutcome::Cancelled;
+    showRemoteReadProblem();
+    return LogoTransferOutcome::ReadFailed;
+}
+
+// Only an upload writes: the slot, or its room in the table, is then left in part.
+LogoTransferOutcome failedWrite() {
+    if (isTransferCancelled())
+        return LogoTransferOutcome::Cancelled;
+    showRemoteWriteProblem(kLogoCutNotice);
+    return LogoTransferOutcome::WriteFailed;
+}
+
 // The chosen slot, or nothing (after saying so) when none is.
 std::optional<int> chosenSlot(const LogoTransferHost& host) {
     const int slot = host.slotChoice();
@@ -32,15 +49,11 @@ std::optional<int> chosenSlot(const LogoTransferHost& host) {
 // Reads the logo-to-room table, changes it and writes it back; a failed read writes nothing.
 LogoTransferOutcome rewriteRoomTable(const std::function<void(Block&)>& change) {
     Block table;
-    if (!readRemoteBlock(map::kLogoRoomTableBlock, table)) {
-        showRemoteReadProblem();
-        return LogoTransferOutcome::ReadFailed;
-    }
+    if (!readRemoteBlock(map::kLogoRoomTableBlock, table))
+        return failedRead();
     change(table);
-    if (!writeRemoteBlock(map::kLogoRoomTableBlock, table)) {
-        showRemoteWriteProblem();
-        return LogoTransferOutcome::WriteFailed;
-    }
+    if (!writeRemoteBlock(map::kLogoRoomTableBlock, table))
+        return failedWrite();
     return LogoTransferOutcome::Done;
 }
 
@@ -71,10 +84,8 @@ LogoTransferOutcome uploadLogo(LogoTransferHost& host) {
             return LogoTransferOutcome::Cancelled;
         // From the first block on, the slot holds part of the new image until the last one is in.
         run.setCutNotice(kLogoCutNotice);
-        if (!writeRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block)) {
-            showRemoteWriteProblem(kLogoCutNotice);
-            return LogoTransferOutcome::WriteFailed;
-        }
+        if (!writeRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block))
+            return failedWrite();
     }
     if (!room)
         return LogoTransferOutcome::Done;
@@ -95,10 +106,8 @@ LogoTransferOutcome downloadLogo(LogoTransferHost& host) {
         if (index % map::kBlockBytes == 0) {
             if (run.cancelled())
                 return LogoTransferOutcome::Cancelled;
-            if (!readRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block)) {
-                showRemoteReadProblem();
-                return LogoTransferOutcome::ReadFailed;
-            }
+            if (!readRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block))
+                return failedRead();
         }
         drawLogoSlotByte(image, index, block[index % map::kBlockBytes]);
         for (int row = 0; row < kLogoBandRows; ++row)

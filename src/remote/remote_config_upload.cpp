@@ -5,6 +5,7 @@
 #include "common/number_text.h"
 #include "common/wait.h"
 #include "link/link_state.h"
+#include "link/reply_wait.h"
 #include "remote_erase_guard.h"
 #include "remote_transfer.h"
 #include "shell/command_reply.h"
@@ -107,10 +108,13 @@ class ConfigUpload {
     Step writeSection(RemoteTransferRun& run, const RecordSection& section);
     Step writeGroups(RemoteTransferRun& run);
     Step write(int block, Block& bytes);
+    RemoteUploadOutcome outcomeOf(Step step) const;
+    RemoteUploadOutcome cancelled() const;
 
     const RemoteConfigLists& lists_;
     const QList<RemoteGroupRecord> groups_;
     RemoteUploadHost& host_;
+    bool eraseSent_ = false;
     bool eraseConfirmed_ = false;
 };
 
@@ -151,6 +155,8 @@ RemoteUploadOutcome ConfigUpload::run() {
     // Nothing is erased unless the remote can be read.
     Block header;
     if (!readRemoteBlock(map::kHeaderBlock, header)) {
+        if (run.cancelled())
+            return RemoteUploadOutcome::Cancelled;
         showRemoteReadProblem();
         return RemoteUploadOutcome::ReadFailed;
     }
@@ -158,8 +164,7 @@ RemoteUploadOutcome ConfigUpload::run() {
         return RemoteUploadOutcome::Cancelled;
 
     run.setCaption(QStringLiteral("Erasing old data.."));
-    // From the erase on, an upload that does not run whole leaves the remote without its configuration.
-    run.setCutNotice(kErasedNote);
+    eraseSent_ = true;
     eraseConfirmed_ = eraseRemoteConfig();
     if (eraseConfirmed_)
         run.setMaximum(countOf(kRoomSection) + countOf(kChannelSection) + countOf(kSceneSection) +
@@ -169,24 +174,36 @@ RemoteUploadOutcome ConfigUpload::run() {
 
     run.setCaption(QStringLiteral("Uploading KVHH data"));
     processPendingEvents();
-    // A Cancel before this point has only ended the wait in progress: the remote is erased by now.
-    gTransferOk = true;
 
     for (const RecordSection* section : {&kRoomSection, &kSceneSection, &kChannelSection}) {
         if (const Step step = writeSection(run, *section); step != Step::Next)
-            return step == Step::Failed ? RemoteUploadOutcome::WriteFailed : RemoteUploadOutcome::Cancelled;
+            return outcomeOf(step);
     }
-    if (writeGroups(run) == Step::Failed)
-        return RemoteUploadOutcome::WriteFailed;
+    if (const Step step = writeGroups(run); step != Step::Next)
+        return outcomeOf(step);
     if (const Step step = writeSection(run, kButtonSection); step != Step::Next)
-        return step == Step::Failed ? RemoteUploadOutcome::WriteFailed : RemoteUploadOutcome::Cancelled;
+        return outcomeOf(step);
     return RemoteUploadOutcome::Done;
+}
+
+RemoteUploadOutcome ConfigUpload::outcomeOf(Step step) const {
+    return step == Step::Failed ? RemoteUploadOutcome::WriteFailed : cancelled();
+}
+
+// Cancel ends the upload at once. Once the erase went out the remote holds no whole configuration, and
+// the user is told so.
+RemoteUploadOutcome ConfigUpload::cancelled() const {
+    if (eraseSent_)
+        showMessage(kErasedNote, MessageButtons::Ok, MessageIcon::Exclamation, kRemoteProblemTitle);
+    return RemoteUploadOutcome::Cancelled;
 }
 
 // Reads the header again after the erase, sets the house and the start-up choices, writes it back.
 RemoteUploadOutcome ConfigUpload::writeHeader() {
     Block header;
     if (!readRemoteBlock(map::kHeaderBlock, header)) {
+        if (isTransferCancelled())
+            return cancelled();
         showRemoteReadProblem(kErasedNote);
         return RemoteUploadOutcome::ReadFailed;
     }
@@ -199,14 +216,17 @@ RemoteUploadOutcome ConfigUpload::writeHeader() {
     }
     updateRemoteHeader(header, *house, host_.startUpChoices());
     host_.showHouseWritten(*house);
-    return write(map::kHeaderBlock, header) == Step::Next ? RemoteUploadOutcome::Done
-                                                          : RemoteUploadOutcome::WriteFailed;
+    const Step step = write(map::kHeaderBlock, header);
+    return step == Step::Next ? RemoteUploadOutcome::Done : outcomeOf(step);
 }
 
 // Writes a block and starts the next one unset; a block that still fails after its attempts ends the
-// upload, with the remote erased.
+// upload, and so does a Cancel during the block. Every block goes after the erase: a failed one leaves
+// the remote erased, and the message says so.
 ConfigUpload::Step ConfigUpload::write(int block, Block& bytes) {
     if (!writeRemoteBlock(block, bytes)) {
+        if (isTransferCancelled())
+            return Step::Cancelled;
         showRemoteWriteProblem(kErasedNote);
         return Step::Failed;
     }
@@ -227,8 +247,8 @@ ConfigUpload::Step ConfigUpload::writeSection(RemoteTransferRun& run, const Reco
         else
             run.setCaption(QString::fromLatin1(section.emptyCaption));
         if (slot == map::kRecordsPerBlock - 1) {
-            if (write(blockNumber++, block) == Step::Failed)
-                return Step::Failed;
+            if (const Step step = write(blockNumber++, block); step != Step::Next)
+                return step;
         }
         // After a confirmed erase the blocks past the last record are already clear.
         if (eraseConfirmed_ && slot == 0 && i >= count)
@@ -239,7 +259,7 @@ ConfigUpload::Step ConfigUpload::writeSection(RemoteTransferRun& run, const Reco
     return Step::Next;
 }
 
-// The sixteen groups always go, two to a block; Cancel takes effect in the next section.
+// The sixteen groups go two to a block; Cancel ends them in the block in hand.
 ConfigUpload::Step ConfigUpload::writeGroups(RemoteTransferRun& run) {
     run.setCaption(QStringLiteral("Uploading Group data"));
     Block block = map::unsetBlock();
@@ -248,8 +268,9 @@ ConfigUpload::Step ConfigUpload::writeGroups(RemoteTransferRun& run) {
         if (g < groups_.size())
             placeGroupRecord(block, g % map::kGroupsPerBlock, groups_[g]);
         if (g % map::kGroupsPerBlock == map::kGroupsPerBlock - 1) {
-            if (write(map::kFirstGroupBlock + g / map::kGroupsPerBlock, block) == Step::Failed)
-                return Step::Failed;
+            if (const Step step = write(map::kFirstGroupBlock + g / map::kGroupsPerBlock, block);
+                step != Step::Next)
+                return step;
         }
     }
     return Step::Next;
@@ -278,11 +299,13 @@ RemoteUploadOutcome uploadRemoteConfig(const RemoteConfigLists& lists, RemoteUpl
 }
 
 bool eraseRemoteConfig() {
+    if (isTransferCancelled())
+        return false;
     const qint64 start = clock().nowMs();
     // Only a line completed after this send counts: an "OK" left from an earlier exchange does not.
     const CommandReply reply(QStringLiteral("FAC ") + plainNumber(qint64(remoteEraseGuard())));
-    const bool answered =
-        waitUntil([&reply] { return gReplyReceived || reply.line() == kOk; }, start + kRemoteEraseTimeoutMs);
+    const bool answered = waitForReply([&reply] { return gReplyReceived || reply.line() == kOk; },
+                                       start + kRemoteEraseTimeoutMs);
     return answered && reply.line() == kOk;
 }
 

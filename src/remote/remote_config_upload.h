@@ -43,7 +43,8 @@ enum class RemoteUploadOutcome {
     GroupRefused,  // a group's number does not fit a byte: refused before any traffic
     ReadFailed,    // the header could not be read (before the erase, or after it)
     WriteFailed,   // a block write failed after its attempts
-    Cancelled,     // Cancel ended it; the blocks written before stay written
+    Cancelled,     // Cancel ended it; the blocks written before stay written, and once the erase went out
+                   // a message says that the remote's configuration was erased
     Done,
 };
 

@@ -78,7 +78,7 @@ QWidget* loadedVisible(const char* name) {
 
 void copyToMainRoomBox(const QString& text) {
     if (ControlPanel* panel = loadedControlPanel())
-        panel->setRoomText(text);
+        panel->addressRoom(text);
 }
 
 }  // namespace
@@ -283,9 +283,8 @@ void ChannelWindow::formActivate() {
         showSceneButtons(gCurrentScene);
         showSceneLevels();
     }
-    // A row without a number leaves the main window on its room.
-    if (!text3_->text().trimmed().isEmpty())
-        copyToMainRoomBox(text3_->text());
+    // A row without a number, or with one the main window cannot address, leaves it on its room.
+    copyToMainRoomBox(text3_->text());
     if (self)
         updateList();
 }

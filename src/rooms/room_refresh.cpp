@@ -111,13 +111,16 @@ class RoomRefresh {
     }
 
     // Sends a line and waits for the prompt (and, when asked, for the command channel to be idle).
-    // False when the interface stayed silent: the run ends there, with the failure shown unless the
-    // transfer had already stopped (Cancel, or a failed memory write that showed it).
+    // False when the interface stayed silent or the run was cancelled: the run ends there, with the
+    // failure shown unless the transfer had already stopped (Cancel, or a failed memory write that
+    // showed it). Nothing is sent once the run was cancelled.
     bool exchange(const QString& line, bool awaitIdleChannel = false) {
+        if (isTransferCancelled())
+            return false;
         const qint64 deadline = clock().nowMs() + kCommandReplyTimeoutMs;
         gReplyReceived = false;
         sendCommandLine(line);
-        const bool answered = waitUntil(
+        const bool answered = waitForReply(
             [awaitIdleChannel] { return gReplyReceived && !(awaitIdleChannel && isSendInProgress()); },
             deadline);
         if (answered) {

@@ -4,10 +4,10 @@
 // flags, the ignore options and the power-up mode, under the shared progress dialog. The lines go to the
 // room the interface addresses (the editor addresses its room whenever the shown room changes).
 //
-// Cancel stops the run at its next test of gTransferOk (after a scene, after a flag group, after the
-// ignore options), so the lines of the step in progress still go out. An interface that stays silent
-// for the command deadline ends the run at once with "Communication Failure". Every run ends with
-// "ch:all" and the windows enabled again.
+// Cancel ends the run at once: the wait in progress ends and nothing more of the room goes out. An
+// interface that stays silent for the command deadline ends the run at once with "Communication
+// Failure". Every run ends with "ch:all" (the interface addresses the whole room again) and the windows
+// enabled again.
 #include "ignore_options.h"
 #include "rooms_row_codec.h"
 

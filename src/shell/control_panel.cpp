@@ -317,7 +317,9 @@ void ControlPanel::fillChannelList() {
 void ControlPanel::showConfigRow(bool runChangeHandlers) {
     filling_ = true;
     silent_ = true;
-    text2_->setText(data1_.text(ConfigRow::kRoomColumn));
+    // A stored room the box cannot address is not shown: trimmed, it would address another room.
+    const QString room = data1_.text(ConfigRow::kRoomColumn);
+    text2_->setText(room.isEmpty() || addressableRoomOf(room) ? room : QString());
     text5_->setText(data1_.text(ConfigRow::kHouseColumn));
     optionFlags_->setText(data1_.text(ConfigRow::kOptionsColumn));
     filling_ = false;
@@ -564,6 +566,21 @@ QString ControlPanel::roomText() const {
 
 void ControlPanel::setRoomText(const QString& text) {
     text2_->setText(text);
+}
+
+bool ControlPanel::addressRoom(QStringView numberText) {
+    const std::optional<int> room = addressableRoomOf(numberText);
+    if (!room)
+        return false;
+    text2_->setText(plainNumber(qint64(*room)));
+    return true;
+}
+
+bool ControlPanel::addressHouse(QStringView numberText) {
+    if (!addressableHouseOf(numberText))
+        return false;
+    text5_->setText(numberText.toString());
+    return true;
 }
 
 QString ControlPanel::selectedChannelText() const {

@@ -60,11 +60,17 @@ class ControlPanel : public QWidget {
 
     // The program's current address, for the windows that work on it.
     QString houseText() const;
-    // Changes the house box (and so the project's house number).
+    // Changes the house box as typing does (and so the project's house number).
     void setHouseText(const QString& text);
     QString roomText() const;
     // Changes the room box as typing does: the room is tidied, sent and becomes the current room.
     void setRoomText(const QString& text);
+    // A room or house another window addresses, for the box to address too: the box takes it (the room
+    // as its whole number) and runs its change as typing does. A number the box cannot address (see
+    // addressableRoomOf) is never copied: the box keeps its room or house, nothing is sent, and the
+    // result is false.
+    bool addressRoom(QStringView numberText);
+    bool addressHouse(QStringView numberText);
     // The selected entry of the channel list ("ALL", "1" to "15"); empty when none is selected.
     QString selectedChannelText() const;
     void disableHouseBox();

@@ -22,6 +22,16 @@ qint64 wholeNumber(double value) {
     return static_cast<qint64>(std::trunc(std::clamp(value, -kNumberBound, kNumberBound)));
 }
 
+std::optional<int> addressableNumberOf(QStringView numberText, double lowest, double highest) {
+    const NumberReading reading = readNumber(numberText);
+    if (!reading.isNumber() || reading.value < 0)
+        return std::nullopt;
+    const qint64 number = roundHalfEven(reading.value);
+    if (number < lowest || number > highest)
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
 }  // namespace
 
 std::optional<QString> tidiedRoomText(QStringView text) {
@@ -34,6 +44,14 @@ std::optional<QString> tidiedRoomText(QStringView text) {
     if (numericValue(text) > kLongRoomLimit)
         return text.right(kLongRoomKeeps).toString();
     return std::nullopt;
+}
+
+std::optional<int> addressableRoomOf(QStringView numberText) {
+    return addressableNumberOf(numberText, 0, kHighestRoom);
+}
+
+std::optional<int> addressableHouseOf(QStringView numberText) {
+    return addressableNumberOf(numberText, kLowestHouse, kHighestHouse);
 }
 
 RoomCheck checkRoomText(QStringView text) {

@@ -19,6 +19,14 @@ enum class RoomCheck { Accepted, ZeroCaution, Refused };
 // refused.
 RoomCheck checkRoomText(QStringView text);
 
+// A room or house number that another window (or the project) hands to the room or house box, as the
+// whole number the box then addresses: halves go to the even neighbour, as the room editor and the desk
+// address their rooms. Nothing for text without a number, a number too large to hold, a negative number
+// or one past the box's range (rooms 0 to 255, houses 1 to 255): the box is never given a number it
+// would trim or refuse, so it never addresses another room or house than the one meant.
+std::optional<int> addressableRoomOf(QStringView numberText);
+std::optional<int> addressableHouseOf(QStringView numberText);
+
 inline constexpr int kRoomsPerGroup = 4;
 // The group master of a room: the first of the four rooms of its group.
 int groupMasterOf(int room);

@@ -5,6 +5,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/wait.h"
+#include "control_panel_rules.h"
 #include "device_identity.h"
 #include "link/bridge_state.h"
 #include "link/command_channel.h"
@@ -52,15 +53,17 @@ void noteDevice(const VersionReply& reply) {
 
 void offerInterfaceHouse(const HouseBox& house, int interfaceHouse) {
     const QString boxText = house.text();
-    if (interfaceHouse == 0 || interfaceHouse == numericValue(boxText))
+    const QString interfaceText = spacedNumber(qint64(interfaceHouse));
+    // No house (0), or one the box cannot hold, is not offered: the box would trim or refuse it.
+    if (!addressableHouseOf(interfaceText) || interfaceHouse == numericValue(boxText))
         return;
     const MessageAnswer answer =
-        showMessage(QStringLiteral("Warning: House number (") + spacedNumber(qint64(interfaceHouse)) +
+        showMessage(QStringLiteral("Warning: House number (") + interfaceText +
                         QStringLiteral(") does not match project file (") + boxText +
                         QStringLiteral(").  update Project file?"),
                     MessageButtons::YesNo, MessageIcon::Question, QStringLiteral("House Number"));
     if (answer == MessageAnswer::Yes)
-        house.setText(spacedNumber(qint64(interfaceHouse)));
+        house.setText(interfaceText);
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ void MainWindow::updateVersionInfo() {
     house.text = [self] { return stillLoaded(self) ? self->panel_->houseText() : QString(); };
     house.setText = [self](const QString& text) {
         if (stillLoaded(self))
-            self->panel_->setHouseText(text);
+            self->panel_->addressHouse(text);
     };
     house.disable = [self] {
         if (stillLoaded(self))

@@ -18,7 +18,11 @@ constexpr double kRoomBound = 1e6;
 std::optional<RoomLine> roomLineOf(QStringView text) {
     if (text.isEmpty() || !isNumericText(text))
         return std::nullopt;
-    const int room = static_cast<int>(std::trunc(std::clamp(numericValue(text), -kRoomBound, kRoomBound)));
+    const double value = numericValue(text);
+    // No room is negative: a device would take such a line for another room.
+    if (value < 0)
+        return std::nullopt;
+    const int room = static_cast<int>(std::trunc(std::min(value, kRoomBound)));
     if (room < kRoomsPerBank)
         return RoomLine{QStringLiteral("ro:") + text.toString(), room};
     return RoomLine{QStringLiteral("ro:") + spacedNumber(qint64(room % kRoomsPerBank)) + u',' +

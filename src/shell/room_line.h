@@ -12,7 +12,7 @@ struct RoomLine {
 };
 
 // "ro:" and the text as typed for rooms below 256; "ro: <low>, <high>" (the room modulo 256 and the
-// whole part of room / 256) from 256 on. Nothing for an empty or non-numeric text.
+// whole part of room / 256) from 256 on. Nothing for an empty, non-numeric or negative text.
 std::optional<RoomLine> roomLineOf(QStringView text);
 
 }  // namespace kestal

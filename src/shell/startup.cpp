@@ -9,6 +9,7 @@
 #include "common/window_registry.h"
 #include "database/database_file_check.h"
 #include "database/factory_database.h"
+#include "database/project_copy.h"
 #include "database/project_open.h"
 #include "database/schema_check.h"
 #include "link/link_hooks.h"
@@ -115,6 +116,11 @@ bool StartUp::openProjectDatabase(const QString& projectPath) {
     } else {
         gDatabasePath = projectPath;
     }
+    // A save or File > New cut short by the program's end left its partial copy beside the file; the
+    // instance lock taken above means no copy of this program is writing one now.
+    removeLeftoverPartialCopies(gDatabasePath);
+    if (gDatabasePath != programPath(kDefaultDatabase))
+        removeLeftoverPartialCopies(programPath(kDefaultDatabase));
     if (checkDatabaseFile(gDatabasePath) == DatabaseFileCheck::EndProgram)
         return false;
     // Refused before the schema check, which would write to the file.

@@ -115,6 +115,11 @@ bool fitsLocationLine(double value) {
     return whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max();
 }
 
+QString locationRefusal(const QString& box, NumberKind kind) {
+    return kind == NumberKind::None ? QStringLiteral("The %1 box holds no number.").arg(box)
+                                    : QStringLiteral("The %1 box holds a number too large to use.").arg(box);
+}
+
 QStringList locationLines(double latitude, double compensation) {
     return {QStringLiteral("LAT=") + plainNumber(qint64{roundedDown(latitude)}),
             QStringLiteral("adj=") + plainNumber(qint64{roundedDown(compensation)})};

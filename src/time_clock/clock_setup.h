@@ -2,6 +2,8 @@
 // The time clock's own settings as the setup window exchanges them: the query replies read into box
 // texts, the setting lines built from parsed numbers, the time zone list, and the longitude
 // compensation worked out from the longitude and the time zone.
+#include "common/number_text.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -57,6 +59,9 @@ QStringList locationLines(double latitude, double compensation);
 bool fitsLocationLine(double value);
 // A box's number rounded towards minus infinity and held within 32 bits.
 qint32 roundedDown(double value);
+// The message that refuses the number text of a location box ("Latitude", "Longitude", ...): the text
+// holds no number (`kind` None), or one too large for the clock's line.
+QString locationRefusal(const QString& box, NumberKind kind);
 
 // The whole-minute compensation of a longitude (east positive) in a time zone (hours).
 double longitudeCompensation(double longitude, double timeZone);

@@ -41,6 +41,11 @@ constexpr int kButtonHeight = 375;
 const QString kTimeZoneColumn = QStringLiteral("TimeZone");
 const QString kTz4FirmwarePrefix = QStringLiteral("TZ4_V");
 const QString kNotDetectedText = QStringLiteral("Not detected");
+// The location boxes as their messages name them.
+const QString kLatitudeBox = QStringLiteral("Latitude");
+const QString kLongitudeBox = QStringLiteral("Longitude");
+const QString kCompensationBox = QStringLiteral("Longitude Compensation");
+const QString kTimeZoneBox = QStringLiteral("Time Zone");
 // The zone the list shows until the project's is read.
 constexpr int kInitialZoneEntry = 13;
 
@@ -167,10 +172,11 @@ void Tz4SetupWindow::connectControls() {
     connect(command1_, &QPushButton::clicked, this, &Tz4SetupWindow::command1Click);
     connect(command2_, &QPushButton::clicked, this, &Tz4SetupWindow::command2Click);
     connect(cmdGetCode_, &QPushButton::clicked, this, &Tz4SetupWindow::cmdGetCodeClick);
-    connect(text5_, &QLineEdit::returnPressed, this, &Tz4SetupWindow::compensateLongitude);
+    connect(text5_, &QLineEdit::returnPressed, this, [this] { compensateLongitude(); });
     connect(text6_, &QLineEdit::textChanged, this, &Tz4SetupWindow::compensationChanged);
+    connect(text6_, &QLineEdit::editingFinished, this, &Tz4SetupWindow::compensationLeft);
     connect(text7_, &QLineEdit::textEdited, this, &Tz4SetupWindow::zoneTextChanged);
-    connect(text7_, &QLineEdit::editingFinished, this, &Tz4SetupWindow::zoneTextSettled);
+    connect(text7_, &QLineEdit::editingFinished, this, &Tz4SetupWindow::zoneTextLeft);
     connect(combo1_, &QComboBox::activated, this, &Tz4SetupWindow::zoneChosen);
     connect(firmware_, &FirmwareDownload::downloaded, this,
             [](const QString& path) { showFirmwareForSerialUpgrade(path); });
@@ -189,8 +195,24 @@ void Tz4SetupWindow::loadTimeZone() {
 }
 
 void Tz4SetupWindow::zoneTextChanged() {
+    // Only a number is the project's zone; text without one is refused as the box is left.
+    if (!readNumber(text7_->text()).isNumber())
+        return;
     storeZone(text7_->text());
     combo1_->setCurrentIndex(timeZoneEntryOf(text7_->text()));
+}
+
+void Tz4SetupWindow::zoneTextLeft() {
+    const NumberReading zone = readNumber(text7_->text());
+    if (zone.isNumber()) {
+        zoneTextSettled();
+        return;
+    }
+    QPointer<Tz4SetupWindow> self(this);
+    refuseLocation(kTimeZoneBox, zone.kind);
+    // The list followed only numbers: its entry is the zone in force.
+    if (self)
+        zoneChosen(combo1_->currentIndex());
 }
 
 void Tz4SetupWindow::zoneTextSettled() {
@@ -218,12 +240,53 @@ double Tz4SetupWindow::timeZone() const {
 
 // The longitude and its compensation.
 
-void Tz4SetupWindow::compensateLongitude() {
-    text6_->setText(plainNumber(longitudeCompensation(numericValue(text5_->text()), timeZone())));
+std::optional<double> Tz4SetupWindow::locationNumber(const QLineEdit* box, const QString& name) {
+    const NumberReading reading = readNumber(box->text());
+    if (reading.isNumber())
+        return reading.value;
+    refuseLocation(name, reading.kind);
+    return std::nullopt;
+}
+
+void Tz4SetupWindow::refuseLocation(const QString& name, NumberKind kind) {
+    showMessage(locationRefusal(name, kind), MessageButtons::Ok, MessageIcon::Exclamation,
+                QStringLiteral("Location"));
+}
+
+bool Tz4SetupWindow::compensateLongitude() {
+    const std::optional<double> longitude = locationNumber(text5_, kLongitudeBox);
+    if (!longitude)
+        return false;
+    const std::optional<double> zone = locationNumber(text7_, kTimeZoneBox);
+    if (!zone)
+        return false;
+    // A compensation the line cannot carry is refused, never sent cut to the largest one it can.
+    const double compensation = longitudeCompensation(*longitude, *zone);
+    if (!fitsLocationLine(compensation)) {
+        refuseLocation(kLongitudeBox, NumberKind::TooLarge);
+        return false;
+    }
+    text6_->setText(plainNumber(compensation));
+    return true;
 }
 
 void Tz4SetupWindow::compensationChanged() {
-    text5_->setText(plainNumber(longitudeOfCompensation(numericValue(text6_->text()), timeZone())));
+    // Text without a number moves no longitude.
+    const NumberReading compensation = readNumber(text6_->text());
+    if (!compensation.isNumber())
+        return;
+    compensationShown_ = text6_->text();
+    text5_->setText(plainNumber(longitudeOfCompensation(compensation.value, timeZone())));
+}
+
+void Tz4SetupWindow::compensationLeft() {
+    const NumberReading compensation = readNumber(text6_->text());
+    if (text6_->text().isEmpty() || compensation.isNumber())
+        return;
+    QPointer<Tz4SetupWindow> self(this);
+    refuseLocation(kCompensationBox, compensation.kind);
+    if (self)
+        text6_->setText(compensationShown_);
 }
 
 // The exchanges.
@@ -321,20 +384,19 @@ void Tz4SetupWindow::command2Click() {
     if (busy_)
         return;
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
-    // A number the lines cannot carry is refused, never sent cut to the largest one they can (the
-    // compensation comes from the longitude).
-    const double latitude = numericValue(text4_->text());
-    const double compensation = longitudeCompensation(numericValue(text5_->text()), timeZone());
-    for (const auto& [value, box] : {std::pair{latitude, "Latitude"}, std::pair{compensation, "Longitude"}}) {
-        if (!fitsLocationLine(value)) {
-            showMessage(QStringLiteral("The %1 box holds a number too large to use.").arg(QLatin1String(box)),
-                        MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Location"));
-            return;
-        }
+    // Entries are not range-checked, but text without a number, or a number the lines cannot carry, is
+    // refused: it would reach the clock as 0, or cut to the largest number the line carries.
+    const std::optional<double> latitude = locationNumber(text4_, kLatitudeBox);
+    if (!latitude)
+        return;
+    if (!fitsLocationLine(*latitude)) {
+        refuseLocation(kLatitudeBox, NumberKind::TooLarge);
+        return;
     }
-    compensateLongitude();
+    if (!compensateLongitude())
+        return;
     hideSunTimes();
-    const QStringList lines = locationLines(latitude, numericValue(text6_->text()));
+    const QStringList lines = locationLines(*latitude, numericValue(text6_->text()));
     for (const QString& line : lines) {
         if (!exchange(line))
             return;

@@ -3,10 +3,12 @@
 // and dawn and dusk times on every activation and on "Refresh"; sets its time from the PC's clock and
 // its location from the boxes; keeps the installation's time zone (Config.TimeZone); and downloads the
 // clock's newest firmware for the firmware window. One exchange sequence runs at a time.
+#include "common/number_text.h"
 #include "common/record_binding.h"
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -61,10 +63,17 @@ class Tz4SetupWindow : public QWidget {
     void hideSunTimes();
     void showSunTimes(const QString& dawn, const QString& dusk);
 
-    void compensateLongitude();
+    // Enter in the longitude box, and the first step of "Update Location Data": the compensation of the
+    // longitude in the zone. False, with the message shown, when a box holds no number that can be used.
+    bool compensateLongitude();
     void compensationChanged();
+    void compensationLeft();
     void zoneTextChanged();
+    void zoneTextLeft();
     void zoneTextSettled();
+    // The number a location box holds; nothing, with the message that refuses it, for text without one.
+    std::optional<double> locationNumber(const QLineEdit* box, const QString& name);
+    void refuseLocation(const QString& name, NumberKind kind);
     void zoneChosen(int entry);
     void storeZone(const QString& text);
     double timeZone() const;
@@ -72,6 +81,8 @@ class Tz4SetupWindow : public QWidget {
     RecordBinding config_;
     FirmwareDownload* firmware_;
     bool busy_ = false;
+    // The compensation box's last number, which it takes back when it is left holding text without one.
+    QString compensationShown_;
 
     QLabel* label1_ = nullptr;
     QLineEdit* text1_ = nullptr;

@@ -3,7 +3,9 @@
 #include "common/file_dialog.h"
 #include "common/message_box.h"
 #include "common/twips_placement.h"
+#include "common/work_progress.h"
 #include "database/record_navigator.h"
+#include "template_file_import.h"
 #include "wired_map_entry.h"
 
 #include <QClipboard>
@@ -13,8 +15,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <algorithm>
+#include <limits>
 
 namespace kestal {
 
@@ -31,6 +36,13 @@ constexpr int kBoxLeft = kInset + kLabelWidth;
 const QString kFilter = QStringLiteral("Kivo Templates (*.kwp);;Text Files (*.txt)");
 // Exported templates and the files imported from are one kind of file: their dialogs share a folder.
 const QString kFolderKind = QStringLiteral("Templates");
+const QString kImportTitle = QStringLiteral("Teplate import");
+// An import of a file this large shows how far it has come and offers Cancel (some 60 templates).
+constexpr int kProgressFromKibibytes = 64;
+
+int kibibytesOf(qint64 bytes) {
+    return static_cast<int>(std::min<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
+}
 
 void trouble(const QString& text, MessageIcon icon = MessageIcon::Critical) {
     showMessage(text, MessageButtons::Ok, icon, QStringLiteral("Trouble"));
@@ -211,14 +223,6 @@ void MapTemplatePanel::exportClicked() {
 
 void MapTemplatePanel::importClicked() {
     reload();
-    const std::optional<QList<TemplateRow>> existing = table_.allByName();
-    if (!existing) {
-        trouble(table_.lastError());
-        return;
-    }
-    QStringList names;
-    for (const TemplateRow& row : *existing)
-        names << row.name;
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
     request.filter = kFilter;
@@ -238,25 +242,34 @@ void MapTemplatePanel::importClicked() {
         trouble(QStringLiteral("The template file could not be read: ") + file.errorString());
         return;
     }
-    TemplateImport import(names, config_.importKind);
-    int shown = -1;
-    TemplateFile::readLines(file, [&](QStringView line) {
-        const std::optional<TemplateRow> row = import.take(line);
-        if (!row)
-            return;
-        const std::optional<int> added = table_.add(*row);
-        if (added) {
-            shown = *added;
-        } else if (!table_.lastError().isEmpty()) {
-            // A row the database refuses is an error of the file, not an added template.
-            --import.added;
-            ++import.errors;
-        }
-    });
+    const QPointer<MapTemplatePanel> self(this);
+    TemplateFileImport imported;
+    {
+        WorkProgress progress(QStringLiteral("Importing templates..."), kibibytesOf(file.size()),
+                              kProgressFromKibibytes, WorkCancel::Offered);
+        // The panel may go with its window while the bar repaints: that ends the import too.
+        const auto reading = [&progress, &self](qint64 done, qint64) {
+            progress.setDone(kibibytesOf(done));
+            return self && !progress.wasCancelled();
+        };
+        imported = importTemplateFile(file, table_, config_.importKind, reading);
+    }
+    if (!self)
+        return;
     table_.load();
-    showTemplate(shown >= 0 ? shown : (table_.size() > 0 ? 0 : -1));
-    showMessage(import.report(), MessageButtons::Ok, MessageIcon::Information,
-                QStringLiteral("Teplate import"));
+    switch (imported.outcome) {
+        case TemplateFileImport::Outcome::Cancelled:
+            showMessage(QStringLiteral("Import cancelled.  No templates were added."), MessageButtons::Ok,
+                        MessageIcon::Information, kImportTitle);
+            break;
+        case TemplateFileImport::Outcome::Failed:
+            trouble(QStringLiteral("No templates were added: ") + imported.error);
+            break;
+        case TemplateFileImport::Outcome::Added:
+            showTemplate(imported.shown >= 0 ? imported.shown : (table_.size() > 0 ? 0 : -1));
+            showMessage(imported.report, MessageButtons::Ok, MessageIcon::Information, kImportTitle);
+            break;
+    }
 }
 
 void MapTemplatePanel::copyToClipboard(const QLineEdit* box) {

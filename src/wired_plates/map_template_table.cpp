@@ -104,6 +104,35 @@ std::optional<int> MapTemplateTable::add(const TemplateRow& row) {
     return position >= 0 ? std::optional<int>(position) : std::nullopt;
 }
 
+bool MapTemplateTable::addAll(const QList<TemplateRow>& rows, int* lastShown) {
+    lastError_.clear();
+    *lastShown = -1;
+    if (rows.isEmpty())
+        return true;
+    TableRowsModel all(databasePath_, kTable, templateColumns());
+    if (!all.select())
+        return fail(all.lastError());
+    const int first = all.rowCount();
+    for (const TemplateRow& row : rows) {
+        const int at = all.appendRow();
+        const QStringList values{row.name, row.description, row.mapData, row.kind};
+        for (int column = 0; column < values.size(); ++column)
+            all.setData(all.index(at, column), values[column]);
+    }
+    // One transaction: a failure, or the program ending before the commit, adds nothing.
+    if (!all.submitAll())
+        return fail(all.lastError());
+    load();
+    for (int at = all.rowCount() - 1; at >= first; --at) {
+        if (rows[at - first].kind != kind_)
+            continue;
+        if (const std::optional<qint64> rowId = all.rowIdOf(at))
+            *lastShown = model_->rowOfId(*rowId);
+        break;
+    }
+    return true;
+}
+
 bool MapTemplateTable::remove(int row) {
     if (row < 0 || row >= size())
         return fail(QStringLiteral("No current record."));

@@ -28,6 +28,10 @@ class MapTemplateTable {
     // Adds a template (of any kind) and returns its position among this kind's rows, or none when it
     // is of another kind; nullopt with a lastError() when the write failed.
     std::optional<int> add(const TemplateRow& row);
+    // Adds every row (of any kind) in one transaction: all of them, or none when the write fails
+    // (false, with a lastError()). `lastShown` gets the position among this kind's rows of the last
+    // row of this kind, -1 when none is.
+    bool addAll(const QList<TemplateRow>& rows, int* lastShown);
     bool remove(int row);
 
     // Every template of every kind, ordered by name; none when the table cannot be read.

@@ -78,7 +78,7 @@ std::optional<QString> exportPath(const QString& chosen) {
     return std::nullopt;
 }
 
-void readLines(QIODevice& file, const std::function<void(QStringView line)>& take) {
+void readLines(QIODevice& file, const std::function<bool(QStringView line)>& take) {
     // Room for the longest line, its CR LF, and one more character that shows it is too long.
     constexpr qint64 kChunk = kMaxLineLength + 3;
     while (!file.atEnd()) {
@@ -99,7 +99,8 @@ void readLines(QIODevice& file, const std::function<void(QStringView line)>& tak
         if (bytes.endsWith('\r'))
             bytes.chop(1);
         const QString text = fromWindows1252(bytes.left(kMaxLineLength + 1));
-        take(text);
+        if (!take(text))
+            return;
     }
 }
 

@@ -53,10 +53,10 @@ QByteArray fileBytes(const QString& headerText, const QDateTime& created, const 
 // The path an export writes: a name without an extension gets ".kwp"; ".kwp" and ".txt" (the dialog's
 // two filters) stand; none for any other extension.
 std::optional<QString> exportPath(const QString& chosen);
-// Reads a file's lines (Windows-1252, CR LF or LF) and hands each to `take`; a line longer than
-// kMaxLineLength is handed over cut to kMaxLineLength + 1 characters, so it counts as an error without
-// being held whole.
-void readLines(QIODevice& file, const std::function<void(QStringView line)>& take);
+// Reads a file's lines (Windows-1252, CR LF or LF) and hands each to `take`, until the end or until
+// `take` returns false; a line longer than kMaxLineLength is handed over cut to kMaxLineLength + 1
+// characters, so it counts as an error without being held whole.
+void readLines(QIODevice& file, const std::function<bool(QStringView line)>& take);
 }  // namespace TemplateFile
 
 // Counts an import line by line against the names that existed before it started.

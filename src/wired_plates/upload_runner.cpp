@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/reply_wait.h"
 #include "link/transfer_guard.h"
 #include "link/wired_bus.h"
 #include "link/wired_read_display.h"
@@ -58,11 +59,13 @@ bool write(const WiredWrite& step) {
     if (step.block.isEmpty()) {
         if (canWriteMemory(step.address, step.value, step.size))
             return true;
+        if (isTransferCancelled())
+            return false;
         showMessage(QStringLiteral("Error uploading."), MessageButtons::Ok, MessageIcon::Critical,
                     QStringLiteral("Trouble"));
         return false;
     }
-    // A failed block has shown its own "Error uploading.".
+    // A failed block has shown its own "Error uploading." (a cancelled one none).
     const int count = std::min<int>(step.block.size(), kWiredImageSize);
     std::copy_n(reinterpret_cast<const uint8_t*>(step.block.constData()), count, gWiredMemoryImage);
     return canUploadBlock(step.address, count);
@@ -85,6 +88,8 @@ UploadResult runUpload(const UploadPlan& plan, QWidget* caller) {
         if (step.captionOnly)
             continue;
         if (!write(step)) {
+            if (isTransferCancelled())
+                return UploadResult::Cancelled;
             // A block may have gone in part.
             if (wrote || !step.block.isEmpty())
                 scope.markFailed();

@@ -1,8 +1,9 @@
 #pragma once
 // Runs an upload plan against the targeted device: the shared progress dialog shown, the caller and
-// the main window disabled meanwhile, Cancel honoured between writes, and the first failed write ending
-// the upload with one "Error uploading.". The caller cannot cut the upload silently (its close asks
-// first), and an upload cut short or failed says that the device holds a partial upload.
+// the main window disabled meanwhile, Cancel ending the write in hand and the upload at once, and the
+// first failed write ending the upload with one "Error uploading.". The caller cannot cut the upload
+// silently (its close asks first), and an upload cut short or failed says that the device holds a
+// partial upload.
 #include "upload_plan.h"
 
 class QWidget;

@@ -470,7 +470,7 @@ TEST_F(BridgeWebSiteTest, DownloadFetchesTheSignedImageOfTheBridgeType) {
         const qsizetype before = server.requestsFor(QStringLiteral("/software/bridge/GMBIMG.bin")).size();
         clickAndWaitForMessage(window, QStringLiteral("cmdDownload"));
         EXPECT_EQ(server.requestsFor(QStringLiteral("/software/bridge/GMBIMG.bin")).size(), before + 1);
-        EXPECT_EQ(env.messages.texts(), QStringList{"Upgrade failed"});
+        EXPECT_EQ(env.messages.texts(), QStringList{"Upgrade failed: the server answered 404 Not Found."});
     }
 }
 
@@ -479,42 +479,52 @@ TEST_F(BridgeWebSiteTest, AFailedDownloadKeepsTheOldImage) {
     QDir().mkpath(firmwareFolder());
     writeFile(QStringLiteral("firmware/.keep"), "");
     const QString local = writeFile(QStringLiteral("firmware/NOVIMG.bin"), "older image");
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString reason;  // what the box says after "Upgrade failed: "
+    };
+    const Case cases[] = {
         {"wrong signature",
          [&] {
              server.serve(kNovImagePath, image);
              server.serve(kNovImagePath + ".sig", key.sign(image + "x"));
-         }},
+         },
+         "the signature does not match the configured key"},
         {"no signature",
          [&] {
              server.serve(kNovImagePath, image);
              server.serve(kNovImagePath + ".sig", HttpResponse{404, "Not Found"});
-         }},
+         },
+         "the signature file could not be downloaded: the server answered 404 Not Found"},
         {"error page",
          [&] {
              server.serve(kNovImagePath, HttpResponse{404, "Not Found", "<html>gone</html>"});
              server.serve(kNovImagePath + ".sig", key.sign("<html>gone</html>"));
-         }},
+         },
+         "the server answered 404 Not Found"},
         {"endless image",
          [&] {
              server.serve(kNovImagePath, HttpResponse::endless());
              server.serve(kNovImagePath + ".sig", key.sign(image));
-         }},
+         },
+         "the file is too large (more than 4194304 bytes)"},
         {"endless signature",
          [&] {
              server.serve(kNovImagePath, image);
              server.serve(kNovImagePath + ".sig", HttpResponse::endless());
-         }},
+         },
+         "the signature file could not be downloaded: the file is too large (more than 64 bytes)"},
     };
     WebSiteUploadWindow* window = open();
     gBridgeType = QStringLiteral("NOV-BRIDGE");
-    for (const auto& [name, arrange] : cases) {
-        SCOPED_TRACE(name);
-        arrange();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
         env.messages.clear();
         clickAndWaitForMessage(window, QStringLiteral("cmdDownload"));
         ASSERT_EQ(env.messages.shown().size(), 1);
-        EXPECT_EQ(env.messages.shown()[0].text, "Upgrade failed");
+        EXPECT_EQ(env.messages.shown()[0].text, QStringLiteral("Upgrade failed: ") + c.reason + u'.');
         EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
         EXPECT_EQ(readAll(local), "older image");
         EXPECT_EQ(QDir(firmwareFolder()).entryList(QDir::Files | QDir::Hidden),
@@ -557,7 +567,9 @@ TEST_F(BridgeWebSiteTest, AFirmwareFolderThatCannotBeMadeIsTold) {
                                                 QDir::toNativeSeparators(firmwareFolder()) +
                                                 ". Try running as administrator.");
     EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
-    EXPECT_EQ(env.messages.shown()[1].text, "Upgrade failed");
+    EXPECT_EQ(env.messages.shown()[1].text,
+              "Upgrade failed: the file could not be placed as " +
+                  QDir(firmwareFolder()).filePath(QStringLiteral("NOVIMG.bin")) + '.');
     EXPECT_EQ(readAll(firmwareFolder()), "a file where the folder belongs");
 }
 

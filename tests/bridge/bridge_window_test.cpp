@@ -296,7 +296,7 @@ TEST_F(BridgeWindowTest, ARefusedWriteOrACancelLeavesTheHeaderAndEnablesTheWindo
     EXPECT_EQ(bridgeBytes(1, 0, 2), QByteArray::fromHex("5A07"));
     EXPECT_TRUE(window->isEnabled());
 
-    // Cancel during the room names: their 64 blocks are finished, nothing after them is written.
+    // Cancel during the room names, as their ninth block is written: nothing after it is written.
     putBridgeBytes(0, 64, QByteArray(3 * 4096, '\0'));
     env.messages.clear();
     QObject::connect(uploading()->progressBar(), &QProgressBar::valueChanged, uploading(), [](int value) {
@@ -308,9 +308,9 @@ TEST_F(BridgeWindowTest, ARefusedWriteOrACancelLeavesTheHeaderAndEnablesTheWindo
     EXPECT_EQ(env.messages.texts(),
               (QStringList{"Cancel Incomplete Upload - Are you sure?",
                            "The bridge holds a partial upload of the names.  Please repeat the upload."}));
-    EXPECT_EQ(memory.blockWrites() - before, 64);
-    EXPECT_EQ(bridgeBytes(0, 64, 4096), expectedNames().left(4096));
-    EXPECT_EQ(bridgeBytes(0, 128, 64), QByteArray(64, '\0'));
+    EXPECT_EQ(memory.blockWrites() - before, 9);
+    EXPECT_EQ(bridgeBytes(0, 64, 9 * 64), expectedNames().left(9 * 64));
+    EXPECT_EQ(bridgeBytes(0, 64 + 9, 64), QByteArray(64, '\0'));
     EXPECT_EQ(bridgeBytes(1, 0, 2), QByteArray::fromHex("5A07"));
     EXPECT_FALSE(uploading()->isVisible());
     EXPECT_TRUE(window->isEnabled());

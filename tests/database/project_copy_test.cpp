@@ -39,6 +39,20 @@ TEST_F(ProjectCopyTest, CopyHoldsTheSameProjectAndReplacesAnExistingFile) {
     EXPECT_EQ(folderEntries(), (QStringList{"copy.kvd", "project.kvd"}));
 }
 
+TEST_F(ProjectCopyTest, ACopyRemovesThePartialCopiesAnEarlierCutShortCopyLeft) {
+    const QStringList leftovers{QStringLiteral(".copy.kvd.0badf00d.partial"),
+                                QStringLiteral(".copy.kvd.0badf00d.partial-journal")};
+    const QStringList kept{QStringLiteral(".copy.kvd.notes.partial"),
+                           QStringLiteral(".other.kvd.0badf00d.partial")};
+    for (const QString& name : leftovers + kept) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(copyProjectDatabase(source, path(QStringLiteral("copy.kvd"))).ok);
+    EXPECT_EQ(folderEntries(), (QStringList{".copy.kvd.notes.partial", ".other.kvd.0badf00d.partial",
+                                            "copy.kvd", "project.kvd"}));
+}
+
 TEST_F(ProjectCopyTest, WorkNotCommittedOnAnOpenConnectionIsNotCopied) {
     const QString committed = sqliteDump(source);
     DatabaseConnection open(source);

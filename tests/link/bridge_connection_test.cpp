@@ -4,6 +4,7 @@
 #include "link/bridge_socket_state.h"
 #include "link/bridge_state.h"
 #include "link/link_state.h"
+#include "link/receive_decoder.h"
 #include "support/clipped_text.h"
 
 #include <QListWidget>
@@ -63,6 +64,30 @@ TEST_F(BridgeConnectionTest, ConfiguredAddressConnectsProbesAndAsksTheVersion) {
     EXPECT_TRUE(env.messages.shown().isEmpty());
     // Replies reach the decoder: the last one was the bridge's own address.
     EXPECT_EQ(gLastLine, QString::fromLatin1(sim::kBridgeAddressReply));
+}
+
+TEST_F(BridgeConnectionTest, ABridgeSendingEndlessLinesIsCutAndTheLinkGoesOn) {
+    QByteArray log;
+    linkHooks().writeTrafficLog = [&log](const QByteArray& bytes) { log += bytes; };
+    tcpBridgeInit();
+    ASSERT_TRUE(gBridgeConnected);
+    gLoggingOn = true;
+    constexpr int kLines = 8;
+    for (int line = 0; line < kLines; ++line)
+        sim.emitRaw(QByteArray(256 * 1024, 'x') + "\r\n>");
+    sim.emitRaw("\r\nOK\r\n>");
+    qsizetype longest = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            longest = std::max(longest, gLastLine.size());
+            return gLastLine == QStringLiteral("OK");
+        },
+        10000));
+    EXPECT_LE(longest, ReceiveDecoder::kMaxLineLength);
+    // The first burst follows a prompt on the same line, so it opens no reply line of its own.
+    EXPECT_EQ(log.count(cutLineNotice().toLatin1()), kLines - 1);
+    EXPECT_LT(log.size(), 256 * 1024 + kLines * (ReceiveDecoder::kMaxLineLength + 100));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 
 TEST_F(BridgeConnectionTest, OneBridgeAnsweringTwiceIsTakenDirectly) {

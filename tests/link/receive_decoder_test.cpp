@@ -254,6 +254,18 @@ TEST_F(ReceiveDecoderTest, BuffersFedFromOutsideStayBounded) {
     EXPECT_LE(consoleEcho().text().size(), ConsoleEcho::kMaxCharacters);
 }
 
+TEST_F(ReceiveDecoderTest, ALineLongerThanAnyDeviceSendsIsCutAndSaidSoOnce) {
+    gLoggingOn = true;
+    const QByteArray head(ReceiveDecoder::kMaxLineLength, 'h');
+    receive({">\r\n" + head + QByteArray(100000, 't') + "\r\n>", "\r\nOK\r\n>"});
+    EXPECT_EQ(gPreviousLine, QString::fromLatin1(head));
+    EXPECT_EQ(gLastLine, QStringLiteral("OK"));
+    const QString shown = QStringLiteral(">\r\n") + QString::fromLatin1(head) + cutLineNotice() +
+                          QStringLiteral("\r\n>\r\nOK\r\n>");
+    EXPECT_EQ(consoleEcho().text(), shown);
+    EXPECT_EQ(log, shown.toLatin1());
+}
+
 TEST_F(ReceiveDecoderTest, NothingIsDecodedWithoutALink) {
     cable.incoming = {">\r\nOK\r\n>"};
     receiveEvent();

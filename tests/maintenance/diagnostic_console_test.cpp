@@ -59,9 +59,13 @@ class DiagnosticConsoleTest : public SimOverPty {
             WindowRegistry::setOpener(name, {});
     }
 
-    // Types the line into the input line and presses Enter.
+    // Types the line into the emptied input line and presses Enter.
     void enter(const QString& line) {
         input->clear();
+        typeOn(line);
+    }
+    // Types into the input line as it stands, as a user does after a reply, and presses Enter.
+    void typeOn(const QString& line) {
         QTest::keyClicks(input, line);
         QTest::keyClick(input, Qt::Key_Return);
     }
@@ -209,6 +213,45 @@ TEST_F(DiagnosticConsoleTest, KeywordsAreNeverSentAndSetTheirFlags) {
     EXPECT_EQ(linesUpToMarker(), QStringList{"OK"}) << "Enter again sends the reply";
     EXPECT_TRUE(commandHistory().entries().contains(QStringLiteral("OK")));
     EXPECT_FALSE(commandHistory().entries().contains(QStringLiteral("SONOS")));
+}
+
+TEST_F(DiagnosticConsoleTest, TypingAfterAKeywordReplacesItsReply) {
+    makeDataFolder();
+    typeOn(QStringLiteral("LOG ON"));
+    EXPECT_EQ(input->text(), QStringLiteral("Loggin on. File:") + logPath());
+    EXPECT_EQ(input->selectedText(), input->text()) << "the reply is selected";
+    typeOn(QStringLiteral("VER"));
+    EXPECT_EQ(input->text(), QString());
+    typeOn(QStringLiteral("LOG OFF"));
+    EXPECT_EQ(input->text(), QStringLiteral("Logging Disabled."));
+    typeOn(QStringLiteral("TZ4"));
+    EXPECT_EQ(input->text(), QStringLiteral("OK")) << "the keyword ran";
+    EXPECT_FALSE(gLoggingOn);
+    EXPECT_EQ(linesUpToMarker(), QStringList{"VER"});
+    EXPECT_FALSE(commandHistory().entries().contains(QStringLiteral("TZ4")));
+}
+
+TEST_F(DiagnosticConsoleTest, AReplyLeftByAClickOrTheOutputIsStillReplacedByTyping) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    typeOn(QStringLiteral("SONOS"));
+    ASSERT_EQ(input->text(), QStringLiteral("OK"));
+    // A click into the line puts the caret there; the reply still is not part of the next line.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(input->width() - 4, input->height() / 2));
+    typeOn(QStringLiteral("PING"));
+    typeOn(QStringLiteral("DECODECAN"));
+    ASSERT_EQ(input->text(), QStringLiteral("OK"));
+    auto* output = window->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    QTest::mouseClick(output->viewport(), Qt::LeftButton);
+    QTest::keyClicks(output, QStringLiteral("ro:5"));
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_EQ(input->text(), QStringLiteral("ro:5"));
+    QTest::keyClick(input, Qt::Key_Return);
+    // Once the user edits the reply it is the user's own line.
+    typeOn(QStringLiteral("maptoggles"));
+    QTest::keyClick(input, Qt::Key_End);
+    QTest::keyClick(input, Qt::Key_Backspace);
+    typeOn(QStringLiteral("N"));
+    EXPECT_EQ(linesUpToMarker(), (QStringList{"PING", "ro:5", "ON"}));
 }
 
 TEST_F(DiagnosticConsoleTest, WindowKeywordsOpenTheirWindowsByName) {

@@ -12,6 +12,7 @@
 #include "web_upgrade_window.h"
 
 #include <QPushButton>
+#include <QTcpServer>
 
 namespace kestal::test {
 #if defined(__SANITIZE_ADDRESS__)
@@ -128,21 +129,26 @@ TEST_P(EndlessBodyTest, StopsAtItsBoundAndLeavesNoFile) {
 }
 
 const QString kFirmwareRefused = QStringLiteral("The firmware file TZ4_V153e.hex was not downloaded: ");
+const QString kProgramTooLarge =
+    QStringLiteral("Upgrade failed: the file is too large (more than 1048576 bytes).");
+const QString kSignatureTooLarge = QStringLiteral(
+    "Upgrade failed: the signature file could not be downloaded: the file is too large (more than 64 "
+    "bytes).");
 
 INSTANTIATE_TEST_SUITE_P(
     Downloads, EndlessBodyTest,
     ::testing::Values(
-        EndlessCase{"web_upgrade", Path::WebUpgrade, false, QStringLiteral("Upgrade failed")},
-        EndlessCase{"web_upgrade_signature", Path::WebUpgrade, true, QStringLiteral("Upgrade failed")},
-        EndlessCase{"developer_upgrade", Path::DeveloperUpgrade, false, QStringLiteral("Upgrade failed")},
-        EndlessCase{"developer_upgrade_signature", Path::DeveloperUpgrade, true,
-                    QStringLiteral("Upgrade failed")},
+        EndlessCase{"web_upgrade", Path::WebUpgrade, false, kProgramTooLarge},
+        EndlessCase{"web_upgrade_signature", Path::WebUpgrade, true, kSignatureTooLarge},
+        EndlessCase{"developer_upgrade", Path::DeveloperUpgrade, false, kProgramTooLarge},
+        EndlessCase{"developer_upgrade_signature", Path::DeveloperUpgrade, true, kSignatureTooLarge},
         // A read that brought no file completes without a name.
         EndlessCase{"get_update", Path::GetUpdate, false, QStringLiteral("Download Complete")},
         EndlessCase{"firmware", Path::Firmware, false,
-                    kFirmwareRefused + QStringLiteral("the file is larger than 4194304 bytes.")},
+                    kFirmwareRefused + QStringLiteral("the file is too large (more than 4194304 bytes).")},
         EndlessCase{"firmware_signature", Path::Firmware, true,
-                    kFirmwareRefused + QStringLiteral("the file is larger than 64 bytes.")}),
+                    kFirmwareRefused + QStringLiteral("the signature file could not be downloaded: the file "
+                                                      "is too large (more than 64 bytes).")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadBoundsTest, TheProgramsBoundIsASettingWithADefaultWellAboveIt) {
@@ -181,7 +187,8 @@ TEST_F(DownloadBoundsTest, TheBoundItselfIsAllowed) {
         download(Path::WebUpgrade);
         EXPECT_EQ(env.messages.texts(),
                   QStringList{size == 4096 ? QStringLiteral("Download Complete. Press OK to upgrade.")
-                                           : QStringLiteral("Upgrade failed")});
+                                           : QStringLiteral("Upgrade failed: the file is too large (more "
+                                                            "than 4096 bytes).")});
     }
 }
 
@@ -256,6 +263,54 @@ TEST_F(DownloadBoundsTest, TheVersionListComesOnlyFromTheConfiguredServer) {
     checkLatest(false, true);
     EXPECT_EQ(gLatestTz4Version, 10503);
 }
+
+struct RefusalCase {
+    const char* name;
+    Path path;
+    bool serverGone;  // otherwise the file is signed with another key
+    QString message;  // the last box the user is told
+};
+
+class RefusalReasonTest : public DownloadBoundsTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalReasonTest, TheBoxNamesWhyTheDownloadWasRefused) {
+    const RefusalCase& c = GetParam();
+    key.install();
+    const QString path = serverPathOf(c.path);
+    TestSigningKey other;
+    server.serve(path, kUpgradeScript);
+    server.serve(path + QStringLiteral(".sig"), other.sign(kUpgradeScript));
+    if (c.serverGone) {
+        // A loopback port that nothing listens on any more.
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        setSetting(QString::fromLatin1(kWebServerUrlKey), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+    download(c.path);
+    processPendingEvents();
+    ASSERT_FALSE(env.messages.shown().isEmpty());
+    EXPECT_EQ(env.messages.texts().last(), c.message);
+    EXPECT_EQ(filesLeft(), QStringList());
+    EXPECT_EQ(quitRequests, 0);
+}
+
+const QString kNotReached =
+    QStringLiteral("Upgrade failed: the server could not be reached (Connection refused).");
+const QString kOtherKey = QStringLiteral("the signature does not match the configured key");
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, RefusalReasonTest,
+    ::testing::Values(RefusalCase{"web_upgrade_unreachable", Path::WebUpgrade, true, kNotReached},
+                      RefusalCase{"developer_upgrade_unreachable", Path::DeveloperUpgrade, true, kNotReached},
+                      RefusalCase{"web_upgrade_other_key", Path::WebUpgrade, false,
+                                  QStringLiteral("Upgrade failed: ") + kOtherKey + u'.'},
+                      RefusalCase{"developer_upgrade_other_key", Path::DeveloperUpgrade, false,
+                                  QStringLiteral("Upgrade failed: ") + kOtherKey + u'.'},
+                      RefusalCase{"firmware_other_key", Path::Firmware, false,
+                                  kFirmwareRefused + kOtherKey + u'.'}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NoKeyCase {
     const char* name;

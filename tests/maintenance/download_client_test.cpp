@@ -257,20 +257,22 @@ TEST_F(DownloadClientTest, AVerifiedDownloadIsStoredOnlyWhenWholeSignedAndWithin
         {"wrong signature",
          {200, "OK", firmware},
          key.sign(firmware.left(100)),
-         "its signature does not match"},
+         "the signature does not match the configured key"},
         {"status 203",
          {203, "Non-Authoritative Information", firmware},
          key.sign(firmware),
          "the server answered with status 203"},
-        {"too many bytes", withoutLength, key.sign(firmware), "the file is larger than 20000 bytes"},
-        {"too long a length", longerThanSaid, key.sign(firmware), "the file is larger than 20000 bytes"},
+        {"too many bytes", withoutLength, key.sign(firmware),
+         "the file is too large (more than 20000 bytes)"},
+        {"too long a length", longerThanSaid, key.sign(firmware),
+         "the file is too large (more than 20000 bytes)"},
     };
     WgetOptions options;
     options.verified = true;
     options.onlyStatus200 = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        options.maxBytes = c.failure.contains(QLatin1String("larger")) ? 20000 : 0;
+        options.maxBytes = c.failure.contains(QLatin1String("too large")) ? 20000 : 0;
         const QByteArray older = "an older file";
         writeFile(folderPath(QStringLiteral("fw.hex")), older);
         QFile::remove(folderPath(QStringLiteral("fw.hex.sig")));

@@ -52,6 +52,7 @@ struct RefusedCase {
     const char* name;
     QByteArray program;
     bool signatureServed;
+    QString reason;  // what the box says after "Upgrade failed: "
 };
 
 class ToolsUpgradeRefusedTest : public ToolsDownloadsTest,
@@ -61,7 +62,7 @@ TEST_P(ToolsUpgradeRefusedTest, FailsAsTroubleAndLeavesNoProgramToSwapIn) {
     key.install();
     serveUpgrade(GetParam().signatureServed ? &key : nullptr, GetParam().program);
     click("cmdUpgrade");
-    EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Upgrade failed")});
+    EXPECT_EQ(env.messages.texts(), QStringList{upgradeFailedText(GetParam().reason)});
     EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Trouble"));
     EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Information);
     EXPECT_TRUE(folderFiles().isEmpty()) << folderFiles().join(u' ').toStdString();
@@ -71,9 +72,12 @@ TEST_P(ToolsUpgradeRefusedTest, FailsAsTroubleAndLeavesNoProgramToSwapIn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Downloads, ToolsUpgradeRefusedTest,
-    ::testing::Values(RefusedCase{"unsigned", kUpgradeScript, false},
+    ::testing::Values(RefusedCase{"unsigned", kUpgradeScript, false,
+                                  QStringLiteral("the signature file could not be downloaded: the server "
+                                                 "answered 404 Not Found")},
                       // A page the server sends with success, signed or not, is never started.
-                      RefusedCase{"error_page", "<!DOCTYPE HTML PUBLIC>\r\n<html>Moved</html>\r\n", true}),
+                      RefusedCase{"error_page", "<!DOCTYPE HTML PUBLIC>\r\n<html>Moved</html>\r\n", true,
+                                  QStringLiteral("the server sent an error page in place of the program")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolsDownloadsTest, UpgradeRefusesWhileBusy) {

@@ -84,6 +84,7 @@ struct RefusedCase {
     bool keyInstalled;
     bool signedByOther;
     bool signatureServed;
+    QString reason;  // what the box says after "Upgrade failed: "
 };
 
 class RefusedUpgradeTest : public WebUpgradeWindowTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -97,7 +98,7 @@ TEST_P(RefusedUpgradeTest, NothingIsPlacedOrStartedAndTheProgramGoesOn) {
 
     upgrade();
 
-    ASSERT_EQ(env.messages.texts(), QStringList{QStringLiteral("Upgrade failed")});
+    ASSERT_EQ(env.messages.texts(), QStringList{upgradeFailedText(c.reason)});
     EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
     EXPECT_EQ(env.messages.shown()[0].title, programTitle());
     EXPECT_TRUE(folderFiles().isEmpty()) << folderFiles().join(u' ').toStdString();
@@ -106,10 +107,14 @@ TEST_P(RefusedUpgradeTest, NothingIsPlacedOrStartedAndTheProgramGoesOn) {
     EXPECT_TRUE(window->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signatures, RefusedUpgradeTest,
-                         ::testing::Values(RefusedCase{"unsigned", true, false, false},
-                                           RefusedCase{"wrongly_signed", true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, RefusedUpgradeTest,
+    ::testing::Values(RefusedCase{"unsigned", true, false, false,
+                                  QStringLiteral("the signature file could not be "
+                                                 "downloaded: the server answered 404 Not Found")},
+                      RefusedCase{"wrongly_signed", true, true, true,
+                                  QStringLiteral("the signature does not match the configured key")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebUpgradeWindowTest, CancelKeepsTheVerifiedFileAndTheNextUpgradeDeletesIt) {
     key.install();
@@ -125,7 +130,8 @@ TEST_F(WebUpgradeWindowTest, CancelKeepsTheVerifiedFileAndTheNextUpgradeDeletesI
     server.serve(kUpgradeServerPath, HttpResponse{404, "Not Found"});
     env.messages.clear();
     upgrade();
-    EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Upgrade failed")});
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{QStringLiteral("Upgrade failed: the server answered 404 Not Found.")});
     EXPECT_TRUE(folderFiles().isEmpty());
 }
 

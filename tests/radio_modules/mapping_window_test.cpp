@@ -14,6 +14,7 @@
 #include "sim_on_com_port.h"
 #include "support/answered_printer_dialogs.h"
 #include "support/clipped_text.h"
+#include "support/silence_then_cancel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -415,6 +416,25 @@ TEST_F(MappingWindowTest, ASilentInterfaceOrCancelStopsUploadAllAndGivesTheWindo
     EXPECT_TRUE(window()->isEnabled());
     EXPECT_TRUE(mainWindow()->isEnabled());
     EXPECT_EQ(window()->currentRecord(), 1);
+}
+
+TEST_F(MappingWindowTest, CancelWhileTheInterfaceIsSilentEndsUploadAllAtOnce) {
+    ASSERT_NE(open(), nullptr);
+    pickLine("lstMap", 1);
+    watchMainWindow();
+    // Silent from the second record's address lines on; Cancel 2 s into the wait for the first.
+    int seen = 0;
+    test::SilenceThenCancel cancel(
+        cable.sim, [&seen](const QString&) { return ++seen == 11; }, 2000);
+    press("Command2");
+    EXPECT_TRUE(cancel.endedWithin(1500));
+    EXPECT_EQ(cancel.linesSincePress(), QStringList());
+    EXPECT_EQ(env.messages.texts(),
+              QStringList({"Cancel Incomplete Upload - Are you sure?",
+                           "The module holds a partial upload of the receiver mapping.  Please repeat the "
+                           "upload."}));
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_TRUE(window()->isEnabled());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/clipped_text.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -51,9 +52,19 @@ class DeskLayoutTest : public DeskFixture {
     }
 
     void apply(const Settings& settings) {
-        for (const auto& [field, text] : settings)
-            ASSERT_TRUE(receptionSettings().setText(QString::fromLatin1(field), QString::fromUtf8(text)))
-                << field;
+        for (const auto& [field, text] : settings) {
+            const QString name = QString::fromLatin1(field);
+            const QString value = QString::fromUtf8(text);
+            if (!ReceptionSettings::acceptsText(name, value)) {
+                // Only a project file brings such text in: the record is read again with it stored.
+                if (ReceptionMode* window = WindowRegistry::loaded<ReceptionMode>())
+                    window->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                setReception(name, QLatin1Char('\'') + value + QLatin1Char('\''));
+                continue;
+            }
+            ASSERT_TRUE(receptionSettings().setText(name, value)) << field;
+        }
         desk()->refreshOptions();
         processPendingEvents();
     }

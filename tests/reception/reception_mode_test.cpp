@@ -4,6 +4,7 @@
 #include "common/pending_edits.h"
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "common/twips.h"
 #include "common/window_registry.h"
 #include "password_hash.h"
 #include "reception_fixture.h"
@@ -25,7 +26,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 
@@ -34,6 +34,20 @@ namespace {
 
 class ReceptionModeTest : public ReceptionTest {
   protected:
+    void TearDown() override {
+        if (registered_) {
+            mainWindowSeams().menuWindows.remove(QStringLiteral("mnuReception"));
+            unlockMainWindowOpener() = nullptr;
+            receptionDeskUpdate() = nullptr;
+        }
+        ReceptionTest::TearDown();
+    }
+    // Registers the subsystem as the program does (its menu window, the desk behind the panel button);
+    // the end of the test takes it back.
+    void registerSubsystem() {
+        registerReceptionSubsystem();
+        registered_ = true;
+    }
     ReceptionMode* open() {
         auto* window = WindowRegistry::instance<ReceptionMode>();
         window->show();
@@ -72,6 +86,7 @@ class ReceptionModeTest : public ReceptionTest {
     static QString held(const char* field) { return receptionSettings().text(QString::fromLatin1(field)); }
 
     RecordingMessageBoxes& boxes = messages;
+    bool registered_ = false;
 };
 
 TEST_F(ReceptionModeTest, ShowsTheRecordUnderTheControlsNames) {
@@ -336,6 +351,79 @@ TEST_F(ReceptionModeTest, TheDefaultButtonsRestoreSizesAndPositions) {
     EXPECT_EQ(stored(QStringLiteral("BX0 || ',' || BYD || ',' || IconWidth")), "6120,2440,1212");
 }
 
+TEST_F(ReceptionModeTest, PositionAndSizeBoxesRefuseTextWithoutANumber) {
+    registerSubsystem();
+    ReceptionMode* window = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto leaveFor = [window](const char* next) {
+        QTest::mouseClick(child<QLineEdit>(window, next), Qt::LeftButton);
+    };
+    // Letters in the button width, then the panel button: the width is refused, the buttons stay.
+    child<QLineEdit>(window, "Text9_0")->setFocus();
+    type(window, "Text9_0", QStringLiteral("abc"));
+    EXPECT_EQ(held("IconWidth"), "1212") << "no reader ever sees the letters";
+    click(window, "Command1");
+    ASSERT_EQ(boxes.texts(), QStringList{"Width (Pixels) must be a number."});
+    EXPECT_EQ(boxes.shown().constFirst().title, "Reception Desk");
+    EXPECT_EQ(boxes.shown().constFirst().icon, MessageIcon::Exclamation);
+    EXPECT_EQ(boxText(window, "Text9_0"), "1212");
+    QWidget* desk = WindowRegistry::byName(QStringLiteral("reception"));
+    ASSERT_NE(desk, nullptr);
+    for (const char* button : {"Command3_0", "Command3_1", "Command3_4", "Command1_0"}) {
+        EXPECT_TRUE(desk->findChild<QWidget*>(QString::fromLatin1(button))->isVisible()) << button;
+        EXPECT_EQ(desk->findChild<QWidget*>(QString::fromLatin1(button))->width(), twipsToPixels(1212))
+            << button;
+    }
+
+    struct Case {
+        const char* box;
+        const char* field;
+        const char* typed;
+        const char* held;     // what the record holds once the box is left
+        const char* refusal;  // empty: none
+    };
+    const Case cases[] = {
+        {"Text11_2", "BX2", "x", "", "Scene 2 X Position must be a number."},
+        {"Text12_6", "BYD", "-", "", "Down Y Position must be a number."},
+        {"Text19_1", "FormHeight", ".", "", "Form Height must be a number."},
+        {"Text20_0", "LogoX", "?", "", "Logo X must be a number."},
+        {"Text31_0", "GridWidth", "wide", "5412", "Grid Width must be a number."},
+        {"Text26", "ChannelWidth", "abc", "2772", "Channel Width must be a number."},
+        {"Text29_3", "S3SeparateTxtX", "abc", "7095", "Scene 3 Text X Position must be a number."},
+        {"Text9_1", "IconHeight", "-400", "-400", ""},
+        {"Text21_1", "GridY", "12abc", "12abc", ""},
+        {"Text24", "ChannelX", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        boxes.clear();
+        child<QLineEdit>(window, c.box)->setFocus();
+        type(window, c.box, QString::fromLatin1(c.typed));
+        if (*c.typed == '\0')
+            QTest::keyClick(child<QLineEdit>(window, c.box), Qt::Key_Backspace);
+        leaveFor("Text13");
+        EXPECT_EQ(held(c.field), QString::fromLatin1(c.held));
+        EXPECT_EQ(boxText(window, c.box), QString::fromLatin1(c.held));
+        EXPECT_EQ(boxes.texts(), *c.refusal ? QStringList{QString::fromLatin1(c.refusal)} : QStringList());
+    }
+    close(window);
+    EXPECT_EQ(stored(QStringLiteral("IconWidth || ',' || IFNULL(BX2, 'NULL') || ',' || GridWidth || ',' || "
+                                    "IconHeight")),
+              "1212,NULL,5412,-400");
+}
+
+TEST_F(ReceptionModeTest, TheSixDigitBoxTakesHexadecimalDigitsOnly) {
+    ReceptionMode* window = open();
+    auto* red = child<QSlider>(window, "Slider1_2");
+    red->setValue(255);
+    EXPECT_EQ(held("backColour"), "&H000000FF&");
+    type(window, "Text10", QStringLiteral("zzzzzz"));
+    EXPECT_EQ(held("backColour"), "&H000000FF&");
+    type(window, "Text10", QStringLiteral("00ff00"));
+    EXPECT_EQ(held("backColour"), "&H0000ff00&");
+    EXPECT_EQ(receptionSettings().colour(QStringLiteral("backColour")), ColourNumber{.green = 255});
+}
+
 TEST_F(ReceptionModeTest, TheFontDialogWritesTheSceneLabelsFont) {
     RecordingFontDialogs fonts;
     ReceptionMode* window = open();
@@ -500,12 +588,7 @@ TEST_F(ReceptionModeTest, AStoreThatFailsIsReported) {
 }
 
 TEST_F(ReceptionModeTest, TheMenuShowsTheWindowAndThePanelButtonCallsTheDesk) {
-    registerReceptionSubsystem();
-    const auto restore = qScopeGuard([] {
-        mainWindowSeams().menuWindows.remove(QStringLiteral("mnuReception"));
-        unlockMainWindowOpener() = nullptr;
-        receptionDeskUpdate() = nullptr;
-    });
+    registerSubsystem();
     mainWindowSeams().menuWindows.value(QStringLiteral("mnuReception"))();
     ReceptionMode* window = WindowRegistry::loaded<ReceptionMode>();
     ASSERT_NE(window, nullptr);

@@ -94,7 +94,11 @@ TEST_F(ReceptionSettingsTest, AnOlderRowHoldsTheFilledValuesAfterTheSchemaCheck)
 }
 
 TEST_F(ReceptionSettingsTest, ReadersInterpretTheTexts) {
+    // A project file may hold anything: text without a number reads as 0.
+    sql(QStringLiteral("UPDATE reception SET FormWidth = 'abc', BX1 = '-';"));
     ReceptionSettings settings(gDatabasePath);
+    EXPECT_EQ(settings.number(QStringLiteral("FormWidth")), 0);
+    EXPECT_EQ(settings.number(QStringLiteral("BX1")), 0);
     const struct {
         const char* field;
         const char* text;
@@ -102,7 +106,7 @@ TEST_F(ReceptionSettingsTest, ReadersInterpretTheTexts) {
         int integer;
         bool on;
     } cases[] = {
-        {"FormWidth", "8000", 8000, 8000, false}, {"FormWidth", "abc", 0, 0, false},
+        {"FormWidth", "8000", 8000, 8000, false}, {"FormWidth", "", 0, 0, false},
         {"FormWidth", " 12.5x", 12.5, 12, false}, {"FontSize", "40000", 40000, 0, false},
         {"FontBold", "True", 0, 0, true},         {"FontBold", "TRUE", 0, 0, false},
         {"FontBold", "true", 0, 0, false},        {"backColour", "&H8000000F&", 2147483663.0, 0, false},
@@ -120,6 +124,12 @@ TEST_F(ReceptionSettingsTest, ReadersInterpretTheTexts) {
         settings.setText(QStringLiteral("Enable"), QString::fromLatin1(text));
         EXPECT_EQ(settings.startsInReceptionDesk(), ticked) << text;
     }
+    // A position or size takes a number or nothing; text without a number changes nothing.
+    for (const char* text : {"abc", "-", " ", "1e400"}) {
+        EXPECT_FALSE(settings.setText(QStringLiteral("BX1"), QString::fromLatin1(text))) << text;
+        EXPECT_EQ(settings.text(QStringLiteral("BX1")), QStringLiteral("-")) << text;
+    }
+    EXPECT_TRUE(settings.setText(QStringLiteral("FormTitle"), QStringLiteral("abc")));
     EXPECT_FALSE(settings.setText(QStringLiteral("password"), QStringLiteral("x")));
     EXPECT_FALSE(settings.setText(QStringLiteral("NoSuchField"), QStringLiteral("x")));
 }

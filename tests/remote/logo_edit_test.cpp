@@ -23,6 +23,7 @@
 #include "sim_remote.h"
 #include "support/clipped_text.h"
 #include "support/fake_ftdi_transport.h"
+#include "support/silence_then_cancel.h"
 #include "support/stub_windows.h"
 
 #include <QComboBox>
@@ -571,6 +572,41 @@ TEST_F(LogoTransferTest, CancelStopsBeforeTheNextBlock) {
     // The question again, and nothing to say of a download.
     EXPECT_EQ(env.messages.shown().size(), 3);
     expectBack();
+}
+
+// The remote falls silent in the middle of a logo transfer (at the third block's data line or read) and
+// the user cancels: it ends at once and nothing more goes out.
+TEST_F(LogoTransferTest, CancelWhileTheRemoteIsSilentEndsTheTransferAtOnce) {
+    const QString question = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
+    const struct {
+        const char* name;
+        const char* button;
+        bool (*silentAt)(const QString& line);
+        QStringList messages;
+    } cases[] = {{"upload",
+                  "Command3",
+                  [](const QString& line) { return line.size() == 128; },
+                  {question, "The remote holds a partial upload of the logo.  Please repeat the upload."}},
+                 {"download",
+                  "Command5",
+                  [](const QString& line) { return line.startsWith(QLatin1String("bre")); },
+                  {question}}};
+    choose(6, {}, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.messages.clear();
+        sim.clearFaults();
+        int seen = 0;
+        SilenceThenCancel cancel(
+            sim, [&](const QString& line) { return c.silentAt(line) && ++seen == 3; }, 1000);
+        const LogoImage shown = editor->image();
+        click(editor, QString::fromLatin1(c.button));
+        EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
+        EXPECT_EQ(cancel.linesSincePress(), QStringList());
+        EXPECT_EQ(env.messages.texts(), c.messages);
+        EXPECT_EQ(editor->image(), shown);
+        expectBack();
+    }
 }
 
 TEST_F(LogoTransferTest, ClearAllMappingsKeepsByteZeroAndTheBytesAfterThirtyTwo) {

@@ -135,7 +135,7 @@ TEST_F(RemoteFirmwareTest, NothingIsKeptOrHandedOverWhenTheDownloadFails) {
          [&] {
              server.serve(kFilePath, HttpResponse{404, "Not Found", "<html>gone</html>"});
          },
-         notDownloaded + "404 Not Found.", "Trouble"},
+         notDownloaded + "the server answered 404 Not Found.", "Trouble"},
         {"another success status",
          [&] {
              server.serve(kFilePath, HttpResponse{203, "Non-Authoritative Information", firmware});
@@ -156,8 +156,9 @@ TEST_F(RemoteFirmwareTest, NothingIsKeptOrHandedOverWhenTheDownloadFails) {
              server.serve(kFilePath, firmware);
              server.serve(kSignaturePath, key.sign(firmware + "\r\n"));
          },
-         notDownloaded + "its signature does not match.", "Trouble"},
-        {"no signature", [&] { server.serve(kFilePath, firmware); }, notDownloaded + "404 Not Found.",
+         notDownloaded + "the signature does not match the configured key.", "Trouble"},
+        {"no signature", [&] { server.serve(kFilePath, firmware); },
+         notDownloaded + "the signature file could not be downloaded: the server answered 404 Not Found.",
          "Trouble"},
         {"no key",
          [&] {
@@ -172,19 +173,21 @@ TEST_F(RemoteFirmwareTest, NothingIsKeptOrHandedOverWhenTheDownloadFails) {
              server.serve(kFilePath, large);
              server.serve(kSignaturePath, key.sign(firmware));
          },
-         notDownloaded + "the file is larger than 4194304 bytes.", "Trouble"},
+         notDownloaded + "the file is too large (more than 4194304 bytes).", "Trouble"},
         {"endless body",
          [&] {
              server.serve(kFilePath, HttpResponse::endless());
              server.serve(kSignaturePath, key.sign(firmware));
          },
-         notDownloaded + "the file is larger than 4194304 bytes.", "Trouble"},
+         notDownloaded + "the file is too large (more than 4194304 bytes).", "Trouble"},
         {"endless signature",
          [&] {
              server.serve(kFilePath, firmware);
              server.serve(kSignaturePath, HttpResponse::endless());
          },
-         notDownloaded + "the file is larger than 64 bytes.", "Trouble"},
+         notDownloaded +
+             "the signature file could not be downloaded: the file is too large (more than 64 bytes).",
+         "Trouble"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include "sim_device_memory.h"
 #include "sim_remote.h"
 #include "support/clipped_text.h"
+#include "support/silence_then_cancel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -343,24 +344,20 @@ TEST_F(RemoteUploadTest, NothingIsErasedOrWrittenAfterAFailedReadAndAFailedWrite
     }
 }
 
+// Cancel as a block write goes out: that block (whose write command the remote has taken) is the last,
+// in every section, the groups and the header included, and the user is told that the remote's
+// configuration was erased.
 TEST_F(RemoteUploadTest, CancelLeavesTheBlocksWrittenBeforeIt) {
     struct Case {
         int cancelAt;
         QList<int> blocks;
-        bool cut;
     };
-    const QList<int> all = blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}, {442, 505}});
     const Case cases[] = {
-        {90, blockRanges({{0, 16}, {81, 90}}), true},
-        // The groups always go whole; the buttons' section then stops at its first record.
-        {146, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}}), true},
-        {450, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}, {442, 450}}), true},
-        // Before the records the upload sets the flag again and goes on: the remote is erased by then.
-        {0, all, false},
+        {90, blockRanges({{0, 16}, {81, 90}})},
+        {146, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 146}})},
+        {450, blockRanges({{0, 16}, {81, 144}, {17, 80}, {145, 152}, {442, 450}})},
+        {0, {0}},
     };
-    const QString question = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
-    const QString erased =
-        QStringLiteral("The remote's configuration was erased.  Please repeat the upload.");
     remoteConfigLists() = listsOfSizes(3, 0, 0, 0);
     remote->setEraseSilent(true);
     for (const Case& c : cases) {
@@ -369,7 +366,9 @@ TEST_F(RemoteUploadTest, CancelLeavesTheBlocksWrittenBeforeIt) {
         cancelAtBlock(c.cancelAt);
         upload();
         EXPECT_EQ(written(), c.blocks);
-        EXPECT_EQ(env.messages.texts(), c.cut ? (QStringList{question, erased}) : QStringList(question));
+        EXPECT_EQ(env.messages.texts(),
+                  (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                               "The remote's configuration was erased.  Please repeat the upload."}));
         expectRestored();
     }
 }
@@ -429,6 +428,45 @@ TEST_F(RemoteUploadTest, AnUploadCutAfterTheEraseSaysTheRemoteWasErased) {
                 << "closed once the upload had ended";
             openWindow();
         }
+        expectRestored();
+    }
+}
+
+// The remote falls silent and the user cancels: the upload ends at once and nothing more goes out.
+// Once the erase went out, the user is told that the remote's configuration was erased.
+TEST_F(RemoteUploadTest, CancelWhileTheRemoteIsSilentEndsTheUploadAtOnce) {
+    const struct {
+        const char* name;
+        QString silentAt;
+        int occurrence;
+        QStringList messages;
+    } cases[] = {
+        {"the first header read", QStringLiteral("bre"), 1, {}},
+        {"the erase", kEraseLine, 1, {"The remote's configuration was erased.  Please repeat the upload."}},
+        {"a room block's data",
+         QString(),
+         3,
+         {"The remote's configuration was erased.  Please repeat the upload."}},
+    };
+    remoteConfigLists() = listsOfSizes(12, 0, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectRemote();
+        clearTraffic();
+        int seen = 0;
+        SilenceThenCancel cancel(
+            cable->sim,
+            [&](const QString& line) {
+                // A block's data line is its 64 bytes in hex digits.
+                const bool silentLine =
+                    c.silentAt.isEmpty() ? line.size() == 128 : line.startsWith(c.silentAt);
+                return silentLine && ++seen == c.occurrence;
+            },
+            1000);
+        upload();
+        EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
+        EXPECT_EQ(cancel.linesSincePress(), QStringList());
+        EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"} + c.messages);
         expectRestored();
     }
 }

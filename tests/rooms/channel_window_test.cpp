@@ -87,6 +87,13 @@ class ChannelWindowTest : public test::ChannelWindowFixture {
         return values.value(0);
     }
     QString mainRoomBox() const { return loadedControlPanel()->roomText(); }
+    // Types a room into the main window's room box as a user does.
+    void retypeMainRoom(const QString& room) {
+        auto* text2 = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text2"));
+        text2->selectAll();
+        QTest::keyClicks(text2, room);
+        processPendingEvents();
+    }
     void typeRoom(const QString& keys) { QTest::keyClicks(box(QStringLiteral("Text3")), keys); }
     void retypeRoom(const QString& keys) {
         QLineEdit* text3 = box(QStringLiteral("Text3"));
@@ -149,18 +156,19 @@ TEST_F(ChannelWindowTest, RoomNumbersTypedKeyByKey) {
         QStringList lines;
         int currentRoom;
     };
+    // Rooms past 255 are the editor's alone: the main window's room box cannot address them.
     const Case cases[] = {
         {"past 255",
          [this] { retypeRoom(QStringLiteral("256")); },
-         {"ro 2", "ro:2", "ro 25", "ro:25", "ro  0, 1", "ro: 0, 1"},
+         {"ro 2", "ro:2", "ro 25", "ro:25", "ro  0, 1"},
          256},
         {"300",
          [this] { retypeRoom(QStringLiteral("300")); },
-         {"ro 3", "ro:3", "ro 30", "ro:30", "ro  44, 1", "ro: 44, 1"},
+         {"ro 3", "ro:3", "ro 30", "ro:30", "ro  44, 1"},
          300},
         {"1000",
          [this] { retypeRoom(QStringLiteral("1000")); },
-         {"ro 1", "ro:1", "ro 10", "ro:10", "ro 100", "ro:100", "ro  232, 3", "ro: 232, 3"},
+         {"ro 1", "ro:1", "ro 10", "ro:10", "ro 100", "ro:100", "ro  232, 3"},
          1000},
         {"past 1000 nothing", [this] { typeRoom(QStringLiteral("1")); }, {}, 1000},
         {"back to 1000",
@@ -176,7 +184,7 @@ TEST_F(ChannelWindowTest, RoomNumbersTypedKeyByKey) {
          1},
         // "-" alone is no number and addresses nothing (not room 0, every room); -7 is out of range.
         {"a sign", [this] { retypeRoom(QStringLiteral("-7")); }, {}, 1},
-        {"letters", [this] { retypeRoom(QStringLiteral("9x")); }, {"ro 9", "ro:9", "ro 9", "ro:9"}, 9},
+        {"letters", [this] { retypeRoom(QStringLiteral("9x")); }, {"ro 9", "ro:9", "ro 9"}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -540,6 +548,41 @@ TEST_F(ChannelWindowTest, ARowWithoutANumberKeepsNoneUntilTheUserGivesOneNoOther
     EXPECT_EQ(env.messages.texts(), QStringList());
 }
 
+TEST_F(ChannelWindowTest, ARoomTheMainRoomBoxCannotAddressIsNeverCopiedIntoIt) {
+    struct Case {
+        const char* number;
+        QStringList lines;  // what opening the editor on the row sends
+        const char* mainRoom;
+        int currentRoom;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", {}, "7", 7},
+        {"-4", {}, "7", 7},
+        {"-1e308", {}, "7", 7},
+        {"'abc'", {}, "7", 7},
+        // The editor addresses rooms up to 1000; the main window's box stays on its own room.
+        {"300", {"ro  44, 1", "ro  44, 1"}, "7", 300},
+        // The main window addresses the room the editor does.
+        {"13.5", {"ro 14", "ro:14", "ro 14"}, "14", 14},
+        {"9", {"ro 9", "ro:9", "ro 9"}, "9", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        setRooms(QStringLiteral("RoomNumber, RoomName"), {QString::fromLatin1(c.number) + ", 'Hall'"});
+        loadMainWindow();
+        retypeMainRoom(QStringLiteral("7"));
+        clearLines();
+        rooms::ChannelWindow* window = rooms::showChannelWindow();
+        waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
+        processPendingEvents();
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(mainRoomBox(), QString::fromLatin1(c.mainRoom));
+        EXPECT_EQ(gCurrentRoom, c.currentRoom);
+        EXPECT_EQ(config(QStringLiteral("Room")).toString(), QString::fromLatin1(c.mainRoom));
+        test::unloadAllWindows();
+    }
+}
+
 TEST_F(ChannelWindowTest, MoreThan513RoomsAreAllListed) {
     QStringList many;
     for (int room = 1; room <= 600; ++room)
@@ -551,7 +594,7 @@ TEST_F(ChannelWindowTest, MoreThan513RoomsAreAllListed) {
     roomList()->setCurrentRow(549);
     channel()->selectRoom();
     EXPECT_EQ(box(QStringLiteral("Text3"))->text(), QStringLiteral("550"));
-    EXPECT_EQ(lines(), (QStringList{"ro  38, 2", "ro: 38, 2"}));
+    EXPECT_EQ(lines(), QStringList{"ro  38, 2"}) << "the main window's room box cannot address it";
 }
 
 TEST_F(ChannelWindowTest, NamesAndTextsNeverStayEmpty) {

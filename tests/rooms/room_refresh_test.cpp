@@ -12,6 +12,7 @@
 #include "room_editor_companions.h"
 #include "shell/fader_slider.h"
 #include "shell/program_exit.h"
+#include "support/silence_then_cancel.h"
 
 #include <QAction>
 #include <QPointer>
@@ -294,12 +295,11 @@ TEST_F(RoomRefreshTest, AChannelWithoutScenesIsAddressedBeforeItsOtherLines) {
     EXPECT_EQ(sent.count(QStringLiteral("ch  15")), 1);
 }
 
-// Cancel at a chosen line: the lines the transfer still sends before it stops, then "ch:all".
+// Cancel at a chosen line: nothing more of the room goes out, only the closing "ch:all".
 struct CancelCase {
     const char* name;
     QString cancelAt;  // the line during whose wait Cancel is pressed
     int occurrence;
-    QStringList tail;  // what follows that line
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os) {
@@ -308,7 +308,7 @@ void PrintTo(const CancelCase& c, std::ostream* os) {
 
 class RoomRefreshCancelTest : public RoomRefreshTest, public ::testing::WithParamInterface<CancelCase> {};
 
-TEST_P(RoomRefreshCancelTest, TheStepInProgressEndsAndTheRunStops) {
+TEST_P(RoomRefreshCancelTest, TheRunStopsAtTheStepInProgress) {
     const CancelCase& c = GetParam();
     fixtureRoom();
     openAndWatch();
@@ -325,40 +325,36 @@ TEST_P(RoomRefreshCancelTest, TheStepInProgressEndsAndTheRunStops) {
     ASSERT_GE(at, 0);
     cancelAtLine(at);
     click(QStringLiteral("Command5"));
-    EXPECT_EQ(lines(), expected.mid(0, at + 1) + c.tail + QStringList{"ch:all"});
+    EXPECT_EQ(lines(), expected.mid(0, at + 1) + QStringList{"ch:all"});
     EXPECT_EQ(env.messages.texts(), (QStringList{kCancelQuestion, kPartialRoom}));
     expectEndedCleanly();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AtChosenPoints, RoomRefreshCancelTest,
-    ::testing::Values(
-        // Channel 4, scene 2: its level line still goes out, the fade writes do nothing, the first flag
-        // group is answered, the ignore step addresses the channel and writes nothing.
-        CancelCase{"MidScene", QStringLiteral("add  2"), 3, {"da  173", "ADD:24", "DA:1", "CHA: 4"}},
-        // Channel 2, the group flag: its value line, then the ignore step.
-        CancelCase{"InAFlagGroup", QStringLiteral("ADD:23"), 1, {"DA:0", "CHA: 2"}},
-        // Channel 1's power-up: the power-up ends, and the next channel's first scene, first flag group
-        // and ignore step go out before the run stops.
-        CancelCase{"InThePowerUp",
-                   QStringLiteral("ADD:9"),
-                   0,
-                   {"CHA: 1", "DAT: 2", "ch  2", "add  1", "da  26", "ADD:24", "DA:1", "CHA: 2"}}),
-    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AtChosenPoints, RoomRefreshCancelTest,
+                         ::testing::Values(
+                             // Channel 4, scene 2.
+                             CancelCase{"MidScene", QStringLiteral("add  2"), 3},
+                             // Channel 2, the group flag.
+                             CancelCase{"InAFlagGroup", QStringLiteral("ADD:23"), 1},
+                             // Channel 3, a fade rate's memory write: its data line is not sent.
+                             CancelCase{"InAFadeRate", QStringLiteral("add: 36"), 2},
+                             // Channel 1's power-up.
+                             CancelCase{"InThePowerUp", QStringLiteral("ADD:9"), 0}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
+// Half a second into channel 1's closing pause: the pause ends, and nothing of channel 2 goes out.
 TEST_F(RoomRefreshTest, CancelDuringAChannelPause) {
     fixtureRoom();
     openAndWatch();
-    // Half a second into channel 1's closing pause.
     cable.sim.addCommandHandler([](const QString& line) -> std::optional<QString> {
         if (line == QLatin1String("DAT: 2"))
             kestal::clock().callAt(kestal::clock().nowMs() + 500, nullptr, [] { pressCancel(); });
         return std::nullopt;
     });
     click(QStringLiteral("Command5"));
-    const QStringList sent = lines();
-    EXPECT_EQ(sent.mid(channelLines(1).size()),
-              (QStringList{"ch  2", "add  1", "da  26", "ADD:24", "DA:1", "CHA: 2", "ch:all"}));
+    EXPECT_EQ(lines(), channelLines(1) + QStringList{"ch:all"});
     expectEndedCleanly();
 }
 
@@ -373,6 +369,34 @@ TEST_F(RoomRefreshTest, ASilentInterfaceEndsTheRunWithinOneDeadline) {
     EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Communication Failure"));
     EXPECT_LE(kestal::clock().nowMs() - start, 10000 + 100);
     expectEndedCleanly();
+}
+
+// The interface falls silent in channel 3 and the user cancels: the run ends at once, and only the
+// closing "ch:all" goes out after the Cancel.
+TEST_F(RoomRefreshTest, CancelWhileTheInterfaceIsSilentEndsTheRunAtOnce) {
+    const struct {
+        const char* name;
+        QString silentAt;
+    } cases[] = {{"a scene's channel line", QStringLiteral("ch  3")},
+                 {"a fade rate's memory write", QStringLiteral("add: 34")},
+                 {"a flag group", QStringLiteral("ADD:23")}};
+    fixtureRoom();
+    openAndWatch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLines();
+        env.messages.clear();
+        int seen = 0;
+        test::SilenceThenCancel cancel(
+            cable.sim, [&](const QString& line) { return line == c.silentAt && ++seen == 3; }, 2000);
+        mainWindowEnabled.clear();
+        click(QStringLiteral("Command5"));
+        EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
+        EXPECT_EQ(cancel.linesSincePress(), QStringList{"ch:all"});
+        EXPECT_EQ(env.messages.texts(), (QStringList{kCancelQuestion, kPartialRoom}));
+        expectEndedCleanly();
+        cable.sim.clearFaults();
+    }
 }
 
 TEST_F(RoomRefreshTest, AFailedMemoryWriteStopsTheRunAfterTheChannelsIgnoreStep) {
@@ -402,7 +426,8 @@ TEST_F(RoomRefreshTest, AnInterfaceSilentAfterAFailedWriteShowsTheFailureOnce) {
 }
 
 // What a request to close the editor or to end the program made while channel 4's scene 2 waits leaves
-// on the wire: the whole room when it is answered No, else the lines a Cancel there still sends.
+// on the wire: the whole room when it is answered No, else what a Cancel there leaves: the run stops at
+// once and sends its closing line.
 QStringList wholeRoom() {
     QStringList expected;
     for (int channel = 1; channel <= 15; ++channel)
@@ -417,7 +442,7 @@ QStringList cutInChannel4Scene2() {
         if (room[i] == QLatin1String("add  2") && seen++ == 3)
             at = i;
     }
-    return room.mid(0, at + 1) + QStringList{"da  173", "ADD:24", "DA:1", "CHA: 4", "ch:all"};
+    return room.mid(0, at + 1) << QStringLiteral("ch:all");
 }
 
 class RoomRefreshCloseTest : public RoomRefreshTest {

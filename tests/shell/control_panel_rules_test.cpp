@@ -38,6 +38,37 @@ TEST(ControlPanelRulesTest, RoomBoxCheckOnLeaving) {
     }
 }
 
+TEST(ControlPanelRulesTest, OnlyNumbersTheBoxesCanAddressAreHandedToThem) {
+    struct Case {
+        QString text;
+        std::optional<int> room;
+        std::optional<int> house;
+    };
+    const Case cases[] = {
+        {"0", 0, std::nullopt},
+        {"1", 1, 1},
+        {" 12", 12, 12},
+        {"12abc", 12, 12},
+        {"13.5", 14, 14},
+        {"255.4", 255, 255},
+        {"255.5", std::nullopt, std::nullopt},
+        {"256", std::nullopt, std::nullopt},
+        {"1234", std::nullopt, std::nullopt},
+        {"9223372036854775807", std::nullopt, std::nullopt},
+        {"1e400", std::nullopt, std::nullopt},
+        {"-4", std::nullopt, std::nullopt},
+        {"-0.4", std::nullopt, std::nullopt},
+        {"-1e308", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(addressableRoomOf(c.text), c.room);
+        EXPECT_EQ(addressableHouseOf(c.text), c.house);
+    }
+}
+
 TEST(ControlPanelRulesTest, RoomsAreGroupedInFours) {
     struct Case {
         int room;

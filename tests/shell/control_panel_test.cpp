@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
@@ -269,6 +270,37 @@ TEST_F(ControlPanelTest, RoomBoxTidiesItsTextAndFillsTheGroup) {
         EXPECT_EQ(entries, c.group);
         EXPECT_EQ(group->currentRow(), c.selected);
         EXPECT_EQ(config(QStringLiteral("Room")).toInt(), c.shown.toInt());
+    }
+}
+
+TEST_F(ControlPanelTest, AStoredRoomTheBoxCannotAddressIsNeitherShownNorSent) {
+    struct Case {
+        QVariant stored;
+        QString shown;
+        QStringList roomLines;
+    };
+    const Case cases[] = {
+        {QStringLiteral("9223372036854775807"), "", {}},
+        {-4, "", {}},
+        {-1e308, "", {}},
+        {QStringLiteral("abc"), "", {}},
+        {300, "", {}},
+        {12, "12", {"ro:12", "ro:12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        setConfig(QStringLiteral("Room"), c.stored);
+        cable.sim.clearReceived();
+        ASSERT_NE(loadMainWindow(), nullptr);
+        activate();
+        EXPECT_EQ(box(QStringLiteral("Text2"))->text(), c.shown);
+        EXPECT_EQ(lines().filter(QRegularExpression(QStringLiteral("^ro"))), c.roomLines)
+            << "loading and activating send the room";
+        EXPECT_EQ(config(QStringLiteral("Room")).toString(), c.stored.toString())
+            << "showing the row writes nothing";
+        gConfirmExit = false;
+        unloadMainWindow();
+        gConfirmExit = true;
     }
 }
 

@@ -113,6 +113,9 @@ TEST_F(DeviceIdentityTest, AHouseThatDiffersIsOfferedToTheProject) {
          "Warning: House number ( 12) does not match project file (1).  update Project file?", 1},
         {"HO:001", MessageAnswer::Yes, "", 1},
         {"HO:000", MessageAnswer::Yes, "", 1},
+        // Houses the house box cannot hold (1 to 255) are not offered.
+        {"HO:999", MessageAnswer::Yes, "", 1},
+        {"HO:-128", MessageAnswer::Yes, "", 1},
         {kSilent, MessageAnswer::Yes, "", 1},
     };
     for (const Case& c : cases) {

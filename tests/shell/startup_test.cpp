@@ -141,6 +141,29 @@ TEST_F(StartupTest, FirstStartMakesTheDefaultProjectFromTheFactoryCopy) {
     EXPECT_TRUE(QFile::exists(defaultDatabase()));
 }
 
+TEST_F(StartupTest, PartialCopiesAKilledSaveOrNewLeftAreRemovedAtTheNextStart) {
+    QDir(env.programFolder.path()).mkpath(QStringLiteral("Projects"));
+    const QString project = programFile(QStringLiteral("Projects/Hotel.kvd"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), project));
+    const QStringList leftovers{QStringLiteral("Projects/.Hotel.kvd.0badf00d.partial"),
+                                QStringLiteral("Projects/.Hotel.kvd.0badf00d.partial-journal"),
+                                QStringLiteral("Data/.lights.mdb.12345678.partial"),
+                                QStringLiteral("Data/.lights.mdb.12345678.partial-journal")};
+    // Files of the user's that only look alike stay.
+    const QStringList kept{QStringLiteral("Projects/.Hotel.kvd.notes.partial"),
+                           QStringLiteral("Projects/.Other.kvd.0badf00d.partial"),
+                           QStringLiteral("Projects/Hotel.kvd.0badf00d.partial")};
+    for (const QString& name : leftovers + kept) {
+        QFile file(programFile(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    ASSERT_TRUE(start({project}).runEventLoop) << env.messages.texts().join(u'|').toStdString();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(programFile(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(programFile(name))) << name.toStdString();
+}
+
 TEST_F(StartupTest, ComPortOnAPtyIsOpenedByTheMainWindowAndAnswers) {
     test::SocatPair pty;
     ASSERT_TRUE(pty.isReady());

@@ -278,10 +278,10 @@ TEST_F(Tz4SetupTest, SetTimeAndLocationSendParsedNumbers) {
     EXPECT_EQ(clock.settings.latitude, -34);
     EXPECT_EQ(clock.settings.compensation, 30);
 
-    // Text that is no number never reaches the clock.
+    // Only the number a text starts with reaches the clock.
     sim.clearReceived();
     control<QLineEdit>("Text4")->setText("1;DST=3");
-    control<QLineEdit>("Text5")->setText("");
+    control<QLineEdit>("Text5")->setText("0");
     control<QPushButton>("Command2")->click();
     settle();
     EXPECT_EQ(linesSent(), (QStringList{"LAT=1", "adj=60"}));
@@ -303,6 +303,80 @@ TEST_F(Tz4SetupTest, SetTimeAndLocationSendParsedNumbers) {
         EXPECT_EQ(env.messages.texts(),
                   QStringList{QStringLiteral("The %1 box holds a number too large to use.").arg(box)});
     }
+}
+
+TEST_F(Tz4SetupTest, LocationTextThatIsNoNumberIsRefusedAndNothingIsSent) {
+    const auto noNumber = [](const char* box) {
+        return QStringLiteral("The %1 box holds no number.").arg(box);
+    };
+    const auto retype = [this](const char* name, const char* typed) {
+        auto* box = control<QLineEdit>(QString::fromLatin1(name));
+        box->setFocus();
+        box->selectAll();
+        if (*typed == '\0')
+            QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::fromLatin1(typed));
+    };
+    struct Case {
+        bool clockPresent;
+        const char* latitude;
+        const char* longitude;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {true, "abc", "7.5", "Latitude"}, {false, "abc", "7.5", "Latitude"}, {true, "", "7.5", "Latitude"},
+        {true, "-", "7.5", "Latitude"},   {true, "51", "abc", "Longitude"},  {true, "51", "", "Longitude"},
+        {false, "51", "E", "Longitude"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.latitude) + " / " + c.longitude + (c.clockPresent ? "" : " not detected"));
+        gTimeClockPresent = c.clockPresent;
+        open();
+        EXPECT_EQ(text("Text1"), c.clockPresent ? " 1.05.00" : "Not detected");
+        const QString compensation = text("Text6");
+        retype("Text4", c.latitude);
+        retype("Text5", c.longitude);
+        sim.clearReceived();
+        env.messages.clear();
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(linesSent(), QStringList());
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown().constFirst().text, noNumber(c.refused));
+        EXPECT_EQ(env.messages.shown().constFirst().title, QStringLiteral("Location"));
+        EXPECT_EQ(env.messages.shown().constFirst().icon, MessageIcon::Exclamation);
+        EXPECT_EQ(text("Text6"), compensation);
+        unloadAllWindows();
+    }
+
+    // Enter in a longitude that is no number works nothing out.
+    gTimeClockPresent = true;
+    open();
+    sim.clearReceived();
+    env.messages.clear();
+    retype("Text5", "abc");
+    QTest::keyClick(control<QLineEdit>("Text5"), Qt::Key_Return);
+    EXPECT_EQ(text("Text6"), "-30");
+    EXPECT_EQ(env.messages.texts(), QStringList{noNumber("Longitude")});
+
+    // A compensation that is no number moves no longitude and is not kept.
+    env.messages.clear();
+    retype("Text6", "x");
+    EXPECT_EQ(text("Text5"), "abc");
+    retype("Text4", "12");
+    EXPECT_EQ(text("Text6"), "-30");
+    EXPECT_EQ(env.messages.texts(), QStringList{noNumber("Longitude Compensation")});
+
+    // A zone that is no number is not stored: leaving the box brings the project's zone back.
+    env.messages.clear();
+    retype("Text7", "abc");
+    EXPECT_EQ(storedZone(), "1");
+    retype("Text4", "13");
+    EXPECT_EQ(text("Text7"), "1");
+    EXPECT_EQ(control<QComboBox>("Combo1")->currentText(), "UTC +1");
+    EXPECT_EQ(storedZone(), "1");
+    EXPECT_EQ(env.messages.texts(), QStringList{noNumber("Time Zone")});
+    EXPECT_EQ(linesSent(), QStringList());
 }
 
 TEST_F(Tz4SetupTest, EnterInTheLongitudeWorksOutTheCompensation) {
@@ -407,13 +481,13 @@ TEST_F(Tz4SetupTest, AFailedDownloadKeepsTheEarlierFile) {
          [&] {
              server.serve(kFilePath, HttpResponse{404, "Not Found", "<html>gone</html>"});
          },
-         notDownloaded + "404 Not Found."},
+         notDownloaded + "the server answered 404 Not Found."},
         {"wrong signature",
          [&] {
              server.serve(kFilePath, firmware);
              server.serve(kSignaturePath, key.sign(firmware + "\r\n"));
          },
-         notDownloaded + "its signature does not match."},
+         notDownloaded + "the signature does not match the configured key."},
         {"cut-off body",
          [&] {
              HttpResponse cut{200, "OK", firmware};
@@ -431,13 +505,14 @@ TEST_F(Tz4SetupTest, AFailedDownloadKeepsTheEarlierFile) {
          },
          "Error Connecting\r\n\r\n"},
         {"endless body", [&] { server.serve(kFilePath, HttpResponse::endless()); },
-         notDownloaded + "the file is larger than 4194304 bytes."},
+         notDownloaded + "the file is too large (more than 4194304 bytes)."},
         {"endless signature",
          [&] {
              server.serve(kFilePath, firmware);
              server.serve(kSignaturePath, HttpResponse::endless());
          },
-         notDownloaded + "the file is larger than 64 bytes."},
+         notDownloaded +
+             "the signature file could not be downloaded: the file is too large (more than 64 bytes)."},
     };
     open();
     for (const Case& c : cases) {

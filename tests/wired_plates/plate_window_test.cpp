@@ -9,6 +9,7 @@
 #include "link/wired_usage.h"
 #include "new_can_window.h"
 #include "support/clipped_text.h"
+#include "support/silence_then_cancel.h"
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@ using namespace kestal;
 using namespace kestal::test;
 
 namespace {
+
+const QString kPartialPlate =
+    QStringLiteral("The device holds a partial upload of its settings and map.  Please repeat the upload.");
 
 const char* const kDeviceButtons[] = {"cmdShowEeprom", "cmdUpdate", "cmdRefresh", "cmdDownload", "cmdVerify"};
 
@@ -184,8 +188,6 @@ TEST_F(PlateWindowTest, CancelStopsBetweenEntries) {
 
 // The window's close box pressed as the third map entry goes out.
 TEST_F(PlateWindowTest, ClosingTheWindowDuringTheUploadAsksFirst) {
-    const QString partial = QStringLiteral(
-        "The device holds a partial upload of its settings and map.  Please repeat the upload.");
     for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
         SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
         CanPlateSetup* window = PlateWindowDriver::open();
@@ -213,9 +215,9 @@ TEST_F(PlateWindowTest, ClosingTheWindowDuringTheUploadAsksFirst) {
             EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
             EXPECT_TRUE(window->isVisible());
         } else {
-            EXPECT_EQ(mapWrites, 12) << "three whole entries, then nothing";
+            EXPECT_EQ(mapWrites, 2 * 4 + 1) << "two whole entries and the write in hand, then nothing";
             EXPECT_EQ(env.messages.texts(),
-                      (QStringList{"Cancel Incomplete Upload - Are you sure?", partial}));
+                      (QStringList{"Cancel Incomplete Upload - Are you sure?", kPartialPlate}));
             EXPECT_FALSE(window->isVisible()) << "closed once the upload had ended";
         }
         EXPECT_TRUE(window->isEnabled());
@@ -232,6 +234,73 @@ TEST_F(PlateWindowTest, SilentDeviceEndsTheUploadWithOneMessage) {
     PlateWindowDriver::click(window, "cmdUpdate");
     EXPECT_EQ(env.messages.texts(), QStringList{"Error uploading."});
     EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Trouble"));
+    EXPECT_TRUE(window->isEnabled());
+}
+
+// The bus falls silent in the middle of the map and the user cancels: the upload ends at once, with no
+// failure message, only what the plate now holds, and nothing more goes on the wire but the line of a
+// message already announced with "tcan" (the interface takes the next line as the message).
+TEST_F(PlateWindowTest, CancelWhileTheBusIsSilentEndsTheUploadAtOnce) {
+    const struct {
+        const char* name;
+        bool interfaceAnswers;  // the interface still answers "tcan" with "Data?"
+        qint64 cancelAfterMs;
+        int linesAfter;  // the message line announced before the Cancel
+    } cases[] = {
+        {"waiting for OK", false, 2000, 0},
+        {"waiting for Data? in the second attempt", false, 7000, 1},
+        {"in the third attempt, the interface still answering", true, 12000, 0},
+    };
+    CanPlateSetup* window = PlateWindowDriver::open();
+    ASSERT_TRUE(window->deviceOnline());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.messages.clear();
+        sim.clearFaults();
+        int writes = 0;
+        // Silent from the third map entry's first write on.
+        SilenceThenCancel cancel(
+            sim,
+            [&](const QString& line) {
+                return line.startsWith(QLatin1String("22")) &&
+                       writeAddress(QByteArray::fromHex(line.toLatin1())) == 256 + 40 && writes++ == 0;
+            },
+            c.cancelAfterMs, c.interfaceAnswers ? QStringLiteral("22") : QString());
+        PlateWindowDriver::click(window, "cmdUpdate");
+        EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
+        const QStringList after = cancel.linesSincePress();
+        EXPECT_EQ(after.size(), c.linesAfter) << after.join(u' ').toStdString();
+        for (const QString& line : after)
+            EXPECT_TRUE(line.startsWith(QLatin1String("22"))) << line.toStdString();
+        EXPECT_EQ(env.messages.texts(),
+                  (QStringList{"Cancel Incomplete Upload - Are you sure?", kPartialPlate}));
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(WindowRegistry::instance<UploadingDialog>()->isVisible());
+    }
+}
+
+// A bus that no longer answers at all is reported after one attempt of a message, not after five.
+TEST_F(PlateWindowTest, ABusThatFallsSilentIsReportedWithinFifteenSeconds) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    ASSERT_TRUE(window->deviceOnline());
+    env.messages.clear();
+    qint64 reportedAt = -1;
+    int tcans = 0;
+    // About 900 bytes into the upload.
+    SilenceThenCancel silence(
+        sim, [&tcans](const QString& line) { return line == QLatin1String("tcan") && ++tcans == 40; }, -1);
+    env.messages.onShow = [&](const MessageRequest&) {
+        if (reportedAt < 0)
+            reportedAt = kestal::clock().nowMs();
+    };
+    PlateWindowDriver::click(window, "cmdUpdate");
+    env.messages.onShow = nullptr;
+    ASSERT_TRUE(silence.fellSilent());
+    RecordProperty("msFromSilenceToReport", std::to_string(reportedAt - silence.silentAtMs()));
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Error uploading.", kPartialPlate}));
+    EXPECT_LE(reportedAt - silence.silentAtMs(), 15000)
+        << "reported " << reportedAt - silence.silentAtMs() << " ms after the bus fell silent";
+    EXPECT_LE(kestal::clock().nowMs() - silence.silentAtMs(), 15000);
     EXPECT_TRUE(window->isEnabled());
 }
 
@@ -486,6 +555,22 @@ TEST_F(PlateWindowOverPty, SelectingAPlateSendsTargetAndCheck) {
     PlateWindowDriver::selectLine(window, 2);
     EXPECT_EQ(status(window), QString());
     EXPECT_FALSE(buttonsEnabled(window));
+}
+
+// The same over the real serial link: the bus falls silent part way into the map, and Cancel in the
+// first attempt's wait for "OK" ends the upload at once.
+TEST_F(PlateWindowOverPty, CancelWhileTheBusIsSilentEndsTheUploadAtOnce) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    ASSERT_TRUE(window->deviceOnline());
+    env.messages.clear();
+    int tcans = 0;
+    SilenceThenCancel cancel(
+        sim, [&tcans](const QString& line) { return line == QLatin1String("tcan") && ++tcans == 40; }, 7000);
+    PlateWindowDriver::click(window, "cmdUpdate");
+    EXPECT_TRUE(cancel.endedWithin(1500));
+    EXPECT_EQ(cancel.linesSincePress(), QStringList());
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Cancel Incomplete Upload - Are you sure?", kPartialPlate}));
+    EXPECT_TRUE(window->isEnabled());
 }
 
 TEST_F(PlateWindowTest, CaptionsFitAtALargerFont) {

@@ -128,6 +128,7 @@ TEST(TemplateFile, TheFileIsWindows1252WithCrLfAndReadsBackLineByLine) {
         lengths << line.size();
         if (const std::optional<TemplateRow> row = import.take(line))
             read << *row;
+        return true;
     });
     EXPECT_EQ(lengths.size(), 5);
     EXPECT_EQ(lengths[3], TemplateFile::kMaxLineLength + 1);

@@ -1,0 +1,174 @@
+// Importing a template file through the wall-plate window: all of the file or none of it, whether the
+// database refuses a row, the user cancels, or the program is killed while it reads.
+#include "../database/database_test_support.h"
+#include "support/clipped_text.h"
+#include "support/progress_watch.h"
+#include "support/recording_file_dialogs.h"
+#include "wired_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+
+using namespace kestal;
+using namespace kestal::test;
+
+namespace {
+
+// Set in the environment of the test program run as the child that is killed during its import.
+constexpr char kChildVariable[] = "KESTAL_TEMPLATE_IMPORT_CHILD";
+constexpr int kLargeFileTemplates = 3000;
+
+QByteArray templateLine(const QString& name) {
+    return name.toLatin1() + ",Imported," + QByteArray(960, 'A') + ",WALLPLATE\r\n";
+}
+
+class TemplateImportTest : public WiredFixture {
+  protected:
+    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    int templateCount() const {
+        return project.rows(QStringLiteral("SELECT count(*) FROM canPlateMaps")).value(0).toInt();
+    }
+    // A template file of `count` new templates, "Imported 1" on.
+    QString writeFile(const char* name, int count) const {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# KIVO Template file created\r\n");
+        for (int n = 1; n <= count; ++n)
+            file.write(templateLine(QStringLiteral("Imported %1").arg(n)));
+        return file.fileName();
+    }
+    void importFile(CanPlateSetup* window, const QString& file) {
+        dialogs.choose(file);
+        PlateWindowDriver::click(window, "cmdImport");
+    }
+
+    RecordingFileDialogs dialogs;
+    QTemporaryDir folder;
+};
+
+TEST_F(TemplateImportTest, ARowTheDatabaseRefusesAddsNoneOfTheFile) {
+    runSqliteScript(
+        project.database(),
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON canPlateMaps "
+                       "WHEN NEW.mapName = 'Imported 2' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    CanPlateSetup* window = PlateWindowDriver::open();
+    const int before = templateCount();
+    importFile(window, writeFile("three.kwp", 3));
+    EXPECT_EQ(templateCount(), before);
+    ASSERT_FALSE(env.messages.shown().isEmpty());
+    EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Trouble"));
+    EXPECT_TRUE(env.messages.shown().last().text.startsWith(QStringLiteral("No templates were added: ")))
+        << env.messages.shown().last().text.toStdString();
+}
+
+TEST_F(TemplateImportTest, ALargeFileShowsItsProgressCancelAddsNoneAndAWholeImportAddsAll) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    const int before = templateCount();
+    const QString file = writeFile("large.kwp", kLargeFileTemplates);
+
+    // Cancel pressed with the mouse once the bar has moved.
+    QStringList clipped;
+    int valueAtCancel = -1;
+    {
+        const ProgressWatch watch([&](QProgressDialog* dialog) {
+            if (valueAtCancel >= 0 || dialog->value() <= 0)
+                return;
+            valueAtCancel = dialog->value();
+            clipped = clippedTexts(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        importFile(window, file);
+        EXPECT_TRUE(watch.modal);
+        EXPECT_EQ(watch.label, QStringLiteral("Importing templates..."));
+        EXPECT_LT(valueAtCancel, watch.maximum);
+    }
+    EXPECT_GT(valueAtCancel, 0);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(ProgressWatch::anyShown());
+    EXPECT_EQ(templateCount(), before);
+    EXPECT_EQ(env.messages.shown().last().text,
+              QStringLiteral("Import cancelled.  No templates were added."));
+
+    importFile(window, file);
+    EXPECT_EQ(templateCount(), before + kLargeFileTemplates);
+    EXPECT_EQ(env.messages.shown().last().text,
+              QStringLiteral("Added 3000 Records. 0 duplicates. 0 Errors."));
+    EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Teplate import"));
+    EXPECT_EQ(PlateWindowDriver::child<QLineEdit>(window, "txtMapPresetName")->text(),
+              QStringLiteral("Imported 3000"));
+}
+
+// Run by the next test in a process of its own: imports a large file and stops for good halfway
+// through it, telling the parent where its project is and when it is halfway.
+TEST_F(TemplateImportTest, ChildImportStopsHalfway) {
+    if (!qEnvironmentVariableIsSet(kChildVariable))
+        GTEST_SKIP() << "run by KilledHalfwayThroughAnImportTheProjectIsAsBefore";
+    folder.setAutoRemove(false);
+    env.programFolder.setAutoRemove(false);
+    CanPlateSetup* window = PlateWindowDriver::open();
+    const QString file = writeFile("large.kwp", kLargeFileTemplates);
+    std::printf("database %s\nbefore %d\n", qPrintable(project.database()), templateCount());
+    std::printf("folders %s %s\n", qPrintable(folder.path()), qPrintable(env.programFolder.path()));
+    std::fflush(stdout);
+    const ProgressWatch watch([](QProgressDialog* dialog) {
+        if (dialog->value() < dialog->maximum() / 2)
+            return;
+        std::printf("halfway\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    });
+    importFile(window, file);
+    std::printf("finished\n");
+    std::fflush(stdout);
+}
+
+TEST_F(TemplateImportTest, KilledHalfwayThroughAnImportTheProjectIsAsBefore) {
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        GTEST_SKIP();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("GTEST_SHUFFLE"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TemplateImportTest.ChildImportStopsHalfway")});
+    ASSERT_TRUE(child.waitForStarted());
+    QString database;
+    QStringList folders;
+    int before = -1;
+    bool halfway = false;
+    while (!halfway && child.state() == QProcess::Running) {
+        child.waitForReadyRead(60000);
+        while (child.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(child.readLine()).trimmed();
+            if (line.startsWith(QStringLiteral("database ")))
+                database = line.mid(9);
+            else if (line.startsWith(QStringLiteral("before ")))
+                before = line.mid(7).toInt();
+            else if (line.startsWith(QStringLiteral("folders ")))
+                folders = line.mid(8).split(QLatin1Char(' '));
+            else if (line == QStringLiteral("halfway"))
+                halfway = true;
+        }
+    }
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    child.waitForFinished();
+    EXPECT_TRUE(halfway) << child.readAllStandardOutput().toStdString();
+    ASSERT_FALSE(database.isEmpty());
+    EXPECT_EQ(sqliteQuery(database, QStringLiteral("SELECT count(*) FROM canPlateMaps")).toInt(), before);
+    EXPECT_EQ(sqliteQuery(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    for (const QString& made : folders)
+        QDir(made).removeRecursively();
+}
+
+}  // namespace
