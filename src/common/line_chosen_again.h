@@ -3,6 +3,11 @@
 // already. The list reports a new current line itself; a click on the line that is current changes
 // nothing and reports nothing, so this reports it: the window then compares its controls with that row
 // and shows the row again, and what the controls hold never outlives a choice of its line.
+//
+// The user chooses with the mouse (a press and its release over one line) or with a key pressed and
+// released on the list (arrows, paging, Space, Return, a letter). The release of a key pressed
+// elsewhere chooses nothing: the Tab that brought the focus to the list, or the Return that chose a
+// menu item and opened the window.
 #include <QObject>
 #include <functional>
 
@@ -12,21 +17,35 @@ namespace kestal {
 
 class LineChosenAgain : public QObject {
   public:
-    // Calls `chosen` with the line (the row of the list or grid) each time the user clicks the line
-    // that is current already. Lives as long as the view.
-    LineChosenAgain(QAbstractItemView* view, std::function<void(int line)> chosen);
+    enum class Lines {
+        // Only the line that is current already: the window takes a new current line from the list.
+        Current,
+        // Every line the user chooses, told once the click or key is released.
+        Any,
+    };
+
+    // Calls `chosen` with the line (the row of the list or grid) each time the user chooses the line
+    // that is current already, or any line. Lives as long as the view.
+    LineChosenAgain(QAbstractItemView* view, std::function<void(int line)> chosen,
+                    Lines lines = Lines::Current);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void keyEvent(const QEvent* event);
+
     QAbstractItemView* view_;
     // Kept apart: the viewport still sends events while the view is being destroyed, when the view
     // may no longer be asked for it.
     QObject* viewport_;
     std::function<void(int line)> chosen_;
+    Lines lines_;
     // The current line the last press went to, -1 when it went elsewhere.
     int pressedCurrentLine_ = -1;
+    // The key pressed on the list and still down (0 for none), and the current line it found.
+    int pressedKey_ = 0;
+    int keyPressedOnLine_ = -1;
 };
 
 }  // namespace kestal

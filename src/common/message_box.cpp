@@ -34,7 +34,8 @@ MessageAnswer closedAnswerOf(MessageButtons buttons) {
         case MessageButtons::Ok:
             return MessageAnswer::Ok;
         case MessageButtons::AbortRetryIgnore:
-            return MessageAnswer::Abort;
+            // Closing the box goes on as Ignore does; it never ends anything as Abort would.
+            return MessageAnswer::Ignore;
         case MessageButtons::YesNo:
             return MessageAnswer::No;
         case MessageButtons::OkCancel:

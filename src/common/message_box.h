@@ -25,7 +25,7 @@ class MessageBoxService {
 // The answer of a box closed with its first button (OK, Abort, Yes or Retry).
 MessageAnswer firstButtonOf(MessageButtons buttons);
 // The answer of a box closed without a button (its close box, Escape, or the box going away): Cancel or
-// No when it has one, OK for a lone OK, Abort for Abort/Retry/Ignore.
+// No when it has one, OK for a lone OK, Ignore for Abort/Retry/Ignore.
 MessageAnswer closedAnswerOf(MessageButtons buttons);
 
 // The title a message box carries when it names none of its own.

@@ -1,5 +1,7 @@
 #include "program_version.h"
 
+#include <QSysInfo>
+
 namespace kestal {
 
 ProgramVersion programVersion() {
@@ -8,6 +10,17 @@ ProgramVersion programVersion() {
 
 QString programVersionLabel(const ProgramVersion& version) {
     return QStringLiteral("Version %1.%2.%3").arg(version.major).arg(version.minor).arg(version.revision);
+}
+
+QString platformName() {
+    const QString kernel = QSysInfo::kernelType();
+    if (kernel == QLatin1String("linux"))
+        return QStringLiteral("Linux");
+    if (kernel == QLatin1String("darwin"))
+        return QStringLiteral("macOS");
+    if (kernel == QLatin1String("winnt"))
+        return QStringLiteral("Windows");
+    return QSysInfo::prettyProductName();
 }
 
 }  // namespace kestal

@@ -1,6 +1,6 @@
 #pragma once
 // The program's own version: three numbers, as the About box shows them and the web version check
-// compares them (major * 10000 + minor * 100 + revision).
+// compares them (major * 10000 + minor * 100 + revision); and the platform it runs on.
 #include <QString>
 
 namespace kestal {
@@ -14,5 +14,7 @@ struct ProgramVersion {
 ProgramVersion programVersion();
 // "Version <major>.<minor>.<revision>", plain numbers.
 QString programVersionLabel(const ProgramVersion& version = programVersion());
+// The operating system the program runs on, as the splash and the About box name it ("Linux").
+QString platformName();
 
 }  // namespace kestal

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QSettings>
 
@@ -22,8 +23,24 @@ QString programPath(const QString& relative) {
 
 namespace {
 
+QString settingsPath() {
+    return programPath(QStringLiteral("kestal.ini"));
+}
+
 QSettings openSettings() {
-    return QSettings(programPath(QStringLiteral("kestal.ini")), QSettings::IniFormat);
+    return QSettings(settingsPath(), QSettings::IniFormat);
+}
+
+// The file may hold the hash of a secret (the service code), so only its owner may read it. It is made
+// so before anything is written: the settings are written to a new file that takes the old one's
+// permissions, and one made or left readable by everyone would give the hash away.
+void keepReadableByOwnerOnly(const QString& path) {
+    constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (file.exists())
+        file.setPermissions(kOwnerOnly);
+    else if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+        file.close();
 }
 
 }  // namespace
@@ -44,6 +61,7 @@ QVariant setting(const QString& key, const QVariant& fallback) {
 }
 
 void setSetting(const QString& key, const QVariant& value) {
+    keepReadableByOwnerOnly(settingsPath());
     QSettings settings = openSettings();
     settings.setValue(key, value);
 }

@@ -24,7 +24,6 @@ FileDialogAnswer WidgetFileDialogs::show(const FileDialogRequest& request) {
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save || !request.fileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    dialog->setDefaultSuffix(request.defaultSuffix);
     QStringList nameFilters;
     for (const FileDialogFilter& filter : request.filters)
         nameFilters.append(nameFilterOf(filter));
@@ -32,6 +31,19 @@ FileDialogAnswer WidgetFileDialogs::show(const FileDialogRequest& request) {
         dialog->setOption(QFileDialog::HideNameFilterDetails);
         dialog->setNameFilters(nameFilters);
         dialog->selectNameFilter(nameFilters.value(request.filterIndex, nameFilters.constFirst()));
+    }
+    nameFilters = dialog->nameFilters();
+    const auto entryOf = [nameFilters](const QString& nameFilter) {
+        return int(nameFilters.indexOf(nameFilter));
+    };
+    if (save && request.suffixFromFilter) {
+        // The dialog adds the suffix itself, so the name it asks about replacing is the one written.
+        const auto takeSuffixOf = [entryOf, entries = filterEntries(request),
+                                   dialog = dialog.get()](const QString& nameFilter) {
+            dialog->setDefaultSuffix(filterSuffix(entries.value(entryOf(nameFilter))));
+        };
+        takeSuffixOf(dialog->selectedNameFilter());
+        QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(), takeSuffixOf);
     }
     if (!request.defaultName.isEmpty())
         dialog->selectFile(request.defaultName);
@@ -41,10 +53,7 @@ FileDialogAnswer WidgetFileDialogs::show(const FileDialogRequest& request) {
         const QString path = dialog->selectedFiles().constFirst();
         const QString refusal = save && request.refuseReadOnly ? readOnlyRefusal(path) : QString();
         if (refusal.isEmpty())
-            return {FileDialogOutcome::Chosen,
-                    path,
-                    int(std::max<qsizetype>(0, nameFilters.indexOf(dialog->selectedNameFilter()))),
-                    {}};
+            return {FileDialogOutcome::Chosen, path, std::max(0, entryOf(dialog->selectedNameFilter())), {}};
         showMessage(refusal, MessageButtons::Ok, MessageIcon::Exclamation, dialog->windowTitle());
         // The refusal's own event loop: the dialog may have gone meanwhile.
         if (!dialog.get())

@@ -98,6 +98,10 @@ void reportUnusableDatabase(const QString& path, const QString& engineMessage) {
     reportCannotContinue();
 }
 
+void reportDamagedDatabase(const QString& path, const QString& damage) {
+    showDataFileError(damage, path);
+}
+
 void reportMissingProjectTable(const QString& path, const QString& table) {
     showDataFileError(QStringLiteral("the project has no table '%1'").arg(table), path);
 }

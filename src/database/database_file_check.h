@@ -33,6 +33,9 @@ void reportCorruptDatabaseFile();
 // ends the program.
 void reportUnusableDatabase(const QString& path, const QString& engineMessage);
 
+// A file the engine finds damaged: its reason and the file's path. Nothing has been written to the file.
+void reportDamagedDatabase(const QString& path, const QString& damage);
+
 // The start-up's last word on a project it cannot use: the program cannot continue.
 void reportCannotContinue();
 

@@ -2,6 +2,8 @@
 
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "project_copy.h"
+#include "project_open.h"
 #include "schema_check.h"
 #include "sql_session.h"
 #include "table_column.h"
@@ -111,6 +113,10 @@ bool buildFactoryDatabase(const QString& path, QString* error) {
     return true;
 }
 
+QString factoryCopyDamage() {
+    return checkProjectFile(factoryDatabasePath()).damage;
+}
+
 bool ensureWorkingDatabase(QString* error) {
     const QString working = workingDatabasePath();
     if (QFileInfo::exists(working))
@@ -121,9 +127,13 @@ bool ensureWorkingDatabase(QString* error) {
         return fail(error, QStringLiteral("%1: not a regular file").arg(factory.fileName()));
     if (!factory.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), factory.errorString()));
+    // A damaged copy would only give a damaged project.
+    if (const QString damage = factoryCopyDamage(); !damage.isEmpty())
+        return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), damage));
     QDir().mkpath(QFileInfo(working).absolutePath());
     QSaveFile copy(working);
-    if (!copy.open(QIODevice::WriteOnly))
+    // A project holds the reception password's hash: readable by its owner only.
+    if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(kProjectFilePermissions))
         return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
     while (!factory.atEnd()) {
         const QByteArray block = factory.read(1 << 16);

@@ -22,9 +22,12 @@ bool createFactoryTables(const QString& path, QString* error = nullptr);
 // `path` and renamed into place.
 bool buildFactoryDatabase(const QString& path, QString* error = nullptr);
 
+// Why the engine finds the factory database damaged; empty when it is sound (or not there).
+QString factoryCopyDamage();
+
 // On first start the working database is missing: it becomes a copy of the factory database (written
-// to a temporary file and renamed into place). An existing working database is left alone. False
-// when no working database could be provided.
+// to a temporary file and renamed into place), unless that is damaged. An existing working database is
+// left alone. False when no working database could be provided.
 bool ensureWorkingDatabase(QString* error = nullptr);
 
 }  // namespace kestal

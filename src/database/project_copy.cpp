@@ -57,7 +57,7 @@ QString createPartialFile(const QFileInfo& target, QString* error) {
     for (int attempt = 0; attempt < kPartialNameAttempts; ++attempt) {
         const QString name = partialName(target, QRandomGenerator::global()->generate());
         QFile file(target.absoluteDir().filePath(name));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kProjectFilePermissions))
             return file.fileName();
         if (file.exists())
             continue;

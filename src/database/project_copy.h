@@ -2,10 +2,15 @@
 // A project file is a whole copy of the project database. The copy is read through the database
 // engine, so it holds exactly what was committed even while other connections to the project are
 // open, and it is written beside the target and renamed into place, so the target is either the old
-// file or the complete copy.
+// file or the complete copy. A file that is replaced keeps its permissions.
+#include <QFileDevice>
 #include <QString>
 
 namespace kestal {
+
+// A new project file: it holds the reception password's hash, so only its owner may read it.
+inline constexpr QFileDevice::Permissions kProjectFilePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 struct ProjectCopyResult {
     bool ok = true;

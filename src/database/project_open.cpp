@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/project_database.h"
 #include "database_file_check.h"
+#include "database_integrity.h"
 #include "schema_check.h"
 
 #include <QSqlQuery>
@@ -18,7 +19,7 @@ const QStringList kFactoryTables = {QStringLiteral("Config"), QStringLiteral("Pr
 
 }  // namespace
 
-ProjectTablesCheck checkProjectTables(const QString& path) {
+ProjectFileCheck checkProjectFile(const QString& path) {
     DatabaseConnection connection(path);
     if (!connection.isOpen())
         return {};
@@ -26,26 +27,35 @@ ProjectTablesCheck checkProjectTables(const QString& path) {
     if (!query.prepare(QStringLiteral(
             "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")))
         return {};
+    ProjectFileCheck check{true, {}, {}};
     for (const QString& table : kFactoryTables) {
         query.bindValue(0, table);
         if (!query.exec() || !query.next())
             return {};
-        if (query.value(0).toInt() == 0)
-            return {true, table};
+        if (query.value(0).toInt() == 0) {
+            check.missing = table;
+            break;
+        }
     }
-    return {true, {}};
+    query.finish();
+    check.damage = databaseDamage(connection.database());
+    return check;
 }
 
 bool prepareProjectToOpen(const QString& path) {
     if (!checkChosenDatabaseFile(path))
         return false;
-    const ProjectTablesCheck tables = checkProjectTables(path);
-    if (!tables.readable) {
+    const ProjectFileCheck file = checkProjectFile(path);
+    if (!file.readable) {
         reportCorruptDatabaseFile();
         return false;
     }
-    if (!tables.missing.isEmpty()) {
-        reportMissingProjectTable(path, tables.missing);
+    if (!file.damage.isEmpty()) {
+        reportDamagedDatabase(path, file.damage);
+        return false;
+    }
+    if (!file.missing.isEmpty()) {
+        reportMissingProjectTable(path, file.missing);
         return false;
     }
     const SchemaCheckResult check = ensureDatabaseSchema(path);

@@ -5,20 +5,24 @@
 
 namespace kestal {
 
-struct ProjectTablesCheck {
+struct ProjectFileCheck {
     // False when the file's list of tables could not be read.
     bool readable = false;
+    // Why the engine finds the file damaged; empty when it is sound. It counts before a missing table.
+    QString damage;
     // The first of the tables every project holds (Config, Profiles, Rooms) that the file lacks; empty
     // when it has them all.
     QString missing;
 };
 
-// Looks for the tables every project holds in the database at `path`, changing nothing in the file.
-ProjectTablesCheck checkProjectTables(const QString& path);
+// Looks for the tables every project holds in the database at `path`, and checks it for damage,
+// changing nothing in the file.
+ProjectFileCheck checkProjectFile(const QString& path);
 
-// Tests the file at `path` (a database file holding the settings, profile and room tables every project
-// has) and upgrades it in place. Shows why it cannot be used ("Database file corrupt.", the missing
-// table or the engine's error) and returns false; true when the program can switch to it.
+// Tests the file at `path` (a sound database file holding the settings, profile and room tables every
+// project has) and upgrades it in place. Shows why it cannot be used ("Database file corrupt.", the
+// damage, the missing table or the engine's error) and returns false; true when the program can switch
+// to it.
 [[nodiscard]] bool prepareProjectToOpen(const QString& path);
 
 }  // namespace kestal

@@ -13,20 +13,15 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <optional>
 
 namespace kestal {
 
 namespace {
 
-const QString kProjectExtension = QStringLiteral("kvd");
-
 FileDialogRequest saveDialogRequest() {
     FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
     request.filter = QStringLiteral("KIVO Database Files (*.kvd)");
     request.folder = QFileInfo(gDatabasePath).absolutePath();
-    request.defaultSuffix = kProjectExtension;
     request.confirmOverwrite = true;
     return request;
 }
@@ -34,16 +29,6 @@ FileDialogRequest saveDialogRequest() {
 void reportCopyProblem(const QString& description) {
     showMessage(QStringLiteral("Problem copying databases:\r") + description, MessageButtons::Ok,
                 MessageIcon::Critical, QStringLiteral("File Trouble"));
-}
-
-// The target of a name as typed: ".kvd" added when it has no extension; nothing when it has another.
-std::optional<QString> projectFileTarget(const QString& typed) {
-    const QString suffix = QFileInfo(typed).suffix();
-    if (suffix.isEmpty())
-        return typed + QLatin1Char('.') + kProjectExtension;
-    if (suffix.compare(kProjectExtension, Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    return typed;
 }
 
 }  // namespace
@@ -83,29 +68,23 @@ SaveDataWindow::SaveDataWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void SaveDataWindow::command1Click(int index) {
-    const FileDialogAnswer answer = showFileDialog(saveDialogRequest());
-    if (answer.outcome == FileDialogOutcome::Cancelled)
-        return;
-    if (answer.outcome == FileDialogOutcome::Failed) {
+    // A name without an extension gets ".kvd"; another extension is refused.
+    const FileDialogAnswer answer = showSaveDialog(saveDialogRequest());
+    if (answer.outcome == FileDialogOutcome::Failed)
         reportCopyProblem(answer.errorText);
+    if (answer.outcome != FileDialogOutcome::Chosen)
         return;
-    }
-    const std::optional<QString> target = projectFileTarget(answer.path);
-    if (!target) {
-        showMessage(QStringLiteral("Please don't specify the extension for the filename."),
-                    MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Wrong Extension"));
-        return;
-    }
+    const QString& target = answer.path;
 
     gConfirmExit = false;
     showWaitNotice();
     unloadSecondaryForms();
     WindowRegistry::unload(WindowRegistry::byName(QStringLiteral("Tools")));
-    const ProjectCopyResult copy = copyProjectDatabase(gDatabasePath, *target);
+    const ProjectCopyResult copy = copyProjectDatabase(gDatabasePath, target);
     if (!copy.ok)
         reportCopyProblem(copy.errorText);
     else if (index == kSaveAndEdit)
-        gDatabasePath = *target;
+        gDatabasePath = target;
     QPointer<SaveDataWindow> self(this);
     callHook(linkHooks().reloadMainWindow);
     gConfirmExit = true;

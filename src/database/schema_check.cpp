@@ -1,6 +1,7 @@
 #include "schema_check.h"
 
 #include "common/project_database.h"
+#include "database_integrity.h"
 #include "project_tables.h"
 #include "table_upgrade.h"
 
@@ -28,6 +29,9 @@ SchemaCheckResult ensureDatabaseSchema(const QString& path) {
 }
 
 SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database) {
+    // Nothing is written into a damaged file: every write would damage it further.
+    if (const QString damage = databaseDamage(database); !damage.isEmpty())
+        return failed(damage);
     schema::SqlSession sql(database);
     schema::StoredSchema stored;
     if (!stored.load(sql))

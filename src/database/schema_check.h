@@ -10,8 +10,9 @@ class QSqlDatabase;
 namespace kestal {
 
 struct SchemaCheckResult {
-    // False when the check ended early: the file could not be opened or read, or the wireless
-    // input-module table could not be created or given its default row (a file that cannot be written).
+    // False when the check ended early: the file could not be opened or read, it is damaged (then
+    // nothing was written), or the wireless input-module table could not be created or given its
+    // default row (a file that cannot be written).
     bool completed = true;
     // The database engine's own message when it ended early.
     QString errorText;

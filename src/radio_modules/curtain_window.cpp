@@ -1,6 +1,7 @@
 #include "curtain_window.h"
 
 #include "common/twips_placement.h"
+#include "common/user_change.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "latch_after.h"
@@ -9,7 +10,6 @@
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
 #include "link/transfer_guard.h"
-#include "mouse_release.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +44,7 @@ CurtainWindow::CurtainWindow(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < int(slider2_.size()); ++i) {
         connect(slider2_[i], &QSlider::valueChanged, this,
                 [this, i](int value) { slider2_[i]->setToolTip(QLatin1Char(' ') + QString::number(value)); });
-        new MouseRelease(slider2_[i], [this, i] { slider2Click(i); });
+        new UserChange(slider2_[i], [this, i](Qt::KeyboardModifiers) { slider2Click(i); });
     }
     for (int i = 0; i < int(check5_.size()); ++i)
         connect(check5_[i], &QCheckBox::clicked, this, [this, i] { check5Click(i); });

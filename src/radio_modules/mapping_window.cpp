@@ -5,6 +5,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/twips_placement.h"
+#include "common/user_change.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
 #include "database/room_map.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,8 +172,8 @@ void MappingWindow::connectControls() {
             [this](QListWidgetItem* item) { lstMapClick(lstMap_->row(item)); });
     connect(data1_, &RecordNavigator::moveRequested, this, [this](int row) { showRecord(row); });
     connect(text2_, &QLineEdit::textEdited, this, [this] { addressTyped(); });
-    connect(combo6_, &QComboBox::activated, this, [this](int index) {
-        nodixText_ = spacedNumber(qint64(index + 1));
+    new UserChange(combo6_, [this](Qt::KeyboardModifiers) {
+        nodixText_ = spacedNumber(qint64(combo6_->currentIndex() + 1));
         sendAddress(false, true);
     });
     connect(check1_, &QCheckBox::clicked, this, [this](bool checked) {
@@ -503,25 +503,15 @@ void MappingWindow::command5Click() {
 
 void MappingWindow::command6Click() {
     FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
     request.filter = QStringLiteral("CSV Files (*.csv)");
     request.defaultName = QStringLiteral("Mapping");
-    request.defaultSuffix = QStringLiteral("csv");
     request.folderKind = QStringLiteral("Mapping Report");
     request.confirmOverwrite = true;
     QPointer<MappingWindow> self(this);
-    const FileDialogAnswer answer = showFileDialog(request);
+    const FileDialogAnswer answer = showSaveDialog(request);
     if (!self || answer.outcome != FileDialogOutcome::Chosen)
         return;
-    QString path = answer.path;
-    const QString suffix = QFileInfo(path).suffix();
-    if (!suffix.isEmpty() && suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0) {
-        showMessage(QStringLiteral("Please don't specify the extension for the filename."),
-                    MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Wrong Extension"));
-        return;
-    }
-    if (suffix.isEmpty())
-        path += QStringLiteral(".csv");
+    const QString& path = answer.path;
     if (!writeReport(path))
         showMessage(QStringLiteral("The report could not be written to ") + path, MessageButtons::Ok,
                     MessageIcon::Critical, kTrouble);

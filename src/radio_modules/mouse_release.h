@@ -1,6 +1,7 @@
 #pragma once
 // Runs an action when the mouse button is released over a control: the moment a slider's position is
-// final after a drag or a click on its groove (keys never count).
+// final after a drag or a click on its groove (keys never count). For what a window shows; a control
+// that writes to a device as it changes writes through UserChange.
 #include <QEvent>
 #include <QObject>
 #include <functional>

@@ -18,7 +18,7 @@ namespace kestal {
 void registerRadioModulesSubsystem() {
     MainWindowSeams& seams = mainWindowSeams();
     seams.voltFreeWindow = []() -> QWidget* { return radio::voltFreeWindow(); };
-    seams.voltFreeRefresh = [] { radio::voltFreeWindow()->cmdRefreshClick(); };
+    seams.voltFreeRefresh = [](bool boxesReadied) { radio::voltFreeWindow()->modeChosen(boxesReadied); };
     seams.menuWindows.insert(QStringLiteral("mnuPartition"), [] { radio::showPartitionWindow(); });
     seams.menuWindows.insert(QStringLiteral("mnuIrsetup"), radio::showInfraRedWindow);
     WindowRegistry::setOpener(QStringLiteral("InfraRed"), radio::showInfraRedWindow);

@@ -1,5 +1,6 @@
 #include "receiver_map_report.h"
 
+#include "common/csv_field.h"
 #include "common/windows1252.h"
 
 namespace kestal::radio {
@@ -8,9 +9,8 @@ namespace {
 
 const QString kProfileText = QStringLiteral("Use channel's Own Data");
 
-QString quoted(QString text) {
-    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+QString quoted(const QString& text) {
+    return csvField(text, CsvQuoting::Always);
 }
 
 QString quotedLine(const QStringList& texts) {
@@ -48,11 +48,10 @@ QByteArray mappingReport(const QList<ReportedReceiver>& receivers) {
                 end;
         const CircuitUse use = countCircuitUse(receiver.records);
         for (const ReceiverMapRecord& record : receiver.records)
-            text +=
-                quotedLine({record.active ? QStringLiteral("Yes") : QStringLiteral("No"),
-                            fieldText(record.room), fieldText(record.channel), QStringLiteral("->"),
-                            fieldText(record.box), circuitText(record, use), kProfileText, record.comment}) +
-                end;
+            text += quotedLine({record.active ? QStringLiteral("Yes") : QStringLiteral("No"),
+                                fieldText(record.room), fieldText(record.channel), QStringLiteral("->"),
+                                fieldText(record.box), circuitText(record, use), kProfileText}) +
+                    QLatin1Char(',') + csvTextField(record.comment, CsvQuoting::Always) + end;
     }
     return toWindows1252(text);
 }

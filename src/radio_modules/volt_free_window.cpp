@@ -2,6 +2,7 @@
 
 #include "common/focus_validation.h"
 #include "common/form_activation.h"
+#include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
@@ -68,23 +69,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 
 QLineEdit* lineEdit(QWidget* parent, const QString& name, int left, int top, int width) {
     return placed(new QLineEdit(parent), name, left, top, width, 315);
-}
-
-// A key released over the list that may have chosen its line: not the Tab that brought the focus
-// there, nor a modifier on its own.
-bool choosesLine(const QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
-            return false;
-        default:
-            return true;
-    }
 }
 
 }  // namespace
@@ -238,8 +222,8 @@ void VoltFreeWindow::buildOptionFrames() {
 
 void VoltFreeWindow::buildRowControls() {
     list1_ = placed(new QListWidget(this), QStringLiteral("List1"), 120, kFrameTop, 4200, 5760);
-    list1_->installEventFilter(this);
-    list1_->viewport()->installEventFilter(this);
+    new LineChosenAgain(
+        list1_, [this](int) { listLineChosen(); }, LineChosenAgain::Lines::Any);
 
     const int top = 6000;
     cmdRefresh_ = button(this, QStringLiteral("cmdRefresh"), QStringLiteral("Refresh List"), 120, top, 1380);
@@ -412,6 +396,12 @@ void VoltFreeWindow::updateRowButtons() {
         button->setEnabled(rowChosen);
 }
 
+void VoltFreeWindow::modeChosen(bool boxesReadied) {
+    if (boxesReadied)
+        boxesShowCurrentRow_ = false;
+    cmdRefreshClick();
+}
+
 void VoltFreeWindow::cmdRefreshClick() {
     storeCurrentRow();
     list1_->clear();
@@ -430,12 +420,21 @@ void VoltFreeWindow::cmdRefreshClick() {
         list1_->addItem(*line);
         listedRowIds_.append(row.rowId);
     }
-    if (!currentStillThere)
+    if (!currentStillThere) {
         current_ = InputModuleRow();
+        boxesShowCurrentRow_ = false;
+    }
     const int line = listedRowIds_.indexOf(current_.rowId);
-    if (line >= 0 && current_.rowId >= 0)
-        list1_->setCurrentRow(line);
-    updateRowButtons();
+    if (line < 0 || current_.rowId < 0) {
+        updateRowButtons();
+        return;
+    }
+    list1_->setCurrentRow(line);
+    // The line shown as chosen is the row the boxes show: a mode's fresh values never pass for it.
+    if (boxesShowCurrentRow_)
+        updateRowButtons();
+    else
+        showRow(current_.rowId);
 }
 
 bool VoltFreeWindow::controlsDifferFromRow() const {
@@ -492,6 +491,7 @@ void VoltFreeWindow::showRow(qint64 rowId) {
         txtData_->setText(current_.data);
     }
     cmdLoadClick();
+    boxesShowCurrentRow_ = current_.rowId >= 0;
     const int line = listedRowIds_.indexOf(current_.rowId);
     if (line >= 0 && current_.rowId >= 0 && list1_->currentRow() != line)
         list1_->setCurrentRow(line);
@@ -585,6 +585,7 @@ void VoltFreeWindow::cmdDeleteClick() {
     if (!deleteInputModuleRow(gDatabasePath, current_.rowId))
         return;
     current_ = InputModuleRow();
+    boxesShowCurrentRow_ = false;
     cmdRefreshClick();
     if (list1_->count() == 0)
         return;
@@ -670,10 +671,6 @@ bool VoltFreeWindow::eventFilter(QObject* watched, QEvent* event) {
         const auto box = std::find(text1_.begin(), text1_.end(), watched);
         if (box != text1_.end())
             checkTimeBox(int(box - text1_.begin()));
-    } else if ((type == QEvent::KeyRelease && watched == list1_ &&
-                choosesLine(static_cast<const QKeyEvent*>(event))) ||
-               (type == QEvent::MouseButtonRelease && watched == list1_->viewport())) {
-        listLineChosen();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -37,6 +37,11 @@ class VoltFreeWindow : public QWidget {
     // The row the bound boxes show, -1 for none.
     qint64 currentRowId() const { return current_.rowId; }
 
+    // A menu item has set the window's mode; `boxesReadied` when it also put that mode's fresh values
+    // in the boxes, which then show no stored row. Rebuilds the list.
+    void modeChosen(bool boxesReadied);
+    // Rebuilds the list; the line of the current row is chosen again, and the boxes show that row
+    // unless they hold the user's edit of it.
     void cmdRefreshClick();
     void cmdAddClick();
     void cmdDeleteClick();
@@ -78,6 +83,8 @@ class VoltFreeWindow : public QWidget {
     bool timeBoxesAccepted();
 
     InputModuleRow current_;
+    // The boxes hold the current row, as shown or as the user has edited it since.
+    bool boxesShowCurrentRow_ = false;
     QList<qint64> listedRowIds_;
     bool loadingRecord_ = false;
     FocusKeeper* focusKeeper_;

@@ -8,6 +8,7 @@
 #include "common/project_database.h"
 #include "common/twips.h"
 #include "common/twips_placement.h"
+#include "common/user_change.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "contact_window.h"
@@ -268,8 +269,9 @@ void ReceptionDesk::buildSliders() {
         slider->setRange(0, kLevelMaximum);
         placeInTwips(slider, kSliderLeft, kSliderTops[k], kSliderWidth, kSliderHeight);
         slider->hide();
-        slider->mouseDown = [this, k](Qt::KeyboardModifiers) { sliderPressed(k); };
-        slider->mouseUp = [this, k](Qt::KeyboardModifiers) { sliderReleased(k); };
+        // An ordinary release ends any drag of the desk's elements.
+        slider->mouseUp = [this](Qt::KeyboardModifiers) { arranger_->clearDrag(); };
+        new UserChange(slider, [this, k](Qt::KeyboardModifiers) { sliderMoved(k); });
         connect(slider, &QSlider::sliderMoved, slider, [slider](int value) {
             QToolTip::showText(QCursor::pos(), QStringLiteral("%1%").arg(value), slider);
         });
@@ -314,12 +316,14 @@ void ReceptionDesk::setUpArranging() {
     for (int k = 0; k < int(slider1_.size()); ++k) {
         FaderSlider* slider = slider1_[k];
         if (k == 0) {
-            arranger_->add({slider, Kind::MasterSlider,
+            arranger_->add({slider,
+                            Kind::MasterSlider,
                             [this] {
                                 for (int c = 1; c < int(slider1_.size()); ++c)
                                     slider1_[c]->show();
                             },
-                            [this] { sliderReleased(0); }},
+                            // Carrying the column moves no level.
+                            {}},
                            slider);
         } else {
             arranger_->add({slider, Kind::ChannelSlider, {}, {}}, slider);
@@ -740,15 +744,11 @@ void ReceptionDesk::showReleasedPicture(int picture, bool fade) {
 
 // ---- Levels ----
 
-void ReceptionDesk::sliderPressed(int slider) {
-    if (roomAddressed_ && slider < lstChannel_->count())
-        selectChannelEntry(slider);
-}
-
-void ReceptionDesk::sliderReleased(int slider) {
-    arranger_->clearDrag();
+void ReceptionDesk::sliderMoved(int slider) {
     if (!roomAddressed_)
         return;
+    if (slider < lstChannel_->count())
+        selectChannelEntry(slider);
     const int value = slider1_[slider]->value();
     sendCommandLine(deskLevelLine(value));
     if (slider == 0) {

@@ -73,8 +73,8 @@ class ReceptionDesk : public QMainWindow {
     void sceneClick(int scene);
     void fadeStart(int button);
     void fadeStop(int button);
-    void sliderPressed(int slider);
-    void sliderReleased(int slider);
+    // The user moved a slider (mouse or keys): its channel is addressed and its level sent.
+    void sliderMoved(int slider);
     void showSceneLevels();
     void showPressedPicture(int picture, bool fade);
     void showReleasedPicture(int picture, bool fade);

@@ -4,11 +4,13 @@
 #include "common/focus_validation.h"
 #include "common/form_activation.h"
 #include "common/help.h"
+#include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/twips.h"
+#include "common/user_change.h"
 #include "common/wait.h"
 #include "common/wall_clock.h"
 #include "common/window_registry.h"
@@ -40,7 +42,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -147,15 +148,12 @@ void ChannelWindow::connectHandlers() {
     connect(txtRoomType_, &QLineEdit::textChanged, this, [this] { decodeRoomType(); });
     connect(txtSceneOptions_, &QLineEdit::textChanged, this, [this] { decodeSceneOptions(); });
 
-    for (QObject* watched :
-         {static_cast<QObject*>(text3_), static_cast<QObject*>(text4_), static_cast<QObject*>(text7_),
-          static_cast<QObject*>(list1_), static_cast<QObject*>(list1_->viewport())})
+    for (QLineEdit* watched : {text3_, text4_, text7_})
         watched->installEventFilter(this);
-    for (int entry = 0; entry < kRoomEntries; ++entry) {
-        text1_[entry]->installEventFilter(this);
-        combo1_[entry]->installEventFilter(this);
-        cmboChType_[entry]->installEventFilter(this);
-    }
+    new LineChosenAgain(
+        list1_, [this](int) { selectRoom(); }, LineChosenAgain::Lines::Any);
+    for (QLineEdit* box : text1_)
+        box->installEventFilter(this);
     for (QLineEdit* box : text5_)
         box->installEventFilter(this);
     connect(list1_, &QListWidget::itemDoubleClicked, this, [this] {
@@ -165,14 +163,15 @@ void ChannelWindow::connectHandlers() {
     connect(data2_, &RecordNavigator::moveRequested, this, [this](int row) { showRow(row); });
 
     for (int box = 0; box < kFlagBoxes; ++box) {
-        check1_[box]->released = [this, box] { sendFlag(box); };
+        new UserChange(check1_[box], [this, box](Qt::KeyboardModifiers) { sendFlag(box); });
         connect(check1_[box], &QCheckBox::stateChanged, this, [this] { refreshFlagCaptions(); });
     }
     for (int entry = 0; entry < kRoomEntries; ++entry) {
-        connect(combo1_[entry], &QComboBox::activated, this, [this, entry] { sendPowerUp(entry); });
-        connect(cmboChType_[entry], &QComboBox::activated, this, [this, entry] { encodeChannelType(entry); });
+        new UserChange(combo1_[entry], [this, entry](Qt::KeyboardModifiers) { sendPowerUp(entry); });
+        new UserChange(cmboChType_[entry],
+                       [this, entry](Qt::KeyboardModifiers) { encodeChannelType(entry); });
         connect(chkEnable_[entry], &QCheckBox::clicked, this, [this] { chkEnableClick(); });
-        slider1_[entry]->mouseUp = [this, entry](Qt::KeyboardModifiers) { sliderReleased(entry); };
+        new UserChange(slider1_[entry], [this, entry](Qt::KeyboardModifiers) { sliderReleased(entry); });
         connect(slider1_[entry], &QSlider::valueChanged, this, [this, entry] { sliderMoved(entry); });
         connect(command1_[entry], &QPushButton::clicked, this, [this, entry] { command1Click(entry); });
         connect(cmdFade_[entry], &QPushButton::clicked, this, [this, entry] { cmdFadeClick(entry); });
@@ -188,10 +187,9 @@ void ChannelWindow::connectHandlers() {
 
     for (int scene = 0; scene < int(command3_.size()); ++scene)
         connect(command3_[scene], &QPushButton::clicked, this, [this, scene] { command3Click(scene); });
-    connect(lstScenes_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            lstScenesClick(row);
-    });
+    // Recalled when the user chooses its line, not when the focus arriving by Tab makes "Off" current.
+    new LineChosenAgain(
+        lstScenes_, [this](int row) { lstScenesClick(row); }, LineChosenAgain::Lines::Any);
     connect(command2_, &QPushButton::clicked, this, [this] { command2Click(); });
     connect(command4_, &QPushButton::clicked, this, [this] { command4Click(); });
     connect(command5_, &QPushButton::clicked, this, [this] { command5Click(); });
@@ -1011,9 +1009,7 @@ bool ChannelWindow::eventFilter(QObject* watched, QEvent* event) {
             blankIfEmpty(static_cast<QLineEdit*>(watched));
         }
     } else if (type == QEvent::KeyRelease) {
-        if (watched == list1_) {
-            selectRoom();
-        } else if (watched == text3_) {
+        if (watched == text3_) {
             if (isEnter(event))
                 updateList();
         } else if (watched == text4_) {
@@ -1022,16 +1018,7 @@ bool ChannelWindow::eventFilter(QObject* watched, QEvent* event) {
                 updateList();
             if (self)
                 blankIfEmpty(text4_);
-        } else if (const auto combo = std::find(combo1_.begin(), combo1_.end(), watched);
-                   combo != combo1_.end()) {
-            sendPowerUp(int(combo - combo1_.begin()));
-        } else if (const auto chType = std::find(cmboChType_.begin(), cmboChType_.end(), watched);
-                   chType != cmboChType_.end()) {
-            encodeChannelType(int(chType - cmboChType_.begin()));
         }
-    } else if (type == QEvent::MouseButtonRelease && watched == list1_->viewport()) {
-        // Once the list has taken the click.
-        QTimer::singleShot(0, this, [this] { selectRoom(); });
     }
     return QWidget::eventFilter(watched, event);
 }

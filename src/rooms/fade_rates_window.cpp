@@ -5,6 +5,7 @@
 #include "common/help.h"
 #include "common/number_text.h"
 #include "common/program_state.h"
+#include "common/user_change.h"
 #include "common/window_registry.h"
 #include "link/command_channel.h"
 #include "link/module_upload.h"
@@ -18,7 +19,6 @@
 #include <QEvent>
 #include <QFont>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -101,10 +101,8 @@ QGroupBox* sliderFrame(QWidget* parent, const QString& name, const QString& capt
 FadeRatesWindow::FadeRatesWindow(QWidget* parent) : QWidget(parent) {
     buildControls();
     installHelpKey(this);
-    for (int slider = 0; slider < kFadeParameters; ++slider) {
-        sliders_[slider]->mouseUp = [this, slider](Qt::KeyboardModifiers) { sliderReleased(slider); };
-        sliders_[slider]->installEventFilter(this);
-    }
+    for (int slider = 0; slider < kFadeParameters; ++slider)
+        new UserChange(sliders_[slider], [this, slider](Qt::KeyboardModifiers) { sliderReleased(slider); });
     connect(text2_, &QLineEdit::textChanged, this, [this] { loadFadeRates(); });
     connect(command1_, &QPushButton::clicked, this, [this] { command1Click(); });
     connect(command2_, &QPushButton::clicked, this, [this] { command2Click(); });
@@ -239,15 +237,6 @@ void FadeRatesWindow::sliderReleased(int slider) {
     sendCommandLine(QStringLiteral("add:") + plainNumber(qint64{fadeModuleAddress(parameter)}));
     sendCommandLine(QStringLiteral("dat:") +
                     spacedNumber(qint64{fadeModuleValue(parameter, sliders_[slider]->value())}));
-}
-
-bool FadeRatesWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-        const auto slider = std::find(sliders_.begin(), sliders_.end(), watched);
-        if (slider != sliders_.end())
-            sliderReleased(int(slider - sliders_.begin()));
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FadeRatesWindow::command5Click() {

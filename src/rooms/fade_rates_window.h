@@ -35,14 +35,12 @@ class FadeRatesWindow : public QWidget {
     void loadFadeRates();
     // The sliders to the string, which snaps them to what it can hold, and to the editor's entry.
     void saveFadeRates();
-    // Releasing slider 0 to 4: its parameter is written at once ("add:", "dat:"), without waiting.
+    // Slider 0 to 4 let go after the user moved it (mouse or keys): its parameter is written at once
+    // ("add:", "dat:"), without waiting.
     void sliderReleased(int slider);
     void command5Click();  // Update All
     void command1Click();  // Reset Defaults
     void command2Click();  // Help
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();

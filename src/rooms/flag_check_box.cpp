@@ -1,8 +1,5 @@
 #include "flag_check_box.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPointer>
 #include <algorithm>
 
 namespace kestal::rooms {
@@ -34,20 +31,6 @@ void FlagCheckBox::nextCheckState() {
 
 bool FlagCheckBox::hitButton(const QPoint& pos) const {
     return rect().contains(pos);
-}
-
-void FlagCheckBox::mouseReleaseEvent(QMouseEvent* event) {
-    QPointer<FlagCheckBox> self(this);
-    QCheckBox::mouseReleaseEvent(event);
-    if (self && released && event->button() == Qt::LeftButton)
-        released();
-}
-
-void FlagCheckBox::keyReleaseEvent(QKeyEvent* event) {
-    QPointer<FlagCheckBox> self(this);
-    QCheckBox::keyReleaseEvent(event);
-    if (self && released && !event->isAutoRepeat())
-        released();
 }
 
 }  // namespace kestal::rooms

@@ -1,10 +1,8 @@
 #pragma once
 // A command flag box of the room editor. It shows three values: clear, checked, and grayed for a
 // partial ignore mask. Only decoding a stored mask makes a box grayed: a user's click on a grayed box
-// checks it and otherwise toggles between clear and checked. A click anywhere on the box counts. It tells
-// when a mouse button or a key is released over it, after the box has taken the change.
+// checks it and otherwise toggles between clear and checked. A click anywhere on the box counts.
 #include <QCheckBox>
-#include <functional>
 
 namespace kestal::rooms {
 
@@ -17,14 +15,10 @@ class FlagCheckBox : public QCheckBox {
     int value() const;
     void setValue(int value);
 
-    std::function<void()> released;
-
   protected:
     void nextCheckState() override;
     // The whole box takes a click, not only its indicator.
     bool hitButton(const QPoint& pos) const override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 };
 
 }  // namespace kestal::rooms

@@ -3,8 +3,10 @@
 #include "channel_window.h"
 #include "common/form_activation.h"
 #include "common/help.h"
+#include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
+#include "common/user_change.h"
 #include "common/window_registry.h"
 #include "flag_check_box.h"
 #include "link/command_channel.h"
@@ -12,13 +14,11 @@
 #include "link/module_upload.h"
 #include "placed_control.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 namespace kestal::rooms {
 
@@ -63,11 +63,11 @@ IgnoreWindow::IgnoreWindow(QWidget* parent) : QWidget(parent) {
     list1_->setCurrentRow(kAllChannels);
     prevSelection_ = kAllChannels;
 
-    list1_->installEventFilter(this);
-    list1_->viewport()->installEventFilter(this);
+    new LineChosenAgain(
+        list1_, [this](int) { updateIgnore(); }, LineChosenAgain::Lines::Any);
     for (const auto& frame : checks_) {
         for (FlagCheckBox* check : frame)
-            check->installEventFilter(this);
+            new UserChange(check, [this](Qt::KeyboardModifiers) { ignoreChange_ = true; });
     }
     for (const IgnoreFrame frame : {IgnoreFrame::House, IgnoreFrame::Group})
         connect(box(frame, 0), &QCheckBox::clicked, this, [this, frame] { applyIgnoreAll(frame); });
@@ -213,20 +213,6 @@ void IgnoreWindow::command1Click() {
 void IgnoreWindow::command2Click() {
     sendCommandLine(QStringLiteral("ch:") + spacedNumber(qint64{std::max(list1_->currentRow(), 0)}));
     sendCommandLine(QStringLiteral("com 8"));
-}
-
-bool IgnoreWindow::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
-        if (qobject_cast<FlagCheckBox*>(watched))
-            ignoreChange_ = true;
-    } else if (type == QEvent::KeyRelease && watched == list1_) {
-        updateIgnore();
-    } else if (type == QEvent::MouseButtonRelease && watched == list1_->viewport()) {
-        // Once the list has taken the click.
-        QTimer::singleShot(0, this, [this] { updateIgnore(); });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 IgnoreWindow* showIgnoreWindow() {

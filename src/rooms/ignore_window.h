@@ -36,9 +36,6 @@ class IgnoreWindow : public QWidget {
     // "Ident": the selected channel(s) flash.
     void command2Click();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void buildControls();
     void saveIgnore(int index);

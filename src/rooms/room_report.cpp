@@ -1,5 +1,6 @@
 #include "room_report.h"
 
+#include "common/csv_field.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/windows1252.h"
@@ -50,16 +51,6 @@ QString percent(int level) {
 }
 
 }  // namespace
-
-QString csvReportField(const QString& text) {
-    // Every other field goes out as it is, as spreadsheets have always been given it.
-    static const QString kSpecial = QStringLiteral(",\"\r\n");
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return kSpecial.contains(c); }))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 RoomReportFormat roomReportFormat(QStringView fileName) {
     return fileName.right(4).toString().toUpper() == QLatin1String(".RTF") ? RoomReportFormat::RichText
@@ -174,15 +165,17 @@ class CsvWriter final : public RoomReportWriter {
             out += toWindows1252(fields.join(QLatin1Char(',')));
             out += kLineEnd;
         };
-        line({QStringLiteral("ROOM"), csvReportField(room.number), csvReportField(room.name)});
+        // Every text from the project as text, whatever it starts with.
+        const auto text = [](const QString& field) { return csvTextField(field, CsvQuoting::WhenNeeded); };
+        line({QStringLiteral("ROOM"), text(room.number), text(room.name)});
         line({kColumns});
         for (int c = 1; c <= kRoomChannels; ++c) {
             const ReportChannel& channel = room.channels[c - 1];
-            QStringList fields{QStringLiteral("Channel %1").arg(c), csvReportField(channel.description)};
+            QStringList fields{QStringLiteral("Channel %1").arg(c), text(channel.description)};
             for (int level : channel.levels)
                 fields.append(percent(level));
             fields << csvFlag(channel.groupEnabled) << csvFlag(channel.programmingEnabled)
-                   << csvFlag(channel.houseEnabled) << csvReportField(channel.powerUp);
+                   << csvFlag(channel.houseEnabled) << text(channel.powerUp);
             for (const QString& rate : channel.fadeRates)
                 fields.append(rate);
             line(fields);

@@ -48,9 +48,6 @@ ReportRoom decodeReportRoom(const std::function<QString(const QString& field)>& 
 // The fields of a Rooms row that decodeReportRoom reads.
 QStringList reportFields();
 
-// A text as one CSV field: quoted (inner quotes doubled) only when it holds a comma, a double quote,
-// CR or LF.
-QString csvReportField(const QString& text);
 // A text inside an RTF group: "\", "{" and "}" escaped, Windows-1252 characters above 127 as \'hh,
 // other characters as \uN? (the document declares \uc1).
 QByteArray richTextEscaped(QStringView plain);

@@ -3,10 +3,12 @@
 #include "common/clock.h"
 #include "common/focus_validation.h"
 #include "common/help.h"
+#include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/program_state.h"
 #include "common/twips.h"
+#include "common/user_change.h"
 #include "common/window_registry.h"
 #include "config_row.h"
 #include "control_panel_rules.h"
@@ -249,10 +251,10 @@ void ControlPanel::connectHandlers() {
 
     for (size_t scene = 0; scene < sceneButtons_.size(); ++scene)
         connect(sceneButtons_[scene], &QPushButton::clicked, this, [this, scene] { sceneClick(int(scene)); });
-    connect(lstScenes_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            lstScenesClick(row);
-    });
+    // A scene is recalled when the user chooses its line: not when the focus arriving by Tab makes the
+    // first line ("Off") current.
+    new LineChosenAgain(
+        lstScenes_, [this](int row) { lstScenesClick(row); }, LineChosenAgain::Lines::Any);
     connect(command7_, &QPushButton::pressed, this, [this] { fadeStart(true); });
     connect(command8_, &QPushButton::pressed, this, [this] { fadeStart(false); });
     connect(command7_, &QPushButton::clicked, this, [this] { fadeStop(command7_); });
@@ -267,6 +269,7 @@ void ControlPanel::connectHandlers() {
 
     slider1_->mouseDown = [this](Qt::KeyboardModifiers modifiers) { sliderMouseDown(modifiers); };
     slider1_->mouseUp = [this](Qt::KeyboardModifiers modifiers) { sliderMouseUp(modifiers); };
+    new UserChange(slider1_, [this](Qt::KeyboardModifiers modifiers) { faderMoved(modifiers); });
     slider1_->gotFocus = [this] { label2_->clear(); };
     connect(slider1_, &QSlider::sliderMoved, this,
             [this](int value) { slider1_->setToolTip(faderDragText(value)); });
@@ -517,12 +520,16 @@ void ControlPanel::sliderMouseDown(Qt::KeyboardModifiers modifiers) {
 }
 
 void ControlPanel::sliderMouseUp(Qt::KeyboardModifiers modifiers) {
-    const int value = slider1_->value();
-    if (modifiers == Qt::ShiftModifier) {
-        selectionLength_ = value - selectionStart_;
+    if (modifiers == Qt::ShiftModifier)
+        selectionLength_ = slider1_->value() - selectionStart_;
+    else
+        selectRange_ = false;
+}
+
+void ControlPanel::faderMoved(Qt::KeyboardModifiers modifiers) {
+    if (modifiers == Qt::ShiftModifier)
         return;
-    }
-    selectRange_ = false;
+    const int value = slider1_->value();
     sendCommandLine(faderLevelCommand(value));
     label2_->setText(faderPercentText(value));
     if (selectedScene_ > 0)

@@ -118,6 +118,8 @@ class ControlPanel : public QWidget {
     void command9Click();
     void sliderMouseDown(Qt::KeyboardModifiers modifiers);
     void sliderMouseUp(Qt::KeyboardModifiers modifiers);
+    // The user moved the fader (mouse or keys): its level is sent, unless Shift marked a range.
+    void faderMoved(Qt::KeyboardModifiers modifiers);
     void optionFlagsChange();
     bool gone() const { return unloaded_; }
 

@@ -64,23 +64,23 @@ void voltFreeClick(VoltFreeRole role) {
     QWidget* window = seams.voltFreeWindow();
     if (!window)
         return;
-    prepareVoltFreeWindow(window, role);
+    const bool boxesReadied = prepareVoltFreeWindow(window, role);
     window->show();
     if (seams.voltFreeRefresh)
-        seams.voltFreeRefresh();
+        seams.voltFreeRefresh(boxesReadied);
 }
 
 void roomReportClick() {
     if (!mainWindowSeams().roomReport)
         return;
     FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
     request.filter = QStringLiteral("Formatted Report (Rich Text) (*.rtf);;Spread Sheet (CSV) (*.csv)");
     request.confirmOverwrite = true;
     request.folderKind = QStringLiteral("Room Report");
     request.defaultName = gProjectName.isEmpty() ? QStringLiteral("Room Report")
                                                  : gProjectName + QStringLiteral(" Room Report");
-    const FileDialogAnswer answer = showFileDialog(request);
+    // The name always ends in the extension of its form, so the report takes the form the user chose.
+    const FileDialogAnswer answer = showSaveDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen || answer.path.isEmpty())
         return;
     // The report's own failures end the item without a message, like a Cancel.

@@ -18,9 +18,11 @@ struct MainWindowSeams {
     // Writes the room report to the path (rich text for a name ending in ".rtf" in any case, else
     // CSV); false when it failed.
     std::function<bool(const QString& path)> roomReport;
-    // The volt-free and PIR window "VoltFree" (created hidden when needed) and its module list refresh.
+    // The volt-free and PIR window "VoltFree" (created hidden when needed), and the rebuild of its
+    // module list once a menu item has set its mode; `boxesReadied` when the item put fresh values in
+    // its boxes.
     std::function<QWidget*()> voltFreeWindow;
-    std::function<void()> voltFreeRefresh;
+    std::function<void(bool boxesReadied)> voltFreeRefresh;
     // Shows or hides the room editor's Ignore Options button (creating the editor hidden).
     std::function<void(bool visible)> showIgnoreOptionsButton;
     // Shows the firmware window with "Upgrade All Similar Devices" offered.

@@ -4,6 +4,7 @@
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/window_registry.h"
+#include "database/database_file_check.h"
 #include "database/factory_database.h"
 #include "database/load_data_window.h"
 #include "database/project_copy.h"
@@ -27,6 +28,11 @@ void fileNewClick() {
 }
 
 void restoreDefaultDatabase() {
+    // Refused before any window lets go of the open project.
+    if (const QString damage = factoryCopyDamage(); !damage.isEmpty()) {
+        reportDamagedDatabase(factoryDatabasePath(), damage);
+        return;
+    }
     const QString commPort = QString::number(WindowRegistry::instance<OptionsWindow>()->commPortNumber());
     gConfirmExit = false;
     // The save window serves as the notice to wait, taking no input meanwhile.

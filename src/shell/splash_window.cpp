@@ -85,8 +85,7 @@ void SplashWindow::buildControls() {
                     0, 1);
     grid->addWidget(label(frame1_, QStringLiteral("lblProductName"), QStringLiteral("Kestal"), 32, true), 1,
                     1);
-    grid->addWidget(label(frame1_, QStringLiteral("lblPlatform"), QStringLiteral("Windows"), 14), 2, 1,
-                    Qt::AlignRight);
+    grid->addWidget(label(frame1_, QStringLiteral("lblPlatform"), platformName(), 14), 2, 1, Qt::AlignRight);
     grid->addWidget(lblVersion_, 3, 1, Qt::AlignRight);
     grid->addWidget(label(frame1_, QStringLiteral("lblCompany"), QStringLiteral("KIVO Controls Limited"), 9),
                     4, 1);

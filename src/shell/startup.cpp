@@ -123,10 +123,15 @@ bool StartUp::openProjectDatabase(const QString& projectPath) {
         removeLeftoverPartialCopies(programPath(kDefaultDatabase));
     if (checkDatabaseFile(gDatabasePath) == DatabaseFileCheck::EndProgram)
         return false;
-    // Refused before the schema check, which would write to the file.
-    // A file whose tables cannot be listed is left to the schema check, which names the engine's error.
-    if (const QString missing = checkProjectTables(gDatabasePath).missing; !missing.isEmpty()) {
-        reportMissingProjectTable(gDatabasePath, missing);
+    // Refused before the schema check, which would write to the file. A file whose tables cannot be
+    // listed is left to the schema check, which names the engine's error.
+    const ProjectFileCheck file = checkProjectFile(gDatabasePath);
+    if (!file.damage.isEmpty()) {
+        reportUnusableDatabase(gDatabasePath, file.damage);
+        return false;
+    }
+    if (!file.missing.isEmpty()) {
+        reportMissingProjectTable(gDatabasePath, file.missing);
         reportCannotContinue();
         return false;
     }

@@ -30,7 +30,7 @@ void setTicked(QWidget* window, const QString& name, bool ticked) {
 
 }  // namespace
 
-void prepareVoltFreeWindow(QWidget* window, VoltFreeRole role) {
+bool prepareVoltFreeWindow(QWidget* window, VoltFreeRole role) {
     const bool pir = role == VoltFreeRole::Pir;
     window->setWindowTitle(pir ? QStringLiteral("PIR Setup") : QStringLiteral("Volt Free Module Properties"));
     window->resize(twipsToPixels(pir ? kPirWidthTwips : kVoltFreeWidthTwips), window->height());
@@ -38,7 +38,7 @@ void prepareVoltFreeWindow(QWidget* window, VoltFreeRole role) {
     setShown(window, QStringLiteral("Check6"), pir);
     setShown(window, QStringLiteral("framePriority"), !pir);
     if (pir)
-        return;
+        return false;
     // The volt-free module starts from every input on and no options; the PIR keeps what was set.
     for (int i = 0; i < kInputBoxes; ++i)
         setTicked(window, QStringLiteral("Check1_%1").arg(i), true);
@@ -46,6 +46,7 @@ void prepareVoltFreeWindow(QWidget* window, VoltFreeRole role) {
     setTicked(window, QStringLiteral("Check5"), false);
     for (int i = 0; i < kOptionBoxes; ++i)
         setTicked(window, QStringLiteral("Check4_%1").arg(i), false);
+    return true;
 }
 
 }  // namespace kestal

@@ -8,7 +8,8 @@ namespace kestal {
 enum class VoltFreeRole { VoltFree, Pir };
 
 // Prepares the window for the role through its controls' names (Frame7, Check1_0 … Check1_6, Check6,
-// Check5, Check4_0 … Check4_2, framePriority); controls the window lacks are passed over.
-void prepareVoltFreeWindow(QWidget* window, VoltFreeRole role);
+// Check5, Check4_0 … Check4_2, framePriority); controls the window lacks are passed over. True when it
+// put the role's fresh values into the boxes, which then show no stored row.
+bool prepareVoltFreeWindow(QWidget* window, VoltFreeRole role);
 
 }  // namespace kestal

@@ -5,6 +5,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/twips_placement.h"
+#include "common/user_change.h"
 #include "database/room_map.h"
 #include "shell/device_identity.h"
 
@@ -361,7 +362,11 @@ void MapEntryEditor::connectControls() {
     }
     if (variant_.typedRoom)
         connect(txtRemRoom_, &QLineEdit::editingFinished, this, [this] { typedRoomRefused(true); });
-    chkUsePrev_->installEventFilter(this);
+    // The firmware it needs is named when the user changes the box, not when a key passes over it.
+    new UserChange(chkUsePrev_, [this](Qt::KeyboardModifiers) {
+        if (variant_.controlHints && hooks_.checkFirmwareVersion)
+            hooks_.checkFirmwareVersion(variant_.previousRoomVersion);
+    });
     connect(comboChannel_, &QComboBox::activated, this, [this] { channelChosen(); });
     connect(comboAction_, &QComboBox::activated, this, [this](int index) { actionChosen(index); });
     connect(slider1_, &QSlider::valueChanged, this, [this] {
@@ -401,9 +406,6 @@ bool MapEntryEditor::eventFilter(QObject* watched, QEvent* event) {
             if (watched == chkBtn_[i] || watched == chkLed_[i])
                 chkEnabled_->setChecked(true);
     }
-    if (watched == chkUsePrev_ && (mouseUp || event->type() == QEvent::KeyRelease) && variant_.controlHints &&
-        hooks_.checkFirmwareVersion)
-        hooks_.checkFirmwareVersion(variant_.previousRoomVersion);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -200,22 +200,14 @@ void MapTemplatePanel::exportClicked() {
         return;
     }
     FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
     request.filter = kFilter;
-    request.defaultSuffix = QString::fromLatin1(TemplateFile::kDefaultExtension);
     request.confirmOverwrite = true;
     request.folderKind = kFolderKind;
-    const FileDialogAnswer answer = showFileDialog(request);
+    const FileDialogAnswer answer = showSaveDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;
-    const std::optional<QString> path = TemplateFile::exportPath(answer.path);
-    if (!path) {
-        showMessage(QStringLiteral("Please don't specify the extension for the filename."),
-                    MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Wrong Extension"));
-        return;
-    }
     // Written beside the target and renamed into place, so a failed export leaves the old file whole.
-    QSaveFile file(*path);
+    QSaveFile file(answer.path);
     const QByteArray bytes = TemplateFile::fileBytes(config_.headerText, QDateTime::currentDateTime(), *rows);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         trouble(QStringLiteral("The template file could not be written: ") + file.errorString());

@@ -3,7 +3,6 @@
 #include "common/number_text.h"
 #include "common/windows1252.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 namespace kestal {
@@ -65,17 +64,6 @@ QByteArray fileBytes(const QString& headerText, const QDateTime& created, const 
     for (const TemplateRow& row : rows)
         text += line(row) + QStringLiteral("\r\n");
     return toWindows1252(text);
-}
-
-std::optional<QString> exportPath(const QString& chosen) {
-    const QString suffix = QFileInfo(chosen).suffix();
-    if (suffix.isEmpty())
-        return chosen + (chosen.endsWith(u'.') ? QString() : QStringLiteral(".")) +
-               QLatin1String(kDefaultExtension);
-    if (suffix.compare(QLatin1String(kDefaultExtension), Qt::CaseInsensitive) == 0 ||
-        suffix.compare(u"txt", Qt::CaseInsensitive) == 0)
-        return chosen;
-    return std::nullopt;
 }
 
 void readLines(QIODevice& file, const std::function<bool(QStringView line)>& take) {

@@ -29,7 +29,6 @@ inline constexpr int kKindLength = 16;
 // Longer lines cannot hold a valid template (name, description, the longest map, kind, commas).
 inline constexpr int kMaxLineLength = 2048;
 inline constexpr char kHeaderText[] = "# KIVO Template file created";
-inline constexpr char kDefaultExtension[] = "kwp";
 
 // Hex digits of a kind's map: 240 for "PIR", 960 for every other kind.
 int mapLengthOf(QStringView kind);
@@ -50,9 +49,6 @@ ParsedLine parseLine(QStringView text, const QString& defaultKind);
 
 // The whole file: the header line and one line per row, each ended by CR LF, in Windows-1252.
 QByteArray fileBytes(const QString& headerText, const QDateTime& created, const QList<TemplateRow>& rows);
-// The path an export writes: a name without an extension gets ".kwp"; ".kwp" and ".txt" (the dialog's
-// two filters) stand; none for any other extension.
-std::optional<QString> exportPath(const QString& chosen);
 // Reads a file's lines (Windows-1252, CR LF or LF) and hands each to `take`, until the end or until
 // `take` returns false; a line longer than kMaxLineLength is handed over cut to kMaxLineLength + 1
 // characters, so it counts as an error without being held whole.

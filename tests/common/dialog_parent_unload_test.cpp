@@ -125,7 +125,7 @@ TEST(DialogParentUnloadTest, AMessageBoxClosedWithoutAButtonGivesItsClosedAnswer
         {MessageButtons::YesNo, MessageAnswer::No},
         {MessageButtons::YesNoCancel, MessageAnswer::Cancel},
         {MessageButtons::RetryCancel, MessageAnswer::Cancel},
-        {MessageButtons::AbortRetryIgnore, MessageAnswer::Abort},
+        {MessageButtons::AbortRetryIgnore, MessageAnswer::Ignore},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.buttons));

@@ -67,6 +67,14 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool isReadableByOwnerOnly(const QString& path) {
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    return permissions.testFlag(QFileDevice::ReadOwner) && (permissions & kOthers) == 0;
+}
+
 QStringList queryRows(const QString& path, const QString& sql) {
     DatabaseConnection connection(path);
     EXPECT_TRUE(connection.isOpen()) << connection.errorText().toStdString();

@@ -19,6 +19,8 @@ QString sqliteQuery(const QString& path, const QString& sql);
 // The sqlite3 program's ".dump" of the file.
 QString sqliteDump(const QString& path);
 QByteArray fileBytes(const QString& path);
+// Whether the file's owner may read it and no other account may read, write or run it.
+bool isReadableByOwnerOnly(const QString& path);
 // The rows of a query as the sqlite3 program prints them: values joined by "|", Null as nothing.
 QStringList sqliteRows(const QString& path, const QString& sql);
 // The rows of a query, each as its values joined by "|".

@@ -49,6 +49,8 @@ TEST_F(DatabaseTest, FirstStartCopiesTheFactoryDatabase) {
     ASSERT_TRUE(ensureWorkingDatabase());
     EXPECT_EQ(fileBytes(workingDatabasePath()), fileBytes(factoryDatabasePath()));
     EXPECT_EQ(QDir(path(QStringLiteral("Data"))).entryList(QDir::Files), QStringList{"lights.mdb"});
+    // It will hold the reception password's hash.
+    EXPECT_TRUE(isReadableByOwnerOnly(workingDatabasePath()));
 }
 
 TEST_F(DatabaseTest, ExistingWorkingDatabaseIsLeftAlone) {

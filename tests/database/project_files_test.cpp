@@ -196,6 +196,12 @@ TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
          nullptr,
          kNoTable.arg(QStringLiteral("Rooms")),
          kDataFileError},
+        // The engine reads it, but its Groups page is damaged: writing into it would damage it further.
+        {"damaged.kvd", fileBytes(QStringLiteral(KESTAL_DATABASE_FIXTURES "/damaged_groups_page.kvd")),
+         nullptr, nullptr,
+         QStringLiteral("Data File Error: database disk image is malformed: On tree page 25 cell 1: Offset "
+                        "272 out of range 397..508\r\nData file: '<path>'"),
+         kDataFileError},
         {"pipe.kvd", {}, nullptr, "pipe", kNotAFile, kDataFileError},
         {"folder.kvd",
          {},
@@ -327,9 +333,11 @@ TEST_F(SaveDataTest, SaveACopyWritesTheSameProjectAndGoesOnWithTheOpenOne) {
     const FileDialogRequest& request = dialogs.shown().constFirst();
     EXPECT_EQ(request.kind, FileDialogKind::Save);
     EXPECT_EQ(request.filter, "KIVO Database Files (*.kvd)");
-    EXPECT_EQ(request.defaultSuffix, "kvd");
+    EXPECT_TRUE(request.suffixFromFilter);
     EXPECT_TRUE(request.confirmOverwrite);
     EXPECT_EQ(sqliteDump(file(QStringLiteral("copy.kvd"))), sqliteDump(open));
+    // The copy holds the reception password's hash.
+    EXPECT_TRUE(isReadableByOwnerOnly(file(QStringLiteral("copy.kvd"))));
     EXPECT_EQ(gDatabasePath, open);
     ASSERT_EQ(reloads.size(), 1);
     EXPECT_TRUE(waitNoticeShown);

@@ -235,5 +235,25 @@ TEST_F(DatabaseTest, WriteAheadLogFileBecomesOneFileAgain) {
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
 }
 
+// The project file's own seed with two bytes of the Groups table's page changed, as a disk or a crash
+// changes them: the engine still reads the file, but the check would add Groups rows it cannot find, and
+// add them again on every run, damaging the file further each time.
+TEST_F(DatabaseTest, ADamagedFileIsRefusedAndLeftByteForByte) {
+    const QString file = path(QStringLiteral("damaged.kvd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_DATABASE_FIXTURES "/damaged_groups_page.kvd"), file));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray before = fileBytes(file);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const SchemaCheckResult result = ensureDatabaseSchema(file);
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.errorText,
+                  QStringLiteral("database disk image is malformed: On tree page 25 cell 1: "
+                                 "Offset 272 out of range 397..508"));
+        EXPECT_EQ(fileBytes(file), before);
+    }
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
 }  // namespace
 }  // namespace kestal::test

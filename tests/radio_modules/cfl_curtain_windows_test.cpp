@@ -8,6 +8,7 @@
 #include "common/window_registry.h"
 #include "curtain_settings.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,12 +175,14 @@ TEST_F(RadioOptionWindowsTest, CurtainButtonsAndSlidersSendTheirLines) {
     }
     for (int i = 0; i < 2; ++i) {
         auto* slider = control<QSlider>(curtain, QStringLiteral("Slider2_%1").arg(i));
-        slider->setValue(10);
-        EXPECT_EQ(slider->toolTip(), QStringLiteral(" 10"));
         clearLines();
-        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(-50, -50));
-        processPendingEvents();
+        test::dragSlider(slider, 10);
+        EXPECT_EQ(slider->toolTip(), QStringLiteral(" 10"));
         expectSent(QStringLiteral("SUBC 33,%1\r\n").arg(i ? 138 : 10));
+        // A click that leaves the speed where it is sends nothing.
+        clearLines();
+        test::clickHandle(slider);
+        expectSent(QString());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "support/answered_printer_dialogs.h"
 #include "support/clipped_text.h"
 #include "support/silence_then_cancel.h"
+#include "support/user_gestures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,10 +76,7 @@ VALUES (200, 3, 1, 12, 3, 2, 6, 0, 'Hall'), (200, 3, 0, 13, 1, 2, 3, 0, NULL),
         processPendingEvents();
     }
     static void pickItem(const QString& combo, int index) {
-        auto* widget = control<QComboBox>(combo);
-        widget->setCurrentIndex(index);
-        emit widget->activated(index);
-        processPendingEvents();
+        test::chooseEntry(control<QComboBox>(combo), index);
     }
     void press(const QString& button) { click(window(), button); }
     QStringList mapRows() const {
@@ -146,6 +144,10 @@ TEST_F(MappingWindowTest, PickingTypingAndIdentAddressTheUnit) {
     clearLines();
     pickItem("Combo6", 4);
     EXPECT_EQ(lines(), QStringList({"ch: 5"}));
+    // The Nodix address chosen again is no change: nothing goes.
+    clearLines();
+    pickItem("Combo6", 4);
+    EXPECT_EQ(lines(), QStringList());
     clearLines();
     press("Command3");
     EXPECT_EQ(lines(), QStringList({"ro:100", "ch:1", "com:8"}));
@@ -208,7 +210,7 @@ TEST_F(MappingWindowTest, ReportWritesEveryReceiverAndKeepsTheViewAndTheUnit) {
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].filter, "CSV Files (*.csv)");
     EXPECT_EQ(dialogs.shown()[0].defaultName, "Mapping");
-    EXPECT_EQ(dialogs.shown()[0].defaultSuffix, "csv");
+    EXPECT_TRUE(dialogs.shown()[0].suffixFromFilter);
     EXPECT_TRUE(dialogs.shown()[0].confirmOverwrite);
     EXPECT_EQ(
         test::fileBytes(dir.filePath("Mapping.csv")),
@@ -239,6 +241,25 @@ TEST_F(MappingWindowTest, ReportWritesEveryReceiverAndKeepsTheViewAndTheUnit) {
     press("Command6");
     EXPECT_EQ(env.messages.shown().size(), 1);
     EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
+}
+
+// A comment of the project that a spreadsheet would run as a formula is written as text.
+TEST_F(MappingWindowTest, ReportWritesACommentThatLooksLikeAFormulaAsText) {
+    test::runSqliteScript(
+        defaultDatabase(),
+        QStringLiteral("UPDATE MapData SET Comment = '=HYPERLINK(\"http://x\",\"y\")' "
+                       "WHERE Room = 12; UPDATE MapData SET Comment = '-1+2' WHERE Room = 13;"));
+    QTemporaryDir dir;
+    ASSERT_NE(open(), nullptr);
+    dialogs.choose(dir.filePath("Mapping"));
+    press("Command6");
+    const QByteArray report = test::fileBytes(dir.filePath("Mapping.csv"));
+    EXPECT_TRUE(
+        report.contains("\"Yes\",\"12\",\"3\",\"->\",\"2\",\"6 (in use)\",\"Use channel's Own "
+                        "Data\",\"'=HYPERLINK(\"\"http://x\"\","
+                        "\"\"y\"\")\"\r\n"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(",\"'-1+2\"\r\n")) << report.toStdString();
 }
 
 TEST_F(MappingWindowTest, ReportStartsInTheProjectsFolderThenInTheFolderLastChosen) {

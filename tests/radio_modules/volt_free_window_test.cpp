@@ -306,39 +306,71 @@ TEST_F(VoltFreeWindowTest, ControlsFollowEachOtherAndTimeBoxesRefuseBadNumbers) 
     EXPECT_EQ(window(), nullptr);
 }
 
-TEST_F(VoltFreeWindowTest, TheShownRowChosenAgainAfterAModeChangeIsComparedAndShownAgain) {
-    open(QStringLiteral("mnuPIR"));
-    chooseLine(0);
-    // The volt-free entry readies its own values in the boxes; back in PIR mode the row's line is the
-    // current one still.
-    runMenu(QStringLiteral("mnuVoltFree"));
-    runMenu(QStringLiteral("mnuPIR"));
+// The user's own path through the menus: the volt-free entry readies its values in the boxes, and
+// back in PIR mode the chosen line's row is what the boxes show, sent and added.
+TEST_F(VoltFreeWindowTest, AfterAModeChangeTheChosenLineIsTheRowTheBoxesShowUpdateAndAdd) {
+    const QStringList pirItem{"mnuControls", "mnuWireless", "mnuPIR"};
+    const QStringList voltFreeItem{"mnuControls", "mnuWireless", "mnuVoltFree"};
+    loadProgram();
+    clickMenu(pirItem);
     ASSERT_EQ(listLines(), QStringList{"Room 4 (Default Room) Channel 15"});
-    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check1_0"))->isChecked()) << "the prepared values";
-
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::No};
     chooseLine(0);
-    EXPECT_EQ(env.messages.texts(), QStringList{"Save changes?"});
+    clickMenu(voltFreeItem);
+    EXPECT_EQ(window()->windowTitle(), QStringLiteral("Volt Free Module Properties"));
+    EXPECT_EQ(listLines(), QStringList());
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check1_0"))->isChecked()) << "the prepared values";
+    clickMenu(pirItem);
+    ASSERT_EQ(list()->currentRow(), 0);
     EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check1_0"))->isChecked()) << "the row shown again";
     EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check4_2"))->isChecked());
+    EXPECT_EQ(control<QSlider>(QStringLiteral("Slider1"))->value(), -100);
 
+    env.messages.clear();
+    chooseLine(0);
+    EXPECT_EQ(env.messages.texts(), QStringList()) << "the boxes hold the row: nothing to save";
     clearLines();
     press(QStringLiteral("Command1"));
     EXPECT_EQ(lines(),
               (QStringList{"ro:4", "ch:15", "add: 51", "dat: 90", "add: 52", "dat: 0", "add: 11", "dat: 192",
                            "add: 12", "dat: 0", "add: 13", "dat: 7", "add: 37", "dat: 254"}));
-    press(QStringLiteral("cmdAdd"));
-    EXPECT_EQ(rows(kRowsQuery), (QStringList{"4|15|PIR|5A00C00007FE| ", " 4| 15|PIR|5A00C00007FE| "}));
+    EXPECT_EQ(rows(kRowsQuery), QStringList{"4|15|PIR|5A00C00007FE| "});
 
-    // Chosen again with nothing changed: nothing is asked, and Yes to the question stores the boxes.
+    choose(QStringLiteral("cmboRoom"), 5);
+    choose(QStringLiteral("cmboChannel"), 1);
+    press(QStringLiteral("cmdAdd"));
+    EXPECT_EQ(rows(kRowsQuery), (QStringList{"4|15|PIR|5A00C00007FE| ", " 5| 2|PIR|5A00C00007FE| "}));
+}
+
+// An edit the user made is the row's edit until it is saved or given up: a rebuild of the list, as
+// each activation of the window runs, keeps it; choosing the line compares and asks.
+TEST_F(VoltFreeWindowTest, TheShownRowChosenAgainIsComparedAndAnEditSurvivesARebuild) {
+    open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
     env.messages.clear();
     chooseLine(0);
-    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(env.messages.texts(), QStringList()) << "chosen again with nothing changed";
+
     press(QStringLiteral("Command2"));
-    QKeyEvent tab(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(list(), &tab);
-    EXPECT_EQ(env.messages.texts(), QStringList()) << "the Tab that brings the focus chooses no line";
+    press(QStringLiteral("cmdRefresh"));
+    runMenu(QStringLiteral("mnuPIR"));
+    EXPECT_TRUE(control<QCheckBox>(QStringLiteral("Check2_6"))->isChecked()) << "the user's edit";
+    // The Tab that brings the focus to the list is released there: it chooses no line; Space does.
+    window()->activateWindow();
+    QWidget* before = list()->previousInFocusChain();
+    while (!(before->focusPolicy() & Qt::TabFocus) || !before->isEnabled() || !before->isVisible())
+        before = before->previousInFocusChain();
+    before->setFocus(Qt::OtherFocusReason);
+    processPendingEvents();
+    typeKey(Qt::Key_Tab);
+    ASSERT_TRUE(list()->hasFocus());
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    env.messages.answers = {MessageAnswer::No};
+    typeKey(Qt::Key_Space);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Save changes?"});
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("Check2_6"))->isChecked()) << "the row shown again";
+
+    press(QStringLiteral("Command2"));
+    env.messages.clear();
     env.messages.answers = {MessageAnswer::Yes};
     chooseLine(0);
     EXPECT_EQ(env.messages.texts(), QStringList{"Save changes?"});

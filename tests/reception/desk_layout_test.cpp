@@ -530,7 +530,7 @@ TEST_F(DeskArrangingTest, TheMasterSliderCarriesTheColumnAndChannelSlidersRefuse
         EXPECT_TRUE(slider->isVisible()) << k;
         EXPECT_EQ(slider->pos(), master->pos() + QPoint(0, twipsToPixels(300 * k))) << k;
     }
-    EXPECT_EQ(lines(), QStringList{QStringLiteral("lev:0")});
+    EXPECT_EQ(lines(), QStringList()) << "carrying the column moves no level";
 }
 
 TEST_F(DeskArrangingTest, AResizeWritesTheSizeOnlyBesideTheMainWindow) {

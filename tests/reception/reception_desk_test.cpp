@@ -131,7 +131,7 @@ TEST_P(DeskWireTest, SlidersAddressTheirChannelAndSendTheLevel) {
     EXPECT_EQ(linesOf([this] { dragSlider(3, 50); }, 2),
               (QStringList{QStringLiteral("ch:4"), QStringLiteral("lev:127")}));
     const QList<std::pair<int, const char*>> levels = {
-        {0, "lev:0"}, {1, "lev:2"}, {50, "lev:127"}, {99, "lev:252"}, {100, "lev:254"}};
+        {1, "lev:2"}, {50, "lev:127"}, {99, "lev:252"}, {0, "lev:0"}, {100, "lev:254"}};
     for (const auto& [value, line] : levels) {
         EXPECT_EQ(linesOf([this, level = value] { dragSlider(0, level); }, 2),
                   (QStringList{QStringLiteral("ch:0"), QString::fromLatin1(line)}))
@@ -142,6 +142,12 @@ TEST_P(DeskWireTest, SlidersAddressTheirChannelAndSendTheLevel) {
         EXPECT_EQ(control<FaderSlider>(QStringLiteral("Slider1_%1").arg(k))->value(), 100) << k;
     // A slider beyond the list's entries addresses nothing; its level still goes.
     EXPECT_EQ(linesOf([this] { dragSlider(7, 30); }, 1), QStringList{QStringLiteral("lev:76")});
+    // A drag that leaves a slider where it found it moves no level: nothing is addressed or sent.
+    settle();
+    clearLines();
+    dragSlider(3, control<FaderSlider>(QStringLiteral("Slider1_3"))->value());
+    settle();
+    EXPECT_EQ(lines(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DeskWireTest, ::testing::Values(DeskLink::ComPort, DeskLink::UsbHid),

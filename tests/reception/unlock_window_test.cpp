@@ -10,10 +10,13 @@
 #include "support/stub_windows.h"
 #include "unlock_check.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace kestal::test {
@@ -139,6 +142,13 @@ TEST_F(UnlockWindowTest, AStoredHashOpensAndTheServiceCodeOnlyWhenSet) {
 }
 
 TEST_F(UnlockWindowTest, TheToolKeepsOnlyTheServiceCodesHash) {
+    // As a settings file typed in by hand is left: readable by every account.
+    const QString ini = path(QStringLiteral("kestal.ini"));
+    QFile typed(ini);
+    ASSERT_TRUE(typed.open(QIODevice::Append));
+    typed.close();
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ReadOther);
     QProcess tool;
     tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), QStringList());
     tool.write("NIGHTDESK\n");
@@ -147,7 +157,8 @@ TEST_F(UnlockWindowTest, TheToolKeepsOnlyTheServiceCodesHash) {
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QString kept = setting(QString::fromLatin1(kServiceCodeSetting), QString()).toString();
     EXPECT_TRUE(isPasswordHash(kept)) << kept.toStdString();
-    EXPECT_FALSE(fileBytes(path(QStringLiteral("kestal.ini"))).contains("NIGHTDESK"));
+    EXPECT_FALSE(fileBytes(ini).contains("NIGHTDESK"));
+    EXPECT_TRUE(isReadableByOwnerOnly(ini));
     EXPECT_TRUE(unlock(QStringLiteral("NIGHTDESK")));
 
     // Anything but nine upper-case letters is refused; --clear removes the code.
@@ -161,6 +172,22 @@ TEST_F(UnlockWindowTest, TheToolKeepsOnlyTheServiceCodesHash) {
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 0);
     EXPECT_FALSE(unlock(QStringLiteral("NIGHTDESK")));
+}
+
+TEST_F(UnlockWindowTest, TheToolMakesANewSettingsFileReadableByItsOwnerOnly) {
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), QStringList());
+    tool.write("NIGHTDESK\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString ini = QDir(home.path()).filePath(QStringLiteral("kestal.ini"));
+    EXPECT_TRUE(fileBytes(ini).contains("ServiceCode"));
+    EXPECT_TRUE(isReadableByOwnerOnly(ini));
 }
 
 }  // namespace

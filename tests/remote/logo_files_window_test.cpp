@@ -213,7 +213,7 @@ TEST_F(LogoFilesWindowTest, SavingAndOpeningGivesBackEveryPixelAndProposesTheFil
     ASSERT_EQ(save.filters.size(), 1);
     EXPECT_EQ(save.filters[0].label, "Bitmaps (*.bmp)");
     EXPECT_EQ(save.filters[0].patterns, "*.bmp");
-    EXPECT_TRUE(save.defaultSuffix.isEmpty());
+    EXPECT_FALSE(save.suffixFromFilter);
     EXPECT_TRUE(save.confirmOverwrite);
     EXPECT_TRUE(save.refuseReadOnly);
     EXPECT_EQ(lblPath(), path);

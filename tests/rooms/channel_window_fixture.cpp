@@ -9,6 +9,7 @@
 #include "rooms_registration.h"
 #include "shell/fader_slider.h"
 #include "support/stub_windows.h"
+#include "support/user_gestures.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -83,15 +84,11 @@ void ChannelWindowFixture::clickEntry(QListWidget* list, int row) {
 void ChannelWindowFixture::choose(const QString& comboName, int index) {
     auto* combo = control<QComboBox>(comboName);
     ASSERT_NE(combo, nullptr) << comboName.toStdString();
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
-    processPendingEvents();
+    test::chooseEntry(combo, index);
 }
 
 void ChannelWindowFixture::releaseSlider(int channel, int value) {
-    auto* slider = control<FaderSlider>(QStringLiteral("Slider1_%1").arg(channel));
-    slider->setValue(value);
-    QTest::mouseRelease(slider, Qt::LeftButton);
+    test::dragSlider(control<FaderSlider>(QStringLiteral("Slider1_%1").arg(channel)), value);
 }
 
 void ChannelWindowFixture::moveFocus(QWidget* from, QWidget* to) {

@@ -13,6 +13,7 @@
 #include "rooms_row_codec.h"
 #include "shell/fader_slider.h"
 #include "support/stub_windows.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -283,6 +284,52 @@ TEST_F(ChannelWindowTest, EachLiveControlSendsItsLines) {
     EXPECT_EQ(cable.sim.moduleMemory(5, 4, 9), 0);
 }
 
+// Tab and Shift+Tab through the whole editor land key releases on every flag box, list box and slider:
+// none of them is changed, so nothing is written. A click that leaves a slider where it was writes
+// nothing either; a key that moves one, or flips a flag, writes it once.
+TEST_F(ChannelWindowTest, OnlyWhatTheUserChangesIsWritten) {
+    threeRooms();
+    open();
+    activate();
+    click(QStringLiteral("Command3_3"));
+    clearLines();
+    box(QStringLiteral("Text3"))->setFocus(Qt::OtherFocusReason);
+    processPendingEvents();
+    const QStringList stops = tabAround(channel());
+    EXPECT_TRUE(stops.contains(QStringLiteral("Check1_16"))) << stops.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(stops.contains(QStringLiteral("Combo1_0")));
+    EXPECT_TRUE(stops.contains(QStringLiteral("Slider1_3")));
+    tabAround(channel(), true);
+    EXPECT_EQ(lines(), QStringList());
+
+    auto* level = control<FaderSlider>(QStringLiteral("Slider1_3"));
+    test::clickHandle(level);
+    EXPECT_EQ(lines(), QStringList());
+    typeKey(Qt::Key_Right);
+    EXPECT_EQ(lines(), (QStringList{"cha: 3", QStringLiteral("lev: %1").arg(int(level->value() * 2.55))}));
+    // With that edit unsaved, the Tab that reaches the room list chooses no room: nothing is asked.
+    ASSERT_TRUE(control<QPushButton>(QStringLiteral("Command2"))->isEnabled());
+    clearLines();
+    tabAround(channel());
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(lines(), QStringList());
+
+    // The room's group flag, ticked, cleared with Space.
+    clearLines();
+    ASSERT_EQ(flag(16)->value(), 1);
+    flag(16)->setFocus(Qt::OtherFocusReason);
+    processPendingEvents();
+    typeKey(Qt::Key_Space);
+    EXPECT_EQ(lines(), (QStringList{"ADD:23", "CHA: 0", "DAT: 0"}));
+
+    // The room's power-up from 100% to the entry above.
+    clearLines();
+    control<QComboBox>(QStringLiteral("Combo1_0"))->setFocus(Qt::OtherFocusReason);
+    processPendingEvents();
+    typeKey(Qt::Key_Up);
+    EXPECT_EQ(lines(), (QStringList{"ADD:9", "CHA: 0", "DAT: 4"}));
+}
+
 TEST_F(ChannelWindowTest, MasterSliderMovesTheOthersAndStoreWritesTheLevels) {
     threeRooms();
     open();
@@ -447,10 +494,10 @@ TEST_F(ChannelWindowTest, FlagOverwriteWarningGuardsPartialMasks) {
     EXPECT_TRUE(lines().isEmpty());
     EXPECT_EQ(flag(5)->value(), rooms::kFlagGrayed);
 
-    // A key released over the grayed box: once confirmed, it becomes a plain checked flag.
+    // Space on the grayed box: once confirmed, it becomes a plain checked flag.
     env.messages.clear();
     env.messages.answers = {MessageAnswer::Yes};
-    QTest::keyClick(flag(5), Qt::Key_Shift);
+    QTest::keyClick(flag(5), Qt::Key_Space);
     EXPECT_EQ(env.messages.texts(), QStringList{kOverwrite});
     EXPECT_EQ(lines(), (QStringList{"ADD:24", "CHA: 5", "DAT: 255"}));
     EXPECT_EQ(flag(5)->value(), rooms::kFlagChecked);

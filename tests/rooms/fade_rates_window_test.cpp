@@ -9,10 +9,13 @@
 #include "common/window_registry.h"
 #include "control_panel.h"
 #include "link/uploading_dialog.h"
+#include "main_window_seams.h"
 #include "shell/fader_slider.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -64,10 +67,8 @@ class FadeRatesWindowTest : public test::ChannelWindowFixture {
     static FaderSlider* slider(int n) {
         return fadeRates()->findChild<FaderSlider*>(QStringLiteral("Slider%1").arg(n));
     }
-    static void release(int n, int position) {
-        slider(n)->setValue(position);
-        QTest::mouseRelease(slider(n), Qt::LeftButton);
-    }
+    // Drags slider n to a position and lets it go.
+    static void release(int n, int position) { test::dragSlider(slider(n), position); }
     static void press(const char* button) {
         QTest::mouseClick(fadeRates()->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
         processPendingEvents();
@@ -252,6 +253,55 @@ TEST_F(FadeRatesWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
     EXPECT_EQ(channel()->fadeRates(5), QStringLiteral("1433CF3396"));
     EXPECT_TRUE(fadeRates()->isEnabled());
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+}
+
+// Opened from the menu with the keyboard, the Return's release lands on the focused slider; Tab and
+// Shift+Tab move the focus and are released on the next slider. None moves a value: nothing is
+// written. A key or a click that moves a slider writes it once.
+TEST_F(FadeRatesWindowTest, OnlyAValueTheUserMovedIsWritten) {
+    fixtureRoom();
+    // The menu as the program has it: the Profile Editor's item above.
+    mainWindowSeams().menuWindows.insert(QStringLiteral("mnuProfile"), [] {});
+    loadMainWindow();
+    processPendingEvents();
+    mainWindow()->activateWindow();
+    processPendingEvents();
+    clearLines();
+    typeKey(Qt::Key_C, Qt::AltModifier);
+    typeKey(Qt::Key_Down);
+    typeKey(Qt::Key_Down);
+    typeKey(Qt::Key_Return);
+    rooms::FadeRatesWindow* window = awaitActive();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), slider(1)) << "the Return's release went there";
+    for (int tab = 0; tab < 3; ++tab)
+        typeKey(Qt::Key_Tab);
+    typeKey(Qt::Key_Tab, Qt::ShiftModifier);
+    typeKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), slider(2));
+    // Keys that move nothing: Home on a slider at its top already, a letter.
+    slider(2)->setValue(0);
+    typeKey(Qt::Key_Home);
+    typeKey(Qt::Key_A);
+    EXPECT_EQ(lines(), QStringList()) << "opening and moving the focus write nothing";
+
+    // Decay one step towards SLOW with the keyboard: one write.
+    typeKey(Qt::Key_Down);
+    EXPECT_EQ(slider(2)->value(), 1);
+    EXPECT_EQ(lines(), (QStringList{"add:36", "dat: 2"}));
+
+    // The mouse: a click on the handle moves nothing; a drag and a click on the groove write once each.
+    clearLines();
+    test::clickHandle(slider(4));
+    EXPECT_EQ(lines(), QStringList());
+    test::dragSlider(slider(4), 50);
+    EXPECT_EQ(lines(), (QStringList{"add:48", "dat: 106"}));
+    clearLines();
+    test::clickGroove(slider(4), true);
+    ASSERT_GT(slider(4)->value(), 50);
+    EXPECT_EQ(lines(),
+              (QStringList{"add:48", QStringLiteral("dat: %1").arg(slider(4)->value() * 254 / 120 + 1)}));
 }
 
 TEST_F(FadeRatesWindowTest, HelpContexts) {

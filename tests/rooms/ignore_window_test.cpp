@@ -229,6 +229,26 @@ TEST_F(IgnoreWindowTest, ChoosingAnotherEntryOffersToSaveTheEntryShownBefore) {
     EXPECT_EQ(rooms::flagMask(channel()->roomFlags(), rooms::FlagGroup::House, 5), 0);
 }
 
+// Tab and Shift+Tab through the window press and release keys on every box and the channel list:
+// nothing changes, so nothing is offered for saving and nothing is written.
+TEST_F(IgnoreWindowTest, MovingTheFocusThroughTheBoxesChangesNothing) {
+    ASSERT_NE(openIgnore(QString(64, QLatin1Char('0'))), nullptr);
+    ignore()->findChild<QListWidget*>(QStringLiteral("List1"))->setFocus(Qt::OtherFocusReason);
+    processPendingEvents();
+    const QStringList stops = tabAround(ignore());
+    EXPECT_TRUE(stops.contains(QStringLiteral("Check2_3"))) << stops.join(QLatin1Char(' ')).toStdString();
+    tabAround(ignore(), true);
+    EXPECT_FALSE(ignore()->ignoreChange());
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(lines(), QStringList());
+
+    // Space on a box changes it: choosing another channel then offers to save it.
+    check(1, 3)->setFocus(Qt::OtherFocusReason);
+    processPendingEvents();
+    typeKey(Qt::Key_Space);
+    EXPECT_TRUE(ignore()->ignoreChange());
+}
+
 TEST_F(IgnoreWindowTest, TheEditorsFlagChangeIsShownAtOnce) {
     ASSERT_NE(openIgnore(QString(64, QLatin1Char('0'))), nullptr);
     channel()->setRoomFlags(flagsWith({{kHouse + 1, rooms::flagCharacter(8)}}));

@@ -55,9 +55,9 @@ class RoomReportMenuTest : public test::ChannelWindowFixture {
     }
 
     // The report of the file name chosen in the save dialog; false when no report was confirmed.
-    bool report(const QString& path) {
+    bool report(const QString& path, int filterIndex = 0) {
         const qsizetype shown = env.messages.shown().size();
-        dialogs.choose(path);
+        dialogs.choose(path, filterIndex);
         menuItem(QStringLiteral("mnuRoomReport"))->trigger();
         processPendingEvents();
         return env.messages.shown().size() == shown + 1 &&
@@ -105,6 +105,35 @@ TEST_F(RoomReportMenuTest, CsvIsTheHandWorkedFileAndTouchesNeitherInstallationNo
     EXPECT_EQ(test::sqliteDump(defaultDatabase()), dump);
     // The room editor is not loaded for it.
     EXPECT_FALSE(loadedWindowNames().contains(QStringLiteral("Channel")));
+}
+
+// A name typed without an extension takes that of the form chosen in the dialog's list, and the report
+// is written in that form.
+TEST_F(RoomReportMenuTest, ANameWithoutExtensionIsWrittenInTheFormChosen) {
+    severalRooms();
+    ASSERT_NE(loadMainWindow(), nullptr);
+    const QString typed = programFile(QStringLiteral("Room Report"));
+    ASSERT_TRUE(report(typed, 0));
+    EXPECT_EQ(env.messages.shown().constLast().text, QStringLiteral("Report created at:\r") + typed + ".rtf");
+    EXPECT_TRUE(test::fileBytes(typed + ".rtf").startsWith("{\\rtf1\\ansi"));
+    ASSERT_TRUE(report(typed, 1));
+    EXPECT_EQ(test::fileBytes(typed + ".csv"), expectedCsv());
+    EXPECT_FALSE(QFile::exists(typed));
+}
+
+// Texts of the project that a spreadsheet would run as formulas are written as text.
+TEST_F(RoomReportMenuTest, TextsThatLookLikeFormulasAreWrittenAsText) {
+    setRooms(QStringLiteral("RoomNumber, RoomName, Channel1Description, Channel2Description"),
+             {QStringLiteral("4, '@Kitchen', '=HYPERLINK(\"http://x\",\"y\")', '+1'")});
+    ASSERT_NE(loadMainWindow(), nullptr);
+    const QString path = programFile(QStringLiteral("Room Report.csv"));
+    ASSERT_TRUE(report(path));
+    const QList<QByteArray> lines = test::fileBytes(path).split('\n');
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines[0], "ROOM,4,\"'@Kitchen\"\r");
+    EXPECT_TRUE(lines[2].startsWith("Channel 1,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",0%,"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith("Channel 2,\"'+1\",0%,")) << lines[3].toStdString();
 }
 
 // The whole file as the report has always written it, byte for byte: kept in the fixtures folder, so that
@@ -194,11 +223,26 @@ TEST_F(RoomReportMenuTest, TheFormFollowsTheName) {
     severalRooms();
     ASSERT_NE(loadMainWindow(), nullptr);
     clearLines();
-    const std::pair<const char*, bool> cases[] = {{"a.Rtf", true},  {"b.RTF", true},      {"c.rtf", true},
-                                                  {"d.csv", false}, {"e.rtf.bak", false}, {"f", false}};
-    for (const auto& [name, richText] : cases) {
+    // The menu's dialog gives every name the extension of a form; the report itself writes CSV for any
+    // name that does not end in ".rtf".
+    const auto reportByName = [this](const QString& path) {
+        QString error;
+        return rooms::writeRoomReport(defaultDatabase(), path, QDateTime::currentDateTime(), "05/03/2027",
+                                      &error);
+    };
+    struct Case {
+        const char* name;
+        bool richText;
+        bool fromTheMenu;
+    };
+    const Case cases[] = {{"a.Rtf", true, true},  {"b.RTF", true, true},       {"c.rtf", true, true},
+                          {"d.csv", false, true}, {"e.rtf.bak", false, false}, {"f", false, false}};
+    for (const auto& [name, richText, fromTheMenu] : cases) {
         const QString path = programFile(QString::fromLatin1(name));
-        ASSERT_TRUE(report(path)) << name;
+        if (fromTheMenu)
+            ASSERT_TRUE(report(path)) << name;
+        else
+            ASSERT_TRUE(reportByName(path)) << name;
         const QByteArray bytes = test::fileBytes(path);
         if (richText) {
             EXPECT_TRUE(
@@ -213,6 +257,10 @@ TEST_F(RoomReportMenuTest, TheFormFollowsTheName) {
         }
     }
     EXPECT_EQ(lines(), QStringList());
+    // Another extension is not taken by the menu's dialog.
+    EXPECT_FALSE(report(programFile(QStringLiteral("g.rtf.bak"))));
+    EXPECT_EQ(env.messages.shown().constLast().title, QStringLiteral("Wrong Extension"));
+    EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("g.rtf.bak"))));
 }
 
 TEST_F(RoomReportMenuTest, AnOpenEditorsPendingEditIsWrittenFirstAndItKeepsItsRow) {

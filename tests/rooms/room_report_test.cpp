@@ -98,21 +98,6 @@ ReportRoom roomOf(const QHash<QString, QString>& fields) {
     return decodeReportRoom([&](const QString& field) { return fields.value(field); });
 }
 
-TEST(RoomReportFields, CsvQuotesOnlyWhatWouldBreakTheColumns) {
-    const std::pair<QString, QString> cases[] = {
-        {"Hall lights", "Hall lights"},
-        {"", ""},
-        {"Caf\u00e9 (east)", "Caf\u00e9 (east)"},
-        {"Hall, east", "\"Hall, east\""},
-        {"The \"big\" room", "\"The \"\"big\"\" room\""},
-        {"Line\r\nTwo", "\"Line\r\nTwo\""},
-        {"Line\nTwo", "\"Line\nTwo\""},
-        {"\"", "\"\"\"\""},
-    };
-    for (const auto& [text, field] : cases)
-        EXPECT_EQ(csvReportField(text), field) << text.toStdString();
-}
-
 TEST(RoomReportFields, RichTextEscapesBracesBackslashesAndEveryCharacterAbove127) {
     const std::pair<QString, QByteArray> cases[] = {
         {"Hall 1%", "Hall 1%"},

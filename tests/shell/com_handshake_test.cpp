@@ -4,8 +4,10 @@
 // is set to another rate.
 #include "com_startup_handshake.h"
 #include "common/clock.h"
+#include "common/message_box.h"
 #include "common/program_state.h"
 #include "common/wait.h"
+#include "common/widget_message_boxes.h"
 #include "common/window_registry.h"
 #include "link/com_port_link.h"
 #include "link/link.h"
@@ -19,7 +21,10 @@
 #include "sim_interface_identity.h"
 #include "support/socat_pair.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QSerialPort>
+#include <QTimer>
 
 using namespace kestal;
 
@@ -263,6 +268,35 @@ TEST_F(ComHandshakeTest, ASilentInterfaceRetriedAndIgnoredRunsWithoutALink) {
     EXPECT_TRUE(mainWindowVisible());
     EXPECT_TRUE(heardLines(12));
     EXPECT_EQ(sim.receivedLines().size(), 12);
+}
+
+// The program's own box, closed with its close box instead of a button: the program goes on without a
+// link, as Ignore does.
+TEST_F(ComHandshakeTest, ASilentInterfaceWhoseQuestionIsClosedRunsWithoutALink) {
+    sim.setFault(sim::Fault::Silence);
+    env.clock.setGraceMs(kSilentGraceMs);
+    WidgetMessageBoxes boxes;
+    setMessageBoxService(&boxes);
+    QString asked;
+    QTimer boxUp;
+    boxUp.setInterval(1);
+    QObject::connect(&boxUp, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxUp.stop();
+        asked = box->text();
+        box->close();
+    });
+    boxUp.start();
+    loadMainWindow();
+    setMessageBoxService(&env.messages);
+
+    EXPECT_EQ(asked, kSilenceQuestion);
+    EXPECT_FALSE(programExit().isRequested());
+    EXPECT_TRUE(mainWindowVisible());
+    EXPECT_FALSE(gCommPortOpen);
+    EXPECT_FALSE(comPortLink().port().isOpen());
 }
 
 TEST_F(ComHandshakeTest, RetryStartsAgainEvenWhenThePromptCameMeanwhile) {

@@ -14,6 +14,7 @@
 #include "sim_interface_identity.h"
 #include "sim_time_clock.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,9 +79,7 @@ class ControlPanelTest : public test::MainWindowFixture {
         QTest::keyClicks(target, text);
     }
     void releaseFader(int value, Qt::KeyboardModifiers modifiers = {}) {
-        auto* slider = control<QSlider>(QStringLiteral("Slider1"));
-        slider->setValue(value);
-        QTest::mouseRelease(slider, Qt::LeftButton, modifiers);
+        test::dragSlider(control<QSlider>(QStringLiteral("Slider1")), value, modifiers);
     }
     QColor buttonColour(const QString& name) const { return button(name)->palette().color(QPalette::Button); }
 
@@ -123,6 +122,10 @@ TEST_F(ControlPanelTest, EachControlSendsItsLines) {
         {"fader middle", [this] { releaseFader(-50); }, {"lev: 127"}},
         {"fader bottom", [this] { releaseFader(0); }, {"lev: 0"}},
         {"fader with shift marks a range", [this] { releaseFader(-30, Qt::ShiftModifier); }, {}},
+        {"fader clicked where it is",
+         [this] { test::clickHandle(control<QSlider>(QStringLiteral("Slider1"))); },
+         {}},
+        {"fader bottom again", [this] { releaseFader(0); }, {"lev: 0"}},
         {"room 7", [this] { retype(box(QStringLiteral("Text2")), QStringLiteral("7")); }, {"ro:7"}},
         {"room 300",
          [this] { retype(box(QStringLiteral("Text2")), QStringLiteral("300")); },

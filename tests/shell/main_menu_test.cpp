@@ -220,9 +220,9 @@ class VoltFreeStandIn : public QWidget {
 
 TEST_F(MainMenuTest, VoltFreeAndPirPrepareTheOneWindow) {
     VoltFreeStandIn window;
-    int refreshed = 0;
+    QList<bool> refreshed;
     mainWindowSeams().voltFreeWindow = [&window] { return &window; };
-    mainWindowSeams().voltFreeRefresh = [&refreshed] { ++refreshed; };
+    mainWindowSeams().voltFreeRefresh = [&refreshed](bool boxesReadied) { refreshed.append(boxesReadied); };
     ASSERT_NE(loadMainWindow(), nullptr);
     window.tick(QStringLiteral("Check6"), true);
     window.tick(QStringLiteral("Check5"), true);
@@ -241,7 +241,7 @@ TEST_F(MainMenuTest, VoltFreeAndPirPrepareTheOneWindow) {
     EXPECT_FALSE(window.ticked(QStringLiteral("Check6")));
     EXPECT_FALSE(window.ticked(QStringLiteral("Check5")));
     EXPECT_FALSE(window.ticked(QStringLiteral("Check4_1")));
-    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(refreshed, QList<bool>{true}) << "the boxes hold the volt-free values";
 
     // The PIR shows the light level and the transmit box again and keeps the boxes as they were left.
     window.tick(QStringLiteral("Check1_2"), false);
@@ -254,7 +254,7 @@ TEST_F(MainMenuTest, VoltFreeAndPirPrepareTheOneWindow) {
     EXPECT_FALSE(window.at(QStringLiteral("framePriority"))->isVisible());
     EXPECT_FALSE(window.ticked(QStringLiteral("Check1_2")));
     EXPECT_TRUE(window.ticked(QStringLiteral("Check5")));
-    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(refreshed, (QList<bool>{true, false}));
 }
 
 TEST_F(MainMenuTest, RoomReportStartsInTheProjectsFolderThenInTheFolderLastChosen) {

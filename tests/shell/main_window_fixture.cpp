@@ -16,10 +16,14 @@
 #include "support/stub_windows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 namespace kestal::test {
@@ -129,6 +133,61 @@ MainWindow* MainWindowFixture::mainWindow() const {
 QAction* MainWindowFixture::menuItem(const QString& name) const {
     MainWindow* window = mainWindow();
     return window ? window->findChild<QAction*>(name) : nullptr;
+}
+
+void MainWindowFixture::clickMenu(const QStringList& path) {
+    MainWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    processPendingEvents();
+    QWidget* container = window->menuBar();
+    for (const QString& name : path) {
+        QAction* action = menuItem(name);
+        ASSERT_NE(action, nullptr) << name.toStdString();
+        const QRect place = container == window->menuBar()
+                                ? window->menuBar()->actionGeometry(action)
+                                : static_cast<QMenu*>(container)->actionGeometry(action);
+        ASSERT_TRUE(container->isVisible()) << name.toStdString();
+        QTest::mouseMove(container, place.center());
+        QTest::mouseClick(container, Qt::LeftButton, {}, place.center());
+        processPendingEvents();
+        if (action->menu())
+            container = action->menu();
+    }
+    processPendingEvents();
+}
+
+void MainWindowFixture::typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    // A null widget: the one that has the keyboard now, found as QTest does.
+    const auto keyboardHolder = [] {
+        return QWidget::keyboardGrabber() || QApplication::activePopupWidget() ||
+               QApplication::focusWidget() || QApplication::activeWindow();
+    };
+    if (!keyboardHolder())
+        return ADD_FAILURE() << "no window has the keyboard";
+    QTest::keyPress(static_cast<QWidget*>(nullptr), key, modifiers);
+    processPendingEvents();
+    // The press may have closed the last window that had the keyboard: the release goes nowhere.
+    if (!keyboardHolder())
+        return;
+    QTest::keyRelease(static_cast<QWidget*>(nullptr), key, modifiers);
+    processPendingEvents();
+}
+
+QStringList MainWindowFixture::tabAround(QWidget* window, bool backwards) {
+    // More than any window has controls: a focus that never comes back ends it too.
+    constexpr int kMostStops = 400;
+    QStringList stops;
+    const QWidget* start = QApplication::focusWidget();
+    EXPECT_TRUE(start && start->window() == window) << "the focus is in the window";
+    for (int stop = 0; stop < kMostStops; ++stop) {
+        typeKey(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused->window() != window || focused == start)
+            break;
+        stops << focused->objectName();
+    }
+    return stops;
 }
 
 QStringList MainWindowFixture::loadedWindowNames() {

@@ -49,6 +49,15 @@ class MainWindowFixture : public ::testing::Test {
     MainWindow* mainWindow() const;
     // A menu item of the main window, by its name.
     QAction* menuItem(const QString& name) const;
+    // Opens the menu bar's menu and the submenus of `path` (menu item names, the item last) with the
+    // mouse and clicks the item, as a user does; then lets the windows settle.
+    void clickMenu(const QStringList& path);
+    // Keys typed as a user does: each press goes to the widget that has the keyboard (an open menu,
+    // else the focused widget), and so does its release, which may be another one by then.
+    static void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Tabs (Shift+Tab backwards) from the focused control through `window` until the focus is back
+    // there; the controls the focus went through, in order.
+    static QStringList tabAround(QWidget* window, bool backwards = false);
     // The names of the loaded windows, sorted.
     static QStringList loadedWindowNames();
 

@@ -149,6 +149,46 @@ TEST_F(ProjectCommandsTest, NewWithoutTheFactoryCopySaysSoAndStaysOnTheProject) 
     EXPECT_TRUE(gConfirmExit);
 }
 
+// A damaged factory copy or project file (the engine still reads it) is refused before any window lets
+// go of the open project, and neither file changes.
+TEST_F(ProjectCommandsTest, NewAndOpenRefuseADamagedFileAndStayOnTheProject) {
+    const QString damaged = programFile(QStringLiteral("Damaged.kvd"));
+    const QString fixture = QStringLiteral(KESTAL_DATABASE_FIXTURES "/damaged_groups_page.kvd");
+    ASSERT_TRUE(QFile::remove(factoryDatabase()));
+    ASSERT_TRUE(QFile::copy(fixture, factoryDatabase()));
+    ASSERT_TRUE(QFile::copy(fixture, damaged));
+    const QString damage = QStringLiteral(
+        "database disk image is malformed: On tree page 25 cell 1: Offset 272 out of range 397..508");
+    struct Case {
+        const char* item;
+        QString file;
+    };
+    for (const Case& c : {Case{"mnuNew", factoryDatabase()}, Case{"open", damaged}}) {
+        SCOPED_TRACE(c.item);
+        const QByteArray fileBefore = test::fileBytes(c.file);
+        const QByteArray projectBefore = test::fileBytes(defaultDatabase());
+        QPointer<MainWindow> window = mainWindow();
+        env.messages.clear();
+        env.messages.answers = {MessageAnswer::Ok};
+        dialogs.choose(damaged);
+
+        trigger(QString::fromLatin1(c.item));
+
+        ASSERT_FALSE(env.messages.shown().isEmpty());
+        const MessageRequest& box = env.messages.shown().constLast();
+        EXPECT_EQ(box.text, QStringLiteral("Data File Error: %1\r\nData file: '%2'").arg(damage, c.file));
+        EXPECT_EQ(box.title, QStringLiteral("Data file error."));
+        EXPECT_EQ(box.icon, MessageIcon::Critical);
+        EXPECT_EQ(test::fileBytes(c.file), fileBefore);
+        EXPECT_EQ(test::fileBytes(defaultDatabase()), projectBefore);
+        EXPECT_EQ(gDatabasePath, defaultDatabase());
+        EXPECT_EQ(mainWindow(), window.data());
+        EXPECT_TRUE(loaded(channel));
+        EXPECT_TRUE(gConfirmExit);
+        dialogs.answers.clear();
+    }
+}
+
 TEST_F(ProjectCommandsTest, OpenSwitchesToTheProjectAndKeepsTheStatusPanels) {
     const QString office = projectFile(QStringLiteral("Office.kvd"));
     mainWindow()->setStatusPanel(1, QStringLiteral("COM:3"));

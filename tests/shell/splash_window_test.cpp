@@ -47,7 +47,8 @@ TEST_F(SplashWindowTest, ShowsTheProductAndVersion) {
         {"lblProductName", QStringLiteral("Kestal")},
         {"lblCompanyProduct", QStringLiteral("KIVO Controls")},
         {"lblCompany", QStringLiteral("KIVO Controls Limited")},
-        {"lblPlatform", QStringLiteral("Windows")},
+        // The suite runs on Linux only.
+        {"lblPlatform", QStringLiteral("Linux")},
         {"lblVersion", programVersionLabel()},
     };
     for (const auto& [name, text] : labels) {

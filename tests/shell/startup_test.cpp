@@ -53,6 +53,10 @@ const QString kNoBridge = QStringLiteral("Unable to connect to Bridge.");
 const QString kCannotContinue = QStringLiteral(
     "The application encountered a problem with the Kivo Data File and cannot continue.\r\n"
     "If the problem persists then reinstall the application.");
+// The project file's seed with two bytes of its Groups page changed, as the engine reports it.
+const QString kDamagedFixture = QStringLiteral(KESTAL_DATABASE_FIXTURES "/damaged_groups_page.kvd");
+const QString kDamage = QStringLiteral(
+    "database disk image is malformed: On tree page 25 cell 1: Offset 272 out of range 397..508");
 
 class StartupTest : public test::StartupFixture {
   protected:
@@ -472,11 +476,15 @@ TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgramWithTheEng
     const QString factoryOnly = programFile(QStringLiteral("Factory only.kvd"));
     ASSERT_TRUE(createFactoryTables(factoryOnly));
     test::makeUnwritable(factoryOnly);
+    // A project the engine still reads, with a damaged page.
+    const QString damagedPage = programFile(QStringLiteral("Damaged page.kvd"));
+    ASSERT_TRUE(QFile::copy(kDamagedFixture, damagedPage));
     struct Case {
         QString path;
         QString error;
     };
     const Case cases[] = {
+        {damagedPage, kDamage},
         {refusing, QStringLiteral("input module refused")},
         {damaged, QStringLiteral("database disk image is malformed")},
         {factoryOnly, QStringLiteral("attempt to write a readonly database")},
@@ -497,6 +505,44 @@ TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgramWithTheEng
         EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
         EXPECT_FALSE(events.contains(QStringLiteral("main window")));
         EXPECT_EQ(test::fileBytes(c.path), before);
+    }
+}
+
+TEST_F(StartupTest, ADamagedDefaultProjectOrFactoryCopyEndsTheProgramAndIsLeftAsItWas) {
+    const QString factory = programFile(QStringLiteral("Data/Backup/lights.mdb"));
+    struct Case {
+        const char* name;
+        QString damaged;  // the file replaced by the damaged one
+        QString firstBox;
+    };
+    const Case cases[] = {
+        {"default project", defaultDatabase(),
+         QStringLiteral("Data File Error: %1\r\nData file: '%2'").arg(kDamage, defaultDatabase())},
+        // The first start makes no project of it.
+        {"factory copy", factory,
+         QStringLiteral("Data File Error: %1: %2\r\nData file: '%3'\r\nFactory copy: '%1'")
+             .arg(factory, kDamage, defaultDatabase())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.messages.clear();
+        events.clear();
+        QDir().mkpath(programFile(QStringLiteral("Data/Backup")));
+        QFile::remove(defaultDatabase());
+        ASSERT_TRUE(QFile::copy(kDamagedFixture, c.damaged));
+        const QMap<QString, QByteArray> before = filesUnder(programFolder());
+
+        const StartupResult result = start();
+
+        EXPECT_FALSE(result.runEventLoop);
+        EXPECT_NE(result.exitStatus, 0);
+        EXPECT_EQ(env.messages.texts(), (QStringList{c.firstBox, kCannotContinue}));
+        ASSERT_FALSE(env.messages.shown().isEmpty());
+        EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Data file error."));
+        EXPECT_FALSE(events.contains(QStringLiteral("main window")));
+        EXPECT_EQ(filesUnder(programFolder()), before);
+        startUp.reset();
+        QFile::remove(c.damaged);
     }
 }
 

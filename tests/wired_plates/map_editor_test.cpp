@@ -322,7 +322,7 @@ TEST_F(TemplatePanelTest, ExportWritesEveryTemplateByNameAndReimportsAsDuplicate
     dialogs.choose(path("plates"));
     PlateWindowDriver::click(window, "cmdExport");
     ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_EQ(dialogs.shown()[0].defaultSuffix, QStringLiteral("kwp"));
+    EXPECT_TRUE(dialogs.shown()[0].suffixFromFilter);
     EXPECT_TRUE(dialogs.shown()[0].confirmOverwrite);
     QFile file(path("plates.kwp"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

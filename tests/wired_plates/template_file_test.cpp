@@ -88,23 +88,6 @@ TEST(TemplateClipboard, AcceptsExactlyTheLengthOfHexDigits) {
     EXPECT_FALSE(isHexTextOfLength(QString(), 40));
 }
 
-TEST(TemplateFile, ExportPathsKeepTheirTwoExtensionsAndRefuseOthers) {
-    const struct {
-        QString chosen;
-        std::optional<QString> written;
-    } cases[] = {
-        {QStringLiteral("/t/plates"), QStringLiteral("/t/plates.kwp")},
-        {QStringLiteral("/t/plates."), QStringLiteral("/t/plates.kwp")},
-        {QStringLiteral("/t/plates.kwp"), QStringLiteral("/t/plates.kwp")},
-        {QStringLiteral("/t/plates.TXT"), QStringLiteral("/t/plates.TXT")},
-        {QStringLiteral("/t.d/plates"), QStringLiteral("/t.d/plates.kwp")},
-        {QStringLiteral("/t/plates.doc"), std::nullopt},
-        {QStringLiteral("/t/plates.kwp.bak"), std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TemplateFile::exportPath(c.chosen), c.written) << c.chosen.toStdString();
-}
-
 TEST(TemplateFile, TheFileIsWindows1252WithCrLfAndReadsBackLineByLine) {
     const QList<TemplateRow> rows{
         {QStringLiteral("Caf\u00e9"), QStringLiteral("\u20ac 5"), kMap, QStringLiteral("WALLPLATE")},

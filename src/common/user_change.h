@@ -1,0 +1,51 @@
+#pragma once
+// A live control (a slider, check box or list box that writes to a device as it changes) writes only
+// what the user's own input changed. A gesture is a press and its release on the control, with the
+// mouse or with keys, or a turn of the wheel over it; when it ends with another value than it found,
+// the control's write runs once. The release of a key pressed elsewhere (the Tab that brought the
+// focus, the Return that chose the menu item which opened the window), a key or click that moved
+// nothing, a focus change and a value the program sets write nothing.
+#include <QObject>
+#include <functional>
+
+class QAbstractButton;
+class QAbstractSlider;
+class QComboBox;
+class QWidget;
+
+namespace kestal {
+
+class UserChange : public QObject {
+  public:
+    // Runs with the keys held as the gesture ended.
+    using Changed = std::function<void(Qt::KeyboardModifiers modifiers)>;
+
+    // `changed` runs once the control has taken the gesture's last event. Lives as long as the control.
+    UserChange(QAbstractSlider* slider, Changed changed);
+    // A check box by its check state (a partly checked box too).
+    UserChange(QAbstractButton* box, Changed changed);
+    // A list box by its entry; a choice from its list ends the gesture there.
+    UserChange(QComboBox* box, Changed changed);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    UserChange(QWidget* control, std::function<int()> value, Changed changed);
+    // Lets the control take the event now, so that the value it leaves can be read.
+    void deliver(QEvent* event);
+    // Ends the gesture under way: the write when the value is not the one it started from.
+    void settle(Qt::KeyboardModifiers modifiers);
+
+    QWidget* control_;
+    std::function<int()> value_;
+    Changed changed_;
+    bool choosesInPopup_ = false;
+    bool mouseDown_ = false;
+    // Keys pressed on the control and not yet released there.
+    QList<int> keysDown_;
+    // The value the gesture under way started from.
+    int before_ = 0;
+};
+
+}  // namespace kestal

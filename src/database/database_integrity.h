@@ -1,0 +1,15 @@
+#pragma once
+// The engine's own check of a database file's pages and records, made before anything is written to
+// it: writing into a damaged file damages it further, until nothing can be read back.
+#include <QString>
+
+class QSqlDatabase;
+
+namespace kestal {
+
+// Why the open database cannot be trusted, in the engine's words ("database disk image is malformed: On
+// tree page 25 cell 1: ..."); empty when it is sound. It only reads, and it reads every page, which is
+// quick even for a large project.
+QString databaseDamage(QSqlDatabase& database);
+
+}  // namespace kestal

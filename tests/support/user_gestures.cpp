@@ -1,0 +1,92 @@
+#include "user_gestures.h"
+
+#include "common/wait.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+namespace kestal::test {
+
+namespace {
+
+QStyleOptionSlider sliderOption(const QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = slider->orientation();
+    option.maximum = slider->maximum();
+    option.minimum = slider->minimum();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.upsideDown = slider->orientation() == Qt::Horizontal
+                            ? slider->invertedAppearance() != (option.direction == Qt::RightToLeft)
+                            : !slider->invertedAppearance();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    if (slider->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return option;
+}
+
+QRect handleRect(const QSlider* slider) {
+    const QStyleOptionSlider option = sliderOption(slider);
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+}
+
+}  // namespace
+
+void dragSlider(QSlider* slider, int value, Qt::KeyboardModifiers modifiers) {
+    const QPoint handle = handleRect(slider).center();
+    QTest::mousePress(slider, Qt::LeftButton, modifiers, handle);
+    processPendingEvents();
+    slider->setSliderPosition(value);
+    processPendingEvents();
+    QTest::mouseRelease(slider, Qt::LeftButton, modifiers, handleRect(slider).center());
+    processPendingEvents();
+}
+
+void clickGroove(QSlider* slider, bool towardsMaximum) {
+    const QStyleOptionSlider option = sliderOption(slider);
+    const QRect groove =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const QRect handle = handleRect(slider);
+    const bool horizontal = slider->orientation() == Qt::Horizontal;
+    // The maximum at the groove's left or top end.
+    const bool maximumAtStart = option.upsideDown;
+    const bool atStart = towardsMaximum == maximumAtStart;
+    QPoint point = handle.center();
+    if (horizontal)
+        point.setX(atStart ? (groove.left() + handle.left()) / 2 : (handle.right() + groove.right()) / 2);
+    else
+        point.setY(atStart ? (groove.top() + handle.top()) / 2 : (handle.bottom() + groove.bottom()) / 2);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, point);
+    processPendingEvents();
+}
+
+void clickHandle(QSlider* slider) {
+    QTest::mouseClick(slider, Qt::LeftButton, {}, handleRect(slider).center());
+    processPendingEvents();
+}
+
+void chooseEntry(QComboBox* box, int index) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    processPendingEvents();
+    QAbstractItemView* list = box->view();
+    if (!list->isVisible())
+        return;  // a box that is off takes no click
+    // The list takes a click only once the pointer has rested on it a while: the keys go at once.
+    const int from = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+    for (int row = from; row != index; row += index > row ? 1 : -1)
+        QTest::keyClick(list, index > row ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    processPendingEvents();
+}
+
+}  // namespace kestal::test

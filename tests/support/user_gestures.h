@@ -1,0 +1,22 @@
+#pragma once
+// A user's hands on controls, through real mouse events on them: a drag of a slider's handle, a click
+// on its groove, a choice from a list box's list.
+#include <Qt>
+
+class QComboBox;
+class QSlider;
+
+namespace kestal::test {
+
+// Drags the handle to `value`: the press on the handle, the handle following the pointer to the value
+// (the style maps pixels to values in steps of several, so the moves are made in values), the release.
+void dragSlider(QSlider* slider, int value, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Clicks the groove between the handle and the slider's end at its maximum (or minimum): the slider
+// takes the click as its style does, a page towards the click or a jump there.
+void clickGroove(QSlider* slider, bool towardsMaximum);
+// A press and release on the handle that leaves it where it is.
+void clickHandle(QSlider* slider);
+// Opens the list box's list with a click and takes the entry at `index` there.
+void chooseEntry(QComboBox* box, int index);
+
+}  // namespace kestal::test
