@@ -3,7 +3,7 @@
 // upload's caption and bar, gTransferOk set for the run, and the calling windows and the main window
 // disabled until the upload ends, on every way out. The calling windows cannot cut it silently (their
 // close asks first, transfer_guard.h), and an upload that ends with gTransferOk clear (Cancel, a close
-// answered Yes, a module that did not answer) says that the modules hold a partial upload of what it
+// answered Yes, a module that did not answer) says that the module holds a partial upload of what it
 // names. One upload runs at a time: another asked for meanwhile (from a handler that runs inside a wait)
 // is refused before it shows or sends anything.
 //
@@ -42,8 +42,8 @@ class ModuleUpload {
     bool started() const { return started_; }
     void setCaption(const QString& caption);
     void setValue(int value);
-    // Hides the dialog and enables the windows again, then says so when the upload was cut short; the
-    // destructor does it when nobody did.
+    // Hides the dialog and enables the windows again, then says what the module holds when the upload
+    // was cut short; the destructor does it when nobody did.
     void end();
 
     // Whether an upload is under way: module writes asked for meanwhile must wait for it to end.

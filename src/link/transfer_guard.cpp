@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 namespace kestal {
 
@@ -21,6 +22,8 @@ struct GuardState {
     // The question was answered Yes: the transfers under way are stopping, further requests wait for them
     // without asking again.
     bool cancelConfirmed = false;
+    // That Yes cancelled through the progress dialog's Cancel, which holds until the transfer ends.
+    bool transferCancelled = false;
     QList<QPointer<QWidget>> closesHeld;
     std::function<void()> quitHeld;
     // Counts resets, so that a release posted before one does nothing after it.
@@ -154,8 +157,12 @@ void TransferGuard::end() {
         return;
     ended_ = true;
     state().running.removeOne(this);
-    if (state().running.isEmpty())
+    if (state().running.isEmpty()) {
         state().cancelConfirmed = false;
+        // Also for a transfer without the progress dialog, whose end would not forget it.
+        if (std::exchange(state().transferCancelled, false))
+            forgetTransferCancel();
+    }
     for (const QPointer<QObject>& window : std::as_const(windows_)) {
         if (window && !anyGuards(window))
             window->removeEventFilter(TransferCloseFilter::instance());
@@ -186,6 +193,7 @@ bool TransferGuard::holdQuit(std::function<void()> quit) {
 void TransferGuard::forgetHeldRequests() {
     GuardState& s = state();
     s.cancelConfirmed = false;
+    s.transferCancelled = false;
     s.closesHeld.clear();
     s.quitHeld = {};
     ++s.generation;
@@ -201,6 +209,7 @@ void TransferGuard::cancel() {
         cancel_();
     } else {
         cancelTransfer();
+        state().transferCancelled = true;
     }
 }
 

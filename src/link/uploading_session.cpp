@@ -53,11 +53,6 @@ void UploadingSession::setCutNotice(const QString& text) {
         guard_->setCutNotice(text);
 }
 
-void UploadingSession::markCut() {
-    if (guard_)
-        guard_->markCut();
-}
-
 void UploadingSession::end() {
     if (!shown_)
         return;

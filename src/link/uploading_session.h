@@ -31,8 +31,6 @@ class UploadingSession {
     void setValue(int value);
     // What the device holds when the transfer is cut short from now on.
     void setCutNotice(const QString& text);
-    // The transfer failed after it changed the device.
-    void markCut();
     // Hides the dialog and enables both windows, then gives the notice of an upload cut short; nothing
     // when not begun.
     void end();
