@@ -13,6 +13,7 @@
 #include "common/window_registry.h"
 #include "link/bridge_state.h"
 #include "link/link_state.h"
+#include "link/transfer_guard.h"
 #include "shell/device_identity.h"
 
 #include <QCheckBox>
@@ -321,7 +322,8 @@ void BridgeEventsWindow::cmdUploadClick() {
     QPointer<BridgeEventsWindow> self(this);
     transferRunning_ = true;
     const bool done =
-        uploadImageInDialog(this, bridge_memory::kEvents, image, eventSteps(QStringLiteral("Uploading")));
+        uploadImageInDialog(this, bridge_memory::kEvents, image, eventSteps(QStringLiteral("Uploading")),
+                            partialUploadNotice(u"bridge", u"the events"));
     if (!self)
         return;
     transferRunning_ = false;

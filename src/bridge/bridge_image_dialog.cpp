@@ -17,10 +17,16 @@ std::function<void(int)> showingProgress(UploadingSession& session, const ImageD
 }  // namespace
 
 bool uploadImageInDialog(QWidget* window, const bridge_memory::Area& area, const QString& image,
-                         const ImageDialogSteps& steps) {
+                         const ImageDialogSteps& steps, const QString& cutNotice) {
     gTransferOk = true;
     UploadingSession session(window);
-    return uploadHexImage(area, image, showingProgress(session, steps));
+    const std::function<void(int)> showProgress = showingProgress(session, steps);
+    return uploadHexImage(area, image, [&](int k) {
+        // Block k is about to go: the ones before it are in, and the area is now partly new.
+        if (k > 0)
+            session.setCutNotice(cutNotice);
+        showProgress(k);
+    });
 }
 
 std::optional<QString> readImageInDialog(QWidget* window, const bridge_memory::Area& area,

@@ -1,7 +1,7 @@
 #pragma once
 // The event and map windows' transfers of their hex image, shown in the shared progress dialog with
-// the window (and the main window) disabled meanwhile. Each transfer sets gTransferOk at its start; the
-// dialog's Cancel clears it, and so does a block that cannot be written or read.
+// the window (and the main window) disabled and guarded meanwhile. Each transfer sets gTransferOk at its
+// start; the dialog's Cancel clears it, and so does a block that cannot be written or read.
 #include "bridge_memory_map.h"
 
 #include <QString>
@@ -19,9 +19,10 @@ struct ImageDialogSteps {
     std::function<int(int k)> barValue;
 };
 
-// True when every block was written and nobody cancelled.
+// True when every block was written and nobody cancelled. `cutNotice`: what the bridge holds when the
+// upload is cut short.
 bool uploadImageInDialog(QWidget* window, const bridge_memory::Area& area, const QString& image,
-                         const ImageDialogSteps& steps);
+                         const ImageDialogSteps& steps, const QString& cutNotice);
 // The area as upper-case hex text; nothing after a failed read or a Cancel.
 std::optional<QString> readImageInDialog(QWidget* window, const bridge_memory::Area& area,
                                          const ImageDialogSteps& steps);

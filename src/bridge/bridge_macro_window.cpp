@@ -16,6 +16,7 @@
 #include "database/record_navigator.h"
 #include "link/bridge_state.h"
 #include "link/link_state.h"
+#include "link/transfer_guard.h"
 #include "link/uploading_session.h"
 #include "shell/device_identity.h"
 
@@ -486,8 +487,10 @@ BridgeMacroWindow::UploadResult BridgeMacroWindow::uploadMacro(int macro) {
     }
     qint32 failedBlock = 0;
     const bridge_memory::Area area = bridge_memory::macroArea(macro, gBridgeVersion);
-    return writeBridgeArea(area, hexImageBytes(text, area.bytes()), {}, &failedBlock) ? UploadResult::Written
-                                                                                      : UploadResult::Failed;
+    const auto written = [this](int) { ++blocksWritten_; };
+    return writeBridgeArea(area, hexImageBytes(text, area.bytes()), written, &failedBlock)
+               ? UploadResult::Written
+               : UploadResult::Failed;
 }
 
 std::optional<QString> BridgeMacroWindow::readMacro(int macro) {
@@ -500,7 +503,8 @@ std::optional<QString> BridgeMacroWindow::readMacro(int macro) {
 }
 
 bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
-                                const std::function<RunStep(int macro)>& work, bool* failed) {
+                                const std::function<RunStep(int macro)>& work, bool* failed,
+                                const QString& cutNotice) {
     *failed = false;
     gTransferOk = true;
     if (rows_.count() != bm::kMacroCount)
@@ -508,6 +512,7 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
     const int remembered = rows_.current();
     showRow(0);
     QPointer<BridgeMacroWindow> self(this);
+    blocksWritten_ = 0;
     {
         UploadingSession session(this);
         session.begin(caption, bm::kMacroCount);
@@ -524,6 +529,8 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
                 *failed = true;
                 gTransferOk = false;
             }
+            if (blocksWritten_ > 0)
+                session.setCutNotice(cutNotice);
             if (step != RunStep::Next || !gTransferOk)
                 break;
         }
@@ -534,9 +541,10 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
 }
 
 bool BridgeMacroWindow::runInScope(const QString& caption, const QString& stepText,
-                                   const std::function<RunStep(int macro)>& work, bool* failed) {
+                                   const std::function<RunStep(int macro)>& work, bool* failed,
+                                   const QString& cutNotice) {
     if (allScope())
-        return fullRun(caption, stepText, work, failed);
+        return fullRun(caption, stepText, work, failed, cutNotice);
     const int macro = currentMacroNumber();
     if (macro < 1 || macro > bm::kMacroCount)
         return false;
@@ -544,7 +552,15 @@ bool BridgeMacroWindow::runInScope(const QString& caption, const QString& stepTe
     // Disabled while it waits, so the current row cannot change under the transfer.
     QPointer<BridgeMacroWindow> self(this);
     setEnabled(false);
+    TransferGuard guard({this});
+    blocksWritten_ = 0;
     *failed = work(macro) == RunStep::Failed;
+    if (blocksWritten_ > 0) {
+        guard.setCutNotice(cutNotice);
+        if (*failed)
+            guard.markCut();
+    }
+    guard.end();
     if (self)
         setEnabled(true);
     return true;
@@ -573,7 +589,7 @@ void BridgeMacroWindow::cmdUploadCurrentClick() {
         [this](int macro) {
             return uploadMacro(macro) == UploadResult::Failed ? RunStep::Failed : RunStep::Next;
         },
-        &failed);
+        &failed, partialUploadNotice(u"bridge", u"the macros"));
     if (!self)
         return;
     transferRunning_ = false;

@@ -79,13 +79,16 @@ class BridgeMacroWindow : public ReloadingWindow, public PendingEdits {
     UploadResult uploadMacro(int macro);
     std::optional<QString> readMacro(int macro);
     // Runs `work` for macros 1 to 60 in the progress dialog, each with its row current; false when the
-    // table does not hold 60 rows. `failed` tells whether a block failed.
+    // table does not hold 60 rows. `failed` tells whether a block failed. `cutNotice` (an upload's):
+    // what the bridge holds when the run is cut short.
     bool fullRun(const QString& caption, const QString& stepText,
-                 const std::function<RunStep(int macro)>& work, bool* failed);
+                 const std::function<RunStep(int macro)>& work, bool* failed, const QString& cutNotice);
     // The transfer buttons' scope: the full run, or the current macro with the window disabled
-    // meanwhile. False when nothing ran (a table of other than 60 rows, a number outside 1 to 60).
+    // meanwhile; either way the window cannot cut it silently. False when nothing ran (a table of other
+    // than 60 rows, a number outside 1 to 60).
     bool runInScope(const QString& caption, const QString& stepText,
-                    const std::function<RunStep(int macro)>& work, bool* failed);
+                    const std::function<RunStep(int macro)>& work, bool* failed,
+                    const QString& cutNotice = QString());
     // Confirms an upload over a bridge that keeps custom strings where macros go.
     bool confirmStringsOverwrite();
 
@@ -93,6 +96,8 @@ class BridgeMacroWindow : public ReloadingWindow, public PendingEdits {
     int selectedStep_ = -1;
     bool rebuilding_ = false;
     bool transferRunning_ = false;
+    // Blocks the running upload has written: from the first on the bridge holds part of the new macros.
+    int blocksWritten_ = 0;
 
     RecordNavigator* data1_;
     QLineEdit* txtComment_;

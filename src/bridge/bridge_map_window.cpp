@@ -12,6 +12,7 @@
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "link/bridge_state.h"
+#include "link/transfer_guard.h"
 #include "shell/device_identity.h"
 
 #include <QCheckBox>
@@ -350,7 +351,8 @@ void BridgeMapWindow::cmdUploadClick() {
     transferRunning_ = true;
     const ImageDialogSteps steps{QStringLiteral("Uploading.."), maps::kMapCount * maps::kMapBytes,
                                  [](int k) { return k * bridge_memory::kBlockBytes; }};
-    const bool done = uploadImageInDialog(this, currentMapsArea(), image, steps);
+    const bool done = uploadImageInDialog(this, currentMapsArea(), image, steps,
+                                          partialUploadNotice(u"bridge", u"the mappings"));
     if (!self)
         return;
     transferRunning_ = false;

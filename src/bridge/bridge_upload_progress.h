@@ -8,7 +8,8 @@ namespace kestal {
 
 class UploadingDialogProgress final : public NameUploadProgress {
   public:
-    explicit UploadingDialogProgress(QWidget* caller) : session_(caller) {}
+    // `cutNotice`: what the bridge holds when the upload is cut short.
+    UploadingDialogProgress(QWidget* caller, const QString& cutNotice) : session_(caller, cutNotice) {}
 
     void begin(const QString& caption, int maximum) override {
         session_.begin(caption, maximum);

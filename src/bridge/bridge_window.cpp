@@ -15,6 +15,7 @@
 #include "common/window_registry.h"
 #include "link/device_exchange.h"
 #include "link/link_hooks.h"
+#include "link/transfer_guard.h"
 #include "maintenance/version_check.h"
 #include "shell/device_identity.h"
 
@@ -265,7 +266,7 @@ void BridgeWindow::cmdUploadClick() {
     QPointer<BridgeWindow> self(this);
     const quint64 generation = tablesGeneration_;
     BridgeNameTables tables = tables_;
-    UploadingDialogProgress progress(this);
+    UploadingDialogProgress progress(this, partialUploadNotice(u"bridge", u"the names"));
     uploadBridgeNames(tables, gBridgeVersion, progress);
     if (!self)
         return;

@@ -82,9 +82,13 @@ bool WindowRegistry::unload(QWidget* window) {
         return true;
     // Closing lets the window ask its questions; deleting later keeps a handler that is still running
     // inside a wait of that window from touching freed memory.
+    const bool deleteOnClose = window->testAttribute(Qt::WA_DeleteOnClose);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!window->close())
+    if (!window->close()) {
+        // Kept: a later close goes as it would have.
+        window->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
         return false;
+    }
     forget(window);
     window->deleteLater();
     return true;

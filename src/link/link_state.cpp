@@ -3,6 +3,7 @@
 #include "bridge_state.h"
 #include "owed_replies.h"
 #include "reply_wait.h"
+#include "transfer_guard.h"
 
 #include <algorithm>
 
@@ -34,6 +35,7 @@ void resetLinkState() {
     gWiredTxCount = 0;
     std::fill(std::begin(gRawTxBytes), std::end(gRawTxBytes), 0);
     resetBridgeState();
+    TransferGuard::forgetHeldRequests();
 }
 
 }  // namespace kestal

@@ -25,14 +25,16 @@ UploadingDialog* uploadingDialog(bool create) {
 
 }  // namespace
 
-ModuleUpload::ModuleUpload(std::initializer_list<QWidget*> callers, const QString& caption, int maximum,
-                           std::optional<int> startValue)
+ModuleUpload::ModuleUpload(std::initializer_list<QWidget*> callers, QStringView uploaded,
+                           const QString& caption, int maximum, std::optional<int> startValue)
     : started_(!gUploadRunning) {
     if (!started_)
         return;
     gUploadRunning = true;
     for (QWidget* caller : callers)
         callers_.append(caller);
+    guard_.emplace(QList<QWidget*>(callers));
+    guard_->setCutNotice(partialUploadNotice(u"module", uploaded));
     if (UploadingDialog* dialog = uploadingDialog(true)) {
         dialog->setWindowTitle(QString());
         dialog->show();
@@ -70,6 +72,7 @@ void ModuleUpload::end() {
     forgetTransferCancel();
     setWindowsEnabled(true);
     gUploadRunning = false;
+    guard_->end();
 }
 
 bool ModuleUpload::isRunning() {

@@ -1,19 +1,24 @@
 #pragma once
 // The shape every upload to module memory shares: the shared progress dialog "Uploading" with the
 // upload's caption and bar, gTransferOk set for the run, and the calling windows and the main window
-// disabled until the upload ends, on every way out. A caller unloaded during a wait is simply left out.
-// One upload runs at a time: another asked for meanwhile (from a handler that runs inside a wait) is
-// refused before it shows or sends anything.
+// disabled until the upload ends, on every way out. The calling windows cannot cut it silently (their
+// close asks first, transfer_guard.h), and an upload that ends with gTransferOk clear (Cancel, a close
+// answered Yes, a module that did not answer) says that the module holds a partial upload of what it
+// names. One upload runs at a time: another asked for meanwhile (from a handler that runs inside a wait)
+// is refused before it shows or sends anything.
 //
-//     ModuleUpload upload({this}, QStringLiteral("Uploading Fade Rates"), 5, 1);
+//     ModuleUpload upload({this}, u"the fade rates", QStringLiteral("Uploading Fade Rates"), 5, 1);
 //     if (!upload.started())
 //         return;
 //     writeEepromByte(34, value);
 //     upload.setValue(2);
 //     ...  // the destructor hides the dialog and enables the windows
+#include "transfer_guard.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringView>
 #include <initializer_list>
 #include <optional>
 
@@ -25,9 +30,10 @@ class ModuleUpload {
   public:
     // Shows "Uploading" with an empty caption, sets its bar's maximum (and value when given), disables
     // `callers` and the main window, shows `caption`, sets gTransferOk and lets pending events run once
-    // (the caller checks that its own window is still there afterwards).
-    ModuleUpload(std::initializer_list<QWidget*> callers, const QString& caption, int maximum,
-                 std::optional<int> startValue = std::nullopt);
+    // (the caller checks that its own window is still there afterwards). `uploaded` names what goes
+    // into the modules, for the notice of an upload cut short.
+    ModuleUpload(std::initializer_list<QWidget*> callers, QStringView uploaded, const QString& caption,
+                 int maximum, std::optional<int> startValue = std::nullopt);
     ~ModuleUpload();
     ModuleUpload(const ModuleUpload&) = delete;
     ModuleUpload& operator=(const ModuleUpload&) = delete;
@@ -36,7 +42,8 @@ class ModuleUpload {
     bool started() const { return started_; }
     void setCaption(const QString& caption);
     void setValue(int value);
-    // Hides the dialog and enables the windows again; the destructor does it when nobody did.
+    // Hides the dialog and enables the windows again, then says what the module holds when the upload
+    // was cut short; the destructor does it when nobody did.
     void end();
 
     // Whether an upload is under way: module writes asked for meanwhile must wait for it to end.
@@ -48,6 +55,7 @@ class ModuleUpload {
     bool started_;
     bool ended_ = false;
     QList<QPointer<QWidget>> callers_;
+    std::optional<TransferGuard> guard_;
 };
 
 }  // namespace kestal

@@ -29,14 +29,14 @@ UploadingDialog::UploadingDialog(QWidget* parent)
     connect(cancelButton_, &QPushButton::clicked, this, &UploadingDialog::askToCancel);
 }
 
-bool UploadingDialog::confirmCancel() {
+bool confirmCancelIncompleteUpload() {
     return showMessage(QStringLiteral("Cancel Incomplete Upload - Are you sure?"),
                        MessageButtons::YesNoCancel, MessageIcon::Question,
                        QStringLiteral("Uploading")) == MessageAnswer::Yes;
 }
 
 bool UploadingDialog::askToCancel() {
-    if (!confirmCancel())
+    if (!confirmCancelIncompleteUpload())
         return false;
     cancelTransfer();
     return true;
@@ -48,7 +48,7 @@ void UploadingDialog::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!confirmCancel()) {
+    if (!confirmCancelIncompleteUpload()) {
         event->ignore();
         return;
     }

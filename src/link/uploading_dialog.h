@@ -8,6 +8,10 @@ class QPushButton;
 
 namespace kestal {
 
+// The dialog's question "Cancel Incomplete Upload - Are you sure?"; true on Yes. (Yes then cancels the
+// transfer: cancelTransfer(), reply_wait.h.)
+bool confirmCancelIncompleteUpload();
+
 class UploadingDialog : public QDialog {
     Q_OBJECT
   public:
@@ -25,8 +29,6 @@ class UploadingDialog : public QDialog {
     void reject() override;
 
   private:
-    bool confirmCancel();
-
     QLabel* label_;
     QProgressBar* progressBar_;
     QPushButton* cancelButton_;

@@ -11,6 +11,10 @@
 namespace kestal {
 
 void UploadingSession::begin(const QString& caption, int maximum) {
+    if (!shown_) {
+        guard_.emplace(QList<QWidget*>{caller_.data()});
+        guard_->setCutNotice(cutNotice_);
+    }
     if (caller_)
         caller_->setEnabled(false);
     callHook(linkHooks().setMainWindowEnabled, false);
@@ -43,6 +47,12 @@ void UploadingSession::setValue(int value) {
         dialog->progressBar()->setValue(value);
 }
 
+void UploadingSession::setCutNotice(const QString& text) {
+    cutNotice_ = text;
+    if (guard_)
+        guard_->setCutNotice(text);
+}
+
 void UploadingSession::end() {
     if (!shown_)
         return;
@@ -53,6 +63,7 @@ void UploadingSession::end() {
     callHook(linkHooks().setMainWindowEnabled, true);
     if (caller_)
         caller_->setEnabled(true);
+    guard_->end();
 }
 
 }  // namespace kestal

@@ -1,17 +1,23 @@
 #pragma once
 // A transfer's time in the shared progress dialog "Uploading": while it is shown the window that
-// started the transfer and the main window are disabled, so no second action can start; ending it (or
-// destroying the session) hides the dialog and enables both windows again.
+// started the transfer and the main window are disabled, so no second action can start, and the window
+// cannot cut the transfer silently (its close asks first, transfer_guard.h); ending it (or destroying
+// the session) hides the dialog, enables both windows again and, for an upload cut short, says what the
+// device now holds.
+#include "transfer_guard.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace kestal {
 
 class UploadingSession {
   public:
-    // `caller` may be unloaded while the transfer waits; it is then left alone.
-    explicit UploadingSession(QWidget* caller) : caller_(caller) {}
+    // `cutNotice`: what the device holds when the transfer is cut short (an upload), or empty.
+    explicit UploadingSession(QWidget* caller, const QString& cutNotice = QString())
+        : caller_(caller), cutNotice_(cutNotice) {}
     ~UploadingSession() { end(); }
     UploadingSession(const UploadingSession&) = delete;
     UploadingSession& operator=(const UploadingSession&) = delete;
@@ -23,12 +29,17 @@ class UploadingSession {
     // The dialog's step text under its caption.
     void setStep(const QString& text);
     void setValue(int value);
-    // Hides the dialog and enables both windows; nothing when not begun.
+    // What the device holds when the transfer is cut short from now on.
+    void setCutNotice(const QString& text);
+    // Hides the dialog and enables both windows, then gives the notice of an upload cut short; nothing
+    // when not begun.
     void end();
 
   private:
     QPointer<QWidget> caller_;
+    QString cutNotice_;
     bool shown_ = false;
+    std::optional<TransferGuard> guard_;
 };
 
 }  // namespace kestal

@@ -8,9 +8,11 @@
 #include "link_hooks.h"
 #include "link_state.h"
 #include "reply_wait.h"
+#include "transfer_guard.h"
 #include "wired_read_display.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kestal {
 
@@ -106,6 +108,8 @@ class ReadWindowsScope {
   public:
     explicit ReadWindowsScope(bool showProgress, int maximum) : showProgress_(showProgress) {
         if (showProgress) {
+            // A read shown in progress ends before the program does.
+            guard_.emplace(QList<QWidget*>{});
             callHook(linkHooks().setMainWindowEnabled, false);
             showReadProgress(maximum);
             gTransferOk = true;
@@ -123,6 +127,7 @@ class ReadWindowsScope {
 
   private:
     const bool showProgress_;
+    std::optional<TransferGuard> guard_;
 };
 
 void failDataReply() {

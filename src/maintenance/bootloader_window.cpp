@@ -9,6 +9,7 @@
 #include "common/window_registry.h"
 #include "firmware_scrambler.h"
 #include "firmware_upgrade_paths.h"
+#include "link/transfer_guard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -432,6 +433,9 @@ void BootloaderWindow::startUpgrade(UpgradeRun FirmwareUpgradePaths::*run) {
     if (!upgrade)
         return;
     BootloaderUpgradeView view(this);
+    // The window stays in the user's hands for its Cancel; closing it asks first, and Yes cancels.
+    TransferGuard guard({this}, [] { bootloader::cancelRequested = true; });
+    guard.setCutNotice(partialUploadNotice(u"unit", u"its firmware"));
     upgrade(view);
 }
 

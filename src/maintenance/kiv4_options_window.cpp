@@ -5,6 +5,7 @@
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "link/module_upload.h"
+#include "link/transfer_guard.h"
 #include "shell/control_panel.h"
 #include "shell/main_window.h"
 
@@ -147,7 +148,10 @@ void Kiv4OptionsWindow::cmdUpdateClick() {
     if (ModuleUpload::isRunning())
         return;
     QPointer<Kiv4OptionsWindow> self(this);
-    if (writeKiv4Settings(settings()) && self)
+    TransferGuard guard({this});
+    const bool written = writeKiv4Settings(settings());
+    guard.end();
+    if (written && self)
         showMessage(QStringLiteral("Settings updated"), MessageButtons::Ok, MessageIcon::Information,
                     QStringLiteral("Information"));
 }

@@ -92,8 +92,8 @@ void RestoreWindow::cmdRestoreClick() {
     const int typeCode = combo1_->currentIndex() < 0 ? kNoModuleType : combo1_->currentIndex();
     const bool restoreProfile = check1_->isChecked();
 
-    ModuleUpload upload({this}, QString(), restoreProfile ? kResetBarWithProfile : kResetBarWithoutProfile,
-                        kResetBarStart);
+    ModuleUpload upload({this}, u"the factory settings", QString(),
+                        restoreProfile ? kResetBarWithProfile : kResetBarWithoutProfile, kResetBarStart);
     if (!upload.started() || !self)
         return;
     addressMainWindowSelection();

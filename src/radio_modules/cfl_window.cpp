@@ -6,6 +6,7 @@
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
+#include "link/transfer_guard.h"
 #include "mouse_release.h"
 
 #include <QCheckBox>
@@ -61,6 +62,8 @@ void CflWindow::command1Click() {
     // Another upload owns the link until it ends.
     if (ModuleUpload::isRunning())
         return;
+    // One byte: a cut leaves it as it was, nothing to say.
+    TransferGuard guard({this});
     gTransferOk = true;
     writeEepromByte(kCflAddress, cflByte(slider1_->value(), check2_->isChecked(), check1_->isChecked()));
 }

@@ -9,6 +9,7 @@
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
+#include "link/transfer_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,8 +153,12 @@ void CurtainWindow::command3Click() {
     const int optionsByte = curtainOptionsByte(optionsShown());
     const int mappingByte = curtainMappingByte(mapping);
 
+    TransferGuard guard({this});
     gTransferOk = true;
     writeEepromByte(kCurtainOptionsAddress, optionsByte);
+    // From the first byte on, a cut leaves the module with part of the new settings.
+    if (gTransferOk)
+        guard.setCutNotice(partialUploadNotice(u"module", u"the curtain settings"));
     pauseFor(kWritePauseMs);
     writeEepromByte(kCurtainLatchAddress, latch);
     pauseFor(kWritePauseMs);

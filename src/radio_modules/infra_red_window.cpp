@@ -217,7 +217,8 @@ void InfraRedWindow::command1Click() {
     QPointer<InfraRedWindow> self(this);
     if (!roomZeroWriteConfirmed(addressedRoomText()) || !self)
         return;
-    ModuleUpload upload({this}, QStringLiteral("Uploading Infra Red Settings"), kIrCommandSlots, 1);
+    ModuleUpload upload({this}, u"the infra red settings", QStringLiteral("Uploading Infra Red Settings"),
+                        kIrCommandSlots, 1);
     if (!upload.started())
         return;
     writeEepromByte(kIrModeAddress, irModeByte(settings.modeIndex, settings.incrementIndex, settings.system));

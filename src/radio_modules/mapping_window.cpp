@@ -447,7 +447,8 @@ void MappingWindow::command2Click() {
     const int shown = current_;
     QPointer<MappingWindow> self(this);
     {
-        ModuleUpload upload({this}, QStringLiteral("Uploading Mapping data"), int(records.size()) + 1, 1);
+        ModuleUpload upload({this}, u"the receiver mapping", QStringLiteral("Uploading Mapping data"),
+                            int(records.size()) + 1, 1);
         if (!upload.started())
             return;
         uploadReceiverEntries(

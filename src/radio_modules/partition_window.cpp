@@ -315,7 +315,7 @@ void PartitionWindow::command5Click() {
     for (const QLineEdit* room : text2_)
         rooms << room->text();
 
-    ModuleUpload upload({this}, QStringLiteral("Uploading Data"), 10, 1);
+    ModuleUpload upload({this}, u"the partition settings", QStringLiteral("Uploading Data"), 10, 1);
     if (!upload.started() || !self)
         return;
     sendCommandLine(QStringLiteral("ch:0"));

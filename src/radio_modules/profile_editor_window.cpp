@@ -424,7 +424,7 @@ void ProfileEditorWindow::command1Click() {
                     QStringLiteral("Uploading Warning")) != MessageAnswer::Ok ||
         !self)
         return;
-    ModuleUpload upload({this}, QStringLiteral("Calculating Data"), kProfilePoints);
+    ModuleUpload upload({this}, u"the dimming profile", QStringLiteral("Calculating Data"), kProfilePoints);
     if (!upload.started() || !self)
         return;
     const int passes = uploadSmoothingPasses(text1_->text(), mode(), profileReadOnly_);

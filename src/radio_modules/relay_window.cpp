@@ -11,6 +11,7 @@
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
+#include "link/transfer_guard.h"
 #include "shell/control_panel.h"
 #include "shell/main_window.h"
 
@@ -435,8 +436,12 @@ void RelayWindow::command3Click() {
     updating_ = true;
     QPointer<RelayWindow> self(this);
     const int latch = kLatchAfterChoices[qMax(0, combo1_->currentIndex())].byte;
+    TransferGuard guard({this});
     gTransferOk = true;
     writeEepromByte(kRelayOptionsAddress, relayOptionsByte(optionsShown()));
+    // From the first byte on, a cut leaves the module with part of the new settings.
+    if (gTransferOk)
+        guard.setCutNotice(partialUploadNotice(u"module", u"the relay settings"));
     writeEepromByte(kRelayLatchAddress, latch);
     if (self)
         updating_ = false;
@@ -455,7 +460,8 @@ void RelayWindow::command1Click() {
         !self)
         return;
     {
-        ModuleUpload upload({this}, QStringLiteral("Uploading Data"), int(kRelayDefaultWrites.size()) + 1, 1);
+        ModuleUpload upload({this}, u"the relay defaults", QStringLiteral("Uploading Data"),
+                            int(kRelayDefaultWrites.size()) + 1, 1);
         if (!upload.started() || !self)
             return;
         int bar = 1;

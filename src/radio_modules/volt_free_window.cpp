@@ -623,7 +623,8 @@ void VoltFreeWindow::command1Click() {
     const std::optional<QStringList> lines = addressLines();
     if (!lines)
         return;
-    ModuleUpload upload({this}, QStringLiteral("Uploading Data"), kInputSettingBytes, 1);
+    ModuleUpload upload({this}, u"the input settings", QStringLiteral("Uploading Data"), kInputSettingBytes,
+                        1);
     if (!upload.started())
         return;
     for (const QString& line : *lines)

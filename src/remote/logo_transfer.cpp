@@ -2,6 +2,7 @@
 
 #include "common/message_box.h"
 #include "link/reply_wait.h"
+#include "link/transfer_guard.h"
 #include "logo_slot.h"
 #include "remote_transfer.h"
 
@@ -17,6 +18,8 @@ using map::Block;
 
 constexpr int kSplashSlot = 0;
 
+const QString kLogoCutNotice = partialUploadNotice(u"remote", u"the logo");
+
 // A block that a Cancel cut short is no problem of the remote.
 LogoTransferOutcome failedRead() {
     if (isTransferCancelled())
@@ -25,10 +28,11 @@ LogoTransferOutcome failedRead() {
     return LogoTransferOutcome::ReadFailed;
 }
 
+// Only an upload writes: the slot, or its room in the table, is then left in part.
 LogoTransferOutcome failedWrite() {
     if (isTransferCancelled())
         return LogoTransferOutcome::Cancelled;
-    showRemoteWriteProblem();
+    showRemoteWriteProblem(kLogoCutNotice);
     return LogoTransferOutcome::WriteFailed;
 }
 
@@ -78,6 +82,8 @@ LogoTransferOutcome uploadLogo(LogoTransferHost& host) {
             continue;
         if (run.cancelled())
             return LogoTransferOutcome::Cancelled;
+        // From the first block on, the slot holds part of the new image until the last one is in.
+        run.setCutNotice(kLogoCutNotice);
         if (!writeRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block))
             return failedWrite();
     }

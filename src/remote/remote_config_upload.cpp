@@ -221,12 +221,13 @@ RemoteUploadOutcome ConfigUpload::writeHeader() {
 }
 
 // Writes a block and starts the next one unset; a block that still fails after its attempts ends the
-// upload, and so does a Cancel during the block.
+// upload, and so does a Cancel during the block. Every block goes after the erase: a failed one leaves
+// the remote erased, and the message says so.
 ConfigUpload::Step ConfigUpload::write(int block, Block& bytes) {
     if (!writeRemoteBlock(block, bytes)) {
         if (isTransferCancelled())
             return Step::Cancelled;
-        showRemoteWriteProblem();
+        showRemoteWriteProblem(kErasedNote);
         return Step::Failed;
     }
     bytes = map::unsetBlock();

@@ -27,6 +27,10 @@ void RemoteTransferRun::setMaximum(int maximum) {
     progress_.setMaximum(maximum);
 }
 
+void RemoteTransferRun::setCutNotice(const QString& text) {
+    progress_.setCutNotice(text);
+}
+
 void RemoteTransferRun::advance() {
     if (value_ >= maximum_)
         return;
@@ -57,15 +61,23 @@ bool writeRemoteBlock(int block, const remote_memory::Block& bytes) {
     return putBlock(block, remote_memory::kBank, remote_memory::kBlockBytes);
 }
 
-void showRemoteReadProblem(const QString& more) {
-    QString text = kRemoteReadProblemText;
+namespace {
+
+void showRemoteProblem(const QString& problem, const QString& more) {
+    QString text = problem;
     if (!more.isEmpty())
         text += QStringLiteral("\r\n\r\n") + more;
     showMessage(text, MessageButtons::Ok, MessageIcon::Exclamation, kRemoteProblemTitle);
 }
 
-void showRemoteWriteProblem() {
-    showMessage(kRemoteWriteProblemText, MessageButtons::Ok, MessageIcon::Exclamation, kRemoteProblemTitle);
+}  // namespace
+
+void showRemoteReadProblem(const QString& more) {
+    showRemoteProblem(kRemoteReadProblemText, more);
+}
+
+void showRemoteWriteProblem(const QString& more) {
+    showRemoteProblem(kRemoteWriteProblemText, more);
 }
 
 }  // namespace kestal

@@ -23,6 +23,9 @@ class RemoteTransferProgress {
     virtual void setCaption(const QString& caption) = 0;
     virtual void setMaximum(int maximum) = 0;
     virtual void setValue(int value) = 0;
+    // What the remote holds when the transfer is cut short from now on (a Cancel, the window's close
+    // answered Yes): said once the progress is gone. A display without a dialog has no Cancel.
+    virtual void setCutNotice(const QString& /*text*/) {}
     // Hides the progress and enables both windows again.
     virtual void end() = 0;
 };
@@ -38,6 +41,8 @@ class RemoteTransferRun {
 
     void setCaption(const QString& caption);
     void setMaximum(int maximum);
+    // Once the transfer has changed the remote: what it holds when the transfer is cut short.
+    void setCutNotice(const QString& text);
     // Moves the bar on by one while it stands below its maximum.
     void advance();
     int value() const { return value_; }
@@ -60,9 +65,9 @@ bool readRemoteBlock(int block, remote_memory::Block& bytes);
 // them (after up to five attempts).
 bool writeRemoteBlock(int block, const remote_memory::Block& bytes);
 
-// "Problem reading from the device", with `more` after an empty line when given; and "Problem writing to
-// the device". Both titled "Trouble", with the exclamation icon.
+// "Problem reading from the device" and "Problem writing to the device", each with `more` (what the
+// remote now holds) after an empty line when given. Both titled "Trouble", with the exclamation icon.
 void showRemoteReadProblem(const QString& more = QString());
-void showRemoteWriteProblem();
+void showRemoteWriteProblem(const QString& more = QString());
 
 }  // namespace kestal

@@ -14,6 +14,7 @@ class UploadingRemoteProgress final : public RemoteTransferProgress {
     void setCaption(const QString& caption) override { session_.setCaption(caption); }
     void setMaximum(int maximum) override { session_.setMaximum(maximum); }
     void setValue(int value) override { session_.setValue(value); }
+    void setCutNotice(const QString& text) override { session_.setCutNotice(text); }
     void end() override { session_.end(); }
 
   private:

@@ -243,7 +243,8 @@ void FadeRatesWindow::command5Click() {
     QPointer<FadeRatesWindow> self(this);
     uploadBusy_ = true;
     {
-        ModuleUpload upload({this}, QStringLiteral("Uploading Fade Rates"), kFadeParameters, 1);
+        ModuleUpload upload({this}, u"the fade rates", QStringLiteral("Uploading Fade Rates"),
+                            kFadeParameters, 1);
         for (int slider = 0; upload.started() && self && slider < kFadeParameters; ++slider) {
             const FadeParameter parameter = kFadeParameterOrder[slider];
             writeEepromByte(fadeModuleAddress(parameter),
@@ -259,7 +260,8 @@ void FadeRatesWindow::command1Click() {
     QPointer<FadeRatesWindow> self(this);
     uploadBusy_ = true;
     {
-        ModuleUpload upload({this}, QStringLiteral("Resetting Default Fade Rates"), kFadeParameters, 1);
+        ModuleUpload upload({this}, u"the default fade rates", QStringLiteral("Resetting Default Fade Rates"),
+                            kFadeParameters, 1);
         if (!upload.started()) {
             uploadBusy_ = false;
             return;

@@ -194,7 +194,8 @@ void IgnoreWindow::saveIgnore(int index) {
         MessageButtons::YesNo, MessageIcon::Question, QStringLiteral("Channels Differ"));
     if (!self || !editorAlive || answer != MessageAnswer::Yes)
         return;
-    ModuleUpload upload({this, editorAlive.data()}, QStringLiteral("Uploading Ignore Data"), kRoomChannels);
+    ModuleUpload upload({this, editorAlive.data()}, u"the ignore options",
+                        QStringLiteral("Uploading Ignore Data"), kRoomChannels);
     if (!upload.started())
         return;
     for (int channel = 1; channel <= kRoomChannels; ++channel) {

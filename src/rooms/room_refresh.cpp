@@ -142,7 +142,8 @@ class RoomRefresh {
 }  // namespace
 
 void refreshRoom(QWidget* editor, const RoomRefreshValues& values, const RoomFlagsSource& roomFlags) {
-    ModuleUpload upload({editor}, QStringLiteral("Uploading Room Data"), kRefreshProgressMaximum);
+    ModuleUpload upload({editor}, u"the room data", QStringLiteral("Uploading Room Data"),
+                        kRefreshProgressMaximum);
     if (!upload.started())
         return;
     RoomRefresh(values, roomFlags, upload).run();

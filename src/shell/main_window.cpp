@@ -20,6 +20,7 @@
 #include "link/link_state.h"
 #include "link/options_window.h"
 #include "link/receive_decoder.h"
+#include "link/transfer_guard.h"
 #include "main_menu_actions.h"
 #include "main_menu_tree.h"
 #include "main_window_seams.h"
@@ -286,9 +287,18 @@ void MainWindow::updateVersionInfo() {
 bool MainWindow::quitSequence() {
     if (!gConfirmExit)
         return true;
-    if (showMessage(QStringLiteral("Do you really want to quit?"), MessageButtons::YesNo,
-                    MessageIcon::Question, QStringLiteral("Quit")) != MessageAnswer::Yes)
-        return false;
+    if (!std::exchange(quitConfirmed_, false)) {
+        // A transfer under way is finished or cancelled first: the program ends once it has ended.
+        QPointer<MainWindow> self(this);
+        if (TransferGuard::holdQuit([self] {
+                if (self)
+                    self->quitAfterTransfer();
+            }))
+            return false;
+        if (showMessage(QStringLiteral("Do you really want to quit?"), MessageButtons::YesNo,
+                        MessageIcon::Question, QStringLiteral("Quit")) != MessageAnswer::Yes)
+            return false;
+    }
     gExiting = true;
     // What was typed reaches the project before anything is closed.
     submitAllPendingEdits();
@@ -300,6 +310,13 @@ bool MainWindow::quitSequence() {
 
 void MainWindow::endClick() {
     quitSequence();
+}
+
+void MainWindow::quitAfterTransfer() {
+    // The user has answered: the window closes as its close box closes it, without asking again.
+    quitConfirmed_ = true;
+    close();
+    quitConfirmed_ = false;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -36,7 +36,9 @@ class MainWindow : public QMainWindow {
     // Asks the device at the other end of the link what it is (device_identity_query.h).
     void updateVersionInfo();
     // The quit question and, on Yes, the program's end: false when the user keeps the program.
-    // Without gConfirmExit (a reload is under way) nothing is asked and true returned.
+    // Without gConfirmExit (a reload is under way) nothing is asked and true returned. During a
+    // transfer the question is the progress dialog's "Cancel Incomplete Upload - Are you sure?": Yes
+    // cancels the transfer, and the window closes and the program ends once the transfer has ended.
     bool quitSequence();
 
     // Status-bar panels, numbered from 1.
@@ -66,6 +68,8 @@ class MainWindow : public QMainWindow {
     void showInterfaceName();
     void bindSilently();
     void endClick();
+    // The program's end held for a transfer, once it has ended.
+    void quitAfterTransfer();
 
     ConfigRow data1_;
     ControlPanel* panel_;
@@ -73,6 +77,7 @@ class MainWindow : public QMainWindow {
     QHash<QString, QAction*> menuItems_;
     bool loaded_ = false;
     bool unloaded_ = false;
+    bool quitConfirmed_ = false;
 };
 
 // The main window's link hooks: status panels, activation, enabling around transfers, the reload and

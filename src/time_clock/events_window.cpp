@@ -520,7 +520,7 @@ void EventsWindow::command2Click() {
 
 void EventsWindow::cmdUploadClick() {
     QPointer<EventsWindow> self(this);
-    UploadingProgress progress(this);
+    UploadingProgress progress(this, clockCutNotice(u"the events"));
     uploadEvents(gDatabasePath, progress);
     if (!self)
         return;

@@ -418,11 +418,14 @@ void MacroWindow::cmdUploadClick(int index) {
         return;
     QPointer<MacroWindow> self(this);
     if (index == 0) {
-        UploadingProgress progress(this);
+        UploadingProgress progress(this, clockCutNotice(u"the macros"));
         uploadAllMacros(databasePath_, progress);
         if (self)
             moveToRow(0);
     } else if (current_ >= 0) {
+        // Without a progress dialog the window stays open to the user, and still cannot cut it silently.
+        TransferGuard guard({this});
+        guard.setCutNotice(clockCutNotice(u"the macro"));
         uploadMacro(databasePath_, current_);
     }
 }
@@ -443,7 +446,10 @@ void MacroWindow::cmdDownloadClick(int index) {
     const int position = current_;
     if (position < 0)
         return;
-    downloadMacro(databasePath_, position);
+    {
+        TransferGuard guard({this});
+        downloadMacro(databasePath_, position);
+    }
     if (!self)
         return;
     // The window stayed open to the user meanwhile: only the downloaded row's step texts are taken anew.

@@ -390,7 +390,7 @@ void MapTz4Window::command3Click() {
     if (!self)
         return;
     {
-        UploadingProgress progress(this);
+        UploadingProgress progress(this, clockCutNotice(u"the input maps"));
         uploadInputMaps(gDatabasePath, progress);
     }
     if (!self)

@@ -220,10 +220,7 @@ void frmCanDMXSetup::uploadClicked() {
     }
     if (!deviceReady() || !self)
         return;
-    runUpload(plan, [self](bool enabled) {
-        if (self)
-            self->setEnabled(enabled);
-    });
+    runUpload(plan, this);
 }
 
 void showCanDmxSetup() {

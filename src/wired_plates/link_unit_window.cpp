@@ -384,10 +384,7 @@ void frmCanLink::uploadClicked() {
     }
     if (!deviceReady() || !self)
         return;
-    runUpload(plan, [self](bool enabled) {
-        if (self)
-            self->setEnabled(enabled);
-    });
+    runUpload(plan, this);
 }
 
 void frmCanLink::verifyClicked() {

@@ -1,6 +1,7 @@
 #include "unit_upload_plans.h"
 
 #include "common/number_text.h"
+#include "link/transfer_guard.h"
 #include "link_map_entry.h"
 #include "wired_device_access.h"
 
@@ -57,6 +58,7 @@ UploadPlan linkUploadPlan(const WiredRecord& record) {
         return plan;
     plan.caption = QStringLiteral("Uploading..");
     plan.maximum = kLinkProgressMaximum;
+    plan.cutNotice = partialUploadNotice(u"link unit", u"its settings and map");
     WiredWrite uidWrite = valueWrite(kLinkUidAddress, identity.uid, 2);
     uidWrite.progress = 2;
     WiredWrite roomWrite = valueWrite(kLinkRoomAddress, identity.room, 2);
@@ -77,6 +79,7 @@ DmxSettings dmxSettingsInRange(const DmxSettings& settings) {
 UploadPlan dmxUploadPlan(const DmxSettings& settings) {
     UploadPlan plan;
     plan.showProgress = false;
+    plan.cutNotice = partialUploadNotice(u"DMX gateway", u"its settings");
     const UploadIdentity identity = uploadIdentity(settings.uid, settings.room);
     const std::optional<qint64> device = wholeNumberIn(settings.device, 1, kMaxWiredDevice);
     const std::optional<qint64> options = uploadOptions(settings.options);

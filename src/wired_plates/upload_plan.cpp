@@ -1,6 +1,7 @@
 #include "upload_plan.h"
 
 #include "common/number_text.h"
+#include "link/transfer_guard.h"
 #include "wired_device_access.h"
 
 namespace kestal {
@@ -71,6 +72,8 @@ UploadPlan plateUploadPlan(const WiredDeviceProfile& profile, const WiredRecord&
         return plan;
     plan.caption = kUploadingCaption;
     plan.maximum = profile.uploadProgressMaximum;
+    plan.cutNotice = partialUploadNotice(
+        u"device", profile.mapField.isEmpty() ? u"its settings" : u"its settings and map");
     plan.writes.append({kUidAddress, qint32(identity.uid), 2, {}, {}, 0});
     plan.writes.append({kRoomAddress, qint32(identity.room), 2, {}, {}, 0});
     plan.writes.append({kOptionsAddress, qint32(((*options % 256) + 256) % 256), 1, {}, {}, 0});

@@ -36,6 +36,7 @@ struct UploadPlan {
     QString caption;
     int maximum = 1;
     bool showProgress = true;  // without it the upload runs with no dialog (and so no Cancel)
+    QString cutNotice;         // what the device holds when the upload is cut short or fails
     QList<WiredWrite> writes;
     int mapStart = 0;  // the position of the map's first step in `writes`
     // The map text padded to its full length, to be stored back when it differs from the record's.

@@ -4,9 +4,12 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
+#include "link/transfer_guard.h"
 #include "link/wired_bus.h"
 #include "link/wired_read_display.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <algorithm>
 
 namespace kestal {
@@ -15,31 +18,41 @@ namespace {
 
 bool gUploadRunning = false;
 
-// Disables the caller and the main window for the upload's time, whatever way it ends.
+// Disables the caller and the main window for the upload's time, whatever way it ends, and guards the
+// caller meanwhile.
 class UploadScope {
   public:
-    UploadScope(const UploadPlan& plan, const std::function<void(bool)>& setCallerEnabled)
-        : setCallerEnabled_(setCallerEnabled), showProgress_(plan.showProgress) {
+    UploadScope(const UploadPlan& plan, QWidget* caller)
+        : caller_(caller), showProgress_(plan.showProgress), guard_({caller}) {
+        guard_.setCutNotice(plan.cutNotice);
         gUploadRunning = true;
-        callHook(setCallerEnabled_, false);
-        callHook(linkHooks().setMainWindowEnabled, false);
+        setEnabled(false);
         if (showProgress_)
             showWiredProgress(plan.caption, plan.maximum);
         gTransferOk = true;
     }
     ~UploadScope() {
-        callHook(setCallerEnabled_, true);
-        callHook(linkHooks().setMainWindowEnabled, true);
+        setEnabled(true);
         if (showProgress_)
             endWiredProgress();
         gUploadRunning = false;
+        guard_.end();
     }
     UploadScope(const UploadScope&) = delete;
     UploadScope& operator=(const UploadScope&) = delete;
 
+    void markFailed() { guard_.markCut(); }
+
   private:
-    const std::function<void(bool)>& setCallerEnabled_;
+    void setEnabled(bool enabled) {
+        if (caller_)
+            caller_->setEnabled(enabled);
+        callHook(linkHooks().setMainWindowEnabled, enabled);
+    }
+
+    const QPointer<QWidget> caller_;
     const bool showProgress_;
+    TransferGuard guard_;
 };
 
 bool write(const WiredWrite& step) {
@@ -64,17 +77,25 @@ bool isWiredUploadRunning() {
     return gUploadRunning;
 }
 
-UploadResult runUpload(const UploadPlan& plan, const std::function<void(bool)>& setCallerEnabled) {
+UploadResult runUpload(const UploadPlan& plan, QWidget* caller) {
     if (plan.refusal)
         return UploadResult::Failed;
-    UploadScope scope(plan, setCallerEnabled);
+    UploadScope scope(plan, caller);
+    bool wrote = false;
     for (const WiredWrite& step : plan.writes) {
         if (!step.caption.isEmpty() && plan.showProgress)
             setWiredProgressCaption(step.caption);
         if (step.captionOnly)
             continue;
-        if (!write(step))
-            return isTransferCancelled() ? UploadResult::Cancelled : UploadResult::Failed;
+        if (!write(step)) {
+            if (isTransferCancelled())
+                return UploadResult::Cancelled;
+            // A block may have gone in part.
+            if (wrote || !step.block.isEmpty())
+                scope.markFailed();
+            return UploadResult::Failed;
+        }
+        wrote = true;
         if (step.progress > 0 && plan.showProgress)
             setReadProgress(step.progress);
         if (!gTransferOk)

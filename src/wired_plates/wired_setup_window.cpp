@@ -513,10 +513,7 @@ void WiredSetupWindow::uploadClicked() {
         return;
     if (plan.paddedMap != txtMapData_->text())
         txtMapData_->setText(plan.paddedMap);
-    runUpload(plan, [self](bool enabled) {
-        if (self)
-            self->setEnabled(enabled);
-    });
+    runUpload(plan, this);
 }
 
 void WiredSetupWindow::progEnableReleased() {

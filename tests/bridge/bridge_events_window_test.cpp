@@ -316,7 +316,9 @@ TEST_F(BridgeEventsWindowTest, ACancelOrAFailedBlockEndsEachTransferWithItsMessa
     click(window, QStringLiteral("cmdUpload"));
     QObject::disconnect(cancel);
     EXPECT_EQ(env.messages.texts(),
-              (QStringList{"Cancel Incomplete Upload - Are you sure?", "Uplaod aborted."}));
+              (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                           "The bridge holds a partial upload of the events.  Please repeat the upload.",
+                           "Uplaod aborted."}));
     EXPECT_EQ(memory.blocksWritten(1), (QList<int>{4, 5, 6}));
     EXPECT_FALSE(uploading()->isVisible());
 

@@ -270,7 +270,9 @@ TEST_F(BridgeMacroWindowTest, CancelDuringMacroTenLeavesTheRestUnwrittenAndTheWi
         });
     click(window, QStringLiteral("cmdUploadCurrent"));
     QObject::disconnect(cancel);
-    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                           "The bridge holds a partial upload of the macros.  Please repeat the upload."}));
     EXPECT_EQ(memory.blocksWritten(1), blockRange(40, 93)) << "macros 1 to 9 written, 10 to 60 not sent";
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(mainWindow()->isEnabled());

@@ -1,7 +1,7 @@
 // Cancel pressed while the bridge has fallen silent in the middle of an upload, in each window that
 // writes the bridge's memory under the progress dialog: the upload ends at once (well within a second
-// and a half on the program's clock), nothing more goes to the bridge, and nothing says the upload went
-// well.
+// and a half on the program's clock), nothing more goes to the bridge, nothing says the upload went
+// well, and the user is told what the bridge now holds.
 #include "bridge_window_fixture.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -15,6 +15,11 @@ namespace kestal::test {
 namespace {
 
 const QString kCancelQuestion = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
+
+QString partialNotice(const char* uploaded) {
+    return QStringLiteral("The bridge holds a partial upload of %1.  Please repeat the upload.")
+        .arg(QLatin1String(uploaded));
+}
 
 struct CancelCase {
     const char* name;
@@ -75,11 +80,20 @@ TEST_P(BridgeTransferCancelTest, EndsAtOnceAndSendsNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryUpload, BridgeTransferCancelTest,
-    ::testing::Values(CancelCase{"Names", "mnuCan", "frmBridge", "cmdUpload", {}},
-                      CancelCase{"Mapping", "mnuBridgeMap", "frmBridgeMap", "cmdUpload", {"Upload aborted"}},
-                      CancelCase{
-                          "Events", "mnuBridgeEvents", "frmBridgeEvents", "cmdUpload", {"Uplaod aborted."}},
-                      CancelCase{"Macros", "mnuBridgeMacro", "frmBridgeMacro", "cmdUploadCurrent", {}}),
+    ::testing::Values(
+        CancelCase{"Names", "mnuCan", "frmBridge", "cmdUpload", {partialNotice("the names")}},
+        CancelCase{"Mapping",
+                   "mnuBridgeMap",
+                   "frmBridgeMap",
+                   "cmdUpload",
+                   {partialNotice("the mappings"), "Upload aborted"}},
+        CancelCase{"Events",
+                   "mnuBridgeEvents",
+                   "frmBridgeEvents",
+                   "cmdUpload",
+                   {partialNotice("the events"), "Uplaod aborted."}},
+        CancelCase{
+            "Macros", "mnuBridgeMacro", "frmBridgeMacro", "cmdUploadCurrent", {partialNotice("the macros")}}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

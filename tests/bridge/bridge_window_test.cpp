@@ -305,7 +305,9 @@ TEST_F(BridgeWindowTest, ARefusedWriteOrACancelLeavesTheHeaderAndEnablesTheWindo
     });
     const int before = memory.blockWrites();
     click(window, QStringLiteral("cmdUpload"));
-    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                           "The bridge holds a partial upload of the names.  Please repeat the upload."}));
     EXPECT_EQ(memory.blockWrites() - before, 9);
     EXPECT_EQ(bridgeBytes(0, 64, 9 * 64), expectedNames().left(9 * 64));
     EXPECT_EQ(bridgeBytes(0, 64 + 9, 64), QByteArray(64, '\0'));

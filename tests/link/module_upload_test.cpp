@@ -37,7 +37,7 @@ TEST_F(ModuleUploadTest, ShowsTheDialogAndDisablesTheWindowsForTheRun) {
     QWidget caller;
     gTransferOk = false;
     {
-        ModuleUpload upload({&caller}, QStringLiteral("Uploading Fade Rates"), 5, 1);
+        ModuleUpload upload({&caller}, u"the fade rates", QStringLiteral("Uploading Fade Rates"), 5, 1);
         ASSERT_TRUE(upload.started());
         EXPECT_TRUE(ModuleUpload::isRunning());
         EXPECT_TRUE(gTransferOk);
@@ -61,9 +61,9 @@ TEST_F(ModuleUploadTest, ShowsTheDialogAndDisablesTheWindowsForTheRun) {
 TEST_F(ModuleUploadTest, ASecondUploadMeanwhileIsRefusedAndLeavesTheFirstAlone) {
     QWidget first;
     QWidget second;
-    ModuleUpload upload({&first}, QStringLiteral("Uploading Room Data"), 121);
+    ModuleUpload upload({&first}, u"the room data", QStringLiteral("Uploading Room Data"), 121);
     {
-        ModuleUpload nested({&second}, QStringLiteral("Uploading Ignore Data"), 15);
+        ModuleUpload nested({&second}, u"the ignore options", QStringLiteral("Uploading Ignore Data"), 15);
         EXPECT_FALSE(nested.started());
         EXPECT_TRUE(second.isEnabled());
     }
@@ -81,7 +81,8 @@ TEST_F(ModuleUploadTest, ACallerUnloadedDuringTheRunIsLeftOut) {
     QWidget stays;
     QPointer<QWidget> goes = new QWidget;
     {
-        ModuleUpload upload({&stays, goes.data()}, QStringLiteral("Uploading Ignore Data"), 15);
+        ModuleUpload upload({&stays, goes.data()}, u"the ignore options",
+                            QStringLiteral("Uploading Ignore Data"), 15);
         delete goes;
         // The progress dialog belongs to no caller: it stays up for the rest of the run.
         ASSERT_NE(dialog(), nullptr);

@@ -245,7 +245,9 @@ TEST_F(RestoreWindowTest, ASilentInterfaceShowsOneMessageAndGivesTheWindowsBack)
     click(QStringLiteral("frmRestore"), QStringLiteral("cmdRestore"));
     EXPECT_EQ(env.messages.texts(),
               (QStringList{env.messages.texts().value(0),
-                           QStringLiteral("Communication Failure.  Check COMM port and try again.")}));
+                           QStringLiteral("Communication Failure.  Check COMM port and try again."),
+                           QStringLiteral("The module holds a partial upload of the factory settings.  "
+                                          "Please repeat the upload.")}));
     EXPECT_FALSE(gTransferOk);
     // The address lines, then the first memory line that got no answer: nothing more.
     EXPECT_EQ(lines().size(), 3);

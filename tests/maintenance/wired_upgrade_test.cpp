@@ -10,8 +10,10 @@
 #include "support/clipped_text.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 #include "link/sim_in_process.h"
 #include "sim_wired_bus.h"
 #include "upgrade_run_fixture.h"
@@ -289,4 +291,47 @@ TEST_F(WiredUpgradeTest, StartUpgradeInTheFirmwareWindowRunsItAndCancelStopsIt) 
     QTest::mouseClick(qobject_cast<QPushButton*>(find("cmdUpgradeCan")), Qt::LeftButton);
     EXPECT_EQ(qobject_cast<QLineEdit*>(find("Text3"))->text(), QStringLiteral("Upgrade cancelled."));
     EXPECT_EQ(bus.firmware(2).finalFrames, 1) << "only the first run's";
+}
+
+// The firmware window's close box pressed while the frames go out: it stays open for its Cancel, and
+// closing it asks first.
+TEST_F(WiredUpgradeTest, ClosingTheFirmwareWindowDuringTheUpgradeAsksFirst) {
+    registerMaintenanceSubsystem();
+    writeFile(env.programFolder.filePath(QStringLiteral("plate.hex")), smallFirmware());
+    QPointer<BootloaderWindow> window;
+    std::optional<bool> accepted;
+    afterFrames(4, [&] {
+        if (window && !accepted)
+            accepted = window->close();
+    });
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+        showFirmwareForWiredUpgrade(WiredFirmwareDevice::WallPlate);
+        window = WindowRegistry::loaded<BootloaderWindow>();
+        ASSERT_NE(window, nullptr);
+        window->setFilePath(env.programFolder.filePath(QStringLiteral("plate.hex")));
+        window->checkFile();
+        bus.clearMessages();
+        env.messages.clear();
+        env.messages.answers = {answer};
+        accepted.reset();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdUpgradeCan")), Qt::LeftButton);
+        processPendingEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(accepted, false);
+        ASSERT_FALSE(env.messages.texts().isEmpty());
+        EXPECT_EQ(env.messages.texts().first(), QStringLiteral("Cancel Incomplete Upload - Are you sure?"));
+        if (answer == MessageAnswer::No) {
+            EXPECT_TRUE(bus.firmware(2).accepted) << "the whole image and its final frame";
+            ASSERT_FALSE(window.isNull());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->statusText(), QStringLiteral("Upgrade complete."));
+        } else {
+            EXPECT_EQ(bus.firmware(2).finalFrames, 1) << "only the first run's";
+            EXPECT_EQ(
+                env.messages.texts().mid(1),
+                QStringList{"The unit holds a partial upload of its firmware.  Please repeat the upload."});
+            EXPECT_TRUE(window.isNull()) << "closed, and so unloaded, once the run had ended";
+        }
+    }
 }

@@ -139,7 +139,10 @@ TEST_F(InfraRedWindowTest, ASilentModuleStopsTheUploadAndGivesBothWindowsBack) {
     cable.sim.setFault(sim::Fault::Silence);
     press(QStringLiteral("Command1"));
     EXPECT_EQ(lines(), QStringList{"add: 38"}) << "nothing written to 41..47";
-    EXPECT_EQ(env.messages.texts(), QStringList{"Communication Failure.  Check COMM port and try again."});
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Communication Failure.  Check COMM port and try again.",
+                           "The module holds a partial upload of the infra red settings.  Please repeat the "
+                           "upload."}));
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
     EXPECT_TRUE(ir->isEnabled());
     EXPECT_FALSE(uploadingShown());

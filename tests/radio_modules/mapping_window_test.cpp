@@ -418,7 +418,10 @@ TEST_F(MappingUploadOverPtyTest, UploadAllAfterTheCablePulledMidUploadCameBackRu
     });
     env.messages.clear();
     press("Command2");
-    EXPECT_EQ(env.messages.texts(), QStringList{"Communication Failure.  Check COMM port and try again."});
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{
+                  "Communication Failure.  Check COMM port and try again.",
+                  "The module holds a partial upload of the receiver mapping.  Please repeat the upload."}));
     EXPECT_TRUE(window()->isEnabled());
 
     ASSERT_TRUE(comPort.plugCableBack());
@@ -445,7 +448,10 @@ TEST_F(MappingWindowTest, ASilentInterfaceOrCancelStopsUploadAllAndGivesTheWindo
     press("Command2");
     EXPECT_EQ(lines().size(), 12);
     EXPECT_EQ(lines().mid(10), QStringList({"ro:200", "ch:3"}));
-    EXPECT_EQ(env.messages.texts(), QStringList(2, "Communication Failure.  Check COMM port and try again."));
+    const QString partial = QStringLiteral(
+        "The module holds a partial upload of the receiver mapping.  Please repeat the upload.");
+    EXPECT_EQ(env.messages.texts(), QStringList(2, "Communication Failure.  Check COMM port and try again.")
+                                        << partial);
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
     EXPECT_TRUE(window()->isEnabled());
     EXPECT_EQ(window()->currentRecord(), 1);
@@ -457,7 +463,7 @@ TEST_F(MappingWindowTest, ASilentInterfaceOrCancelStopsUploadAllAndGivesTheWindo
     cancelOn(QStringLiteral("add: 37"));
     press("Command2");
     EXPECT_EQ(lines().size(), 10 + 2 + 1);
-    EXPECT_EQ(env.messages.texts(), QStringList({"Cancel Incomplete Upload - Are you sure?"}));
+    EXPECT_EQ(env.messages.texts(), QStringList({"Cancel Incomplete Upload - Are you sure?", partial}));
     EXPECT_TRUE(window()->isEnabled());
     EXPECT_TRUE(mainWindow()->isEnabled());
     EXPECT_EQ(window()->currentRecord(), 1);
@@ -474,7 +480,10 @@ TEST_F(MappingWindowTest, CancelWhileTheInterfaceIsSilentEndsUploadAllAtOnce) {
     press("Command2");
     EXPECT_TRUE(cancel.endedWithin(1500));
     EXPECT_EQ(cancel.linesSincePress(), QStringList());
-    EXPECT_EQ(env.messages.texts(), QStringList({"Cancel Incomplete Upload - Are you sure?"}));
+    EXPECT_EQ(env.messages.texts(),
+              QStringList({"Cancel Incomplete Upload - Are you sure?",
+                           "The module holds a partial upload of the receiver mapping.  Please repeat the "
+                           "upload."}));
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
     EXPECT_TRUE(window()->isEnabled());
 }

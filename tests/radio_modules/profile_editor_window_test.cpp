@@ -16,9 +16,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <optional>
 
 using namespace kestal;
 using radio::ProfileEditorWindow;
@@ -282,6 +284,52 @@ TEST_F(ProfileEditorWindowTest, UploadSendsTheModuleBytesAndClosesWithByte63) {
     EXPECT_EQ(editor->curve(), expected);
 }
 
+// The editor's close box pressed while the seventh point goes out (after 6 of 64).
+TEST_F(ProfileEditorWindowTest, ClosingTheEditorDuringTheUploadAsksFirst) {
+    insertProfile(QStringLiteral("*Steps"), curveText({10, 30, 50, 70, 90, 100}));
+    radio::ProfileCurve curve = *radio::decodeProfileCurveText(curveText({10, 30, 50, 70, 90, 100}));
+    const radio::ProfileBytes bytes = radio::profileUploadBytes(curve, 0);
+    const QString partial = QStringLiteral(
+        "The module holds a partial upload of the dimming profile.  Please repeat the upload.");
+    QPointer<ProfileEditorWindow> editor;
+    std::optional<bool> accepted;
+    cable.sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("add: 70") && editor && !accepted)
+            accepted = editor->close();
+        return std::nullopt;
+    });
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+        editor = open(QStringLiteral("9"));
+        ASSERT_NE(editor, nullptr);
+        accepted.reset();
+        chooseProfile(1);
+        control<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(1);
+        env.messages.answers = {MessageAnswer::Ok, answer};
+        press(QStringLiteral("Command1"));
+        processPendingEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(accepted, false);
+        if (answer == MessageAnswer::No) {
+            EXPECT_EQ(lines(), uploadLines(bytes)) << "the whole curve and byte 63";
+            EXPECT_EQ(cable.sim.moduleMemory(9, cable.sim.currentChannel(), 64 + 63), bytes[63]);
+            EXPECT_EQ(env.messages.texts().mid(1), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+            ASSERT_FALSE(editor.isNull());
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_TRUE(editor->isEnabled());
+            editor->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            EXPECT_EQ(lines(), uploadLines(bytes).mid(0, 2 * 6 + 1)) << "nothing after the seventh address";
+            EXPECT_EQ(env.messages.texts().mid(1),
+                      (QStringList{"Cancel Incomplete Upload - Are you sure?", partial}));
+            EXPECT_TRUE(editor.isNull()) << "closed once the upload had ended";
+        }
+        EXPECT_TRUE(mainWindow()->isEnabled());
+        EXPECT_FALSE(WindowRegistry::loaded<UploadingDialog>()->isVisible());
+    }
+}
+
 TEST_F(ProfileEditorWindowTest, CancelOrASilentModuleStopTheUploadAndTheSwitchNeedsNoReplies) {
     ProfileEditorWindow* editor = open(QStringLiteral("0"));
     env.messages.answers = {MessageAnswer::Cancel};
@@ -303,8 +351,10 @@ TEST_F(ProfileEditorWindowTest, CancelOrASilentModuleStopTheUploadAndTheSwitchNe
     cable.sim.setFault(sim::Fault::Silence);
     press(QStringLiteral("Command1"));
     EXPECT_EQ(lines(), QStringList{"add: 64"}) << "the loop stops and byte 63 is skipped";
-    EXPECT_EQ(env.messages.texts().last(),
-              QStringLiteral("Communication Failure.  Check COMM port and try again."));
+    EXPECT_EQ(env.messages.texts().mid(env.messages.texts().size() - 2),
+              (QStringList{"Communication Failure.  Check COMM port and try again.",
+                           "The module holds a partial upload of the dimming profile.  Please repeat the "
+                           "upload."}));
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
     EXPECT_TRUE(editor->isEnabled());
 

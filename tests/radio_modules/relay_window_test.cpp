@@ -414,7 +414,10 @@ TEST_F(RelayWindowTest, ASilentInterfaceGivesOneMessageAndLeavesTheWindowsEnable
     watchMainWindow();
     press(QStringLiteral("Command1"));
     EXPECT_EQ(lines(), (QStringList{"add: 33", "dat: 27"}));
-    EXPECT_EQ(env.messages.texts(), (QStringList{kUploadingCheck, kCommFailure}));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kUploadingCheck, kCommFailure,
+                           "The module holds a partial upload of the relay defaults.  Please repeat the "
+                           "upload."}));
     EXPECT_TRUE(relay->isEnabled());
     EXPECT_EQ(mainWindowEnabled.value(mainWindowEnabled.size() - 1), true);
     EXPECT_FALSE(WindowRegistry::loaded<UploadingDialog>()->isVisible());

@@ -239,7 +239,10 @@ TEST_F(VoltFreeWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
     cable.sim.setFault(sim::Fault::Silence);
     press(QStringLiteral("Command1"));
     EXPECT_EQ(lines(), (QStringList{"ro:4", "ch:15", "add: 51"}));
-    EXPECT_EQ(env.messages.texts(), QStringList{"Communication Failure.  Check COMM port and try again."});
+    const QString partial =
+        QStringLiteral("The module holds a partial upload of the input settings.  Please repeat the upload.");
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Communication Failure.  Check COMM port and try again.", partial}));
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
     EXPECT_TRUE(window()->isEnabled());
 
@@ -250,7 +253,7 @@ TEST_F(VoltFreeWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
     cancelOn(QStringLiteral("add: 11"));
     press(QStringLiteral("Command1"));
     EXPECT_EQ(lines(), (QStringList{"ro:4", "ch:15", "add: 51", "dat: 90", "add: 52", "dat: 0", "add: 11"}));
-    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Cancel Incomplete Upload - Are you sure?", partial}));
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
     EXPECT_TRUE(window()->isEnabled());
 }

@@ -534,7 +534,9 @@ TEST_F(LogoTransferTest, FailedReadsAndWritesStopWithTheirMessage) {
     memory.clearBlockLog();
     memory.corruptEchoes(kBlockAttempts);
     click(editor, QStringLiteral("Command3"));
-    EXPECT_EQ(env.messages.texts(), QStringList{"Problem writing to the device"});
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Problem writing to the device\r\n\r\nThe remote holds a partial "
+                          "upload of the logo.  Please repeat the upload."});
     EXPECT_EQ(env.messages.shown()[0].title, "Trouble");
     EXPECT_EQ(memory.blocksWritten(), QList<int>(kBlockAttempts, 172));
     EXPECT_EQ(remote.block(153), table);
@@ -552,7 +554,9 @@ TEST_F(LogoTransferTest, CancelStopsBeforeTheNextBlock) {
     choose(6, {}, 0);
     click(editor, QStringLiteral("Command3"));
     EXPECT_EQ(memory.blocksWritten(), blockRanges({{208, 210}}));
-    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                           "The remote holds a partial upload of the logo.  Please repeat the upload."}));
     expectBack();
 
     // A download cancelled keeps the image it had.
@@ -565,20 +569,28 @@ TEST_F(LogoTransferTest, CancelStopsBeforeTheNextBlock) {
     });
     click(editor, QStringLiteral("Command5"));
     EXPECT_EQ(editor->image(), shown);
-    EXPECT_EQ(env.messages.shown().size(), 2);
+    // The question again, and nothing to say of a download.
+    EXPECT_EQ(env.messages.shown().size(), 3);
     expectBack();
 }
 
 // The remote falls silent in the middle of a logo transfer (at the third block's data line or read) and
 // the user cancels: it ends at once and nothing more goes out.
 TEST_F(LogoTransferTest, CancelWhileTheRemoteIsSilentEndsTheTransferAtOnce) {
+    const QString question = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
     const struct {
         const char* name;
         const char* button;
         bool (*silentAt)(const QString& line);
-    } cases[] = {
-        {"upload", "Command3", [](const QString& line) { return line.size() == 128; }},
-        {"download", "Command5", [](const QString& line) { return line.startsWith(QLatin1String("bre")); }}};
+        QStringList messages;
+    } cases[] = {{"upload",
+                  "Command3",
+                  [](const QString& line) { return line.size() == 128; },
+                  {question, "The remote holds a partial upload of the logo.  Please repeat the upload."}},
+                 {"download",
+                  "Command5",
+                  [](const QString& line) { return line.startsWith(QLatin1String("bre")); },
+                  {question}}};
     choose(6, {}, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,7 +603,7 @@ TEST_F(LogoTransferTest, CancelWhileTheRemoteIsSilentEndsTheTransferAtOnce) {
         click(editor, QString::fromLatin1(c.button));
         EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
         EXPECT_EQ(cancel.linesSincePress(), QStringList());
-        EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+        EXPECT_EQ(env.messages.texts(), c.messages);
         EXPECT_EQ(editor->image(), shown);
         expectBack();
     }

@@ -2,6 +2,7 @@
 // this process: the blocks written and their order, their bytes, the progress, the house box, the
 // refusals before any traffic, the failures and Cancel.
 #include "common/message_box.h"
+#include "common/wait.h"
 #include "common/window_registry.h"
 #include "database_test_support.h"
 #include "kvhh_window.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <memory>
+#include <optional>
 
 namespace kestal::test {
 namespace {
@@ -319,7 +321,9 @@ TEST_F(RemoteUploadTest, NothingIsErasedOrWrittenAfterAFailedReadAndAFailedWrite
                      memory->corruptEchoes(kBlockAttempts);
              };
          },
-         "Problem writing to the device", true, QList<int>{0, 1, 2, 17, 18, 18, 18, 18, 18}},
+         QStringLiteral("Problem writing to the device\r\n\r\nThe remote's configuration was erased.  Please "
+                        "repeat the upload."),
+         true, QList<int>{0, 1, 2, 17, 18, 18, 18, 18, 18}},
         {"no link", [&] { gFtdiConnected = false; }, "Problem reading from the device", false, {}},
     };
     remoteConfigLists() = listsOfSizes(5, 12, 0, 0);
@@ -365,6 +369,65 @@ TEST_F(RemoteUploadTest, CancelLeavesTheBlocksWrittenBeforeIt) {
         EXPECT_EQ(env.messages.texts(),
                   (QStringList{"Cancel Incomplete Upload - Are you sure?",
                                "The remote's configuration was erased.  Please repeat the upload."}));
+        expectRestored();
+    }
+}
+
+// Cut soon after the erase: by a refused write of the header, which leaves the remote without its old
+// rooms, or by the window's close box during the first room block answered Yes. Either way the message
+// says that the remote was erased; answered No, the upload goes on whole.
+TEST_F(RemoteUploadTest, AnUploadCutAfterTheEraseSaysTheRemoteWasErased) {
+    const QString erased =
+        QStringLiteral("The remote's configuration was erased.  Please repeat the upload.");
+    const QString question = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
+    // The erase confirmed: the header, the one room block and the groups.
+    const QList<int> all = blockRanges({{0, 1}, {145, 152}});
+    struct Case {
+        const char* name;
+        int cutAt;                                 // the block whose write is cut
+        std::optional<MessageAnswer> closeAnswer;  // the window closed meanwhile, else the write refused
+        QStringList messages;
+        QList<int> blocks;
+    };
+    const Case cases[] = {
+        {"header refused",
+         remote_memory::kHeaderBlock,
+         std::nullopt,
+         {QStringLiteral("Problem writing to the device\r\n\r\n") + erased},
+         QList<int>(kBlockAttempts, remote_memory::kHeaderBlock)},
+        {"closed, Yes", remote_memory::kFirstRoomBlock, MessageAnswer::Yes, {question, erased}, {0, 1}},
+        {"closed, No", remote_memory::kFirstRoomBlock, MessageAnswer::No, {question}, all},
+    };
+    remoteConfigLists() = listsOfSizes(3, 0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectRemote();
+        remote->setBlock(remote_memory::kFirstRoomBlock, QByteArray(64, '\x11'));
+        env.messages.clear();
+        std::optional<bool> accepted;
+        onBlockWrite = [&](int block) {
+            if (block != c.cutAt || memory->blocksWritten().contains(block))
+                return;
+            if (!c.closeAnswer) {
+                memory->corruptEchoes(kBlockAttempts);
+                return;
+            }
+            env.messages.answers = {*c.closeAnswer};
+            accepted = window->close();
+        };
+        upload();
+        processPendingEvents();
+        EXPECT_EQ(env.messages.texts(), c.messages);
+        EXPECT_EQ(remote->erasures(), 1);
+        EXPECT_EQ(written(), c.blocks);
+        if (!c.closeAnswer) {
+            EXPECT_EQ(remote->block(remote_memory::kFirstRoomBlock), kUnset64) << "the old rooms are erased";
+        } else {
+            EXPECT_EQ(accepted, false);
+            EXPECT_EQ(window->isVisible(), c.closeAnswer == MessageAnswer::No)
+                << "closed once the upload had ended";
+            openWindow();
+        }
         expectRestored();
     }
 }

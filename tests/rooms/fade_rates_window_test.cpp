@@ -223,8 +223,10 @@ TEST_F(FadeRatesWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
     clearLines();
     press("Command5");
     EXPECT_EQ(lines(), QStringList{"add: 34"});
-    EXPECT_EQ(env.messages.texts(),
-              QStringList{QStringLiteral("Communication Failure.  Check COMM port and try again.")});
+    EXPECT_EQ(
+        env.messages.texts(),
+        (QStringList{"Communication Failure.  Check COMM port and try again.",
+                     "The module holds a partial upload of the fade rates.  Please repeat the upload."}));
     EXPECT_EQ(WindowRegistry::loaded<UploadingDialog>()->progressBar()->value(), 5);
     EXPECT_TRUE(fadeRates()->isEnabled());
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
@@ -243,7 +245,10 @@ TEST_F(FadeRatesWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
     clearLines();
     press("Command1");
     EXPECT_EQ(lines(), QStringList{"add: 34"});
-    EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Cancel Incomplete Upload - Are you sure?")});
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                           "The module holds a partial upload of the default fade rates.  Please repeat the "
+                           "upload."}));
     EXPECT_EQ(fadeRates()->positions(), (rooms::FadeValues{31, 20, 81, 20, 59}));
     EXPECT_EQ(channel()->fadeRates(5), QStringLiteral("1433CF3396"));
     EXPECT_TRUE(fadeRates()->isEnabled());

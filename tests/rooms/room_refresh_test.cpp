@@ -7,9 +7,11 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "fade_rates_window.h"
+#include "link/bridge_state.h"
 #include "link/uploading_dialog.h"
 #include "room_editor_companions.h"
 #include "shell/fader_slider.h"
+#include "shell/program_exit.h"
 #include "sim_on_com_port.h"
 #include "support/silence_then_cancel.h"
 
@@ -18,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace kestal;
 
@@ -27,6 +30,8 @@ constexpr int kRoom = 4;
 const QString kCommunicationFailure =
     QStringLiteral("Communication Failure.  Check COMM port and try again.");
 const QString kCancelQuestion = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
+const QString kPartialRoom =
+    QStringLiteral("The module holds a partial upload of the room data.  Please repeat the upload.");
 
 // The fixture room, channel by channel (index c - 1).
 // Scene 1: 0 %, 10 %, 30 %, 50 %, 100 %, a foreign character (above 100 %), then 70 %.
@@ -322,7 +327,7 @@ TEST_P(RoomRefreshCancelTest, TheRunStopsAtTheStepInProgress) {
     cancelAtLine(at);
     click(QStringLiteral("Command5"));
     EXPECT_EQ(lines(), expected.mid(0, at + 1) + QStringList{"ch:all"});
-    EXPECT_EQ(env.messages.texts(), QStringList{kCancelQuestion});
+    EXPECT_EQ(env.messages.texts(), (QStringList{kCancelQuestion, kPartialRoom}));
     expectEndedCleanly();
 }
 
@@ -361,7 +366,7 @@ TEST_F(RoomRefreshTest, ASilentInterfaceEndsTheRunWithinOneDeadline) {
     const qint64 start = kestal::clock().nowMs();
     click(QStringLiteral("Command5"));
     EXPECT_EQ(lines(), (QStringList{"ch  1", "ch:all"}));
-    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+    EXPECT_EQ(env.messages.texts(), (QStringList{kCommunicationFailure, kPartialRoom}));
     EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Communication Failure"));
     EXPECT_LE(kestal::clock().nowMs() - start, 10000 + 100);
     expectEndedCleanly();
@@ -389,7 +394,7 @@ TEST_F(RoomRefreshTest, CancelWhileTheInterfaceIsSilentEndsTheRunAtOnce) {
         click(QStringLiteral("Command5"));
         EXPECT_TRUE(cancel.endedWithin(1500, std::string("msFromCancelToEnd ") + c.name));
         EXPECT_EQ(cancel.linesSincePress(), QStringList{"ch:all"});
-        EXPECT_EQ(env.messages.texts(), QStringList{kCancelQuestion});
+        EXPECT_EQ(env.messages.texts(), (QStringList{kCancelQuestion, kPartialRoom}));
         expectEndedCleanly();
         cable.sim.clearFaults();
     }
@@ -402,7 +407,7 @@ TEST_F(RoomRefreshTest, AFailedMemoryWriteStopsTheRunAfterTheChannelsIgnoreStep)
     cable.sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("add: 34"));
     click(QStringLiteral("Command5"));
     EXPECT_EQ(lines(), sceneLines(1) + QStringList({"add: 34", "ADD:24", "DA:1", "CHA: 1", "ch:all"}));
-    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+    EXPECT_EQ(env.messages.texts(), (QStringList{kCommunicationFailure, kPartialRoom}));
     expectEndedCleanly();
 }
 
@@ -417,31 +422,154 @@ TEST_F(RoomRefreshTest, AnInterfaceSilentAfterAFailedWriteShowsTheFailureOnce) {
     });
     click(QStringLiteral("Command5"));
     EXPECT_EQ(lines(), sceneLines(1) + QStringList({"add: 34", "ADD:24", "ch:all"}));
-    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+    EXPECT_EQ(env.messages.texts(), (QStringList{kCommunicationFailure, kPartialRoom}));
     expectEndedCleanly();
 }
 
-TEST_F(RoomRefreshTest, AnEditorUnloadedDuringTheRunEndsItAfterTheChannel) {
-    fixtureRoom();
-    openAndWatch();
-    // The Communication settings window unloads the editor while scene 2 of channel 1 waits.
-    cable.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
-        if (line == QLatin1String("add  2") && channel())
-            WindowRegistry::unload(channel());
-        return std::nullopt;
+// What a request to close the editor or to end the program made while channel 4's scene 2 waits leaves
+// on the wire: the whole room when it is answered No, else what a Cancel there leaves: the run stops at
+// once and sends its closing line.
+QStringList wholeRoom() {
+    QStringList expected;
+    for (int channel = 1; channel <= 15; ++channel)
+        expected += channelLines(channel);
+    return expected << QStringLiteral("ch:all");
+}
+
+QStringList cutInChannel4Scene2() {
+    const QStringList room = wholeRoom();
+    int at = -1;
+    for (int i = 0, seen = 0; i < room.size() && at < 0; ++i) {
+        if (room[i] == QLatin1String("add  2") && seen++ == 3)
+            at = i;
+    }
+    return room.mid(0, at + 1) << QStringLiteral("ch:all");
+}
+
+class RoomRefreshCloseTest : public RoomRefreshTest {
+  protected:
+    // Runs `request` once, while the interface takes channel 4's "add  2"; `accepted` tells whether the
+    // window took the close then.
+    void requestDuringTheRun(const std::function<bool()>& request) {
+        cable.sim.addCommandHandler(
+            [this, request, seenScene2 = 0](const QString& line) mutable -> std::optional<QString> {
+                if (line == QLatin1String("add  2") && seenScene2++ == 3)
+                    accepted = request();
+                return std::nullopt;
+            });
+    }
+    void runRefresh(MessageAnswer answer) {
+        fixtureRoom();
+        openAndWatch();
+        env.messages.answers = {answer};
+        click(QStringLiteral("Command5"));
+        // What the answer held back comes once the click's handler has returned.
+        processPendingEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::optional<bool> accepted;
+};
+
+TEST_F(RoomRefreshCloseTest, TheEditorsCloseBoxAsksAndNoLetsTheRunComplete) {
+    requestDuringTheRun([this] { return channel()->close(); });
+    runRefresh(MessageAnswer::No);
+    EXPECT_EQ(accepted, false);
+    EXPECT_EQ(lines(), wholeRoom());
+    EXPECT_EQ(cable.sim.moduleMemory(kRoom, 15, 4), kScene4Value);
+    EXPECT_EQ(env.messages.texts(), QStringList{kCancelQuestion});
+    EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Uploading"));
+    EXPECT_EQ(env.messages.shown().value(0).buttons, MessageButtons::YesNoCancel);
+    ASSERT_NE(channel(), nullptr);
+    EXPECT_TRUE(channel()->isVisible());
+    expectEndedCleanly();
+}
+
+TEST_F(RoomRefreshCloseTest, TheEditorsCloseBoxAnsweredYesStopsTheRunSaysWhatTheModulesHoldAndCloses) {
+    QPointer<rooms::ChannelWindow> editor;
+    requestDuringTheRun([this, &editor] {
+        editor = channel();
+        return editor->close();
     });
-    QPointer<rooms::ChannelWindow> editor(channel());
-    rooms::roomEditorCompanions().refreshRoom();
-    processPendingEvents();
-    // The values already read go out; the ignore step finds no flag string and ends the run.
-    EXPECT_EQ(lines(), sceneLines(1) + fadeLines(1) + flagLines(1) + QStringList({"CHA: 1", "ch:all"}));
+    runRefresh(MessageAnswer::Yes);
+    EXPECT_EQ(accepted, false) << "the window stays until the run has ended";
+    EXPECT_EQ(lines(), cutInChannel4Scene2());
+    EXPECT_EQ(cable.sim.moduleMemory(kRoom, 5, 1), 0) << "channel 5 untouched";
+    EXPECT_EQ(env.messages.texts(), (QStringList{kCancelQuestion, kPartialRoom}));
+    EXPECT_EQ(env.messages.shown().value(1).title, QStringLiteral("Incomplete Upload"));
+    EXPECT_EQ(env.messages.shown().value(1).icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(editor.isNull()) << "closed, and so unloaded, once the run had ended";
     EXPECT_EQ(channel(), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(editor.isNull());
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
     EXPECT_FALSE(WindowRegistry::loaded<UploadingDialog>()->isVisible());
-    EXPECT_TRUE(env.messages.texts().isEmpty());
 }
+
+TEST_F(RoomRefreshCloseTest, AnEditorUnloadedDuringTheRunAsksFirst) {
+    // The Communication settings window unloads the editor when the port changes: that, too, would cut
+    // the run.
+    requestDuringTheRun([this] { return WindowRegistry::unload(channel()); });
+    runRefresh(MessageAnswer::No);
+    EXPECT_EQ(accepted, false);
+    EXPECT_EQ(lines(), wholeRoom());
+    EXPECT_EQ(env.messages.texts(), QStringList{kCancelQuestion});
+    ASSERT_NE(channel(), nullptr);
+    EXPECT_TRUE(channel()->testAttribute(Qt::WA_DeleteOnClose)) << "a later close unloads it as before";
+    expectEndedCleanly();
+}
+
+// Quitting through the main window's close box and through File > Exit.
+struct QuitCase {
+    const char* name;
+    bool closeBox;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RoomRefreshQuitTest : public RoomRefreshCloseTest, public ::testing::WithParamInterface<QuitCase> {
+  protected:
+    void quitDuringTheRun() {
+        requestDuringTheRun([this] {
+            if (GetParam().closeBox)
+                return mainWindow()->close();
+            menuItem(QStringLiteral("end"))->trigger();
+            return false;
+        });
+    }
+};
+
+TEST_P(RoomRefreshQuitTest, AnsweredNoTheRunCompletesAndTheProgramGoesOn) {
+    quitDuringTheRun();
+    runRefresh(MessageAnswer::No);
+    EXPECT_EQ(accepted, false);
+    EXPECT_EQ(lines(), wholeRoom());
+    EXPECT_EQ(env.messages.texts(), QStringList{kCancelQuestion});
+    EXPECT_FALSE(programExit().isRequested());
+    EXPECT_TRUE(mainWindow()->isVisible());
+    EXPECT_TRUE(mainWindow()->isEnabled());
+    expectEndedCleanly();
+}
+
+TEST_P(RoomRefreshQuitTest, AnsweredYesTheRunStopsWithItsClosingLineAndThenTheProgramEnds) {
+    quitDuringTheRun();
+    runRefresh(MessageAnswer::Yes);
+    EXPECT_EQ(accepted, false) << "the main window stays until the run has ended";
+    // The closing "ch:all" still reached the interface: the link was closed only after the run.
+    EXPECT_EQ(lines(), cutInChannel4Scene2());
+    EXPECT_EQ(env.messages.texts(), (QStringList{kCancelQuestion, kPartialRoom}))
+        << "the user has answered: the quit question is not asked again";
+    EXPECT_TRUE(programExit().isRequested());
+    EXPECT_TRUE(gExiting);
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_FALSE(mainWindow()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseBoxAndExit, RoomRefreshQuitTest,
+                         ::testing::Values(QuitCase{"CloseBox", true}, QuitCase{"FileExit", false}),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RoomRefreshTest, OtherModuleWritesWaitUntilTheRunHasEnded) {
     fixtureRoom();
@@ -487,7 +615,7 @@ TEST_F(RoomRefreshOverPtyTest, RefreshRoomAfterTheCablePulledMidRunCameBackRunsW
             comPort.pullCable();
     });
     click(QStringLiteral("Command5"));
-    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+    EXPECT_EQ(env.messages.texts(), (QStringList{kCommunicationFailure, kPartialRoom}));
 
     ASSERT_TRUE(comPort.plugCableBack());
     comPort.sim.clearReceived();

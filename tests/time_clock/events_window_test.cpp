@@ -27,7 +27,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <optional>
 
 using namespace kestal;
 using test::eventRow;
@@ -351,6 +353,46 @@ TEST_F(EventsWindowTest, UploadRunsWithTheWindowsDisabled) {
     EXPECT_EQ(clockBytes(0, 16), test::morningSceneSlot() + test::duskLevelSlot());
     EXPECT_TRUE(env.messages.shown().isEmpty());
     linkHooks().setMainWindowEnabled = nullptr;
+}
+
+// The window's close box pressed while the events' third page goes out.
+TEST_F(EventsWindowTest, ClosingTheWindowDuringTheUploadAsksFirst) {
+    store({test::morningScene(), test::duskLevel()});
+    const QString partial =
+        QStringLiteral("The time clock holds a partial upload of the events.  Please repeat the upload.");
+    std::optional<bool> accepted;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("eadd  2") && !accepted)
+            accepted = window()->close();
+        return std::nullopt;
+    });
+    const auto pagesSent = [this] {
+        return int(sim.receivedLines().filter(QRegularExpression(QStringLiteral("^eadd"))).size());
+    };
+    int wholeUpload = 0;
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+        ASSERT_NE(open(), nullptr);
+        sim.clearReceived();
+        env.messages.clear();
+        env.messages.answers = {answer};
+        accepted.reset();
+        click(QStringLiteral("cmdUpload"));
+        processPendingEvents();
+        EXPECT_EQ(accepted, false);
+        if (answer == MessageAnswer::No) {
+            wholeUpload = pagesSent();
+            EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+            EXPECT_EQ(clockBytes(0, 16), test::morningSceneSlot() + test::duskLevelSlot());
+            EXPECT_TRUE(window()->isVisible());
+        } else {
+            EXPECT_LT(pagesSent(), wholeUpload);
+            EXPECT_EQ(env.messages.texts(),
+                      (QStringList{"Cancel Incomplete Upload - Are you sure?", partial}));
+            EXPECT_TRUE(window() == nullptr || !window()->isVisible()) << "closed once the upload had ended";
+        }
+        EXPECT_FALSE(WindowRegistry::loaded<UploadingDialog>()->isVisible());
+    }
 }
 
 TEST_F(EventsWindowTest, DownloadShowsTheClocksEventsAndCancelKeepsTheTable) {

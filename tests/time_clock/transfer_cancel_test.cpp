@@ -1,7 +1,8 @@
 // Cancel pressed while the time clock has fallen silent in the middle of a transfer, in each window that
 // moves the clock's memory under the progress dialog: the transfer ends at once (well within a second
 // and a half on the program's clock), nothing more goes to the clock, and nothing follows the Cancel
-// question (no problem reported, nothing said to have gone well).
+// question (no problem reported, nothing said to have gone well) but, after an upload, what the clock
+// now holds.
 #include "clock_fixture.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -36,7 +37,8 @@ struct CancelCase {
     const char* window;
     const char* button;
     bool (*isLine)(const QString& line);
-    int silentAtOccurrence;  // the device falls silent at this occurrence of the line (from 1)
+    int silentAtOccurrence;          // the device falls silent at this occurrence of the line (from 1)
+    const char* uploaded = nullptr;  // an upload's: what the clock holds in part
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os) {
@@ -70,7 +72,13 @@ TEST_P(ClockTransferCancelTest, EndsAtOnceAndSendsNothingMore) {
 
     EXPECT_TRUE(cancel.endedWithin(1500));
     EXPECT_EQ(cancel.linesSincePress(), QStringList());
-    const QStringList texts = env.messages.texts();
+    QStringList texts = env.messages.texts();
+    if (c.uploaded) {
+        EXPECT_EQ(texts.value(texts.size() - 1),
+                  QStringLiteral("The time clock holds a partial upload of %1.  Please repeat the upload.")
+                      .arg(QLatin1String(c.uploaded)));
+        texts.removeLast();
+    }
     EXPECT_EQ(texts.count(kCancelQuestion), 1);
     EXPECT_EQ(texts.value(texts.size() - 1), kCancelQuestion) << texts.join(u'\n').toStdString();
     EXPECT_TRUE(window->isEnabled());
@@ -80,11 +88,13 @@ TEST_P(ClockTransferCancelTest, EndsAtOnceAndSendsNothingMore) {
 INSTANTIATE_TEST_SUITE_P(
     EveryTransfer, ClockTransferCancelTest,
     ::testing::Values(
-        CancelCase{"EventsUpload", showEventsWindow, "Events", "cmdUpload", isBlockData, 2},
+        CancelCase{"EventsUpload", showEventsWindow, "Events", "cmdUpload", isBlockData, 2, "the events"},
         CancelCase{"EventsDownload", showEventsWindow, "Events", "Download", isPageRead, 2},
-        CancelCase{"MacrosUploadAll", showMacroWindow, "frmMacro", "cmdUpload_0", isBlockData, 2},
+        CancelCase{"MacrosUploadAll", showMacroWindow, "frmMacro", "cmdUpload_0", isBlockData, 2,
+                   "the macros"},
         CancelCase{"MacrosDownloadAll", showMacroWindow, "frmMacro", "cmdDownload_0", isPageRead, 2},
-        CancelCase{"InputMapsUpload", showMapTz4Window, "frmMapTZ4", "Command3", isBlockData, 2},
+        CancelCase{"InputMapsUpload", showMapTz4Window, "frmMapTZ4", "Command3", isBlockData, 2,
+                   "the input maps"},
         CancelCase{"InputMapsDownload", showMapTz4Window, "frmMapTZ4", "cmdDownload", isPageRead, 2}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 

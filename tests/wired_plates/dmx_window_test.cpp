@@ -2,6 +2,7 @@
 // written in the gateway's own layout, the option boxes and the stored options, the box rules, the
 // identity checks, targeting only the selected gateway, and commissioning an announced gateway.
 #include "common/number_text.h"
+#include "common/wait.h"
 #include "dmx_gateway_window.h"
 #include "link/command_channel.h"
 #include "link/uploading_dialog.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -197,6 +199,43 @@ TEST_F(DmxWindowTest, SilentGatewayEndsTheUploadWithOneMessage) {
     EXPECT_EQ(env.messages.texts(), QStringList{"Error uploading."});
     EXPECT_EQ(writtenRuns(bus.messages()), (QList<QPair<int, int>>{{255, 1}}));
     EXPECT_TRUE(window->isEnabled());
+}
+
+// The gateway's upload runs without the progress dialog: its window's close box asks all the same, and
+// Yes stops it as Cancel would, says what the gateway holds and closes the window. That Cancel ends with
+// the upload: the next one goes out whole.
+TEST_F(DmxWindowTest, ClosingTheWindowDuringTheUploadAsksAndTheNextUploadRunsWhole) {
+    frmCanDMXSetup* window = openUnitWindow<frmCanDMXSetup>();
+    ASSERT_TRUE(window->deviceOnline());
+    bus.clearMessages();
+    click(window, "cmdUpdate");
+    const QList<QByteArray> whole = bus.messages();
+    bus.clearMessages();
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Yes};
+    std::optional<bool> accepted;
+    const QMetaObject::Connection closing =
+        QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [&] {
+            if (bus.messages().size() == 3 && !accepted)
+                accepted = window->close();
+        });
+    click(window, "cmdUpdate");
+    QObject::disconnect(closing);
+    processPendingEvents();
+    EXPECT_EQ(accepted, false);
+    EXPECT_LT(bus.messages().size(), whole.size());
+    EXPECT_EQ(
+        env.messages.texts(),
+        (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                     "The DMX gateway holds a partial upload of its settings.  Please repeat the upload."}));
+    EXPECT_FALSE(window->isVisible()) << "closed once the upload had ended";
+
+    window = openUnitWindow<frmCanDMXSetup>();
+    bus.clearMessages();
+    env.messages.clear();
+    click(window, "cmdUpdate");
+    EXPECT_EQ(bus.messages(), whole);
+    EXPECT_TRUE(env.messages.texts().isEmpty()) << env.messages.texts().join(u'\n').toStdString();
 }
 
 TEST_F(DmxWindowTest, AnnouncedGatewayIsCommissionedIntoTheTable) {

@@ -22,11 +22,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 using namespace kestal;
 using namespace kestal::test;
 
 namespace {
+
+const QString kPartialPlate =
+    QStringLiteral("The device holds a partial upload of its settings and map.  Please repeat the upload.");
 
 const char* const kDeviceButtons[] = {"cmdShowEeprom", "cmdUpdate", "cmdRefresh", "cmdDownload", "cmdVerify"};
 
@@ -182,6 +186,45 @@ TEST_F(PlateWindowTest, CancelStopsBetweenEntries) {
     EXPECT_TRUE(window->isEnabled());
 }
 
+// The window's close box pressed as the third map entry goes out.
+TEST_F(PlateWindowTest, ClosingTheWindowDuringTheUploadAsksFirst) {
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+        CanPlateSetup* window = PlateWindowDriver::open();
+        bus.clearMessages();
+        env.messages.clear();
+        env.messages.answers = {answer};
+        std::optional<bool> accepted;
+        const QMetaObject::Connection closing =
+            QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [&] {
+                const auto& sent = bus.messages();
+                if (!sent.isEmpty() && writeAddress(sent.back()) == 256 + 40 && !accepted)
+                    accepted = window->close();
+            });
+        PlateWindowDriver::click(window, "cmdUpdate");
+        QObject::disconnect(closing);
+        processPendingEvents();
+        int mapWrites = 0;
+        for (const QByteArray& message : bus.messages()) {
+            if (writeAddress(message) >= 256 && writeAddress(message) < 736)
+                ++mapWrites;
+        }
+        EXPECT_EQ(accepted, false);
+        if (answer == MessageAnswer::No) {
+            EXPECT_EQ(mapWrites, 4 * 24) << "the whole map";
+            EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+            EXPECT_TRUE(window->isVisible());
+        } else {
+            EXPECT_EQ(mapWrites, 2 * 4 + 1) << "two whole entries and the write in hand, then nothing";
+            EXPECT_EQ(env.messages.texts(),
+                      (QStringList{"Cancel Incomplete Upload - Are you sure?", kPartialPlate}));
+            EXPECT_FALSE(window->isVisible()) << "closed once the upload had ended";
+        }
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(WindowRegistry::instance<UploadingDialog>()->isVisible());
+    }
+}
+
 TEST_F(PlateWindowTest, SilentDeviceEndsTheUploadWithOneMessage) {
     CanPlateSetup* window = PlateWindowDriver::open();
     ASSERT_TRUE(window->deviceOnline());
@@ -195,8 +238,8 @@ TEST_F(PlateWindowTest, SilentDeviceEndsTheUploadWithOneMessage) {
 }
 
 // The bus falls silent in the middle of the map and the user cancels: the upload ends at once, with no
-// message, and nothing more goes on the wire but the line of a message already announced with "tcan"
-// (the interface takes the next line as the message).
+// failure message, only what the plate now holds, and nothing more goes on the wire but the line of a
+// message already announced with "tcan" (the interface takes the next line as the message).
 TEST_F(PlateWindowTest, CancelWhileTheBusIsSilentEndsTheUploadAtOnce) {
     const struct {
         const char* name;
@@ -229,7 +272,8 @@ TEST_F(PlateWindowTest, CancelWhileTheBusIsSilentEndsTheUploadAtOnce) {
         EXPECT_EQ(after.size(), c.linesAfter) << after.join(u' ').toStdString();
         for (const QString& line : after)
             EXPECT_TRUE(line.startsWith(QLatin1String("22"))) << line.toStdString();
-        EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+        EXPECT_EQ(env.messages.texts(),
+                  (QStringList{"Cancel Incomplete Upload - Are you sure?", kPartialPlate}));
         EXPECT_TRUE(window->isEnabled());
         EXPECT_FALSE(WindowRegistry::instance<UploadingDialog>()->isVisible());
     }
@@ -245,12 +289,15 @@ TEST_F(PlateWindowTest, ABusThatFallsSilentIsReportedWithinFifteenSeconds) {
     // About 900 bytes into the upload.
     SilenceThenCancel silence(
         sim, [&tcans](const QString& line) { return line == QLatin1String("tcan") && ++tcans == 40; }, -1);
-    env.messages.onShow = [&](const MessageRequest&) { reportedAt = kestal::clock().nowMs(); };
+    env.messages.onShow = [&](const MessageRequest&) {
+        if (reportedAt < 0)
+            reportedAt = kestal::clock().nowMs();
+    };
     PlateWindowDriver::click(window, "cmdUpdate");
     env.messages.onShow = nullptr;
     ASSERT_TRUE(silence.fellSilent());
     RecordProperty("msFromSilenceToReport", std::to_string(reportedAt - silence.silentAtMs()));
-    EXPECT_EQ(env.messages.texts(), QStringList{"Error uploading."});
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Error uploading.", kPartialPlate}));
     EXPECT_LE(reportedAt - silence.silentAtMs(), 15000)
         << "reported " << reportedAt - silence.silentAtMs() << " ms after the bus fell silent";
     EXPECT_LE(kestal::clock().nowMs() - silence.silentAtMs(), 15000);
@@ -522,7 +569,7 @@ TEST_F(PlateWindowOverPty, CancelWhileTheBusIsSilentEndsTheUploadAtOnce) {
     PlateWindowDriver::click(window, "cmdUpdate");
     EXPECT_TRUE(cancel.endedWithin(1500));
     EXPECT_EQ(cancel.linesSincePress(), QStringList());
-    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Cancel Incomplete Upload - Are you sure?", kPartialPlate}));
     EXPECT_TRUE(window->isEnabled());
 }
 
