@@ -120,7 +120,14 @@ TEST_F(StartupTest, SetsTheProgramWideStateAndOpensTheDefaultProject) {
     gDecodeCanEnabled = true;
     gShowEncodedFields = true;
     gProfileWarningShown = true;
-    gUidInUse[7] = true;
+    // A UID the project holds stays marked: the factory copy gives its link unit a random one.
+    const QStringList held = test::sqliteRows(
+        defaultDatabase(),
+        QStringLiteral("SELECT trim(UniqudId) FROM canLink UNION SELECT trim(UniqudId) FROM canPlate"));
+    int unheld = 7;
+    while (held.contains(QString::number(unheld)))
+        ++unheld;
+    gUidInUse[unheld] = true;
     ASSERT_TRUE(start().runEventLoop);
     EXPECT_FALSE(gLoggingOn);
     EXPECT_TRUE(gLinnSupportEnabled);
@@ -129,7 +136,7 @@ TEST_F(StartupTest, SetsTheProgramWideStateAndOpensTheDefaultProject) {
     EXPECT_FALSE(gShowEncodedFields);
     EXPECT_FALSE(gProfileWarningShown);
     EXPECT_TRUE(gAudioControlEnabled);
-    EXPECT_FALSE(gUidInUse[7]);
+    EXPECT_FALSE(gUidInUse[unheld]);
     EXPECT_TRUE(gConfirmExit);
     EXPECT_EQ(gDatabasePath, defaultDatabase());
     EXPECT_EQ(gHelpFilePath, programFile(QStringLiteral("help/index.html")));
