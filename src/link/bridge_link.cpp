@@ -6,8 +6,10 @@
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/wait.h"
+#include "link_comeback.h"
 #include "link_hooks.h"
 #include "link_state.h"
+#include "owed_replies.h"
 #include "receive_decoder.h"
 
 #include <QCoreApplication>
@@ -116,6 +118,8 @@ void BridgeLink::sendText(const QByteArray& bytes) {
     }
     if (reconnecting_) {
         // One reconnection at a time: this text goes out once it has succeeded, or is dropped with it.
+        // Until then it is owed no answer.
+        withdrawLinesSent(static_cast<int>(bytes.count('\r')));
         if (heldTexts_.size() >= kMaxHeldTexts)
             heldTexts_.removeFirst();
         heldTexts_.append(bytes);
@@ -134,9 +138,15 @@ void BridgeLink::writeAndWait(const QByteArray& bytes) {
               deadline);
 }
 
+void BridgeLink::writeOwed(const QByteArray& bytes) {
+    LinkComeback::noteKeptText(bytes);
+    writeAndWait(bytes);
+}
+
 void BridgeLink::reconnectAndSend(const QByteArray& kept) {
     FlagScope reconnecting(reconnecting_);
     heldTexts_.clear();
+    LinkComeback comeback;
     callHook(linkHooks().setStatusPanel, 1, QStringLiteral("Disconnected"));
     showMessage(
         QStringLiteral("Warning: The connection to the Kivo Bridge has been lost.  Attempting to reconnect."),
@@ -144,11 +154,10 @@ void BridgeLink::reconnectAndSend(const QByteArray& kept) {
     tcpBridgeInit();
     processPendingEvents();
     if (socket_->state() == QAbstractSocket::ConnectedState) {
-        writeAndWait(QByteArrayLiteral("\r"));
-        callHook(linkHooks().activateMainWindow);
-        writeAndWait(kept);
+        comeback.readdress([this](const QByteArray& bytes) { writeAndWait(bytes); });
+        writeOwed(kept);
         while (!heldTexts_.isEmpty())
-            writeAndWait(heldTexts_.takeFirst());
+            writeOwed(heldTexts_.takeFirst());
     }
     heldTexts_.clear();
 }

@@ -42,6 +42,8 @@ class BridgeLink : public QObject, public Link {
 
   private:
     void writeAndWait(const QByteArray& bytes);
+    // Writes a text that was held back, now owed its answers.
+    void writeOwed(const QByteArray& bytes);
     void reconnectAndSend(const QByteArray& kept);
     void connectionClosedByBridge();
 

@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/settings.h"
 #include "common/wait.h"
+#include "link_comeback.h"
 #include "link_hooks.h"
 #include "link_state.h"
 #include "receive_decoder.h"
@@ -12,19 +13,89 @@
 
 namespace kestal {
 
+namespace {
+
+// Errors of an open port that mean its device is gone or no longer usable: the terminal hung up or the
+// adapter was removed (reported again and again while the port stays open), or a read or write failed.
+bool isLoss(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+           error == QSerialPort::WriteError;
+}
+
+void closePort(QSerialPort& port) {
+    while (port.isOpen()) {
+        port.close();
+        processPendingEvents();
+    }
+}
+
+}  // namespace
+
 ComPortLink::ComPortLink() : port_(std::make_unique<QSerialPort>()) {
     // Decode as soon as text arrives, besides the main window's timer: a reply costs no polling delay.
     connect(port_.get(), &QSerialPort::readyRead, this, [] { receiveEvent(); });
+    connect(port_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (port_->isOpen() && isLoss(error))
+            deviceLost();
+    });
 }
 
 ComPortLink::~ComPortLink() = default;
 
 bool ComPortLink::isConnected() const {
-    return port_->isOpen();
+    return port_->isOpen() || lost_;
 }
 
 void ComPortLink::sendText(const QByteArray& bytes) {
+    if (lost_ && !reopenLostPort(bytes))
+        return;
     port_->write(bytes);
+}
+
+void ComPortLink::deviceLost() {
+    lost_ = true;
+    port_->close();
+    port_->clearError();
+}
+
+bool ComPortLink::reopenLostPort(const QByteArray& kept) {
+    LinkComeback comeback;
+    if (!open(portNumber_, baud_)) {
+        // The device is still away: the next text tries again.
+        lost_ = true;
+        return false;
+    }
+    comeback.readdress([this](const QByteArray& bytes) { port_->write(bytes); });
+    LinkComeback::noteKeptText(kept);
+    return port_->isOpen();
+}
+
+bool ComPortLink::open(int portNumber, int baud) {
+    closePort(*port_);
+    lost_ = false;
+    portNumber_ = portNumber;
+    baud_ = baud;
+    port_->setPortName(commPortDevicePath(portNumber));
+    port_->setBaudRate(baud);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    closePort(*port_);
+    if (!port_->open(QIODevice::ReadWrite))
+        return false;
+    if (baud == 1200) {
+        // Some devices (pseudo terminals among them) have no modem lines; that is not a failure.
+        port_->setDataTerminalReady(true);
+        port_->setRequestToSend(true);
+        port_->clearError();
+    }
+    return true;
+}
+
+void ComPortLink::close() {
+    lost_ = false;
+    closePort(*port_);
 }
 
 bool ComPortLink::collectReceived(QByteArray& received) {
@@ -67,33 +138,6 @@ bool validPort(int port) {
 // but cannot be had now: held by another program, or refused for the moment (present).
 bool isMissingDevice(QSerialPort::SerialPortError error) {
     return error == QSerialPort::DeviceNotFoundError;
-}
-
-void closePort(QSerialPort& port) {
-    while (port.isOpen()) {
-        port.close();
-        processPendingEvents();
-    }
-}
-
-bool configureAndOpen(QSerialPort& port, int portNumber, int baud) {
-    closePort(port);
-    port.setPortName(commPortDevicePath(portNumber));
-    port.setBaudRate(baud);
-    port.setDataBits(QSerialPort::Data8);
-    port.setParity(QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    closePort(port);
-    if (!port.open(QIODevice::ReadWrite))
-        return false;
-    if (baud == 1200) {
-        // Some devices (pseudo terminals among them) have no modem lines; that is not a failure.
-        port.setDataTerminalReady(true);
-        port.setRequestToSend(true);
-        port.clearError();
-    }
-    return true;
 }
 
 bool reportUnusablePort(int& port) {
@@ -156,10 +200,9 @@ bool openCommPort(int& port, int baud) {
         return reportUnusablePort(port);
     if (!validPort(port) || !gCommPortAvailable[port])
         return false;
-    QSerialPort& serial = comPortLink().port();
     // The free test passed, but the device may still refuse (taken meanwhile, a rate it cannot do):
     // tell the user like a taken port rather than claim a link that is not there.
-    if (!configureAndOpen(serial, port, baud)) {
+    if (!comPortLink().open(port, baud)) {
         gCommPortOpen = false;
         return reportUnusablePort(port);
     }
@@ -170,14 +213,14 @@ bool openCommPort(int& port, int baud) {
 }
 
 bool openCommPortDirect(int port, int baud) {
-    gCommPortOpen = validPort(port) && configureAndOpen(comPortLink().port(), port, baud);
+    gCommPortOpen = validPort(port) && comPortLink().open(port, baud);
     if (gCommPortOpen)
         gCommPortNumber = port;
     return gCommPortOpen;
 }
 
 void closeCommPort() {
-    closePort(comPortLink().port());
+    comPortLink().close();
     gCommPortOpen = false;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The serial COM port link. The program numbers ports COM1 to COM14 as the installation's users know
-// them; each number maps to a device path through the setting "ComPorts/COM<n>".
+// them; each number maps to a device path through the setting "ComPorts/COM<n>". When the port's device
+// goes away (a USB-serial adapter pulled out), the link closes the port and the next text sent opens
+// the same device path again.
 #include "link.h"
 
 #include <QObject>
@@ -16,15 +18,32 @@ class ComPortLink : public QObject, public Link {
     ComPortLink();
     ~ComPortLink() override;
 
+    // Open, or lost and to be opened again by the next text.
     bool isConnected() const override;
+    // A lost port is opened again first; once it is, the installation is addressed again before the
+    // text goes out. While the device is still away the text is dropped.
     void sendText(const QByteArray& bytes) override;
     bool collectReceived(QByteArray& received) override;
     bool decodesPartialText() const override { return true; }
 
+    // Opens COM<portNumber> at `baud` ("<baud>,N,8,1", no handshaking; DTR and RTS on at 1200 baud),
+    // closing the port first. False when the device refuses.
+    bool open(int portNumber, int baud);
+    // Closes the port; this is no loss.
+    void close();
+    // The port's device went away and the port was closed; the next text opens it again.
+    bool isLost() const { return lost_; }
+
     QSerialPort& port() { return *port_; }
 
   private:
+    void deviceLost();
+    bool reopenLostPort(const QByteArray& kept);
+
     std::unique_ptr<QSerialPort> port_;
+    int portNumber_ = 0;
+    int baud_ = 0;
+    bool lost_ = false;
 };
 
 // The link object of the program (created on first use and installed as the COM port link).
@@ -53,7 +72,7 @@ bool openCommPort(int& port, int baud);
 // gCommPortOpen and gCommPortNumber, else clears gCommPortOpen.
 bool openCommPortDirect(int port, int baud);
 
-// Closes the port when it is open and clears gCommPortOpen; gCommPortNumber is kept.
+// Closes the port (also one that was lost) and clears gCommPortOpen; gCommPortNumber is kept.
 void closeCommPort();
 
 // "<baud>,N,8,1"

@@ -2,7 +2,7 @@
 
 #include "common/message_box.h"
 #include "common/windows1252.h"
-#include "link_hooks.h"
+#include "link_comeback.h"
 #include "link_state.h"
 #include "platform/ftdi_driver.h"
 
@@ -112,15 +112,23 @@ void ftdiWrite(const QByteArray& text) {
     // The handle of a cable that went away is of no further use.
     gCable.reset();
     warnRemoved();
-    if (gFtdiReopening || !ftdiOpen())
+    if (gFtdiReopening)
+        return;
+    LinkComeback comeback;
+    if (!ftdiOpen())
         return;
     gFtdiReopening = true;
     showMessage(QStringLiteral("The KVH Smart has been re initialized."), MessageButtons::Ok,
                 MessageIcon::Information, QStringLiteral("Disconnection"));
-    ftdiWrite(QByteArrayLiteral("\r"));
-    callHook(linkHooks().activateMainWindow);
+    comeback.readdress([](const QByteArray& bytes) { ftdiWrite(bytes); });
     gFtdiReopening = false;
     gFtdiRemovedWarned = false;
+    // The text whose sending found the cable back goes out after the address lines, once: a cable that
+    // fails again now is left to the next text.
+    LinkComeback::noteKeptText(text);
+    if (gCable && gCable->write(text))
+        return;
+    gCable.reset();
 }
 
 QByteArray ftdiRead() {
@@ -128,6 +136,8 @@ QByteArray ftdiRead() {
         return {};
     const auto waiting = gCable ? gCable->queueStatus() : std::nullopt;
     if (!waiting) {
+        // Let go at once: the next write opens the cable again instead of failing on the old handle.
+        gCable.reset();
         warnRemoved();
         return {};
     }

@@ -35,12 +35,12 @@ FtdiLink& ftdiLink();
 // exactly that device and sets its line. True when it is open; sets gFtdiConnected and gFtdiIsTimeClock.
 // A cable still held from before is closed first.
 bool ftdiOpen();
-// Sends the bytes, all of them. A failed write warns once that the cable was removed and tries to open
-// it again; once back, the user is told, and a carriage return and the current address lines follow.
-// The text of the failed write is not sent again.
+// Sends the bytes, all of them. A failed write (or one after a failed read) warns once that the cable
+// was removed and tries to open it again; once back, the user is told, a carriage return and the current
+// address lines follow, and then the text.
 void ftdiWrite(const QByteArray& text);
 // Everything received since the last call; empty when nothing is waiting, the link is not open or the
-// cable failed (which warns once, like a failed write).
+// cable failed (which warns once, like a failed write, and lets the cable go).
 QByteArray ftdiRead();
 // Closes the cable.
 void ftdiClose();

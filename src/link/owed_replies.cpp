@@ -27,6 +27,11 @@ void noteLinesSent(int lines) {
         gOwedSince.push_back(now);
 }
 
+void withdrawLinesSent(int lines) {
+    for (int i = 0; i < lines && !gOwedSince.empty(); ++i)
+        gOwedSince.pop_back();
+}
+
 void notePromptReceived() {
     // With nothing owed, a prompt (the interface's first one, one after a status report) pays nothing.
     if (!gOwedSince.empty())

@@ -12,6 +12,9 @@ inline constexpr qint64 kOwedReplyTimeoutMs = 2000;
 
 // The command channel notes each command line it hands to a link ...
 void noteLinesSent(int lines);
+// A text handed to a link that holds it back for now (the bridge while it reconnects) owes nothing until
+// it goes out: takes back the newest `lines` noted.
+void withdrawLinesSent(int lines);
 // ... and the receive decoder each prompt, which answers the oldest line still waiting for one.
 void notePromptReceived();
 // Forgets every line still waiting (a fresh program).

@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/wait.h"
 #include "hid_framing.h"
+#include "link_comeback.h"
 #include "link_state.h"
 #include "platform/hid_control.h"
 
@@ -28,7 +29,10 @@ HidMatch usbHidInterfaceMatch() {
 }
 
 UsbHidLink::UsbHidLink() : control_(std::make_unique<HidControl>(usbHidInterfaceMatch())) {
-    control_->onDisconnected = warnDisconnected;
+    control_->onDisconnected = [this] {
+        lost_ = true;
+        warnDisconnected();
+    };
 }
 
 UsbHidLink::~UsbHidLink() = default;
@@ -38,8 +42,26 @@ bool UsbHidLink::isConnected() const {
 }
 
 void UsbHidLink::sendText(const QByteArray& bytes) {
+    if (lost_ && !reconnectLost(bytes))
+        return;
+    writeReports(bytes);
+}
+
+void UsbHidLink::writeReports(const QByteArray& bytes) {
     for (const HidReport& report : hidTextReports(bytes))
         control_->writeTo(report);
+}
+
+bool UsbHidLink::reconnectLost(const QByteArray& kept) {
+    LinkComeback comeback;
+    if (!control_->connect())
+        return false;
+    lost_ = false;
+    // Plugged in again, the interface starts afresh, as at start-up.
+    control_->writeTo(hidControlReport(kStartValue));
+    comeback.readdress([this](const QByteArray& bytes) { writeReports(bytes); });
+    LinkComeback::noteKeptText(kept);
+    return control_->isOpen();
 }
 
 bool UsbHidLink::collectReceived(QByteArray& received) {
@@ -69,6 +91,7 @@ bool connectUsbHid() {
     UsbHidLink& link = usbHidLink();
     gUsbHidConnected = false;
     gUsbHidConnectPending = true;
+    link.forgetLoss();
     // The connection is made here and now, so its outcome can never arrive after the start-up has
     // moved on to the other links.
     if (link.control().connect())
@@ -86,6 +109,7 @@ void closeKVUSB() {
     control.writeTo(hidControlReport(kStopValue));
     pauseFor(kUsbHidStopPauseMs);
     control.disconnect();
+    usbHidLink().forgetLoss();
 }
 
 }  // namespace kestal

@@ -1,6 +1,7 @@
 #pragma once
 // The USB-HID interface link: the KVUSB interface found by its identifiers and strings, text sent in
-// 8-byte reports, one input report read per decoder run.
+// 8-byte reports, one input report read per decoder run. An interface pulled out is warned of once; the
+// next text connects it again when it is back.
 #include "link.h"
 
 #include <QtGlobal>
@@ -24,6 +25,8 @@ class UsbHidLink final : public Link {
     ~UsbHidLink() override;
 
     bool isConnected() const override;
+    // After a loss the interface is connected again first (with its start report), and the
+    // installation addressed again, before the text goes out. While it is still away the text is dropped.
     void sendText(const QByteArray& bytes) override;
     // Reads one input report: text reports add their characters, analogue reports set gAnalogVolts.
     // False (end of the decoder run) when no report was taken.
@@ -31,9 +34,17 @@ class UsbHidLink final : public Link {
     bool decodesPartialText() const override { return false; }
 
     HidControl& control() { return *control_; }
+    // The interface failed while in use and has not been connected again since.
+    bool isLost() const { return lost_; }
+    // A connection made or ended on purpose: no loss.
+    void forgetLoss() { lost_ = false; }
 
   private:
+    void writeReports(const QByteArray& bytes);
+    bool reconnectLost(const QByteArray& kept);
+
     std::unique_ptr<HidControl> control_;
+    bool lost_ = false;
 };
 
 // How the KVUSB interface is recognised: vendor and product ID, manufacturer and product strings.

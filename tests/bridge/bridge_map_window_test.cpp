@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 
 namespace kestal::test {
 namespace {
@@ -313,6 +315,40 @@ TEST_F(BridgeMapWindowTest, FailuresAndBridgeTypesEndTransfersWithTheirMessages)
         EXPECT_EQ(combo(window, "comboAction")->count(), 10) << c.reply;
         EXPECT_EQ(clippedTexts(window), QStringList()) << c.reply;
     }
+}
+
+TEST_F(BridgeMapWindowTest, AnUploadAfterTheBridgeCameBackRunsWhole) {
+    connectBridge();
+    BridgeMapWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    // The bridge goes away at the sixth block and refuses connections until it is back.
+    int writes = 0;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line.startsWith(QStringLiteral("BWRI")) && ++writes == 6) {
+            endpoint.setRefusing(true);
+            endpoint.dropClient();
+        }
+        return std::nullopt;
+    });
+    onlyDeadlinesRemain();
+    QTest::mouseClick(control<QPushButton>(window, QStringLiteral("cmdUpload")), Qt::LeftButton);
+    EXPECT_EQ(env.messages.texts().first(), "warning: The connection to the Kivo Bridge has been lost.");
+    EXPECT_EQ(env.messages.texts().last(), "Upload aborted");
+    EXPECT_EQ(memory.blocksWritten(1).size(), 5);
+
+    repliesExpected();
+    endpoint.setRefusing(false);
+    memory.clearBlockLog();
+    env.messages.clear();
+    sim.clearReceived();
+    const QString image = storedImage();
+    QTest::mouseClick(control<QPushButton>(window, QStringLiteral("cmdUpload")), Qt::LeftButton);
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{"Warning: The connection to the Kivo Bridge has been lost.  Attempting to reconnect."});
+    EXPECT_EQ(memory.blocksWritten(1).size(), 20);
+    EXPECT_EQ(bridgeBytes(1, 20, 1280), QByteArray::fromHex(image.toLatin1()));
+    EXPECT_EQ(endpoint.connectionsAccepted(), 2);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include "bridge_fixture.h"
 #include "common/wait.h"
+#include "link/block_transfer.h"
 #include "link/bridge_link.h"
 #include "link/bridge_socket_state.h"
 #include "link/bridge_state.h"
 #include "link/link_state.h"
 #include "link/receive_decoder.h"
+#include "link/uploading_dialog.h"
+#include "link/wired_bus.h"
+#include "sim_device_memory.h"
+#include "sim_wired_bus.h"
 #include "support/clipped_text.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kestal;
@@ -203,6 +209,81 @@ TEST_F(BridgeConnectionTest, AfterADropTheNextSendReconnectsOnceAndFollowsTheAdd
     EXPECT_EQ(endpoint.connectionsAccepted(), 2);
     EXPECT_EQ(panels[1], QStringLiteral("Connected"));
     EXPECT_FALSE(isSendInProgress());
+}
+
+TEST_F(BridgeConnectionTest, EveryKindOfExchangeRunsWholeAfterAReconnection) {
+    sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
+    sim::SimWiredBus bus{sim};
+    bus.addDevice(300, 5, 3, 7);
+    const QByteArray block = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+    const auto buffer = [](int from) {
+        return QByteArray(reinterpret_cast<const char*>(gBlockBuffer) + from, 16);
+    };
+    memory.setBytes(0, 64 * 9, block);
+    struct Case {
+        const char* name;
+        std::function<bool()> exchange;
+    };
+    const Case cases[] = {
+        {"block write",
+         [&] {
+             std::copy(block.begin(), block.end(), gBlockBuffer);
+             return putBlock(21, 1, 16) && memory.bytes(1, 64 * 21, 16) == block;
+         }},
+        {"block read", [&] { return getBlock64(9, 0, 16) && buffer(0) == block; }},
+        {"page read", [&] { return getBlock(2) && buffer(64) == block; }},
+        {"module memory write",
+         [&] {
+             gTransferOk = true;
+             writeEepromByte(40, 77);
+             return gTransferOk && sim.moduleMemory(5, 3, 40) == 77;
+         }},
+        {"line and prompt",
+         [&] {
+             gTransferOk = true;
+             sendLineAndWait(u"ro:7");
+             return gTransferOk && sim.currentRoom() == 7;
+         }},
+        {"wired memory write",
+         [&] {
+             return canWriteMemory(12, 0x1234, 2) &&
+                    bus.memory(5, 3, 0, 12, 2) == QByteArray::fromHex("3412");
+         }},
+    };
+    for (const Case& c : cases) {
+        connectBridge();
+        sendLineAndWait(u"ro:5");
+        sendLineAndWait(u"ch:3");
+        dropConnection();
+        env.messages.clear();
+        EXPECT_TRUE(c.exchange()) << c.name;
+        EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning}) << c.name;
+    }
+}
+
+TEST_F(BridgeConnectionTest, ACancelDuringTheReconnectionStillEndsTheWaitOfTheTextThatStartedIt) {
+    connectBridge();
+    dropConnection();
+    env.messages.clear();
+    auto* uploading = WindowRegistry::instance<UploadingDialog>();
+    uploading->show();
+    // The user presses Cancel while the reconnection's warning is up, and answers Yes.
+    env.messages.answers = {MessageAnswer::Yes};
+    env.messages.onShow = [uploading](const MessageRequest& box) {
+        if (box.text == kReconnectWarning)
+            QTest::mouseClick(uploading->findChild<QPushButton*>(QStringLiteral("CancelButton")),
+                              Qt::LeftButton);
+    };
+    // The bridge takes the line but never answers it.
+    sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("ro:7"));
+    gTransferOk = true;
+    const qint64 start = env.clock.nowMs();
+    sendLineAndWait(u"ro:7");
+    EXPECT_FALSE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kReconnectWarning, "Cancel Incomplete Upload - Are you sure?"}));
+    EXPECT_LT(env.clock.nowMs() - start, kCommandReplyTimeoutMs) << "not waited out";
+    uploading->hide();
 }
 
 TEST_F(BridgeConnectionTest, ASendDuringTheReconnectionWaitsForIt) {

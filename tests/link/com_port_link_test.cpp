@@ -1,6 +1,7 @@
 #include "common/wait.h"
 #include "link/command_channel.h"
 #include "link/link_hooks.h"
+#include "module_bytes_upload.h"
 #include "sim_over_pty.h"
 
 #include <QProcess>
@@ -162,4 +163,38 @@ TEST_F(ComPortLinkTest, RepliesAreDecodedAsSoonAsTheyArrive) {
     ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 5000));
     sim.emitStatus(12, 3, 4);
     EXPECT_TRUE(waitFor([] { return gRoomChannelScene[12][3] == 2; }, 5000));
+}
+
+TEST_F(ComPortLinkTest, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
+    ASSERT_TRUE(openLinkWithPrompt());
+    constexpr int kBytes = 16;
+    int written = 0;
+    QObject::connect(&sim, &sim::SimInstallation::moduleMemoryWritten, &sim, [&] {
+        if (++written == 6)
+            pullCable();
+    });
+    test::uploadModuleBytes(kBytes);
+    EXPECT_FALSE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Communication Failure.  Check COMM port and try again."});
+    EXPECT_TRUE(comPortLink().isLost());
+    EXPECT_FALSE(comPortLink().port().isOpen()) << "the hung-up port is let go";
+    EXPECT_TRUE(gCommPortOpen);
+
+    // Still away: the next line is dropped and the port stays lost.
+    send(QStringLiteral("ro:9\r"));
+    EXPECT_TRUE(comPortLink().isLost());
+
+    ASSERT_TRUE(plugCableBack());
+    sim.clearReceived();
+    env.messages.clear();
+    test::uploadModuleBytes(kBytes);
+    EXPECT_TRUE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    const QByteArray expected = "\r" + test::moduleUploadBytes(kBytes);
+    EXPECT_TRUE(waitFor([&] { return sim.received().size() >= expected.size(); }, 5000));
+    EXPECT_EQ(sim.received(), expected);
+    for (int address = 0; address < kBytes; ++address)
+        EXPECT_EQ(sim.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
+                  test::uploadedValue(address));
+    EXPECT_FALSE(comPortLink().isLost());
 }

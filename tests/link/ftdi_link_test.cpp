@@ -6,6 +6,7 @@
 #include "link/link_state.h"
 #include "link/receive_decoder.h"
 #include "link/reply_wait.h"
+#include "module_bytes_upload.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
 #include "support/fake_ftdi_transport.h"
@@ -165,7 +166,8 @@ TEST_F(FtdiLinkTest, UnplugWarnsOnceAndReplugReaddressesTheInstallation) {
     send(QStringLiteral("lost three\r"));
     EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
     EXPECT_EQ(env.messages.shown()[1].title, "Disconnection");
-    EXPECT_EQ(ftdi.cables[cable].written, "x\r\rch:3\rro:12\r");
+    EXPECT_EQ(ftdi.cables[cable].written, "x\r\rch:3\rro:12\rlost three\r")
+        << "the text follows the address lines";
     EXPECT_EQ(ftdi.openPorts, 1) << "the stale handle was let go";
 
     // The warning is armed again.
@@ -181,8 +183,15 @@ TEST_F(FtdiLinkTest, AReadNoticesTheUnplugFirst) {
     ftdi.unplug(cable);
     EXPECT_EQ(ftdiRead(), QByteArray());
     EXPECT_EQ(ftdiRead(), QByteArray());
+    EXPECT_EQ(ftdi.openPorts, 0) << "the read let the cable go";
     send(QStringLiteral("z\r"));
     EXPECT_EQ(env.messages.texts(), QStringList{kTimeClockRemoved});
+
+    // Back in: the next text opens it at once, as the first write on it.
+    ftdi.plug(cable);
+    send(QStringLiteral("w\r"));
+    EXPECT_EQ(env.messages.texts(), (QStringList{kTimeClockRemoved, kReinitialised}));
+    EXPECT_EQ(ftdi.cables[cable].written, "\rch:3\rro:12\rw\r");
 }
 
 TEST_F(FtdiLinkTest, ACableThatFailsAgainWhileBeingReaddressedDoesNotLoop) {
@@ -200,22 +209,31 @@ TEST_F(FtdiLinkTest, ACableThatFailsAgainWhileBeingReaddressedDoesNotLoop) {
     EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
 }
 
-TEST(FtdiLinkOverPty, TheSimulatedInstallationAnswersThroughTheCable) {
+// The simulated installation at the far end of the cable, on a pty pair.
+class FtdiLinkOverPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.isReady());
+        ASSERT_TRUE(endpoint.isOpen());
+        cable = ftdi.addCable("KIVO KVH Smart", "1", pty.programSide());
+        linkHooks().activateMainWindow = [] {
+            sendCommandLine(u"ch:3");
+            sendCommandLine(u"ro:12");
+        };
+        ASSERT_TRUE(ftdiOpen());
+        startReceiveTimer(20);
+    }
+    void TearDown() override { resetFtdiCable(); }
+
     test::LinkTestEnvironment env;
     test::SocatPair pty;
-    ASSERT_TRUE(pty.isReady());
     sim::SimInstallation installation;
-    sim::SimSerialEndpoint endpoint(installation, pty.deviceSide());
-    ASSERT_TRUE(endpoint.isOpen());
+    sim::SimSerialEndpoint endpoint{installation, pty.deviceSide()};
     test::FakeFtdiTransport ftdi;
-    const int cable = ftdi.addCable("KIVO KVH Smart", "1", pty.programSide());
-    linkHooks().activateMainWindow = [] {
-        sendCommandLine(u"ch:3");
-        sendCommandLine(u"ro:12");
-    };
-    ASSERT_TRUE(ftdiOpen());
-    startReceiveTimer(20);
+    int cable = -1;
+};
 
+TEST_F(FtdiLinkOverPty, TheSimulatedInstallationAnswersThroughTheCable) {
     EXPECT_TRUE(sendAndWaitForPrompt(QStringLiteral("ro:7\r"), env.clock.nowMs() + kCommandReplyTimeoutMs));
     EXPECT_EQ(installation.receivedLines(), QStringList{"ro:7"});
 
@@ -224,8 +242,39 @@ TEST(FtdiLinkOverPty, TheSimulatedInstallationAnswersThroughTheCable) {
     ftdi.plug(cable);
     send(QStringLiteral("ch:2\r"));
     EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
-    EXPECT_TRUE(waitFor([&] { return installation.receivedLines().size() >= 4; }, kCommandReplyTimeoutMs));
-    EXPECT_EQ(installation.receivedLines(), (QStringList{"ro:7", "", "ch:3", "ro:12"}));
+    EXPECT_TRUE(waitFor([&] { return installation.receivedLines().size() >= 5; }, kCommandReplyTimeoutMs));
+    EXPECT_EQ(installation.receivedLines(), (QStringList{"ro:7", "", "ch:3", "ro:12", "ch:2"}));
     EXPECT_EQ(installation.currentRoom(), 12);
-    resetFtdiCable();
+}
+
+TEST_F(FtdiLinkOverPty, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
+    installation.emitRaw(">");
+    ASSERT_TRUE(waitFor([] { return gReplyReceived; }, kCommandReplyTimeoutMs));
+
+    // The cable is polled every 20 ms: a short upload.
+    constexpr int kBytes = 6;
+    int written = 0;
+    QObject::connect(&installation, &sim::SimInstallation::moduleMemoryWritten, &installation, [&] {
+        if (++written == 3)
+            ftdi.unplug(cable);
+    });
+    test::uploadModuleBytes(kBytes);
+    EXPECT_FALSE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kRemoteRemoved, "Communication Failure.  Check COMM port and try again."}));
+
+    ftdi.plug(cable);
+    installation.clearReceived();
+    env.messages.clear();
+    test::uploadModuleBytes(kBytes);
+    EXPECT_TRUE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(), QStringList{kReinitialised});
+    const QByteArray expected = "\rch:3\rro:12\r" + test::moduleUploadBytes(kBytes);
+    EXPECT_TRUE(
+        waitFor([&] { return installation.received().size() >= expected.size(); }, kCommandReplyTimeoutMs));
+    EXPECT_EQ(installation.received(), expected);
+    for (int address = 0; address < kBytes; ++address) {
+        EXPECT_EQ(installation.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
+                  test::uploadedValue(address));
+    }
 }

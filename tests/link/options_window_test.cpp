@@ -4,6 +4,7 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "link/com_port_link.h"
+#include "link/command_channel.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/receive_decoder.h"
@@ -66,7 +67,7 @@ class OptionsWindowTest : public ::testing::Test {
         for (QWidget* window : WindowRegistry::loadedWindows())
             WindowRegistry::unload(window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        comPortLink().port().close();
+        comPortLink().close();
         usbHidLink().control().disconnect();
         gDatabasePath.clear();
     }
@@ -203,6 +204,34 @@ TEST_F(OptionsWindowTest, ChoosingAFreePortStoresItAndReloadsTheMainWindow) {
     EXPECT_FALSE(control<QWidget>("Label3")->isVisible());
     for (const char* shown : {"Combo1", "Frame1", "Label1", "Command3"})
         EXPECT_TRUE(control<QWidget>(shown)->isVisible()) << shown;
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+TEST_F(OptionsWindowTest, ThePortChosenAgainAfterItsCableCameBackIsOpenedAgain) {
+    run(QStringLiteral("UPDATE Config SET commport = %1").arg(kFreePort));
+    // The main window's loading opens the configured port.
+    linkHooks().reloadMainWindow = [this] {
+        ++reloads;
+        int port = stored("commport").toInt();
+        openCommPort(port, 1200);
+    };
+    ASSERT_TRUE(openPort(kFreePort));
+    freePty.pull();
+    ASSERT_TRUE(waitFor([] { return !comPortLink().port().isOpen(); }, 2000)) << "the lost port is let go";
+    ASSERT_TRUE(freePty.plugBack());
+
+    showWindow();
+    EXPECT_EQ(control<QComboBox>("Combo1")->currentText(), "") << "the lost port is not open";
+    choose(QStringLiteral("COM3:"));
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(comPortLink().port().isOpen());
+    EXPECT_EQ(control<QComboBox>("Combo1")->currentText(), "COM3:");
+    QSerialPort device;
+    device.setPortName(freePty.deviceSide());
+    ASSERT_TRUE(device.open(QIODevice::ReadWrite));
+    send(QStringLiteral("ro:1\r"));
+    EXPECT_TRUE(waitFor([&] { return device.bytesAvailable() >= 5; }, 2000));
+    EXPECT_EQ(device.readAll(), "ro:1\r");
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 

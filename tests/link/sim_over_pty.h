@@ -47,6 +47,11 @@ class SimOverPty : public ::testing::Test {
         return waitFor([] { return gReplyReceived; }, 1000);
     }
 
+    // The cable is pulled out: the pair goes away under both ends.
+    void pullCable() { pty.pull(); }
+    // ... and plugged back in: a new pair on the same names.
+    bool plugCableBack() { return plugPairBack(pty, endpoint, traffic); }
+
     LinkTestEnvironment env;
     SocatPair pty;
     sim::SimInstallation sim;

@@ -4,11 +4,14 @@
 #include "link/command_channel.h"
 #include "link/link_state.h"
 #include "link/receive_decoder.h"
+#include "module_bytes_upload.h"
 #include "platform/hid_control.h"
+#include "sim_installation.h"
 #include "support/fake_hid_transport.h"
 #include "support/link_test_environment.h"
 
 #include <gtest/gtest.h>
+#include <QTimer>
 
 using namespace kestal;
 
@@ -166,4 +169,50 @@ TEST_F(UsbHidLinkTest, CloseSendsTheStopReportAndWaitsBeforeDisconnecting) {
     EXPECT_EQ(hid.openDevices, 0);
     EXPECT_GT(hid.closedAtMs - hid.written[0].atMs, kUsbHidStopPauseMs);
     EXPECT_TRUE(gUsbHidConnected) << "left to the caller";
+}
+
+TEST_F(UsbHidLinkTest, APulledInterfaceIsConnectedAgainByTheNextTransfer) {
+    // The simulated installation behind the interface: text reports in, input reports of up to seven
+    // characters out, one taken per decoder run.
+    sim::SimInstallation sim;
+    hid.onWrite = [&sim](const QByteArray& report) {
+        if ((report[0] & 0x0F) == 4)
+            sim.receive(report.mid(1, (uchar(report[0]) >> 4)));
+    };
+    QObject::connect(&sim, &sim::SimInstallation::transmit, &sim, [this, &sim](const QByteArray& bytes) {
+        for (qsizetype at = 0; at < bytes.size(); at += 7) {
+            const QByteArray part = bytes.mid(at, 7);
+            hid.inputReports.append(char(part.size()) + part + QByteArray(7 - part.size(), '\0'));
+            QTimer::singleShot(0, &sim, [] { receiveEvent(); });
+        }
+    });
+    ASSERT_TRUE(connectUsbHid());
+    sim.emitRaw(">");
+    constexpr int kBytes = 16;
+    int written = 0;
+    QObject::connect(&sim, &sim::SimInstallation::moduleMemoryWritten, &sim, [&] {
+        if (++written == 6)
+            hid.removed = true;
+    });
+    test::uploadModuleBytes(kBytes);
+    EXPECT_FALSE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kDisconnectWarning, "Communication Failure.  Check COMM port and try again."}));
+    EXPECT_TRUE(usbHidLink().isLost());
+
+    hid.removed = false;
+    hid.written.clear();
+    sim.clearReceived();
+    env.messages.clear();
+    test::uploadModuleBytes(kBytes);
+    EXPECT_TRUE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    ASSERT_FALSE(hid.written.isEmpty());
+    EXPECT_EQ(hid.written[0].report, test::kStartReportBytes) << "the interface is started again";
+    EXPECT_EQ(sim.received(), "\r" + test::moduleUploadBytes(kBytes));
+    for (int address = 0; address < kBytes; ++address) {
+        EXPECT_EQ(sim.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
+                  test::uploadedValue(address));
+    }
+    EXPECT_FALSE(usbHidLink().isLost());
 }

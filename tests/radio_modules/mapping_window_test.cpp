@@ -405,6 +405,36 @@ TEST_F(MappingUploadOverPtyTest, UploadAllLeavesNoEarlierMappingInTheEntryOfARef
     EXPECT_EQ(comPort.sim.moduleMemory(200, 3, 41), 64 + 32 + 15);
 }
 
+TEST_F(MappingUploadOverPtyTest, UploadAllAfterTheCablePulledMidUploadCameBackRunsWhole) {
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(comPort.open());
+    press("Command2");
+    const QStringList whole = comPort.sim.receivedLines();
+
+    int written = 0;
+    QObject::connect(&comPort.sim, &sim::SimInstallation::moduleMemoryWritten, &comPort.sim, [&] {
+        if (++written == 5)
+            comPort.pullCable();
+    });
+    env.messages.clear();
+    press("Command2");
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{
+                  "Communication Failure.  Check COMM port and try again.",
+                  "The module holds a partial upload of the receiver mapping.  Please repeat the upload."}));
+    EXPECT_TRUE(window()->isEnabled());
+
+    ASSERT_TRUE(comPort.plugCableBack());
+    comPort.sim.clearReceived();
+    env.messages.clear();
+    press("Command2");
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    // A carriage return and the main window's address lines, then all of it.
+    EXPECT_EQ(comPort.sim.receivedLines(), (QStringList{"", "ch:ALL", "ro:4"} + whole));
+    EXPECT_EQ(comPort.sim.moduleMemory(200, 3, 41), 64 + 32 + 15);
+    EXPECT_EQ(comPort.sim.moduleMemory(200, 3, 125), 128);
+}
+
 TEST_F(MappingWindowTest, ASilentInterfaceOrCancelStopsUploadAllAndGivesTheWindowsBack) {
     ASSERT_NE(open(), nullptr);
     pickLine("lstMap", 1);

@@ -54,7 +54,7 @@ class RemoteUploadOverComPortTest : public RemoteWindowFixture {
         sim.emitRaw(">");
         ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 1000));
     }
-    void TearDown() override { comPortLink().port().close(); }
+    void TearDown() override { comPortLink().close(); }
 
     SocatPair pty;
     sim::SimInstallation sim;
@@ -92,6 +92,26 @@ TEST_F(RemoteUploadOverComPortTest, TheBlocksWithAndWithoutTheEraseConfirmed) {
     EXPECT_EQ(env.messages.texts(), QStringList{"Problem reading from the device"});
     EXPECT_FALSE(sim.receivedLines().contains(QStringLiteral("FAC 618")));
     EXPECT_EQ(remote.erasures(), 1);
+    expectRestored();
+}
+
+TEST_F(RemoteUploadOverComPortTest, AfterThePulledCableCameBackTheRemoteIsReadAndWritten) {
+    remoteConfigLists() = listsOfSizes(5, 12, 0, 0);
+    pty.pull();
+    env.messages.clear();
+    upload();
+    EXPECT_EQ(env.messages.texts(), QStringList{"Problem reading from the device"});
+    EXPECT_EQ(remote.erasures(), 0);
+
+    ASSERT_TRUE(plugPairBack(pty, endpoint, traffic));
+    env.messages.clear();
+    memory.clearBlockLog();
+    upload();
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(remote.erasures(), 1);
+    EXPECT_EQ(memory.blocksWritten(), kConfirmedBlocks);
+    EXPECT_EQ(remote.block(1).left(8), QByteArray("\x01\x40"
+                                                  "Room 1"));
     expectRestored();
 }
 

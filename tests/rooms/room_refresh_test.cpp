@@ -12,6 +12,7 @@
 #include "room_editor_companions.h"
 #include "shell/fader_slider.h"
 #include "shell/program_exit.h"
+#include "sim_on_com_port.h"
 #include "support/silence_then_cancel.h"
 
 #include <QAction>
@@ -595,6 +596,46 @@ TEST_F(RoomRefreshTest, OtherModuleWritesWaitUntilTheRunHasEnded) {
         expected += channelLines(channel);
     EXPECT_EQ(lines(), expected + QStringList{"ch:all"});
     expectEndedCleanly();
+}
+
+// Refresh Room over the program's COM port, the installation at the far end of a pty.
+class RoomRefreshOverPtyTest : public RoomRefreshTest {
+  protected:
+    test::SimOnComPort comPort{env};
+};
+
+TEST_F(RoomRefreshOverPtyTest, RefreshRoomAfterTheCablePulledMidRunCameBackRunsWhole) {
+    fixtureRoom();
+    ASSERT_NE(open(), nullptr);
+    gFtdiConnected = false;
+    ASSERT_TRUE(comPort.open());
+    int written = 0;
+    QObject::connect(&comPort.sim, &sim::SimInstallation::moduleMemoryWritten, &comPort.sim, [&] {
+        if (++written == 20)
+            comPort.pullCable();
+    });
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(env.messages.texts(), (QStringList{kCommunicationFailure, kPartialRoom}));
+
+    ASSERT_TRUE(comPort.plugCableBack());
+    comPort.sim.clearReceived();
+    env.messages.clear();
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    QStringList expected;
+    for (int channel = 1; channel <= 15; ++channel)
+        expected += channelLines(channel);
+    expected << QStringLiteral("ch:all");
+    // The closing line is not waited for.
+    waitFor([&] { return comPort.sim.receivedLines().size() >= 3 + expected.size(); }, 2000);
+    // A carriage return and the main window's address lines, then the whole room.
+    const QStringList sent = comPort.sim.receivedLines();
+    EXPECT_EQ(sent.value(0), "");
+    EXPECT_EQ(sent.mid(3), expected);
+    for (int channel = 1; channel <= 15; ++channel) {
+        EXPECT_EQ(comPort.sim.moduleMemory(kRoom, channel, 1), kScene1Values[channel - 1]) << channel;
+        EXPECT_EQ(comPort.sim.moduleMemory(kRoom, channel, 21), directIgnoreByte(channel)) << channel;
+    }
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ class SimOnComPort {
     ~SimOnComPort();
     // Opens the port and waits for the interface's prompt.
     bool open();
+    // The cable is pulled out (the pair goes away under both ends), and plugged back in: a new pair on
+    // the same names.
+    void pullCable() { pty.pull(); }
+    bool plugCableBack() { return plugPairBack(pty, *endpoint, *traffic); }
 
     SocatPair pty;
     sim::SimInstallation sim;

@@ -13,8 +13,6 @@ SimSerialEndpoint::SimSerialEndpoint(SimInstallation& installation, const QStrin
                                      QObject* parent)
     : QObject(parent), port_(new QSerialPort(this)) {
     port_->setPortName(devicePath);
-    if (!port_->open(QIODevice::ReadWrite))
-        return;
     connect(port_, &QSerialPort::readyRead, this,
             [this, &installation] { installation.receive(port_->readAll()); });
     connect(&installation, &SimInstallation::transmit, this, [this](const QByteArray& bytes) {
@@ -22,12 +20,24 @@ SimSerialEndpoint::SimSerialEndpoint(SimInstallation& installation, const QStrin
             port_->write(bytes);
     });
     connect(&installation, &SimInstallation::dropRequested, this, [this] { port_->close(); });
+    // A terminal that hung up (its pair pulled) reports so for as long as it stays open.
+    connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ResourceError && port_->isOpen())
+            port_->close();
+    });
+    port_->open(QIODevice::ReadWrite);
 }
 
 SimSerialEndpoint::~SimSerialEndpoint() = default;
 
 bool SimSerialEndpoint::isOpen() const {
     return port_->isOpen();
+}
+
+bool SimSerialEndpoint::reopen() {
+    port_->close();
+    port_->clearError();
+    return port_->open(QIODevice::ReadWrite);
 }
 
 SimTcpEndpoint::SimTcpEndpoint(SimInstallation& installation, quint16 port, QObject* parent)

@@ -19,6 +19,8 @@ class SimSerialEndpoint : public QObject {
     SimSerialEndpoint(SimInstallation& installation, const QString& devicePath, QObject* parent = nullptr);
     ~SimSerialEndpoint() override;
     bool isOpen() const;
+    // Opens the device path again: the terminal behind it may be a new one (a cable plugged back in).
+    bool reopen();
     QSerialPort& port() { return *port_; }
 
   private:

@@ -1,6 +1,7 @@
 #include "fake_hid_transport.h"
 
 #include "common/clock.h"
+#include "link/usb_hid_link.h"
 
 #include <algorithm>
 
@@ -50,6 +51,8 @@ FakeHidTransport::FakeHidTransport() {
 
 FakeHidTransport::~FakeHidTransport() {
     setHidTransport(nullptr);
+    // A device lost under this transport is not the next test's.
+    usbHidLink().forgetLoss();
 }
 
 HidDeviceInfo FakeHidTransport::kivoInterface(const std::string& path) {
@@ -68,7 +71,7 @@ std::vector<HidDeviceInfo> FakeHidTransport::enumerate(uint16_t vendorId, uint16
 std::unique_ptr<HidDevice> FakeHidTransport::open(const HidDeviceInfo& device) {
     const bool present = std::any_of(devices.begin(), devices.end(),
                                      [&](const HidDeviceInfo& d) { return d.path == device.path; });
-    if (!present)
+    if (!present || removed)
         return nullptr;
     opened.append(device.path);
     return std::make_unique<FakeHidDevice>(*this);

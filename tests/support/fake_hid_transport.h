@@ -24,7 +24,8 @@ inline const QByteArray kStopReportBytes = reportBytes({5, 0, 0, 0, 0, 0, 0, 0})
 
 class FakeHidTransport final : public HidTransport {
   public:
-    // Installs itself as the transport; the destructor restores the real one.
+    // Installs itself as the transport; the destructor restores the real one and lets the link forget
+    // a loss under this one.
     FakeHidTransport();
     ~FakeHidTransport() override;
 
@@ -49,7 +50,8 @@ class FakeHidTransport final : public HidTransport {
     QList<std::string> opened;
     int openDevices = 0;
     qint64 closedAtMs = -1;
-    // The open device fails every read and write from now on (pulled out).
+    // The open device fails every read and write from now on, and no device opens (pulled out); set
+    // back, devices open again (plugged back in).
     bool removed = false;
 };
 

@@ -23,7 +23,7 @@ void clearLinkGlobals() {
     for (LinkKind kind : {LinkKind::UsbHid, LinkKind::Ftdi, LinkKind::Bridge})
         installLink(kind, nullptr);
     if (installedLink(LinkKind::ComPort))
-        comPortLink().port().close();
+        comPortLink().close();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "serial_pair_traffic.h"
 
 #include "link/com_port_link.h"
+#include "sim_endpoints.h"
+#include "socat_pair.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -45,6 +47,10 @@ bool isWriting(const QSerialPort& port) {
 }  // namespace
 
 bool SerialPairTraffic::onItsWay() const {
+    // Nothing travels while either end is closed (a pair pulled out, a port let go): what was on its way
+    // is lost.
+    if (!program_.port->isOpen() || !device_.port->isOpen())
+        return false;
     return program_.written != device_.read || device_.written != program_.read ||
            isWriting(*program_.port) || isWriting(*device_.port);
 }
@@ -69,6 +75,12 @@ bool SerialPairTraffic::eventFilter(QObject* watched, QEvent* event) {
             end->read += waiting;
     }
     return false;
+}
+
+bool plugPairBack(SocatPair& pair, sim::SimSerialEndpoint& deviceEnd, SerialPairTraffic& traffic) {
+    const bool back = pair.plugBack() && deviceEnd.reopen();
+    traffic.giveUpWaiting();
+    return back;
 }
 
 }  // namespace kestal::test

@@ -8,7 +8,13 @@
 
 class QSerialPort;
 
+namespace kestal::sim {
+class SimSerialEndpoint;
+}
+
 namespace kestal::test {
+
+class SocatPair;
 
 class SerialPairTraffic final : public QObject, public CountedTraffic {
   public:
@@ -34,5 +40,9 @@ class SerialPairTraffic final : public QObject, public CountedTraffic {
     End program_;
     End device_;
 };
+
+// A pulled pair plugged back in (SocatPair::plugBack): the simulated installation's end opened again on
+// its new terminal, and the bytes lost with the old pair awaited no more. True when both are back.
+bool plugPairBack(SocatPair& pair, sim::SimSerialEndpoint& deviceEnd, SerialPairTraffic& traffic);
 
 }  // namespace kestal::test

@@ -5,6 +5,14 @@
 namespace kestal::test {
 
 SocatPair::SocatPair() {
+    start();
+}
+
+SocatPair::~SocatPair() {
+    pull();
+}
+
+void SocatPair::start() {
     const QString options = QStringLiteral("pty,rawer,echo=0,link=");
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
@@ -22,12 +30,22 @@ SocatPair::SocatPair() {
     peer_activity::watch(process_.processId());
 }
 
-SocatPair::~SocatPair() {
+void SocatPair::pull() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
     peer_activity::forget(process_.processId());
+    ready_ = false;
+    // Ended by a signal it handles, socat removes the names it made.
     process_.terminate();
     if (!process_.waitForFinished(2000))
         process_.kill();
     process_.waitForFinished(2000);
+}
+
+bool SocatPair::plugBack() {
+    pull();
+    start();
+    return ready_;
 }
 
 }  // namespace kestal::test

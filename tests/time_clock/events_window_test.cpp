@@ -2,6 +2,7 @@
 #include "clock_event_list.h"
 #include "clock_event_transfer.h"
 #include "clock_memory_map.h"
+#include "clock_transfer.h"
 #include "clock_window_test.h"
 #include "common/project_database.h"
 #include "common/wait.h"
@@ -447,4 +448,35 @@ TEST_F(EventsWindowTest, NoClockNoTraffic) {
     click(QStringLiteral("Download"));
     EXPECT_EQ(env.messages.texts(), (QStringList{"TZ4 not detected.", "TZ4 not detected."}));
     EXPECT_TRUE(sim.received().isEmpty());
+}
+
+// The events window over the program's COM port, the clock at the far end of a pty.
+class EventsWindowOverPtyTest
+    : public test::ClockWindowTest<EventsWindow, showEventsWindow, test::ClockOverPty> {};
+
+TEST_F(EventsWindowOverPtyTest, UploadAfterTheCablePulledMidUploadCameBackRunsWhole) {
+    test::storeEventRows(project.database(), {test::morningScene(), test::duskLevel()});
+    ASSERT_NE(open(), nullptr);
+    int blockWrites = 0;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line.startsWith(QLatin1String("BWRI")) && ++blockWrites == 5)
+            pullCable();
+        return std::nullopt;
+    });
+    click(QStringLiteral("cmdUpload"));
+    EXPECT_EQ(env.messages.texts(), QStringList{kUploadProblemText});
+    EXPECT_TRUE(window()->isEnabled());
+
+    ASSERT_TRUE(plugCableBack());
+    memory.setBytes(0, 0, QByteArray(17 * 64, '\x55'));
+    memory.clearBlockLog();
+    env.messages.clear();
+    click(QStringLiteral("cmdUpload"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    QList<int> blocks;
+    for (int block = 0; block <= 16; ++block)
+        blocks.append(block);
+    EXPECT_EQ(memory.blocksWritten(), blocks);
+    EXPECT_EQ(memory.bytes(0, 0, 16), test::morningSceneSlot() + test::duskLevelSlot());
+    EXPECT_EQ(memory.bytes(0, 16, 17 * 64 - 16), QByteArray(17 * 64 - 16, '\xFF')) << "the empty slots";
 }

@@ -36,7 +36,7 @@ class KivoSimClockTest : public ::testing::Test {
         simulator.write("line ready");
         ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 5000));
     }
-    void TearDown() override { comPortLink().port().close(); }
+    void TearDown() override { comPortLink().close(); }
 
     QString command(const char* line) { return simulator.command(line); }
 

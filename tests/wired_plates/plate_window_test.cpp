@@ -573,6 +573,26 @@ TEST_F(PlateWindowOverPty, CancelWhileTheBusIsSilentEndsTheUploadAtOnce) {
     EXPECT_TRUE(window->isEnabled());
 }
 
+TEST_F(PlateWindowOverPty, AytAfterThePulledCableCameBackFindsThePlateAndUploadRunsWhole) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    ASSERT_EQ(status(window), QStringLiteral("On-Line. Version 0.1.8"));
+    pullCable();
+    PlateWindowDriver::click(window, "cmdAYT");
+    EXPECT_FALSE(window->deviceOnline());
+    EXPECT_FALSE(buttonsEnabled(window));
+
+    ASSERT_TRUE(plugCableBack());
+    env.messages.clear();
+    PlateWindowDriver::click(window, "cmdAYT");
+    EXPECT_EQ(status(window), QStringLiteral("On-Line. Version 0.1.8"));
+    EXPECT_TRUE(buttonsEnabled(window));
+    bus.setMemory(4, 1, 0, 256, QByteArray(480, '\x55'));
+    PlateWindowDriver::click(window, "cmdUpdate");
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(bus.memory(4, 1, 0, 256, 480), QByteArray(480, '\0')) << "the whole map";
+    EXPECT_EQ(bus.memory(4, 1, 0, 1008, 16), QByteArray("Hall            "));
+}
+
 TEST_F(PlateWindowTest, CaptionsFitAtALargerFont) {
     const ScopedFontSize font(12);
     CanPlateSetup* plates = PlateWindowDriver::open();
