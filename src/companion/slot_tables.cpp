@@ -9,18 +9,20 @@ using namespace layout;
 
 int32_t Companion::allocSlot(int table) {
     const int32_t capacity = kTables[table].capacity;
-    if (area_.inUse(table) == capacity) {
+    int32_t inUse = area_.inUse(table);
+    if (inUse == capacity) {
         reclaimDeadEntries();
-        if (area_.inUse(table) == capacity) {
-            return kEmptySlot;
-        }
+        inUse = area_.inUse(table);
+    }
+    if (inUse < 0 || inUse >= capacity) {
+        return kEmptySlot;  // full, or a count another process spoilt
     }
     for (int32_t index = 0; index < capacity; ++index) {
         const ByteView entry = area_.entry(table, index);
         if (entry.i32(0) != 0) {
             continue;
         }
-        area_.setInUse(table, area_.inUse(table) + 1);
+        area_.setInUse(table, inUse + 1);
         if (area_.highest(table) < index) {
             area_.setHighest(table, index);
         }
@@ -71,7 +73,7 @@ void Companion::freeSlot(int table, int32_t index) {
             break;
     }
     entry.setI32(0, 0);
-    area_.setInUse(table, area_.inUse(table) - 1);
+    area_.setInUse(table, countDown(area_.inUse(table)));
 }
 
 void Companion::removeBlockMappingName(ByteView record) {
