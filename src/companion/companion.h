@@ -138,6 +138,9 @@ class Companion {
     void abandonBlock(const Block& block);
     void countDroppedBlock(ByteView segment, ByteView message, uint32_t dataLength);
     void closeOwnBlockMapping(int32_t id);
+    // Closes every block mapping this process made, leaving their records to the listeners.
+    void releaseOwnBlockMappings();
+    void releaseUnreadBlockMapping(ByteView record);
     // The link of `direction` when it names the stream: the rest of unlinkListener.
     void takeLinkOff(int32_t listenerIndex, int direction, int32_t streamSlot);
     void releaseOwnMappingSide(int32_t index);

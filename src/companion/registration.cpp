@@ -171,6 +171,7 @@ void Companion::detachProcess() {
         HeldLock held(mainLock_);
         releaseHeldSegments(true);
         if (held) {
+            releaseOwnBlockMappings();
             freeSlot(kProcessTable, context_.ownSlot);
         }
     }

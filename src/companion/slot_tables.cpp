@@ -120,6 +120,7 @@ void Companion::reclaimDeadEntries() {
                             entry.setU32(mappingRecord::kHolderHandle[holder], 0);
                         }
                     }
+                    releaseUnreadBlockMapping(entry);
                     if (entry.u32(mappingRecord::kHolderView[0]) == 0 &&
                         entry.u32(mappingRecord::kHolderView[1]) == 0) {
                         freeSlot(table, index);
@@ -131,6 +132,23 @@ void Companion::reclaimDeadEntries() {
         }
     }
     reclaimGuard_.fetch_sub(1);
+}
+
+void Companion::releaseUnreadBlockMapping(ByteView record) {
+    // A listener that died before it released its block mappings would keep the four records taken for
+    // good, and no listener could get a large block again: its producer lets go of them.
+    const int32_t id = record.i32(mappingRecord::kId);
+    if (id <= 0 || record.u32(mappingRecord::kHolderView[0]) == 0 ||
+        isInstanceAlive(record.u32(mappingRecord::kHolderId[1]))) {
+        return;
+    }
+    if (record.u32(mappingRecord::kHolderId[0]) == context_.instanceId) {
+        closeOwnBlockMapping(id);
+        record.setU32(mappingRecord::kHolderView[0], 0);
+        record.setU32(mappingRecord::kHolderHandle[0], 0);
+    } else {
+        record.setI32(mappingRecord::kReleaseRequest, 1);  // done at that producer's next message
+    }
 }
 
 void Companion::repairAfterDeadHolder() {

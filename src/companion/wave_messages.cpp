@@ -403,6 +403,21 @@ void Companion::closeOwnBlockMapping(int32_t id) {
     }
 }
 
+void Companion::releaseOwnBlockMappings() {
+    for (OwnBlockMapping& mapping : blockMappings_) {
+        for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
+            const ByteView record = area_.entry(kMappingTable, index);
+            if (record.i32(mappingRecord::kId) == mapping.id &&
+                record.u32(mappingRecord::kHolderId[0]) == context_.instanceId) {
+                record.setU32(mappingRecord::kHolderView[0], 0);
+                record.setU32(mappingRecord::kHolderHandle[0], 0);
+            }
+        }
+        closeNamedMapping(mapping.pair);
+    }
+    blockMappings_.clear();
+}
+
 void Companion::releaseOwnMappingSide(int32_t index) {
     HeldLock held(mainLock_);  // already held by this thread: taking it again cannot fail
     const ByteView record = area_.entry(kMappingTable, index);

@@ -63,6 +63,32 @@ TEST(SonauxDeadPeers, AListenerKilledWhileAnotherDrainsStopsNobody) {
     EXPECT_EQ(producer.quit(), 0);
 }
 
+TEST(SonauxDeadPeers, BlockMappingsAListenerLeftUnreadAreLetGo) {
+    test::TestNamespace space;
+    test::ListenerFixture live(space.settings(), {.flags = kWantsDirection1});
+    askForData(live);
+    test::ProbeProcess doomed(space.environment(), true);
+    ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "1");
+    test::ProbeProcess producer(space.environment());
+    ASSERT_TRUE(startsWith(producer.ask("open 1"), "5 slot:0 "));
+    live.takeBlocks();
+    constexpr uint32_t kLarge = 2096068;  // each block in a block mapping of its own
+    const std::string data = "data 0 " + std::to_string(kLarge);
+    // The doomed listener never reads: after three messages it holds three of the four records.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(startsWith(producer.ask(data), "5 ")) << i;
+        ASSERT_EQ(live.takeBlocks().size(), 1u) << i;
+    }
+    doomed.kill();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(startsWith(producer.ask(data), "5 ")) << i;
+        const auto blocks = live.takeBlocks();
+        ASSERT_EQ(blocks.size(), 1u) << i;
+        EXPECT_EQ(blocks[0].data, test::waveData(kLarge)) << i;
+    }
+    EXPECT_EQ(producer.quit(), 0);
+}
+
 TEST(SonauxDeadPeers, AProducerStartedAgainReachesItsListener) {
     test::TestNamespace space;
     test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});

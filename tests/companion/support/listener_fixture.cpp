@@ -1,5 +1,7 @@
 #include "listener_fixture.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -15,6 +17,17 @@ ListenerFixture::ListenerFixture(const CompanionSettings& settings, const Option
     }
     HeldLock held(companion_.mainLock());
     if (options.createSegment) {
+        if (options.sparseSegment && companion_.ensureFolder() == 0) {
+            FolderGuard guard(companion_.folder());
+            int fd = -1;
+            if (companion_.folder().createExclusive(companion_.names().mapping(segment::kSize, id()), fd) ==
+                0) {
+                if (::ftruncate(fd, segment::kSize) != 0) {
+                    throw std::runtime_error("segment could not be sized");
+                }
+                ::close(fd);
+            }
+        }
         companion_.openNamedMapping(segmentPair_, segment::kSize, id());
         segment_ = companion_.view(segmentPair_.view);
         segment_.setU32(segment::kUsed, segment::kHeaderEnd);

@@ -19,6 +19,8 @@ class ListenerFixture {
         uint32_t startTick = 0;
         std::string programName{};
         bool createSegment = true;
+        // Sized without reserving its memory: pages come as they are first written.
+        bool sparseSegment = false;
     };
     struct Block {
         uint32_t offset = 0;
