@@ -23,10 +23,6 @@ using namespace layout;
 
 constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 // A producer process whose direction-1 stream (slot 0) has delivered a block to the listener, which this
 // test process plays; data is asked for, so no data message returns early.
 class SonauxDamagedArea : public ::testing::Test {
@@ -36,8 +32,8 @@ class SonauxDamagedArea : public ::testing::Test {
             HeldLock held(side().mainLock());
             area().setI32(area::kDemandCounters + 4, 1);
         }
-        ASSERT_TRUE(startsWith(producer.ask("open 1"), "5 slot:0 "));
-        ASSERT_TRUE(startsWith(producer.ask("data 0 16"), "5 "));
+        ASSERT_TRUE(producer.ask("open 1").starts_with("5 slot:0 "));
+        ASSERT_TRUE(producer.ask("data 0 16").starts_with("5 "));
         ASSERT_EQ(listener.takeBlocks().size(), 2u);
     }
     Companion& side() { return listener.companion(); }
@@ -47,8 +43,8 @@ class SonauxDamagedArea : public ::testing::Test {
     void expectProducerGoesOn() {
         EXPECT_EQ(producer.ask("status").substr(0, 2), "5 ");
         const std::string opened = producer.ask("open 1");
-        EXPECT_TRUE(startsWith(opened, "5 slot:0 ")) << opened;
-        EXPECT_TRUE(startsWith(producer.ask("data 0 16"), "5 "));
+        EXPECT_TRUE(opened.starts_with("5 slot:0 ")) << opened;
+        EXPECT_TRUE(producer.ask("data 0 16").starts_with("5 "));
         EXPECT_EQ(listener.takeBlocks().size(), 2u);
     }
 
@@ -66,11 +62,11 @@ TEST_F(SonauxDamagedArea, AStreamDirectionOutOfRangeIsRefused) {
             area().entry(kStreamTable, 0).setI32(streamRecord::kDirection, direction);
             before.assign(area().data(), area().data() + area::kSize);
         }
-        EXPECT_TRUE(startsWith(producer.ask("data 0 16"), "4 ")) << direction;
+        EXPECT_TRUE(producer.ask("data 0 16").starts_with("4 ")) << direction;
         EXPECT_EQ(std::memcmp(before.data(), area().data(), area::kSize), 0) << direction;
         EXPECT_TRUE(listener.takeBlocks().empty()) << direction;
         // Its close is refused as well, and the damaged record goes.
-        EXPECT_TRUE(startsWith(producer.ask("close 0"), "4 ")) << direction;
+        EXPECT_TRUE(producer.ask("close 0").starts_with("4 ")) << direction;
         EXPECT_EQ(area().entry(kStreamTable, 0).i32(streamRecord::kId), 0) << direction;
         expectProducerGoesOn();
     }
@@ -90,11 +86,11 @@ TEST_F(SonauxDamagedArea, LinkTokensTheProducerDidNotHandOutAreRefused) {
             link().setU32(listenerLink::kView, tokens.view);
             link().setU32(listenerLink::kHandle, tokens.handle);
         }
-        EXPECT_TRUE(startsWith(producer.ask("data 0 16"), "4 ")) << tokens.view;
+        EXPECT_TRUE(producer.ask("data 0 16").starts_with("4 ")) << tokens.view;
         EXPECT_EQ(listener.linkFlags(1), listenerLink::kSegmentFailed) << tokens.view;
-        EXPECT_TRUE(startsWith(producer.ask("data 0 16"), "5 ")) << tokens.view;  // that link gets nothing
+        EXPECT_TRUE(producer.ask("data 0 16").starts_with("5 ")) << tokens.view;  // that link gets nothing
         EXPECT_TRUE(listener.takeBlocks().empty()) << tokens.view;
-        EXPECT_TRUE(startsWith(producer.ask("close 0"), "5 ")) << tokens.view;
+        EXPECT_TRUE(producer.ask("close 0").starts_with("5 ")) << tokens.view;
         expectProducerGoesOn();
     }
 }
@@ -115,12 +111,12 @@ TEST_F(SonauxDamagedArea, AReleaseRequestForTokensTheProducerDidNotHandOutCloses
             area().setInUse(kMappingTable, 1);
             area().setHighest(kMappingTable, 0);
         }
-        EXPECT_TRUE(startsWith(producer.ask("data 0 16"), "5 ")) << id;
+        EXPECT_TRUE(producer.ask("data 0 16").starts_with("5 ")) << id;
         EXPECT_EQ(area().inUse(kMappingTable), 0) << id;  // the request is done with
-        EXPECT_TRUE(startsWith(producer.ask("data 0 16"), "5 ")) << id;
+        EXPECT_TRUE(producer.ask("data 0 16").starts_with("5 ")) << id;
         EXPECT_EQ(listener.takeBlocks().size(), 2u) << id;
     }
-    EXPECT_TRUE(startsWith(producer.ask("close 0"), "5 "));
+    EXPECT_TRUE(producer.ask("close 0").starts_with("5 "));
     EXPECT_EQ(listener.takeBlocks().size(), 1u);
     expectProducerGoesOn();
 }
@@ -132,35 +128,35 @@ TEST_F(SonauxDamagedArea, CountersStayWithinTheirRange) {
         area().setI32(area::kLinkCount, INT_MIN);
         area().setInUse(kStreamTable, INT_MIN);
     }
-    EXPECT_TRUE(startsWith(producer.ask("close 0"), "5 "));
+    EXPECT_TRUE(producer.ask("close 0").starts_with("5 "));
     EXPECT_EQ(area().i32(area::kLinkCount), 0);
     EXPECT_EQ(area().inUse(kStreamTable), 0);
 
     // An in-use count outside its table is damaged: no slot is taken by it.
     for (const int32_t count : {INT_MAX, 257, -1}) {
         area().setInUse(kStreamTable, count);
-        EXPECT_TRUE(startsWith(producer.ask("open 1"), "4 slot:1234567 ")) << count;
+        EXPECT_TRUE(producer.ask("open 1").starts_with("4 slot:1234567 ")) << count;
         EXPECT_EQ(area().inUse(kStreamTable), count);
     }
     area().setInUse(kStreamTable, 0);
 
     // Counts at the top of their type stay there when incremented.
     area().setI32(area::kLinkCount, INT_MAX);
-    ASSERT_TRUE(startsWith(producer.ask("open 1"), "5 slot:0 "));
+    ASSERT_TRUE(producer.ask("open 1").starts_with("5 slot:0 "));
     EXPECT_EQ(area().i32(area::kLinkCount), INT_MAX);
     const ByteView segment = listener.segment();
     {
         HeldLock held(side().mainLock());
         segment.setI32(segment::kPendingBlocks, INT_MAX);
     }
-    EXPECT_TRUE(startsWith(producer.ask("data 0 16"), "5 "));
+    EXPECT_TRUE(producer.ask("data 0 16").starts_with("5 "));
     EXPECT_EQ(segment.i32(segment::kPendingBlocks), INT_MAX);
     {
         HeldLock held(side().mainLock());
         segment.setU32(segment::kUsed, segment::kSize - 8);
         segment.setI32(segment::kDroppedBlocks, INT_MAX);
     }
-    EXPECT_TRUE(startsWith(producer.ask("data 0 16"), "4 "));
+    EXPECT_TRUE(producer.ask("data 0 16").starts_with("4 "));
     EXPECT_EQ(segment.i32(segment::kDroppedBlocks), INT_MAX);
 }
 
@@ -177,10 +173,10 @@ const std::string kShrunkText = "text:\\n32: Err.1-14 f. MapViewOfFile";
 TEST_F(SonauxDamagedArea, AShrunkSegmentFailsItsLinkWithoutASignal) {
     truncateObject(space, side().names().mapping(segment::kSize, listener.id()), 4096);
     const std::string reply = producer.ask("data 0 4096");
-    EXPECT_TRUE(startsWith(reply, "4 ")) << reply;
+    EXPECT_TRUE(reply.starts_with("4 ")) << reply;
     EXPECT_NE(reply.find(kShrunkText), std::string::npos) << reply;
     EXPECT_EQ(listener.linkFlags(1), listenerLink::kSegmentFailed);
-    EXPECT_TRUE(startsWith(producer.ask("data 0 4096"), "5 slot:0 "));
+    EXPECT_TRUE(producer.ask("data 0 4096").starts_with("5 slot:0 "));
     EXPECT_EQ(producer.ask("status").substr(0, 2), "5 ");
     EXPECT_EQ(producer.quit(), 0);
 }
@@ -189,13 +185,13 @@ TEST(SonauxShrunkObjects, AShrunkAreaOrMainLockRefusesEveryCallWithoutASignal) {
     for (const bool area : {true, false}) {
         test::TestNamespace space;
         test::ProbeProcess producer(space.environment());
-        ASSERT_TRUE(startsWith(producer.ask("open 1"), "5 slot:0 "));
+        ASSERT_TRUE(producer.ask("open 1").starts_with("5 slot:0 "));
         const ObjectNames names(space.suffix());
         truncateObject(space, area ? names.mapping(area::kSize, 0) : names.mainLock(), area ? 4096 : 0);
 
         for (const char* command : {"open 1", "close 0", "status"}) {
             const std::string reply = producer.ask(command);
-            EXPECT_TRUE(startsWith(reply, "4 ")) << area << " " << command << ": " << reply;
+            EXPECT_TRUE(reply.starts_with("4 ")) << area << " " << command << ": " << reply;
             EXPECT_NE(reply.find(kShrunkText), std::string::npos) << area << " " << command << ": " << reply;
         }
         // A process that comes later refuses the short object when it attaches.

@@ -16,11 +16,6 @@ using namespace layout;
 
 constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
 
-bool hasName(const test::TestNamespace& space, const std::string& name) {
-    const auto names = space.objectNames();
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 TEST(SonauxDeadHolder, AProducerKilledHoldingTheMainLockBlocksNobody) {
     test::TestNamespace space;
     test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
@@ -50,7 +45,7 @@ TEST(SonauxDeadHolder, AProducerKilledHoldingTheMainLockBlocksNobody) {
     EXPECT_EQ(side.area().entry(kProcessTable, 2).i32(processRecord::kInstanceId), 0);
     EXPECT_EQ(side.area().entry(kStreamTable, 1).i32(streamRecord::kId), 0);
     EXPECT_EQ(side.area().inUse(kStreamTable), 1);
-    EXPECT_FALSE(hasName(space, side.names().livenessMarker(doomedId)));
+    EXPECT_FALSE(space.hasObject(side.names().livenessMarker(doomedId)));
     EXPECT_EQ(producer.ask("data 0 64").substr(0, 9), "5 slot:0 ");
     EXPECT_EQ(producer.quit(), 0);
 }
@@ -74,7 +69,7 @@ TEST(SonauxDeadHolder, TheNextTakerRepairsWhatTheDeadHolderLeft) {
     EXPECT_EQ(area.inUse(kProcessTable), 2);
     EXPECT_EQ(area.entry(kStreamTable, 0).i32(streamRecord::kId), 0);  // the dead process's stream
     EXPECT_EQ(area.inUse(kStreamTable), 0);
-    EXPECT_FALSE(hasName(space, observer.names().livenessMarker(doomedId)));
+    EXPECT_FALSE(space.hasObject(observer.names().livenessMarker(doomedId)));
     EXPECT_EQ(next.ask("open 1").substr(0, 9), "5 slot:0 ");
     EXPECT_EQ(area.inUse(kStreamTable), 1);
     EXPECT_EQ(next.quit(), 0);

@@ -23,15 +23,6 @@ using namespace layout;
 
 constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-bool hasName(const test::TestNamespace& space, const std::string& name) {
-    const auto names = space.objectNames();
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 void askForData(test::ListenerFixture& listener) {
     HeldLock held(listener.companion().mainLock());
     listener.companion().area().setI32(area::kDemandCounters + 4, 1);
@@ -47,19 +38,19 @@ TEST(SonauxDeadPeers, AListenerKilledWhileAnotherDrainsStopsNobody) {
     const uint32_t doomedId =
         live.companion().area().entry(kListenerTable, 1).u32(listenerRecord::kInstanceId);
     test::ProbeProcess producer(space.environment());
-    ASSERT_TRUE(startsWith(producer.ask("open 1"), "5 slot:0 "));
-    ASSERT_TRUE(startsWith(producer.ask("data 0 1000000"), "5 "));
+    ASSERT_TRUE(producer.ask("open 1").starts_with("5 slot:0 "));
+    ASSERT_TRUE(producer.ask("data 0 1000000").starts_with("5 "));
     doomed.kill();
 
     // Its 8 MB segment fills after a few of these; every one still reaches the live listener.
     for (int i = 0; i < 20; ++i) {
-        EXPECT_TRUE(startsWith(producer.ask("data 0 1000000"), "5 ")) << i;
+        EXPECT_TRUE(producer.ask("data 0 1000000").starts_with("5 ")) << i;
         const auto blocks = live.takeBlocks();
         ASSERT_EQ(blocks.size(), i == 0 ? 3u : 1u) << i;
         EXPECT_EQ(blocks.back().data, test::waveData(1000000)) << i;
     }
     EXPECT_EQ(live.companion().area().entry(kListenerTable, 1).i32(listenerRecord::kInstanceId), 0);
-    EXPECT_FALSE(hasName(space, live.companion().names().mapping(segment::kSize, doomedId)));
+    EXPECT_FALSE(space.hasObject(live.companion().names().mapping(segment::kSize, doomedId)));
     EXPECT_EQ(producer.quit(), 0);
 }
 
@@ -70,18 +61,18 @@ TEST(SonauxDeadPeers, BlockMappingsAListenerLeftUnreadAreLetGo) {
     test::ProbeProcess doomed(space.environment(), true);
     ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "1");
     test::ProbeProcess producer(space.environment());
-    ASSERT_TRUE(startsWith(producer.ask("open 1"), "5 slot:0 "));
+    ASSERT_TRUE(producer.ask("open 1").starts_with("5 slot:0 "));
     live.takeBlocks();
     constexpr uint32_t kLarge = 2096068;  // each block in a block mapping of its own
     const std::string data = "data 0 " + std::to_string(kLarge);
     // The doomed listener never reads: after three messages it holds three of the four records.
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(startsWith(producer.ask(data), "5 ")) << i;
+        ASSERT_TRUE(producer.ask(data).starts_with("5 ")) << i;
         ASSERT_EQ(live.takeBlocks().size(), 1u) << i;
     }
     doomed.kill();
     for (int i = 0; i < 8; ++i) {
-        EXPECT_TRUE(startsWith(producer.ask(data), "5 ")) << i;
+        EXPECT_TRUE(producer.ask(data).starts_with("5 ")) << i;
         const auto blocks = live.takeBlocks();
         ASSERT_EQ(blocks.size(), 1u) << i;
         EXPECT_EQ(blocks[0].data, test::waveData(kLarge)) << i;
@@ -95,16 +86,16 @@ TEST(SonauxDeadPeers, AProducerStartedAgainReachesItsListener) {
     askForData(listener);
     {
         test::ProbeProcess first(space.environment());
-        ASSERT_TRUE(startsWith(first.ask("open 1"), "5 slot:0 "));
-        ASSERT_TRUE(startsWith(first.ask("data 0 100"), "5 "));
+        ASSERT_TRUE(first.ask("open 1").starts_with("5 slot:0 "));
+        ASSERT_TRUE(first.ask("data 0 100").starts_with("5 "));
         ASSERT_EQ(listener.takeBlocks().size(), 2u);
         first.kill();
     }
     test::ProbeProcess again(space.environment());
-    ASSERT_TRUE(startsWith(again.ask("open 1"), "5 slot:1 "));
+    ASSERT_TRUE(again.ask("open 1").starts_with("5 slot:1 "));
     EXPECT_EQ(listener.linkedStream(1), 1);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(startsWith(again.ask("data 1 100"), "5 ")) << i;
+        EXPECT_TRUE(again.ask("data 1 100").starts_with("5 ")) << i;
     }
     const auto blocks = listener.takeBlocks();
     ASSERT_EQ(blocks.size(), 4u);  // the open message and the data
@@ -133,7 +124,7 @@ TEST(SonauxDeadPeers, AProducerKilledWhileCopyingLeavesNoTornBlock) {
         }
         test::ProbeProcess producer(space.environment());
         const std::string opened = producer.ask("open 1");
-        ASSERT_TRUE(startsWith(opened, "5 slot:")) << round;
+        ASSERT_TRUE(opened.starts_with("5 slot:")) << round;
         const std::string slot = opened.substr(7, opened.find(' ', 7) - 7);
         ASSERT_EQ(producer.ask("flood " + slot + " " + std::to_string(kLength)), "flooding");
         // Killed as soon as a chosen number of blocks is in the list: in the middle of the next copy.
@@ -181,8 +172,8 @@ TEST(SonauxDeadPeers, AStaleLivenessMarkerDoesNotStopARegistration) {
     ASSERT_EQ(doomedId & 0xFFFFF, 1u);  // the first id of its area
     doomed->kill();
     EXPECT_EQ(last->quit(), 0);  // the last holder: the area goes, the killed process's marker stays
-    ASSERT_FALSE(hasName(space, names.mapping(area::kSize, 0)));
-    ASSERT_TRUE(hasName(space, names.livenessMarker(doomedId)));
+    ASSERT_FALSE(space.hasObject(names.mapping(area::kSize, 0)));
+    ASSERT_TRUE(space.hasObject(names.livenessMarker(doomedId)));
 
     // A fresh area gives the next process the same id again.
     test::fakeTickValue = (doomedId >> 16) & 0x7FF0;
