@@ -112,12 +112,15 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
     }
     const ByteView stream = area_.entry(kStreamTable, slot);
     if (kind == waveMessage::kOpen) {
-        stream.setU32(streamRecord::kId, newInstanceId());
         stream.setI32(streamRecord::kOwnerSlot, context_.ownSlot);
         stream.setI32(streamRecord::kDirection, (flags & waveMessage::kDirection0) != 0 ? 0 : 1);
         stream.setU32(streamRecord::kOpenTick, tick_());
         std::memcpy(stream.at(streamRecord::kFormat), message.at(waveMessage::kFormat),
                     streamRecord::kFormatSize);
+        // The id claims the record last: one this process died filling in stays free, rather than seem a
+        // stream of the process in slot 0.
+        std::atomic_thread_fence(std::memory_order_release);
+        stream.setU32(streamRecord::kId, newInstanceId());
         dropStaleLinks();
         for (int32_t listener = area_.highest(kListenerTable); listener >= 0; --listener) {
             linkListener(listener);
