@@ -2,8 +2,6 @@
 // left, and the dead process's records go as a reclaim would take them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "companion.h"
 #include "listener_fixture.h"
 #include "probe_process.h"

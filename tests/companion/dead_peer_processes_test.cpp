@@ -2,9 +2,7 @@
 // or spoils delivery between the processes that live on.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
