@@ -27,6 +27,10 @@ bool Companion::startCall(unsigned char* status) {
         StatusTextTarget::end();
         return false;
     }
+    if (!areaSound()) {
+        StatusTextTarget::end();
+        return false;
+    }
     const ByteView record(status, statusRecord::kSize);
     record.setI32(statusRecord::kLayoutCount, area_.i32(area::kLayoutCount));
     record.setI32(statusRecord::kActivity, activityStatus());
@@ -41,8 +45,9 @@ int32_t Companion::getCommArStatus(unsigned char* status) {
     if (!startCall(status)) {
         return kResultNotRegistered;
     }
+    const int32_t result = areaSound() ? kResultDone : kResultRefused;
     endCall();
-    return kResultDone;
+    return result;
 }
 
 }  // namespace sonaux
@@ -97,7 +102,7 @@ int32_t Companion::readRegValues(unsigned char* status) {
 }
 
 void Companion::setMixChange(int32_t firstKey, int32_t secondKey, int32_t thirdKey) {
-    if (!registered()) {
+    if (!registered() || areaLost_) {
         return;
     }
     HeldLock held(mainLock_);
@@ -130,7 +135,7 @@ void Companion::setMixChange(int32_t firstKey, int32_t secondKey, int32_t thirdK
 }
 
 int32_t Companion::getMixChanges(int32_t lastSeen, unsigned char* records) {
-    if (!registered()) {
+    if (!registered() || areaLost_) {
         return 0;
     }
     if (static_cast<int32_t>(area_.atomicLoad(area::kMixSequence)) == lastSeen) {
@@ -145,7 +150,7 @@ int32_t Companion::getMixChanges(int32_t lastSeen, unsigned char* records) {
     for (std::size_t index = 0; index < area::kMixRecordCount; ++index) {
         newest = std::max(newest, area_.mixRecord(index).i32(mixRecord::kSequence));
     }
-    return newest;
+    return areaSound() ? newest : 0;
 }
 
 }  // namespace sonaux

@@ -114,17 +114,42 @@ class Companion {
     void afterForkInChild();
 
   private:
+    // Room for one block in a segment, not yet visible to the listener side.
     struct Block {
-        unsigned char* header;
-        unsigned char* data;
-        bool ownMapping;
+        uint32_t offset;      // of its header in the segment
+        uint32_t need;        // bytes it takes in the segment
+        unsigned char* data;  // where its data goes: after the header, or the block mapping
+        int32_t mappingSlot;  // the table-3 record of its block mapping, else the empty marker
+        int32_t mappingId;
+    };
+    // A block mapping this process made, by the id of its record.
+    struct OwnBlockMapping {
+        int32_t id;
+        MappingPair pair;
     };
     int32_t handleMessage(ByteView result, ByteView message, const unsigned char* data);
     bool acceptedStreamSlot(int32_t slot) const;
     ByteView openSegment(int32_t listenerIndex, int direction, int32_t slot, ByteView link);
     void foldListener(ByteView result, ByteView listener, ByteView segment);
     std::optional<Block> allocBlock(ByteView segment, uint32_t dataLength, uint32_t listenerId);
+    void writeBlock(ByteView segment, const Block& block, ByteView message, const unsigned char* data,
+                    uint32_t dataLength);
+    void publishBlock(ByteView segment, const Block& block);
+    void abandonBlock(const Block& block);
+    void countDroppedBlock(ByteView segment, ByteView message, uint32_t dataLength);
+    void closeOwnBlockMapping(int32_t id);
+    // Closes every block mapping this process made, leaving their records to the listeners.
+    void releaseOwnBlockMappings();
+    void releaseUnreadBlockMapping(ByteView record);
+    // The link of `direction` when it names the stream: the rest of unlinkListener.
+    void takeLinkOff(int32_t listenerIndex, int direction, int32_t streamSlot);
     void releaseOwnMappingSide(int32_t index);
+    // Frees the records of dead producers whose streams listeners are still linked to.
+    void dropStaleLinks();
+    // After a bus error in one of this process's views: notes whether the area or the main lock was cut
+    // short. False from then on; every call is refused, with an error line in its status text.
+    bool areaSound();
+    void noteFaults();
     bool createLivenessMarker();
     void fillProcessRecord(ByteView record);
     void noteRecentLoader();
@@ -132,14 +157,21 @@ class Companion {
     // Closes this process's views of listener segments that no link of its streams names any more
     // (`all`: every one of them).
     void releaseHeldSegments(bool all);
+    // A listener segment this process mapped for one link of one of its streams. The link holds copies
+    // of its tokens; only these, never what the link holds now, are ever closed or written through.
     struct HeldSegment {
         int32_t listenerIndex;
         int direction;
         uint32_t listenerId;
         int32_t streamSlot;
         MappingPair pair;
+        ByteView bytes;
     };
-    void holdSegment(int32_t listenerIndex, int direction, int32_t streamSlot, MappingPair pair);
+    ByteView holdSegment(int32_t listenerIndex, int direction, int32_t streamSlot, MappingPair pair);
+    HeldSegment* heldSegment(int32_t listenerIndex, int direction, int32_t streamSlot, uint32_t listenerId);
+    void closeHeldSegments(int32_t listenerIndex, int direction, int32_t streamSlot);
+    // The link can deliver no more: marked failed, with an error line, and its segment closed.
+    void failSegment(int32_t listenerIndex, int direction, int32_t streamSlot, ByteView link);
     bool segmentStillLinked(const HeldSegment& held) const;
     void closeLivenessMarker();
     // With the main lock just taken from a holder that died holding it.
@@ -158,6 +190,9 @@ class Companion {
     RegistryLock registryLock_;
     std::atomic<int> reclaimGuard_{0};
     std::vector<HeldSegment> heldSegments_;
+    std::vector<OwnBlockMapping> blockMappings_;
+    uint32_t faultsSeen_ = 0;  // the guard's fault count when this process last looked
+    bool areaLost_ = false;
 };
 
 }  // namespace sonaux

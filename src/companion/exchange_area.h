@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "exchange_area_layout.h"
 #include "platform/byte_view.h"
@@ -49,6 +50,15 @@ class ExchangeArea : public ByteView {
         return sub(layout::area::kExcludedPrograms, layout::area::kExcludedProgramsSize);
     }
 };
+
+// Counts shared with other processes move one step at a time within 0 and the largest int32, whatever
+// another process left in them.
+inline int32_t countUp(int32_t count) {
+    return count == std::numeric_limits<int32_t>::max() ? count : count + 1;
+}
+inline int32_t countDown(int32_t count) {
+    return count <= 0 ? 0 : count - 1;
+}
 
 // One of a listener record's two links (direction 0 or 1).
 inline ByteView listenerLinkOf(ByteView listener, int direction) {

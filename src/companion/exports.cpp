@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include "companion.h"
+#include "platform/mapping_guard.h"
 #include "sonaux.h"
 
 namespace {
@@ -32,6 +33,8 @@ __attribute__((constructor)) void loadLibrary() {
 
 __attribute__((destructor)) void unloadLibrary() {
     DllMain(nullptr, kProcessDetach, nullptr);
+    // The handler is code of this library, which may be unmapped next.
+    sonaux::mappingGuard::uninstall();
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void Companion::linkListener(int32_t listenerIndex) {
         link.fill(0, link.size(), 0);
         link.setI32(listenerLink::kStreamSlot, best);
         if (best != kEmptySlot) {
-            area_.setI32(area::kLinkCount, area_.i32(area::kLinkCount) + 1);
+            area_.setI32(area::kLinkCount, countUp(area_.i32(area::kLinkCount)));
         }
     }
 }
@@ -79,19 +79,30 @@ void Companion::unlinkListener(int32_t listenerIndex, int32_t streamSlot) {
     }
     const ByteView listener = area_.entry(kListenerTable, listenerIndex);
     const ByteView stream = area_.entry(kStreamTable, streamSlot);
-    const int32_t direction = stream.i32(streamRecord::kDirection);
-    if (listener.i32(listenerRecord::kInstanceId) == 0 || stream.i32(streamRecord::kId) == 0 ||
-        (direction != 0 && direction != 1)) {
+    if (listener.i32(listenerRecord::kInstanceId) == 0 || stream.i32(streamRecord::kId) == 0) {
         return;
     }
-    const ByteView link = listenerLinkOf(listener, direction);
+    const int32_t direction = stream.i32(streamRecord::kDirection);
+    if (direction == 0 || direction == 1) {
+        takeLinkOff(listenerIndex, direction, streamSlot);
+        return;
+    }
+    // A direction another process wrote: whichever link names the stream is taken off, or it would stay
+    // linked to the slot after the stream has gone.
+    for (int linked = 0; linked < 2; ++linked) {
+        takeLinkOff(listenerIndex, linked, streamSlot);
+    }
+}
+
+void Companion::takeLinkOff(int32_t listenerIndex, int direction, int32_t streamSlot) {
+    const ByteView link = listenerLinkOf(area_.entry(kListenerTable, listenerIndex), direction);
     if (link.i32(listenerLink::kStreamSlot) != streamSlot) {
         return;
     }
-    const int32_t owner = stream.i32(streamRecord::kOwnerSlot);
-    MappingPair segment{link.u32(listenerLink::kView), link.u32(listenerLink::kHandle)};
+    const int32_t owner = area_.entry(kStreamTable, streamSlot).i32(streamRecord::kOwnerSlot);
     if (owner == context_.ownSlot && registered()) {
-        closeNamedMapping(segment);
+        // The view this process opened for the link, whatever tokens another process left in it.
+        closeHeldSegments(listenerIndex, direction, streamSlot);
         link.setU32(listenerLink::kView, 0);
         link.setU32(listenerLink::kHandle, 0);
     } else if (ExchangeArea::validIndex(kProcessTable, owner) &&
@@ -104,12 +115,12 @@ void Companion::unlinkListener(int32_t listenerIndex, int32_t streamSlot) {
             record.setI32(mappingRecord::kReleaseRequest, 1);
             record.setU32(mappingRecord::kHolderId[0],
                           area_.entry(kProcessTable, owner).u32(processRecord::kInstanceId));
-            record.setU32(mappingRecord::kHolderView[0], segment.view);
-            record.setU32(mappingRecord::kHolderHandle[0], segment.handle);
+            record.setU32(mappingRecord::kHolderView[0], link.u32(listenerLink::kView));
+            record.setU32(mappingRecord::kHolderHandle[0], link.u32(listenerLink::kHandle));
         }
     }
     link.setI32(listenerLink::kStreamSlot, kEmptySlot);
-    area_.setI32(area::kLinkCount, area_.i32(area::kLinkCount) - 1);
+    area_.setI32(area::kLinkCount, countDown(area_.i32(area::kLinkCount)));
 }
 
 }  // namespace sonaux

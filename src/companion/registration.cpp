@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "companion.h"
+#include "platform/mapping_guard.h"
 #include "platform/named_objects.h"
 
 namespace sonaux {
@@ -81,6 +82,8 @@ void Companion::attachProcess() {
     context_.initialised = 1;
     context_.ownSlot = layout::kEmptySlot;
     context_.processId = currentProcessId();
+    areaLost_ = false;
+    faultsSeen_ = mappingGuard::faultCount();
     if (const int error = querySystemVersion(context_.osVersion); error != 0) {
         recordError(&error_, kSystemError, static_cast<uint32_t>(error), "GetVersionEx", nullptr);
         detachProcess();
@@ -168,6 +171,7 @@ void Companion::detachProcess() {
         HeldLock held(mainLock_);
         releaseHeldSegments(true);
         if (held) {
+            releaseOwnBlockMappings();
             freeSlot(kProcessTable, context_.ownSlot);
         }
     }

@@ -9,18 +9,20 @@ using namespace layout;
 
 int32_t Companion::allocSlot(int table) {
     const int32_t capacity = kTables[table].capacity;
-    if (area_.inUse(table) == capacity) {
+    int32_t inUse = area_.inUse(table);
+    if (inUse == capacity) {
         reclaimDeadEntries();
-        if (area_.inUse(table) == capacity) {
-            return kEmptySlot;
-        }
+        inUse = area_.inUse(table);
+    }
+    if (inUse < 0 || inUse >= capacity) {
+        return kEmptySlot;  // full, or a count another process spoilt
     }
     for (int32_t index = 0; index < capacity; ++index) {
         const ByteView entry = area_.entry(table, index);
         if (entry.i32(0) != 0) {
             continue;
         }
-        area_.setInUse(table, area_.inUse(table) + 1);
+        area_.setInUse(table, inUse + 1);
         if (area_.highest(table) < index) {
             area_.setHighest(table, index);
         }
@@ -71,7 +73,7 @@ void Companion::freeSlot(int table, int32_t index) {
             break;
     }
     entry.setI32(0, 0);
-    area_.setInUse(table, area_.inUse(table) - 1);
+    area_.setInUse(table, countDown(area_.inUse(table)));
 }
 
 void Companion::removeBlockMappingName(ByteView record) {
@@ -118,6 +120,7 @@ void Companion::reclaimDeadEntries() {
                             entry.setU32(mappingRecord::kHolderHandle[holder], 0);
                         }
                     }
+                    releaseUnreadBlockMapping(entry);
                     if (entry.u32(mappingRecord::kHolderView[0]) == 0 &&
                         entry.u32(mappingRecord::kHolderView[1]) == 0) {
                         freeSlot(table, index);
@@ -129,6 +132,23 @@ void Companion::reclaimDeadEntries() {
         }
     }
     reclaimGuard_.fetch_sub(1);
+}
+
+void Companion::releaseUnreadBlockMapping(ByteView record) {
+    // A listener that died before it released its block mappings would keep the four records taken for
+    // good, and no listener could get a large block again: its producer lets go of them.
+    const int32_t id = record.i32(mappingRecord::kId);
+    if (id <= 0 || record.u32(mappingRecord::kHolderView[0]) == 0 ||
+        isInstanceAlive(record.u32(mappingRecord::kHolderId[1]))) {
+        return;
+    }
+    if (record.u32(mappingRecord::kHolderId[0]) == context_.instanceId) {
+        closeOwnBlockMapping(id);
+        record.setU32(mappingRecord::kHolderView[0], 0);
+        record.setU32(mappingRecord::kHolderHandle[0], 0);
+    } else {
+        record.setI32(mappingRecord::kReleaseRequest, 1);  // done at that producer's next message
+    }
 }
 
 void Companion::repairAfterDeadHolder() {

@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <atomic>
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
 
 #include "companion.h"
+#include "platform/mapping_guard.h"
 
 namespace sonaux {
 
@@ -43,19 +47,20 @@ int32_t Companion::mapMessage(unsigned char* status, unsigned char* streamResult
     const uint32_t kind =
         ByteView(const_cast<unsigned char*>(message), waveMessage::kSize).u32(waveMessage::kFlags) &
         waveMessage::kKindMask;
+    int32_t result = kResultDone;
     if (record.i32(statusRecord::kActivity) == 0 && kind != waveMessage::kOpen &&
         kind != waveMessage::kClose) {
-        endCall();
-        return kResultDone;  // nobody listens
-    }
-    int32_t result = kResultDone;
-    if (HeldLock held(mainLock_); !held) {
+        // nobody listens
+    } else if (HeldLock held(mainLock_); !held) {
         writeErrorLine("WaitForSingleObject", kSystemError, ENOTRECOVERABLE);
         result = kResultRefused;
     } else {
         result = handleMessage(ByteView(streamResult, streamResult::kSize),
                                ByteView(const_cast<unsigned char*>(message), waveMessage::kSize), data);
         record.setI32(statusRecord::kActivity, activityStatus());
+    }
+    if (!areaSound()) {
+        result = kResultRefused;
     }
     endCall();
     return result;
@@ -107,15 +112,27 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
     }
     const ByteView stream = area_.entry(kStreamTable, slot);
     if (kind == waveMessage::kOpen) {
-        stream.setU32(streamRecord::kId, newInstanceId());
         stream.setI32(streamRecord::kOwnerSlot, context_.ownSlot);
         stream.setI32(streamRecord::kDirection, (flags & waveMessage::kDirection0) != 0 ? 0 : 1);
         stream.setU32(streamRecord::kOpenTick, tick_());
         std::memcpy(stream.at(streamRecord::kFormat), message.at(waveMessage::kFormat),
                     streamRecord::kFormatSize);
+        // The id claims the record last: one this process died filling in stays free, rather than seem a
+        // stream of the process in slot 0.
+        std::atomic_thread_fence(std::memory_order_release);
+        stream.setU32(streamRecord::kId, newInstanceId());
+        dropStaleLinks();
         for (int32_t listener = area_.highest(kListenerTable); listener >= 0; --listener) {
             linkListener(listener);
         }
+    }
+    const int32_t direction = stream.i32(streamRecord::kDirection);
+    if (direction != 0 && direction != 1) {
+        // Written by another process: the stream can reach no link, and a close still ends it.
+        if (kind == waveMessage::kClose) {
+            freeSlot(kStreamTable, slot);
+        }
+        return kResultRefused;
     }
     // Written only when it changes: the record shares a cache line with the next stream's, which another
     // producer reads on each of its messages.
@@ -127,10 +144,10 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
     result.setU16(streamResult::kFirstLimit, listenerRecord::kDefaultFirstLimit);
     result.setU16(streamResult::kSecondLimit, listenerRecord::kDefaultFirstLimit);
 
-    const int direction = stream.i32(streamRecord::kDirection);
     for (int32_t index = area_.highest(kListenerTable); index >= 0; --index) {
         const ByteView listener = area_.entry(kListenerTable, index);
-        if (listener.i32(listenerRecord::kInstanceId) == 0) {
+        const uint32_t listenerId = listener.u32(listenerRecord::kInstanceId);
+        if (listenerId == 0) {
             continue;
         }
         const ByteView link = listenerLinkOf(listener, direction);
@@ -138,44 +155,95 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
             (link.i32(listenerLink::kFlags) & listenerLink::kSegmentFailed) != 0) {
             continue;
         }
-        ByteView segment = view(link.u32(listenerLink::kView));
-        if (!segment) {
+        const MappingPair tokens{link.u32(listenerLink::kView), link.u32(listenerLink::kHandle)};
+        ByteView segment;
+        if (const HeldSegment* held = heldSegment(index, direction, slot, listenerId); held != nullptr) {
+            if (tokens.view == held->pair.view && tokens.handle == held->pair.handle) {
+                segment = held->bytes;
+            }
+        } else if (tokens.view == 0 && tokens.handle == 0) {
             segment = openSegment(index, direction, slot, link);
             if (!segment) {
                 continue;
             }
         }
+        if (!segment) {
+            // Tokens this process never handed out for this link: it is damaged and receives no more.
+            closeHeldSegments(index, direction, slot);
+            link.setI32(listenerLink::kFlags, link.i32(listenerLink::kFlags) | listenerLink::kSegmentFailed);
+            outcome = kResultRefused;
+            continue;
+        }
         if (direction == 1) {
             foldListener(result, listener, segment);
         }
-        const auto block = allocBlock(segment, dataLength, listener.u32(listenerRecord::kInstanceId));
-        if (!block) {
-            segment.setI32(segment::kDroppedBlocks, segment.i32(segment::kDroppedBlocks) + 1);
-            const uint32_t rate = message.u32(waveMessage::kSamplesPerSecond);
-            const uint16_t align = message.u16(waveMessage::kBlockAlign);
-            if (dataLength != 0 && rate != 0 && align != 0) {
-                const double seconds = static_cast<double>(dataLength) / align / rate;
-                segment.setF32(segment::kDroppedSeconds,
-                               static_cast<float>(segment.f32(segment::kDroppedSeconds) + seconds));
+        const auto block = allocBlock(segment, dataLength, listenerId);
+        if (block) {
+            writeBlock(segment, *block, message, data, dataLength);
+        }
+        if (mappingGuard::faultCount() != faultsSeen_) {
+            noteFaults();
+            const bool segmentCut = mappingGuard::faulted(segment.data());
+            if (areaLost_ || segmentCut ||
+                (block && block->mappingSlot != kEmptySlot && mappingGuard::faulted(block->data))) {
+                // What the block was written to was cut short: it is never shown.
+                if (block) {
+                    abandonBlock(*block);
+                }
+                outcome = kResultRefused;
+                if (areaLost_) {
+                    break;
+                }
+                if (segmentCut) {
+                    failSegment(index, direction, slot, link);
+                }
+                continue;
             }
+        }
+        if (!block) {
+            if (!isInstanceAlive(listenerId)) {
+                // A listener that died leaves its segment to fill up: it goes, and the others still get
+                // the message.
+                freeSlot(kListenerTable, index);
+                continue;
+            }
+            countDroppedBlock(segment, message, dataLength);
             outcome = kResultRefused;
             break;  // the listeners after this one do not get the message either
         }
-        std::memcpy(block->header + blockHeader::kCopiedFrom, message.at(blockHeader::kCopiedFrom),
-                    blockHeader::kSize - blockHeader::kCopiedFrom);
-        if (block->ownMapping) {
-            const ByteView header(block->header, blockHeader::kSize);
-            header.setU32(blockHeader::kFlags, header.u32(blockHeader::kFlags) | blockHeader::kInOwnMapping);
-            header.setU32(blockHeader::kDataLength, blockHeader::kReferenceSize);
-        }
-        if (dataLength != 0) {
-            std::memcpy(block->data, data, dataLength);
-        }
+        publishBlock(segment, *block);
     }
     if (kind == waveMessage::kClose) {
         freeSlot(kStreamTable, slot);
     }
     return outcome;
+}
+
+void Companion::dropStaleLinks() {
+    // A producer killed with -9 leaves its streams open, and its listeners linked to them, until some
+    // table runs full: a stream opened afresh would reach none of them. Such a producer's record goes
+    // here as a reclaim would take it, and its listeners move on to the open streams.
+    std::bitset<256> checked;
+    for (int32_t index = area_.highest(kListenerTable); index >= 0; --index) {
+        const ByteView listener = area_.entry(kListenerTable, index);
+        for (int direction = 0; direction < 2 && listener.i32(listenerRecord::kInstanceId) != 0;
+             ++direction) {
+            const int32_t linked = listenerLinkOf(listener, direction).i32(listenerLink::kStreamSlot);
+            if (!ExchangeArea::validIndex(kStreamTable, linked)) {
+                continue;
+            }
+            const int32_t owner = area_.entry(kStreamTable, linked).i32(streamRecord::kOwnerSlot);
+            if (owner == context_.ownSlot || !ExchangeArea::validIndex(kProcessTable, owner) ||
+                checked[static_cast<std::size_t>(owner)]) {
+                continue;
+            }
+            checked[static_cast<std::size_t>(owner)] = true;
+            const uint32_t ownerId = area_.entry(kProcessTable, owner).u32(processRecord::kInstanceId);
+            if (ownerId != 0 && !isInstanceAlive(ownerId)) {
+                freeSlot(kProcessTable, owner);
+            }
+        }
+    }
 }
 
 ByteView Companion::openSegment(int32_t listenerIndex, int direction, int32_t slot, ByteView link) {
@@ -196,8 +264,7 @@ ByteView Companion::openSegment(int32_t listenerIndex, int direction, int32_t sl
     }
     link.setU32(listenerLink::kView, pair.view);
     link.setU32(listenerLink::kHandle, pair.handle);
-    holdSegment(listenerIndex, direction, slot, pair);
-    return view(pair.view);
+    return holdSegment(listenerIndex, direction, slot, pair);
 }
 
 void Companion::foldListener(ByteView result, ByteView listener, ByteView segment) {
@@ -232,72 +299,159 @@ std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t
     if (used < segment::kHeaderEnd || used > segment.size()) {
         return std::nullopt;  // the listener side broke its header: nothing can be placed safely
     }
-    uint64_t need = uint64_t{dataLength} + blockHeader::kSize;
-    const bool ownMapping = need >= segment::kOwnMappingNeed;
-    unsigned char* dataAddress = nullptr;
-    int32_t mappingId = 0;
-    if (!ownMapping) {
+    Block block{static_cast<uint32_t>(used), 0, nullptr, kEmptySlot, 0};
+    const uint64_t need = uint64_t{dataLength} + blockHeader::kSize;
+    if (need < segment::kOwnMappingNeed) {
         if (used + need > segment.size()) {
             return std::nullopt;
         }
-    } else {
-        need = blockHeader::kSize + blockHeader::kReferenceSize;
-        if (used + need > segment.size() ||
-            dataLength > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
-            return std::nullopt;
-        }
-        const int32_t slot = allocSlot(kMappingTable);
-        if (slot == kEmptySlot) {
-            return std::nullopt;
-        }
-        const ByteView record = area_.entry(kMappingTable, slot);
-        mappingId = static_cast<int32_t>(newInstanceId());
-        record.setI32(mappingRecord::kId, mappingId);
-        record.setU32(mappingRecord::kSize, dataLength);
-        record.setU32(mappingRecord::kHolderId[0], context_.instanceId);
-        record.setU32(mappingRecord::kHolderId[1], listenerId);
-        MappingPair pair;
-        openNamedMapping(pair, dataLength, static_cast<uint32_t>(mappingId));
-        if (pair.view == 0) {
-            writeErrorLine(error_.functionName, static_cast<uint32_t>(error_.type), error_.value);
-            freeSlot(kMappingTable, slot);
-            return std::nullopt;
-        }
-        record.setU32(mappingRecord::kHolderView[0], pair.view);
-        record.setU32(mappingRecord::kHolderHandle[0], pair.handle);
-        dataAddress = view(pair.view).data();
+        block.need = static_cast<uint32_t>(need);
+        block.data = segment.at(used + blockHeader::kSize);
+        return block;
     }
-    const uint32_t offset = static_cast<uint32_t>(used);
-    segment.setU32(segment::kUsed, static_cast<uint32_t>(used + need));
-    segment.setI32(segment::kPendingBlocks, segment.i32(segment::kPendingBlocks) + 1);
-    segment.fill(offset, blockHeader::kSize, 0);
+    block.need = blockHeader::kSize + blockHeader::kReferenceSize;
+    if (used + block.need > segment.size() ||
+        dataLength > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+        return std::nullopt;
+    }
+    const int32_t slot = allocSlot(kMappingTable);
+    if (slot == kEmptySlot) {
+        return std::nullopt;
+    }
+    const ByteView record = area_.entry(kMappingTable, slot);
+    const auto mappingId = static_cast<int32_t>(newInstanceId());
+    record.setI32(mappingRecord::kId, mappingId);
+    record.setU32(mappingRecord::kSize, dataLength);
+    record.setU32(mappingRecord::kHolderId[0], context_.instanceId);
+    record.setU32(mappingRecord::kHolderId[1], listenerId);
+    MappingPair pair;
+    openNamedMapping(pair, dataLength, static_cast<uint32_t>(mappingId));
+    if (pair.view == 0) {
+        writeErrorLine(error_.functionName, static_cast<uint32_t>(error_.type), error_.value);
+        freeSlot(kMappingTable, slot);
+        return std::nullopt;
+    }
+    record.setU32(mappingRecord::kHolderView[0], pair.view);
+    record.setU32(mappingRecord::kHolderHandle[0], pair.handle);
+    blockMappings_.push_back({mappingId, pair});
+    block.data = view(pair.view).data();
+    block.mappingSlot = slot;
+    block.mappingId = mappingId;
+    return block;
+}
+
+void Companion::writeBlock(ByteView segment, const Block& block, ByteView message, const unsigned char* data,
+                           uint32_t dataLength) {
+    const ByteView header = segment.sub(block.offset, block.need);
+    std::memcpy(header.at(blockHeader::kCopiedFrom), message.at(blockHeader::kCopiedFrom),
+                blockHeader::kSize - blockHeader::kCopiedFrom);
+    if (block.mappingSlot != kEmptySlot) {
+        header.setU32(blockHeader::kFlags, header.u32(blockHeader::kFlags) | blockHeader::kInOwnMapping);
+        header.setU32(blockHeader::kDataLength, blockHeader::kReferenceSize);
+        header.setI32(blockHeader::kSize, block.mappingId);
+        header.setU32(blockHeader::kSize + 4, dataLength);
+    }
+    if (dataLength != 0) {
+        std::memcpy(block.data, data, dataLength);
+    }
+}
+
+void Companion::publishBlock(ByteView segment, const Block& block) {
     uint32_t last = segment.u32(segment::kLastBlock);
-    if (last != segment::kAnchor && (last < segment::kHeaderEnd || last + blockHeader::kSize > offset)) {
+    if (last != segment::kAnchor &&
+        (last < segment::kHeaderEnd || uint64_t{last} + blockHeader::kSize > block.offset)) {
         last = segment::kAnchor;  // a last block out of range counts as an empty list
     }
-    segment.setU32(offset + blockHeader::kNext, segment::kAnchor);
-    segment.setU32(offset + blockHeader::kPrevious, last);
-    segment.setU32(segment::kLastBlock, offset);
-    segment.setU32(last + blockHeader::kNext, offset);  // at the anchor this is the first-block field
-    unsigned char* header = segment.at(offset);
-    if (ownMapping) {
-        segment.setI32(offset + blockHeader::kSize, mappingId);
-        segment.setU32(offset + blockHeader::kSize + 4, dataLength);
-    } else {
-        dataAddress = header + blockHeader::kSize;
+    segment.setU32(block.offset + blockHeader::kNext, segment::kAnchor);
+    segment.setU32(block.offset + blockHeader::kPrevious, last);
+    // The block is whole before it is counted and linked: the listener side, which reads the segment
+    // once it holds the lock, never sees a block this process died copying.
+    std::atomic_thread_fence(std::memory_order_release);
+    segment.setU32(segment::kUsed, block.offset + block.need);
+    segment.setU32(last + blockHeader::kNext, block.offset);  // at the anchor this is the first-block field
+    segment.setU32(segment::kLastBlock, block.offset);
+    segment.setI32(segment::kPendingBlocks, countUp(segment.i32(segment::kPendingBlocks)));
+}
+
+void Companion::abandonBlock(const Block& block) {
+    if (block.mappingSlot == kEmptySlot) {
+        return;  // nothing in the segment counts it yet
     }
-    return Block{header, dataAddress, ownMapping};
+    closeOwnBlockMapping(block.mappingId);
+    const ByteView record = area_.entry(kMappingTable, block.mappingSlot);
+    if (record.i32(mappingRecord::kId) == block.mappingId) {
+        record.setU32(mappingRecord::kHolderView[0], 0);
+        record.setU32(mappingRecord::kHolderHandle[0], 0);
+        freeSlot(kMappingTable, block.mappingSlot);
+    }
+}
+
+void Companion::countDroppedBlock(ByteView segment, ByteView message, uint32_t dataLength) {
+    segment.setI32(segment::kDroppedBlocks, countUp(segment.i32(segment::kDroppedBlocks)));
+    const uint32_t rate = message.u32(waveMessage::kSamplesPerSecond);
+    const uint16_t align = message.u16(waveMessage::kBlockAlign);
+    if (dataLength != 0 && rate != 0 && align != 0) {
+        const double seconds = static_cast<double>(dataLength) / align / rate;
+        segment.setF32(segment::kDroppedSeconds,
+                       static_cast<float>(segment.f32(segment::kDroppedSeconds) + seconds));
+    }
+}
+
+void Companion::closeOwnBlockMapping(int32_t id) {
+    const auto found = std::find_if(blockMappings_.begin(), blockMappings_.end(),
+                                    [id](const OwnBlockMapping& mapping) { return mapping.id == id; });
+    if (found != blockMappings_.end()) {
+        closeNamedMapping(found->pair);
+        blockMappings_.erase(found);
+    }
+}
+
+void Companion::releaseOwnBlockMappings() {
+    for (OwnBlockMapping& mapping : blockMappings_) {
+        for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
+            const ByteView record = area_.entry(kMappingTable, index);
+            if (record.i32(mappingRecord::kId) == mapping.id &&
+                record.u32(mappingRecord::kHolderId[0]) == context_.instanceId) {
+                record.setU32(mappingRecord::kHolderView[0], 0);
+                record.setU32(mappingRecord::kHolderHandle[0], 0);
+            }
+        }
+        closeNamedMapping(mapping.pair);
+    }
+    blockMappings_.clear();
 }
 
 void Companion::releaseOwnMappingSide(int32_t index) {
     HeldLock held(mainLock_);  // already held by this thread: taking it again cannot fail
     const ByteView record = area_.entry(kMappingTable, index);
-    MappingPair pair{record.u32(mappingRecord::kHolderView[0]), record.u32(mappingRecord::kHolderHandle[0])};
-    closeNamedMapping(pair);
+    // Only what this process made for the record is closed, never the tokens the record holds now. A
+    // hand-over names a segment view that no link names any more; those are closed at every message.
+    if (const int32_t id = record.i32(mappingRecord::kId); id > 0) {
+        closeOwnBlockMapping(id);
+    }
     record.setU32(mappingRecord::kHolderView[0], 0);
     record.setU32(mappingRecord::kHolderHandle[0], 0);
     if (record.u32(mappingRecord::kHolderView[1]) == 0) {
         freeSlot(kMappingTable, index);
+    }
+}
+
+bool Companion::areaSound() {
+    if (!areaLost_ && mappingGuard::faultCount() != faultsSeen_) {
+        noteFaults();
+    }
+    if (areaLost_) {
+        writeErrorLine("MapViewOfFile", kSystemError, EFAULT);
+    }
+    return !areaLost_;
+}
+
+void Companion::noteFaults() {
+    faultsSeen_ = mappingGuard::faultCount();
+    if (!areaLost_ &&
+        (mappingGuard::faulted(area_.data()) || mappingGuard::faulted(view(context_.mainLock.view).data()))) {
+        areaLost_ = true;
+        recordError(&error_, kSystemError, EFAULT, "MapViewOfFile", names_.mapping(area::kSize, 0).c_str());
     }
 }
 

@@ -2,8 +2,6 @@
 // left, and the dead process's records go as a reclaim would take them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "companion.h"
 #include "listener_fixture.h"
 #include "probe_process.h"
@@ -15,11 +13,6 @@ namespace {
 using namespace layout;
 
 constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
-
-bool hasName(const test::TestNamespace& space, const std::string& name) {
-    const auto names = space.objectNames();
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 TEST(SonauxDeadHolder, AProducerKilledHoldingTheMainLockBlocksNobody) {
     test::TestNamespace space;
@@ -50,7 +43,7 @@ TEST(SonauxDeadHolder, AProducerKilledHoldingTheMainLockBlocksNobody) {
     EXPECT_EQ(side.area().entry(kProcessTable, 2).i32(processRecord::kInstanceId), 0);
     EXPECT_EQ(side.area().entry(kStreamTable, 1).i32(streamRecord::kId), 0);
     EXPECT_EQ(side.area().inUse(kStreamTable), 1);
-    EXPECT_FALSE(hasName(space, side.names().livenessMarker(doomedId)));
+    EXPECT_FALSE(space.hasObject(side.names().livenessMarker(doomedId)));
     EXPECT_EQ(producer.ask("data 0 64").substr(0, 9), "5 slot:0 ");
     EXPECT_EQ(producer.quit(), 0);
 }
@@ -74,7 +67,7 @@ TEST(SonauxDeadHolder, TheNextTakerRepairsWhatTheDeadHolderLeft) {
     EXPECT_EQ(area.inUse(kProcessTable), 2);
     EXPECT_EQ(area.entry(kStreamTable, 0).i32(streamRecord::kId), 0);  // the dead process's stream
     EXPECT_EQ(area.inUse(kStreamTable), 0);
-    EXPECT_FALSE(hasName(space, observer.names().livenessMarker(doomedId)));
+    EXPECT_FALSE(space.hasObject(observer.names().livenessMarker(doomedId)));
     EXPECT_EQ(next.ask("open 1").substr(0, 9), "5 slot:0 ");
     EXPECT_EQ(area.inUse(kStreamTable), 1);
     EXPECT_EQ(next.quit(), 0);

@@ -1,14 +1,18 @@
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "companion.h"
 #include "platform/lock_object.h"
+#include "platform/mapping_guard.h"
 #include "platform/named_objects.h"
 #include "platform/value_store.h"
 #include "probe_process.h"
@@ -223,6 +227,76 @@ TEST(SonauxMainLock, AMutexMadeUnusableFailsTheCallInsteadOfHanging) {
                   .find("f. WaitForSingleObject"),
               std::string::npos);
     breaker.closeNamedMapping(object);
+}
+
+// A file of `pages` pages mapped shared, as another process's object would be.
+class SharedFile {
+  public:
+    explicit SharedFile(const test::TestNamespace& space, std::size_t pages)
+        : size_(pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
+        fd_ = ::open((space.storeRoot() + ".shared").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(size_)) == 0) {
+            void* address = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+            bytes_ = address == MAP_FAILED ? nullptr : static_cast<unsigned char*>(address);
+        }
+    }
+    ~SharedFile() {
+        if (bytes_ != nullptr) {
+            ::munmap(bytes_, size_);
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    unsigned char* bytes() const { return bytes_; }
+    std::size_t size() const { return size_; }
+    int fd() const { return fd_; }
+
+  private:
+    std::size_t size_;
+    int fd_ = -1;
+    unsigned char* bytes_ = nullptr;
+};
+
+TEST(SonauxMappingGuard, ABusErrorInAWatchedViewLeavesZerosAndIsCounted) {
+    test::TestNamespace space;
+    SharedFile file(space, 3);
+    ASSERT_NE(file.bytes(), nullptr);
+    const std::size_t page = file.size() / 3;
+    volatile unsigned char* bytes = file.bytes();
+    bytes[2 * page] = 7;
+    mappingGuard::watch(file.bytes(), file.size());
+    const uint32_t faultsBefore = mappingGuard::faultCount();
+    ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(page)), 0);  // another process cuts it short
+
+    EXPECT_EQ(bytes[2 * page], 0);  // no signal: zeros where the file has gone
+    bytes[2 * page + 1] = 9;        // writes go to this process's own memory
+    EXPECT_EQ(bytes[2 * page + 1], 9);
+    EXPECT_EQ(mappingGuard::faultCount(), faultsBefore + 1);
+    EXPECT_TRUE(mappingGuard::faulted(file.bytes()));
+    // The part of the view the file still holds is still the file.
+    bytes[5] = 42;
+    unsigned char shared = 0;
+    EXPECT_EQ(::pread(file.fd(), &shared, 1, 5), 1);
+    EXPECT_EQ(shared, 42);
+    mappingGuard::unwatch(file.bytes());
+    EXPECT_FALSE(mappingGuard::faulted(file.bytes()));
+}
+
+TEST(SonauxMappingGuardDeathTest, ABusErrorOutsideTheWatchedViewsStillEndsTheProcess) {
+    test::TestNamespace space;
+    const auto ended = [](int status) { return WIFSIGNALED(status) || WEXITSTATUS(status) != 0; };
+    EXPECT_EXIT(
+        {
+            SharedFile watched(space, 1);
+            mappingGuard::watch(watched.bytes(), watched.size());
+            SharedFile other(space, 2);
+            if (::ftruncate(other.fd(), 0) == 0) {
+                static_cast<volatile unsigned char*>(other.bytes())[0] = 1;
+            }
+            std::_Exit(0);
+        },
+        ended, "");
 }
 
 }  // namespace

@@ -110,12 +110,20 @@ TEST_F(SonauxSlotTables, ReclaimFreesOnlyWhatDeadProcessesHold) {
     bothDead.setU32(mappingRecord::kHolderView[0], 8);
     bothDead.setU32(mappingRecord::kHolderId[1], dead);
     bothDead.setU32(mappingRecord::kHolderView[1], 9);
+    // Blocks whose listener died unread: another live producer is asked to let go of its side, this
+    // process lets go of its own.
+    Companion otherProducer(space.settings(), &test::fakeTick);
+    otherProducer.attachProcess();
     const ByteView producerAlive = test::putEntry(companion, kMappingTable, 1, 22);
-    producerAlive.setU32(mappingRecord::kHolderId[0], alive);
+    producerAlive.setU32(mappingRecord::kHolderId[0], otherProducer.context().instanceId);
     producerAlive.setU32(mappingRecord::kHolderView[0], 8);
     producerAlive.setU32(mappingRecord::kHolderHandle[0], 7);
     producerAlive.setU32(mappingRecord::kHolderId[1], dead);
     producerAlive.setU32(mappingRecord::kHolderView[1], 9);
+    const ByteView ownUnread = test::putEntry(companion, kMappingTable, 2, 23);
+    ownUnread.setU32(mappingRecord::kHolderId[0], alive);
+    ownUnread.setU32(mappingRecord::kHolderView[0], 8);
+    ownUnread.setU32(mappingRecord::kHolderId[1], dead);
 
     companion.reclaimDeadEntries();
     EXPECT_EQ(area.entry(kProcessTable, 1).i32(0), 0);
@@ -127,6 +135,8 @@ TEST_F(SonauxSlotTables, ReclaimFreesOnlyWhatDeadProcessesHold) {
     EXPECT_EQ(producerAlive.u32(mappingRecord::kHolderView[0]), 8u);
     EXPECT_EQ(producerAlive.u32(mappingRecord::kHolderHandle[0]), 7u);
     EXPECT_EQ(producerAlive.u32(mappingRecord::kHolderView[1]), 0u);
+    EXPECT_EQ(producerAlive.i32(mappingRecord::kReleaseRequest), 1);
+    EXPECT_EQ(ownUnread.i32(0), 0);
 }
 
 TEST(SonauxRecentLoaders, UnwrittenFirstThenTheOldest) {

@@ -14,6 +14,7 @@
 
 #include "companion.h"
 #include "exchange_area_layout.h"
+#include "listener_fixture.h"
 #include "platform/lock_object.h"
 #include "wave_message.h"
 
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     }
     std::printf("ready\n");
     LockHolder lockHolder;
+    std::unique_ptr<test::ListenerFixture> listener;
 
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -238,6 +240,29 @@ int main(int argc, char** argv) {
                         escaped(reinterpret_cast<const char*>(status + layout::statusRecord::kText),
                                 layout::statusRecord::kTextSize)
                             .c_str());
+        } else if (command == "listen") {
+            // listen <flags>: the listener side in this process, a listener record and its segment
+            unsigned flags = 0;
+            words >> flags;
+            listener = std::make_unique<test::ListenerFixture>(
+                CompanionSettings::fromEnvironment(),
+                test::ListenerFixture::Options{.flags = static_cast<uint16_t>(flags)});
+            std::printf("%d\n", listener->index());
+        } else if (command == "flood") {
+            // flood <slot> <length>: numbered data messages without end, until the process is killed
+            int32_t slot = layout::kEmptySlot;
+            uint32_t length = 0;
+            words >> slot >> length;
+            const std::vector<unsigned char> data[2] = {test::numberedData(0, length),
+                                                        test::numberedData(1, length)};
+            unsigned char result[12] = {};
+            const ByteView view(result, sizeof result);
+            std::printf("flooding\n");
+            for (uint32_t number = 0;; ++number) {
+                const auto message = test::numberedMessage(number, length);
+                view.setI32(layout::streamResult::kStreamSlot, slot);
+                library.mapMessage(status, result, message.data(), data[number % 2].data());
+            }
         } else if (command == "hold-main-lock") {
             std::printf("%s\n", lockHolder
                                     .hold(Companion(CompanionSettings::fromEnvironment()).names().mainLock(),

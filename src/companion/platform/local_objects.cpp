@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "mapping_guard.h"
+
 namespace sonaux {
 
 uint32_t LocalObjects::nextToken() {
@@ -20,6 +22,7 @@ uint32_t LocalObjects::addHandle(Handle handle) {
 }
 
 uint32_t LocalObjects::addView(View view) {
+    mappingGuard::watch(view.address, view.size);
     std::lock_guard lock(mutex_);
     const uint32_t token = nextToken();
     views_.emplace(token, view);
@@ -63,6 +66,7 @@ std::optional<LocalObjects::View> LocalObjects::takeView(uint32_t token) {
     }
     const View view = found->second;
     views_.erase(found);
+    mappingGuard::unwatch(view.address);
     return view;
 }
 
@@ -77,6 +81,7 @@ void LocalObjects::forgetInChild() {
         ::close(handle.fd);
     }
     for (const auto& [token, view] : views_) {
+        mappingGuard::unwatch(view.address);
         ::munmap(view.address, view.size);
     }
     handles_.clear();

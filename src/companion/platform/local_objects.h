@@ -10,7 +10,8 @@
 namespace sonaux {
 
 // The handles and views of this process. The shared area only ever holds their 32-bit tokens, which mean
-// nothing in another process; a token that is not ours (or no longer open) is simply not found.
+// nothing in another process; a token that is not ours (or no longer open) is simply not found. Views are
+// watched for bus errors while they are here (mapping_guard.h).
 class LocalObjects {
   public:
     struct Handle {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "mapping_guard.h"
+
 namespace sonaux {
 namespace {
 
@@ -70,9 +72,12 @@ int layOutLockFile(int fd, LockKind kind) {
     if (object == MAP_FAILED) {
         return errno;
     }
+    mappingGuard::watch(object, lockObject::kSize);
     const int error = layOutLockObject(static_cast<unsigned char*>(object), kind);
+    const bool cutShort = mappingGuard::faulted(object);
+    mappingGuard::unwatch(object);
     ::munmap(object, lockObject::kSize);
-    return error;
+    return cutShort ? EFAULT : error;
 }
 
 pthread_mutex_t* lockObjectMutex(unsigned char* object, LockKind kind) {

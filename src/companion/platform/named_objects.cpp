@@ -21,6 +21,22 @@ int sizeNew(int fd, uint64_t size) {
     return ::posix_fallocate(fd, 0, static_cast<off_t>(size));
 }
 
+// With the guard held: false when no marker of that name exists or its holder has gone, in which case a
+// left-over file is removed.
+bool heldOrRemoved(ObjectFolder& folder, const std::string& name) {
+    int fd = -1;
+    const int error = folder.openExisting(name, O_RDONLY, fd);
+    if (error != 0) {
+        return error != ENOENT;
+    }
+    const bool held = ofd::heldElsewhere(fd, ofd::kLockByte);
+    if (!held) {
+        folder.removeIfSame(name, fd);
+    }
+    ::close(fd);
+    return held;
+}
+
 int checkSize(int fd, uint64_t size) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -91,6 +107,10 @@ int createHeldMarker(ObjectFolder& folder, const std::string& name, int& fd) {
     if (error == 0) {
         error = folder.link(staging, name);
     }
+    if (error == EEXIST && !heldOrRemoved(folder, name)) {
+        // The marker of a process that died: its id came round again in an area made afresh.
+        error = folder.link(staging, name);
+    }
     folder.remove(staging);
     if (error != 0) {
         ::close(fd);
@@ -110,17 +130,7 @@ void removeHeldMarker(ObjectFolder& folder, const std::string& name, int fd) {
 
 bool markerHeld(ObjectFolder& folder, const std::string& name) {
     FolderGuard guard(folder);
-    int fd = -1;
-    const int error = folder.openExisting(name, O_RDONLY, fd);
-    if (error != 0) {
-        return error != ENOENT;
-    }
-    const bool held = ofd::heldElsewhere(fd, ofd::kLockByte);
-    if (!held) {
-        folder.removeIfSame(name, fd);
-    }
-    ::close(fd);
-    return held;
+    return heldOrRemoved(folder, name);
 }
 
 }  // namespace sonaux::named

@@ -24,7 +24,8 @@ int openCounted(ObjectFolder& folder, const std::string& name, uint64_t size, Op
 void closeCounted(ObjectFolder& folder, const std::string& name, int fd);
 
 // A marker exists, locked, exactly while its holder keeps it: it is made under another name, locked and
-// only then linked into place, so no one ever sees it unlocked. EEXIST when the name is taken.
+// only then linked into place, so no one ever sees it unlocked. EEXIST when a holder has the name; a
+// marker its holder left when it died is replaced.
 int createHeldMarker(ObjectFolder& folder, const std::string& name, int& fd);
 void removeHeldMarker(ObjectFolder& folder, const std::string& name, int fd);
 // False only when no marker of that name exists or its holder has gone (a left-over file is removed then).

@@ -1,5 +1,7 @@
 #include "listener_fixture.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -15,6 +17,17 @@ ListenerFixture::ListenerFixture(const CompanionSettings& settings, const Option
     }
     HeldLock held(companion_.mainLock());
     if (options.createSegment) {
+        if (options.sparseSegment && companion_.ensureFolder() == 0) {
+            FolderGuard guard(companion_.folder());
+            int fd = -1;
+            if (companion_.folder().createExclusive(companion_.names().mapping(segment::kSize, id()), fd) ==
+                0) {
+                if (::ftruncate(fd, segment::kSize) != 0) {
+                    throw std::runtime_error("segment could not be sized");
+                }
+                ::close(fd);
+            }
+        }
         companion_.openNamedMapping(segmentPair_, segment::kSize, id());
         segment_ = companion_.view(segmentPair_.view);
         segment_.setU32(segment::kUsed, segment::kHeaderEnd);
@@ -66,37 +79,38 @@ int32_t ListenerFixture::linkFlags(int direction) {
 }
 
 std::vector<ListenerFixture::Block> ListenerFixture::takeBlocks() {
-    HeldLock held(companion_.mainLock());
     std::vector<Block> blocks;
+    consumeBlocks([&](uint32_t offset, ByteView header, ByteView data) {
+        blocks.push_back({offset, std::vector<unsigned char>(header.data(), header.data() + header.size()),
+                          std::vector<unsigned char>(data.data(), data.data() + data.size())});
+    });
+    return blocks;
+}
+
+void ListenerFixture::consumeBlocks(const std::function<void(uint32_t, ByteView, ByteView)>& read) {
+    HeldLock held(companion_.mainLock());
     for (uint32_t offset = segment_.u32(segment::kFirstBlock); offset != segment::kAnchor;
          offset = segment_.u32(offset + blockHeader::kNext)) {
-        Block block;
-        block.offset = offset;
-        block.header.assign(segment_.at(offset), segment_.at(offset + blockHeader::kSize));
-        const uint32_t length = segment_.u32(offset + blockHeader::kDataLength);
-        const unsigned char* data = segment_.at(offset + blockHeader::kSize);
-        if ((segment_.u32(offset + blockHeader::kFlags) & blockHeader::kInOwnMapping) != 0) {
-            const int32_t mappingId = segment_.i32(offset + blockHeader::kSize);
-            const uint32_t size = segment_.u32(offset + blockHeader::kSize + 4);
-            MappingPair pair;
-            companion_.openNamedMapping(pair, size, static_cast<uint32_t>(mappingId),
-                                        MappingOpen::existingOnly);
-            const ByteView mapping = companion_.view(pair.view);
-            block.data.assign(mapping.data(), mapping.data() + mapping.size());
-            companion_.closeNamedMapping(pair);
-            for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
-                const ByteView record = companion_.area().entry(kMappingTable, index);
-                if (record.i32(mappingRecord::kId) == mappingId) {
-                    record.setI32(mappingRecord::kReleaseRequest, 1);
-                }
-            }
-        } else {
-            block.data.assign(data, data + length);
+        const ByteView header = segment_.sub(offset, blockHeader::kSize);
+        const uint32_t length = header.u32(blockHeader::kDataLength);
+        if ((header.u32(blockHeader::kFlags) & blockHeader::kInOwnMapping) == 0) {
+            read(offset, header, segment_.sub(offset + blockHeader::kSize, length));
+            continue;
         }
-        blocks.push_back(std::move(block));
+        const int32_t mappingId = segment_.i32(offset + blockHeader::kSize);
+        const uint32_t size = segment_.u32(offset + blockHeader::kSize + 4);
+        MappingPair pair;
+        companion_.openNamedMapping(pair, size, static_cast<uint32_t>(mappingId), MappingOpen::existingOnly);
+        read(offset, header, companion_.view(pair.view));
+        companion_.closeNamedMapping(pair);
+        for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
+            const ByteView record = companion_.area().entry(kMappingTable, index);
+            if (record.i32(mappingRecord::kId) == mappingId) {
+                record.setI32(mappingRecord::kReleaseRequest, 1);
+            }
+        }
     }
     discardBlocks();
-    return blocks;
 }
 
 void ListenerFixture::discardBlocks() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class ListenerFixture {
         uint32_t startTick = 0;
         std::string programName{};
         bool createSegment = true;
+        // Sized without reserving its memory: pages come as they are first written.
+        bool sparseSegment = false;
     };
     struct Block {
         uint32_t offset = 0;
@@ -41,6 +44,9 @@ class ListenerFixture {
 
     // Reads every block in list order, asks for the release of block mappings and empties the segment.
     std::vector<Block> takeBlocks();
+    // The same, handing each block's offset, header and data (from its block mapping for such blocks) to
+    // `read` in place, with the main lock held.
+    void consumeBlocks(const std::function<void(uint32_t offset, ByteView header, ByteView data)>& read);
     // Empties the segment without reading it, as a listener that has consumed every block.
     void discardBlocks();
     void setExcludedPrograms(const std::vector<std::string>& names);

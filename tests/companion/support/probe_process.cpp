@@ -15,6 +15,8 @@ extern char** environ;
 namespace sonaux::test {
 
 ProbeProcess::ProbeProcess(const Environment& environment, bool deferLoad) {
+    // A probe that died must fail the test that talks to it, not end the test program.
+    ::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;

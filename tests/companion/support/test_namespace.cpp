@@ -53,6 +53,11 @@ std::vector<std::string> TestNamespace::objectNames() const {
     return names;
 }
 
+bool TestNamespace::hasObject(const std::string& name) const {
+    const auto names = objectNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 void TestNamespace::writeStoredValues(const std::string& text) const {
     const auto folder = std::filesystem::path(storeRoot_) / "Software" / "Orvanta";
     std::filesystem::create_directories(folder);

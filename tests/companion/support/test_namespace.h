@@ -32,6 +32,7 @@ class TestNamespace {
     std::vector<std::pair<std::string, std::string>> environment() const;
     // Names now in the object folder, sorted.
     std::vector<std::string> objectNames() const;
+    bool hasObject(const std::string& name) const;
     // Writes the value store file of the recorder's key.
     void writeStoredValues(const std::string& text) const;
 

@@ -34,4 +34,24 @@ inline std::vector<unsigned char> waveData(uint32_t length) {
     return data;
 }
 
+// Messages of a numbered run carry their number in bytes the library copies but never reads, and data
+// that depends on the number's parity, so a block can be told from its neighbours and from a block that
+// was left half written.
+inline constexpr std::size_t kMessageNumber = 76;
+
+inline std::array<unsigned char, layout::waveMessage::kSize> numberedMessage(uint32_t number,
+                                                                             uint32_t dataLength) {
+    auto message = waveMessage(0, false, dataLength);
+    ByteView(message.data(), message.size()).setU32(kMessageNumber, number);
+    return message;
+}
+
+inline std::vector<unsigned char> numberedData(uint32_t number, uint32_t length) {
+    std::vector<unsigned char> data(length);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<unsigned char>(i * 13 + 1 + (number % 2) * 128);
+    }
+    return data;
+}
+
 }  // namespace sonaux::test
