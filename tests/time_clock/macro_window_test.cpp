@@ -511,6 +511,30 @@ TEST_F(MacroWindowTest, OneMacrosUploadSaysWhatTheClockHoldsOnlyWhenItWasCut) {
     EXPECT_TRUE(window() == nullptr || !window()->isVisible()) << "closed once the upload had ended";
 }
 
+// The window's close box answered Yes while one macro's page is read: the read stops, and that is no
+// problem of the clock.
+TEST_F(MacroWindowTest, ClosingTheWindowDuringADownloadOfOneMacroReportsNoProblem) {
+    open();
+    for (int macro = 0; macro < clock_memory::kMacroCount; ++macro)
+        memory.setBytes(0, clock_memory::macroAddress(macro), test::macroImage(macro));
+    const QList<MacroRow> before = storedRows();
+    env.messages.answers = {MessageAnswer::Yes};
+    std::optional<bool> accepted;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("bre") && !accepted) {
+            sim.setFault(sim::Fault::Silence);
+            accepted = window()->close();
+        }
+        return std::nullopt;
+    });
+    click("cmdDownload_1");
+    processPendingEvents();
+    EXPECT_EQ(accepted, false);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_EQ(storedRows()[0].data1, before[0].data1) << "nothing read, nothing stored";
+    EXPECT_TRUE(window() == nullptr || !window()->isVisible()) << "closed once the read had ended";
+}
+
 class MacroMenuTest : public test::TimeClockMenuFixture {};
 
 TEST_F(MacroMenuTest, TimeClockMacrosOpensTheMacroEditor) {
