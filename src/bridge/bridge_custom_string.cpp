@@ -7,6 +7,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/windows1252.h"
+#include "link/reply_wait.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -222,6 +223,8 @@ void uploadStrings(const QString& databasePath, Scope scope, int current) {
             continue;
         }
         if (!uploadString(row.number, row.record)) {
+            if (isTransferCancelled())
+                return;
             trouble(QStringLiteral("String ") + plainNumber(qint64(row.number)) +
                     QStringLiteral(" could not be written to the bridge.  Upload stopped."));
             return;
@@ -239,6 +242,8 @@ void downloadStrings(const QString& databasePath, Scope scope, int current) {
         if (!inRange(row.number))
             return;
         const std::optional<QByteArray> read = readString(row.number);
+        if (!read && isTransferCancelled())
+            return;
         if (!read || !storeRecordText(databasePath, row.rowId, hexImageText(*read))) {
             trouble(QStringLiteral("String ") + plainNumber(qint64(row.number)) +
                     QStringLiteral(" could not be read from the bridge.  Download stopped."));
@@ -261,6 +266,8 @@ bool verifyStrings(const QString& databasePath, Scope scope, int current) {
         const std::optional<QByteArray> read = inRange(row.number) ? readString(row.number) : std::nullopt;
         passed = read && *read == hexImageBytes(row.record, kRecordBytes);
     }
+    if (isTransferCancelled())
+        return false;
     showMessage(passed ? QStringLiteral("Verify passed") : QStringLiteral("Verify failed"),
                 MessageButtons::Ok, passed ? MessageIcon::Information : MessageIcon::Exclamation,
                 QStringLiteral("Verify"));

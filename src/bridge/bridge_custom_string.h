@@ -59,6 +59,8 @@ bool storeRecordText(const QString& databasePath, qint64 rowId, const QString& r
 // The transfer buttons: "Current" works on the stored row numbered `current` (the first with that
 // number), "All" on every row in stored order. They show their own messages: a number outside 1 to
 // 128, a string that could not be written or read (which ends the run, naming it), and Verify's result.
+// A Cancel of the transfer (its window's close or the program's end answered Yes) ends the run at the
+// string in hand, without a message.
 enum class Scope { All, Current };
 void uploadStrings(const QString& databasePath, Scope scope, int current);
 void downloadStrings(const QString& databasePath, Scope scope, int current);

@@ -8,6 +8,8 @@
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
+#include "link/link_state.h"
+#include "link/transfer_guard.h"
 #include "shell/device_identity.h"
 
 #include <QCheckBox>
@@ -313,12 +315,17 @@ void BridgeCustomStringsWindow::cmdPasteClick() {
 }
 
 template <class Transfer>
-void BridgeCustomStringsWindow::transfer(Transfer run) {
+void BridgeCustomStringsWindow::transfer(Transfer run, const QString& cutNotice) {
     QPointer<BridgeCustomStringsWindow> self(this);
     for (QPushButton* button : {cmdVerify_, cmdDownload_, cmdUploadCurrent_})
         button->setEnabled(false);
     const cs::Scope scope = optComMode_[1]->isChecked() ? cs::Scope::Current : cs::Scope::All;
-    run(scope, int(roundHalfEven(numericValue(txtNum_->text()))));
+    {
+        TransferGuard guard({this});
+        guard.setCutNotice(cutNotice);
+        gTransferOk = true;
+        run(scope, int(roundHalfEven(numericValue(txtNum_->text()))));
+    }
     if (!self)
         return;
     for (QPushButton* button : {cmdVerify_, cmdDownload_, cmdUploadCurrent_})
@@ -326,7 +333,8 @@ void BridgeCustomStringsWindow::transfer(Transfer run) {
 }
 
 void BridgeCustomStringsWindow::cmdUploadCurrentClick() {
-    transfer([](cs::Scope scope, int current) { cs::uploadStrings(gDatabasePath, scope, current); });
+    transfer([](cs::Scope scope, int current) { cs::uploadStrings(gDatabasePath, scope, current); },
+             partialUploadNotice(u"bridge", u"the custom strings"));
 }
 
 void BridgeCustomStringsWindow::cmdDownloadClick() {

@@ -53,9 +53,10 @@ class BridgeCustomStringsWindow : public ReloadingWindow, public PendingEdits {
 
     void showRow(int row);
     bool storeRow();
-    // Runs a transfer with the transfer buttons disabled while it waits.
+    // Runs a transfer with the transfer buttons disabled while it waits; the window's close and the
+    // program's end ask before cutting it. `cutNotice` (an upload's): what the bridge holds when it is cut.
     template <class Transfer>
-    void transfer(Transfer run);
+    void transfer(Transfer run, const QString& cutNotice = QString());
 
     BridgeRowCursor rows_;
     bool transfersAllowed_ = false;

@@ -8,6 +8,9 @@
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
 #include "database/room_map.h"
+#include "link/link_state.h"
+#include "link/reply_wait.h"
+#include "link/transfer_guard.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -200,10 +203,23 @@ void BridgeHolidayWindow::cmdUploadClick() {
         return;
     QPointer<BridgeHolidayWindow> self(this);
     setTransferRunning(true);
-    const bool written = writeBridgeArea(bridge_memory::kHolidayMask, roomIncluded_.bytes(), {}, nullptr);
+    bool written = false;
+    bool cancelled = false;
+    {
+        TransferGuard guard({this});
+        gTransferOk = true;
+        // Once a block is in, the bridge holds part of the new mask until the other one is too.
+        const auto blockWritten = [&guard](int) {
+            guard.setCutNotice(partialUploadNotice(u"bridge", u"the holiday mask"));
+        };
+        written = writeBridgeArea(bridge_memory::kHolidayMask, roomIncluded_.bytes(), blockWritten, nullptr);
+        cancelled = isTransferCancelled();
+    }
     if (!self)
         return;
     setTransferRunning(false);
+    if (cancelled)
+        return;
     showMessage(written ? QStringLiteral("Upload Complete") : QStringLiteral("Upload Failed"),
                 MessageButtons::Ok, written ? MessageIcon::Information : MessageIcon::Critical,
                 QStringLiteral("Upload"));
@@ -214,10 +230,18 @@ void BridgeHolidayWindow::cmdDownloadClick() {
         return;
     QPointer<BridgeHolidayWindow> self(this);
     setTransferRunning(true);
-    const std::optional<QByteArray> image = readBridgeArea(bridge_memory::kHolidayMask, {}, nullptr);
+    std::optional<QByteArray> image;
+    bool cancelled = false;
+    {
+        TransferGuard guard({this});
+        image = readBridgeArea(bridge_memory::kHolidayMask, {}, nullptr);
+        cancelled = isTransferCancelled();
+    }
     if (!self)
         return;
     setTransferRunning(false);
+    if (cancelled)
+        return;
     if (!image) {
         // The copy keeps what it was: a later store must not take stale buffer bytes for the bridge's.
         showMessage(QStringLiteral("Download Failed"), MessageButtons::Ok, MessageIcon::Critical,

@@ -8,6 +8,7 @@
 #include "link_shutdown.h"
 #include "link_state.h"
 #include "receive_decoder.h"
+#include "transfer_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -245,9 +246,14 @@ void OptionsWindow::command2Click() {
         return;
     // The interface hears its stop report before the program ends, and the program ends the orderly
     // way: the project database is closed, nothing is cut off.
-    closeOpenLink();
-    stopReceiveTimer();
-    callHook(linkHooks().quitProgram);
+    const auto quit = [] {
+        closeOpenLink();
+        stopReceiveTimer();
+        callHook(linkHooks().quitProgram);
+    };
+    // A transfer under way (started from another window) is finished or cancelled first.
+    if (!TransferGuard::holdQuit(quit))
+        quit();
 }
 
 int OptionsWindow::commPortNumber() const {

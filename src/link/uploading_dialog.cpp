@@ -26,7 +26,7 @@ UploadingDialog::UploadingDialog(QWidget* parent)
     layout->addWidget(label_);
     layout->addWidget(progressBar_);
     layout->addWidget(cancelButton_, 0, Qt::AlignRight);
-    connect(cancelButton_, &QPushButton::clicked, this, &UploadingDialog::askToCancel);
+    connect(cancelButton_, &QPushButton::clicked, this, &UploadingDialog::cancelClicked);
 }
 
 bool confirmCancelIncompleteUpload() {
@@ -35,11 +35,9 @@ bool confirmCancelIncompleteUpload() {
                        QStringLiteral("Uploading")) == MessageAnswer::Yes;
 }
 
-bool UploadingDialog::askToCancel() {
-    if (!confirmCancelIncompleteUpload())
-        return false;
-    cancelTransfer();
-    return true;
+void UploadingDialog::cancelClicked() {
+    if (confirmCancelIncompleteUpload())
+        cancelTransfer();
 }
 
 void UploadingDialog::closeEvent(QCloseEvent* event) {

@@ -20,15 +20,15 @@ class UploadingDialog : public QDialog {
     QLabel* label() const { return label_; }
     QProgressBar* progressBar() const { return progressBar_; }
 
-    // What Cancel does, also for a caller that is not the button: asks "Cancel Incomplete Upload - Are
-    // you sure?" and on Yes cancels the running transfer (every reply wait ends at once). True on Yes.
-    bool askToCancel();
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
   private:
+    // Cancel asks "Cancel Incomplete Upload - Are you sure?"; Yes cancels the running transfer (every
+    // reply wait ends at once).
+    void cancelClicked();
+
     QLabel* label_;
     QProgressBar* progressBar_;
     QPushButton* cancelButton_;

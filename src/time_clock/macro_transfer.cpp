@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "device_identity.h"
+#include "link/reply_wait.h"
 #include "macro_step.h"
 #include "macro_table.h"
 
@@ -177,6 +178,9 @@ TransferOutcome downloadMacro(const QString& databasePath, int position) {
         return rows.refusal;
     uint8_t bytes[kPageBytes];
     if (!readClockPage(macroPage(position), bytes)) {
+        // A Cancel (the window's close answered Yes) ended the read: no problem of the clock.
+        if (isTransferCancelled())
+            return TransferOutcome::Cancelled;
         showDownloadProblem();
         return TransferOutcome::Failed;
     }

@@ -25,7 +25,8 @@ inline const QString kMacroNoClockText =
     QStringLiteral("TZ4 not detected! Please connect the TZ4 your computer and try again.");
 
 TransferOutcome uploadAllMacros(const QString& databasePath, TransferProgress& progress);
-// The macro of the row at `position`; no progress and no Cancel.
+// The macro of the row at `position`; no progress and no Cancel button (a Cancel comes only through the
+// window's close answered Yes, and is no problem to report).
 TransferOutcome uploadMacro(const QString& databasePath, int position);
 TransferOutcome downloadAllMacros(const QString& databasePath, TransferProgress& progress);
 TransferOutcome downloadMacro(const QString& databasePath, int position);

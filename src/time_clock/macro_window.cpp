@@ -425,8 +425,10 @@ void MacroWindow::cmdUploadClick(int index) {
     } else if (current_ >= 0) {
         // Without a progress dialog the window stays open to the user, and still cannot cut it silently.
         TransferGuard guard({this});
-        guard.setCutNotice(clockCutNotice(u"the macro"));
-        uploadMacro(databasePath_, current_);
+        // Only an upload that got under way can leave the clock holding part of the macro; one refused
+        // (no clock) changed nothing, whatever an earlier transfer left gTransferOk at.
+        if (uploadMacro(databasePath_, current_) == TransferOutcome::Cancelled)
+            guard.setCutNotice(clockCutNotice(u"the macro"));
     }
 }
 

@@ -4,8 +4,10 @@
 #include "bridge_custom_strings_window.h"
 #include "bridge_window_fixture.h"
 #include "common/twips.h"
+#include "common/wait.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
+#include "shell/program_exit.h"
 #include "support/clipped_text.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <optional>
 
 namespace kestal::test {
 namespace {
@@ -219,6 +222,48 @@ TEST_F(BridgeCustomStringsWindowTest, TransfersMoveTheStoredRowsToBlocksNPlus39)
               QStringList{"String 1 could not be written to the bridge.  Upload stopped."});
     for (const char* name : {"cmdVerify", "cmdDownload", "cmdUploadCurrent"})
         EXPECT_TRUE(control<QPushButton>(window, QString::fromLatin1(name))->isEnabled()) << name;
+}
+
+// The program's end asked for while every string goes to the bridge: it asks the transfer's question
+// first. No lets the upload run whole; Yes stops it at the string in hand, says what the bridge holds and
+// then ends the program.
+TEST_F(BridgeCustomStringsWindowTest, QuittingDuringTheUploadAsksFirstAndEndsOnceItHasEnded) {
+    connectBridge();
+    changeBridge(kSerBridge);
+    BridgeCustomStringsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    control<QRadioButton>(window, "optComMode_0")->click();
+    std::optional<bool> accepted;
+    int writes = 0;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line.startsWith(QLatin1String("BWRI")) && ++writes == 10)
+            accepted = mainWindow()->close();
+        return std::nullopt;
+    });
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+        memory.clearBlockLog();
+        env.messages.clear();
+        env.messages.answers = {answer};
+        writes = 0;
+        accepted.reset();
+        click(window, QStringLiteral("cmdUploadCurrent"));
+        processPendingEvents();
+        EXPECT_EQ(accepted, false) << "the main window stays while the upload runs";
+        if (answer == MessageAnswer::No) {
+            EXPECT_EQ(memory.blocksWritten(1).size(), 128);
+            EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+            EXPECT_FALSE(programExit().isRequested());
+        } else {
+            EXPECT_LE(memory.blocksWritten(1).size(), 10);
+            EXPECT_EQ(env.messages.texts(),
+                      (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                                   "The bridge holds a partial upload of the custom strings.  Please repeat "
+                                   "the upload."}));
+            EXPECT_TRUE(programExit().isRequested());
+            EXPECT_FALSE(mainWindow()->isVisible());
+        }
+    }
 }
 
 }  // namespace

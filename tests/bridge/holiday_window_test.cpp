@@ -5,6 +5,7 @@
 #include "bridge_holiday_window.h"
 #include "bridge_window_fixture.h"
 #include "common/twips.h"
+#include "common/wait.h"
 #include "common/wall_clock.h"
 #include "common/window_registry.h"
 #include "holiday_diag_window.h"
@@ -22,9 +23,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 namespace kestal::test {
 namespace {
@@ -283,6 +286,46 @@ TEST_F(HolidayWindowTest, AnUploadFailsWhenEitherBlockFails) {
         EXPECT_EQ(env.messages.shown()[0].text, "Upload Failed");
         EXPECT_EQ(env.messages.shown()[0].title, "Upload");
         EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+    }
+}
+
+// The window's close box pressed as the mask's second block goes out: it asks first. No lets the upload
+// end whole; Yes stops it, says what the bridge holds and closes the window.
+TEST_F(HolidayWindowTest, ClosingTheWindowDuringTheUploadAsksFirst) {
+    connectBridge();
+    QPointer<BridgeHolidayWindow> window;
+    std::optional<bool> accepted;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (window && line.startsWith(QLatin1String("BWRI")) && memory.blocksWritten().size() == 1 &&
+            !accepted)
+            accepted = window->close();
+        return std::nullopt;
+    });
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+        window = openFromMenu();
+        ASSERT_NE(window, nullptr);
+        excludeRange(window, 3, 3);
+        env.messages.clear();
+        env.messages.answers = {answer};
+        memory.clearBlockLog();
+        accepted.reset();
+        click(window, QStringLiteral("cmdUpload"));
+        processPendingEvents();
+        EXPECT_EQ(accepted, false) << "the window stays while the upload runs";
+        if (answer == MessageAnswer::No) {
+            EXPECT_EQ(memory.blocksWritten().size(), 2);
+            EXPECT_EQ(env.messages.texts(),
+                      (QStringList{"Cancel Incomplete Upload - Are you sure?", "Upload Complete"}));
+            EXPECT_TRUE(window->isVisible());
+        } else {
+            EXPECT_EQ(
+                env.messages.texts(),
+                (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                             "The bridge holds a partial upload of the holiday mask.  Please repeat the "
+                             "upload."}));
+            EXPECT_TRUE(window.isNull() || !window->isVisible()) << "closed once the upload had ended";
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/receive_decoder.h"
+#include "link/reply_wait.h"
+#include "link/transfer_guard.h"
 #include "link/usb_hid_link.h"
 #include "platform/hid_control.h"
 #include "support/clipped_text.h"
@@ -27,6 +29,7 @@
 #include <QSerialPort>
 #include <QSqlQuery>
 #include <QTest>
+#include <memory>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -358,6 +361,38 @@ TEST_F(OptionsWindowTest, QuitAsksAndThenEndsTheProgramInOrder) {
     EXPECT_EQ(stopReportsAtQuit, 1) << "the interface hears its stop report first";
     EXPECT_EQ(hid.openDevices, 0);
     EXPECT_FALSE(isReceiveTimerRunning());
+}
+
+// Exit pressed while a transfer runs (one started from another window): the program ends only once the
+// transfer has ended, after the transfer's question as the main window's quit asks it.
+TEST_F(OptionsWindowTest, QuitDuringATransferAsksAndWaitsForIt) {
+    hid.devices.push_back(test::FakeHidTransport::kivoInterface());
+    ASSERT_TRUE(connectUsbHid());
+    startReceiveTimer(15);
+    showWindow();
+    auto transfer = std::make_unique<TransferGuard>(QList<QWidget*>{});
+    gTransferOk = true;
+    const QStringList asked{"Exit From Program?", "Cancel Incomplete Upload - Are you sure?"};
+
+    env.messages.answers = {MessageAnswer::Ok, MessageAnswer::No};
+    click("Command2");
+    EXPECT_EQ(env.messages.texts(), asked);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(gTransferOk) << "the transfer goes on";
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    click("Command2");
+    EXPECT_EQ(env.messages.texts(), asked);
+    EXPECT_TRUE(isTransferCancelled());
+    processPendingEvents();
+    EXPECT_EQ(quits, 0) << "not before the transfer has ended";
+    EXPECT_EQ(stopReports(), 0) << "the link stays open for the transfer's end";
+
+    transfer.reset();
+    processPendingEvents();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(stopReportsAtQuit, 1) << "the interface hears its stop report first";
 }
 
 #include "options_window_test.moc"

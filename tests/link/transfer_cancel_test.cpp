@@ -15,6 +15,8 @@
 #include "sim_wired_bus.h"
 #include "support/silence_then_cancel.h"
 
+#include <QPushButton>
+#include <QTest>
 #include <functional>
 
 using namespace kestal;
@@ -130,31 +132,26 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const QString& line) { return line == "tcan"; }, 1000, 1}),
     [](const ::testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
 
-// What the progress dialog's Cancel does, asked for from code (a window's close box during a transfer):
-// the same question, nothing on No, and on Yes the wait in progress ends at once.
-TEST_F(TransferCancelFixture, ACancelAskedForFromCodeActsAsTheButton) {
+// The progress dialog's Cancel asks first: No lets the wait go on, Yes ends it at once.
+TEST_F(TransferCancelFixture, TheDialogsCancelEndsTheWaitOnlyOnYes) {
     UploadingSession session(nullptr);
     session.begin(QStringLiteral("Uploading.."), 10);
     gTransferOk = true;
     auto* dialog = WindowRegistry::loaded<UploadingDialog>();
     ASSERT_NE(dialog, nullptr);
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+    ASSERT_NE(cancel, nullptr);
     // The block's data line goes unanswered: its echo is awaited for 4 s.
     sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("5A5A"));
-    bool askedNo = false;
-    bool askedYes = false;
     const qint64 start = env.clock.nowMs();
-    env.clock.callAt(start + 1000, dialog, [&] {
-        env.messages.answers = {MessageAnswer::No};
-        askedNo = !dialog->askToCancel();
-    });
-    env.clock.callAt(start + 2000, dialog, [&] {
-        env.messages.answers = {MessageAnswer::Yes};
-        askedYes = dialog->askToCancel();
-    });
+    const auto pressCancelAnswering = [&](MessageAnswer answer) {
+        env.messages.answers = {answer};
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    };
+    env.clock.callAt(start + 1000, dialog, [&] { pressCancelAnswering(MessageAnswer::No); });
+    env.clock.callAt(start + 2000, dialog, [&] { pressCancelAnswering(MessageAnswer::Yes); });
     EXPECT_FALSE(putBlock(5, 0, 64));
-    EXPECT_TRUE(askedNo);
-    EXPECT_TRUE(askedYes);
-    EXPECT_EQ(env.clock.nowMs() - start, 2000);
+    EXPECT_EQ(env.clock.nowMs() - start, 2000) << "not at the No, at once at the Yes";
     EXPECT_EQ(env.messages.texts(), QStringList(2, kCancelQuestion));
     EXPECT_TRUE(isTransferCancelled());
 }

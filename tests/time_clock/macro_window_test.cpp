@@ -11,6 +11,7 @@
 #include "sim_device_memory.h"
 #include "sim_time_clock.h"
 #include "support/clipped_text.h"
+#include "support/silence_then_cancel.h"
 #include "support/stub_windows.h"
 #include "time_clock_registration.h"
 
@@ -467,6 +468,71 @@ TEST_F(MacroWindowTest, TransfersSendWhatTheWindowShows) {
     EXPECT_EQ(env.messages.texts(),
               QStringList{"TZ4 not detected! Please connect the TZ4 your computer and try again."});
     EXPECT_TRUE(sim.received().isEmpty());
+}
+
+// One macro's upload refused for want of a clock says only that, also after an earlier upload was
+// cancelled: it changed nothing on the clock. One cut by the window's close says what the clock holds.
+TEST_F(MacroWindowTest, OneMacrosUploadSaysWhatTheClockHoldsOnlyWhenItWasCut) {
+    open();
+    int blocks = 0;
+    test::SilenceThenCancel cancel(
+        sim, [&](const QString& line) { return line.size() == 128 && ++blocks == 2; }, 500);
+    click("cmdUpload_0");
+    ASSERT_TRUE(cancel.pressed());
+    EXPECT_EQ(
+        env.messages.texts().value(1),
+        QStringLiteral("The time clock holds a partial upload of the macros.  Please repeat the upload."));
+
+    sim.clearFaults();
+    sim.clearReceived();
+    env.messages.clear();
+    gTimeClockPresent = false;
+    click("cmdUpload_1");
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"TZ4 not detected! Please connect the TZ4 your computer and try again."});
+    EXPECT_TRUE(sim.received().isEmpty());
+
+    gTimeClockPresent = true;
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Yes};
+    std::optional<bool> accepted;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line.size() == 128 && !accepted)
+            accepted = window()->close();
+        return std::nullopt;
+    });
+    click("cmdUpload_1");
+    processPendingEvents();
+    EXPECT_EQ(accepted, false);
+    EXPECT_EQ(
+        env.messages.texts(),
+        (QStringList{"Cancel Incomplete Upload - Are you sure?",
+                     "The time clock holds a partial upload of the macro.  Please repeat the upload."}));
+    EXPECT_TRUE(window() == nullptr || !window()->isVisible()) << "closed once the upload had ended";
+}
+
+// The window's close box answered Yes while one macro's page is read: the read stops, and that is no
+// problem of the clock.
+TEST_F(MacroWindowTest, ClosingTheWindowDuringADownloadOfOneMacroReportsNoProblem) {
+    open();
+    for (int macro = 0; macro < clock_memory::kMacroCount; ++macro)
+        memory.setBytes(0, clock_memory::macroAddress(macro), test::macroImage(macro));
+    const QList<MacroRow> before = storedRows();
+    env.messages.answers = {MessageAnswer::Yes};
+    std::optional<bool> accepted;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("bre") && !accepted) {
+            sim.setFault(sim::Fault::Silence);
+            accepted = window()->close();
+        }
+        return std::nullopt;
+    });
+    click("cmdDownload_1");
+    processPendingEvents();
+    EXPECT_EQ(accepted, false);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Cancel Incomplete Upload - Are you sure?"});
+    EXPECT_EQ(storedRows()[0].data1, before[0].data1) << "nothing read, nothing stored";
+    EXPECT_TRUE(window() == nullptr || !window()->isVisible()) << "closed once the read had ended";
 }
 
 class MacroMenuTest : public test::TimeClockMenuFixture {};
