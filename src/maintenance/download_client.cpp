@@ -99,9 +99,7 @@ void DownloadClient::partProgress(FileDownload* part, qint64 received, qint64 le
 void DownloadClient::partFinished() {
     auto* part = qobject_cast<FileDownload*>(sender());
     const auto reason = [this, part] {
-        return part == signature_
-                   ? QStringLiteral("the signature file could not be downloaded: ") + part->failureReason()
-                   : part->failureReason();
+        return part == signature_ ? signatureFileFailure(part->failureReason()) : part->failureReason();
     };
     switch (part->outcome()) {
         case FileDownload::Outcome::Complete:

@@ -83,6 +83,10 @@ SignatureStatus verifySignedFile(const QString& path) {
     return verifySignedFile(path, signaturePathOf(path), webPublicKeyHex());
 }
 
+QString signatureFileFailure(const QString& reason) {
+    return QStringLiteral("the signature file could not be downloaded: ") + reason;
+}
+
 QString signatureStatusText(SignatureStatus status) {
     switch (status) {
         case SignatureStatus::Verified:

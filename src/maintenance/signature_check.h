@@ -36,6 +36,9 @@ SignatureStatus verifySignedFile(const QString& path);
 // match the configured key"); empty for Verified.
 QString signatureStatusText(SignatureStatus status);
 
+// Why a download failed when its signature file could not be downloaded, from that download's reason.
+QString signatureFileFailure(const QString& reason);
+
 // Why every file would fail its check with the configured key (none is set, or it is not a key), in
 // the words of signatureStatusText(); empty when the key can verify files.
 QString unusableKeyReason();

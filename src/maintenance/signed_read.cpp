@@ -69,7 +69,7 @@ void SignedRead::readComplete(const QString& fileName, const QString& propertyNa
     if (fileName.isEmpty()) {
         failure_ = downloader_.failureOf(propertyName);
         if (propertyName == signatureProperty_)
-            failure_ = QStringLiteral("the signature file could not be downloaded: ") + failure_;
+            failure_ = signatureFileFailure(failure_);
         // Without either file there is nothing to verify: the other read is not waited for.
         cancel();
         emit failed();
