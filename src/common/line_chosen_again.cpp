@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <utility>
 
 namespace kestal {
 
@@ -50,11 +51,9 @@ LineChosenAgain::LineChosenAgain(QAbstractItemView* view, std::function<void(int
 }
 
 bool LineChosenAgain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && watched == viewport_) {
-        const QModelIndex pressed = view_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        const QModelIndex current = view_->currentIndex();
-        pressedCurrentLine_ =
-            pressed.isValid() && current.isValid() && pressed.row() == current.row() ? pressed.row() : -1;
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+        watched == viewport_) {
+        mouseEvent(static_cast<const QMouseEvent*>(event));
     } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
                watched == view_) {
         keyEvent(event);
@@ -62,6 +61,25 @@ bool LineChosenAgain::eventFilter(QObject* watched, QEvent* event) {
         pressedKey_ = 0;
     }
     return false;
+}
+
+void LineChosenAgain::mouseEvent(const QMouseEvent* mouse) {
+    // Seen before the view takes the event.
+    const QModelIndex at = view_->indexAt(mouse->position().toPoint());
+    const int current = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
+    if (mouse->type() == QEvent::MouseButtonPress) {
+        pressedLine_ = at.isValid() ? at.row() : -1;
+        pressedCurrentLine_ = pressedLine_ >= 0 && pressedLine_ == current ? pressedLine_ : -1;
+        lineBeforePress_ = current;
+        return;
+    }
+    const std::optional<int> before = std::exchange(lineBeforePress_, std::nullopt);
+    // The view reports a left press let go over its own line (clicked, above). A press carried to
+    // another line, or one of another button, moves the current line without a word: that line is the
+    // one the list now shows as chosen.
+    const bool clickFollows = mouse->button() == Qt::LeftButton && at.isValid() && at.row() == pressedLine_;
+    if (lines_ == Lines::Any && before && !clickFollows && current >= 0 && current != *before)
+        chosen_(current);
 }
 
 void LineChosenAgain::keyEvent(const QEvent* event) {
