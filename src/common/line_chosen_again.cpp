@@ -9,9 +9,12 @@ namespace kestal {
 
 namespace {
 
-// A key that picks a line of a list: one that moves through it, takes the line it is on, or searches
-// it by its text. Tab, Escape, function keys and modifiers on their own pick nothing.
-bool choosesLine(const QKeyEvent* event) {
+enum class KeyChoice { None, Moves, Takes };
+
+// What a key pressed on a list does to its choice: it moves through the list (arrows, paging, a letter
+// that searches it by its text), takes the line it is on (Space, Return), or picks nothing (Tab,
+// Escape, function keys and modifiers on their own).
+KeyChoice keyChoice(const QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -21,17 +24,19 @@ bool choosesLine(const QKeyEvent* event) {
         case Qt::Key_PageDown:
         case Qt::Key_Home:
         case Qt::Key_End:
+            return KeyChoice::Moves;
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Select:
-            return true;
+            return KeyChoice::Takes;
         default:
             break;
     }
     const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint() &&
-           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool searches = !text.isEmpty() && text.at(0).isPrint() &&
+                          !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    return searches ? KeyChoice::Moves : KeyChoice::None;
 }
 
 }  // namespace
@@ -87,7 +92,9 @@ void LineChosenAgain::keyEvent(const QEvent* event) {
     if (key->isAutoRepeat())
         return;
     if (event->type() == QEvent::KeyPress) {
-        pressedKey_ = choosesLine(key) ? key->key() : 0;
+        const KeyChoice choice = keyChoice(key);
+        pressedKey_ = choice == KeyChoice::None ? 0 : key->key();
+        pressedKeyTakesLine_ = choice == KeyChoice::Takes;
         keyPressedOnLine_ = view_->currentIndex().row();
         return;
     }
@@ -96,7 +103,12 @@ void LineChosenAgain::keyEvent(const QEvent* event) {
     pressedKey_ = 0;
     // The view has handled the press: the line is where the key left it.
     const int line = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
-    if (line >= 0 && (lines_ == Lines::Any || line == keyPressedOnLine_))
+    if (line < 0)
+        return;
+    // A key that left the list on its line (Up on the first, Left in a column) chooses nothing, unless it
+    // takes that line.
+    const bool moved = line != keyPressedOnLine_;
+    if (moved ? lines_ == Lines::Any : pressedKeyTakesLine_)
         chosen_(line);
 }
 
