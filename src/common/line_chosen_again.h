@@ -4,14 +4,18 @@
 // nothing and reports nothing, so this reports it: the window then compares its controls with that row
 // and shows the row again, and what the controls hold never outlives a choice of its line.
 //
-// The user chooses with the mouse (a press and its release over one line) or with a key pressed and
-// released on the list (arrows, paging, Space, Return, a letter). The release of a key pressed
-// elsewhere chooses nothing: the Tab that brought the focus to the list, or the Return that chose a
-// menu item and opened the window.
+// The user chooses with the mouse (a press and its release over one line, or a press carried across
+// the list to the line it is let go on) or with a key pressed and released on the list: one that moves
+// the list to another line (arrows, paging, a letter) or one that takes the line it is on (Space,
+// Return). A key that leaves the list where it was (Up on the first line) chooses nothing, and nor does
+// the release of a key pressed elsewhere: the Tab that brought the focus to the list, or the Return that
+// chose a menu item and opened the window.
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class QAbstractItemView;
+class QMouseEvent;
 
 namespace kestal {
 
@@ -33,6 +37,7 @@ class LineChosenAgain : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void mouseEvent(const QMouseEvent* mouse);
     void keyEvent(const QEvent* event);
 
     QAbstractItemView* view_;
@@ -41,10 +46,15 @@ class LineChosenAgain : public QObject {
     QObject* viewport_;
     std::function<void(int line)> chosen_;
     Lines lines_;
-    // The current line the last press went to, -1 when it went elsewhere.
+    // The line the last press went to (-1 for none), the same when it was the current line already, and
+    // the current line it found, until its release.
+    int pressedLine_ = -1;
     int pressedCurrentLine_ = -1;
-    // The key pressed on the list and still down (0 for none), and the current line it found.
+    std::optional<int> lineBeforePress_;
+    // The key pressed on the list and still down (0 for none), whether it takes the line it is on, and
+    // the current line it found.
     int pressedKey_ = 0;
+    bool pressedKeyTakesLine_ = false;
     int keyPressedOnLine_ = -1;
 };
 

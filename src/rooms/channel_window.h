@@ -84,7 +84,7 @@ class ChannelWindow : public QWidget, public PendingEdits {
     void selectScene(int scene);
     // Marks the recalled scene's button (0 to 4).
     void showSceneButtons(int scene);
-    // Sends one command flag live, as releasing the mouse or a key over box 0 to 47 does.
+    // Sends one command flag live, as the user changing box 0 to 47 (mouse or Space) does.
     void sendFlag(int box);
     // Sends one power-up mode live, as choosing it does.
     void sendPowerUp(int entry);

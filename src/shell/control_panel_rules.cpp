@@ -23,13 +23,11 @@ qint64 wholeNumber(double value) {
 }
 
 std::optional<int> addressableNumberOf(QStringView numberText, double lowest, double highest) {
-    const NumberReading reading = readNumber(numberText);
-    if (!reading.isNumber() || reading.value < 0)
+    // No negative number addresses anything, also one that would round to 0.
+    if (readNumber(numberText).value < 0)
         return std::nullopt;
-    const qint64 number = roundHalfEven(reading.value);
-    if (number < lowest || number > highest)
-        return std::nullopt;
-    return static_cast<int>(number);
+    const std::optional<qint64> number = wholeNumberIn(numberText, qint64(lowest), qint64(highest));
+    return number ? std::optional<int>(int(*number)) : std::nullopt;
 }
 
 }  // namespace

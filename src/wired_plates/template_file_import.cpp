@@ -30,6 +30,12 @@ TemplateFileImport importTemplateFile(QIODevice& file, MapTemplateTable& table, 
         result.outcome = TemplateFileImport::Outcome::Cancelled;
         return result;
     }
+    // Reading stops early only when it fails (a stick pulled out): the rest of the file is unknown.
+    if (!file.atEnd()) {
+        result.outcome = TemplateFileImport::Outcome::Failed;
+        result.error = file.errorString();
+        return result;
+    }
     if (!table.addAll(rows, &result.shown)) {
         result.outcome = TemplateFileImport::Outcome::Failed;
         result.error = table.lastError();

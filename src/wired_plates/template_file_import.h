@@ -1,6 +1,7 @@
 #pragma once
 // Importing a template file: the file is read whole first and its new templates are then added in one
-// transaction, so an import that is cancelled, fails, or is cut short by the program's end adds none.
+// transaction, so an import that is cancelled, fails (reading the file or writing the rows), or is cut
+// short by the program's end adds none.
 #include "map_template_table.h"
 
 #include <QIODevice>

@@ -9,6 +9,7 @@
 #include "link/uploading_dialog.h"
 #include "shell/control_panel.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 #include "volt_free_window.h"
 
 #include <QCheckBox>
@@ -339,6 +340,26 @@ TEST_F(VoltFreeWindowTest, AfterAModeChangeTheChosenLineIsTheRowTheBoxesShowUpda
     choose(QStringLiteral("cmboChannel"), 1);
     press(QStringLiteral("cmdAdd"));
     EXPECT_EQ(rows(kRowsQuery), (QStringList{"4|15|PIR|5A00C00007FE| ", " 5| 2|PIR|5A00C00007FE| "}));
+}
+
+// A press on one line carried to the other before it is let go: the line the list then shows as chosen
+// is the row the boxes show and Update addresses.
+TEST_F(VoltFreeWindowTest, ALineChosenByDraggingAcrossTheListIsTheRowShownAndSent) {
+    open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    choose(QStringLiteral("cmboRoom"), 5);
+    choose(QStringLiteral("cmboChannel"), 1);
+    press(QStringLiteral("cmdAdd"));
+    ASSERT_EQ(listLines().size(), 2);
+    ASSERT_EQ(list()->currentRow(), 1);
+    ASSERT_EQ(control<QLineEdit>(QStringLiteral("txtRoom"))->text(), QStringLiteral(" 5"));
+
+    test::dragAcrossLines(list(), 1, 0);
+    ASSERT_EQ(list()->currentRow(), 0);
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtRoom"))->text(), QStringLiteral("4"));
+    clearLines();
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(lines().mid(0, 2), (QStringList{"ro:4", "ch:15"}));
 }
 
 // An edit the user made is the row's edit until it is saved or given up: a rebuild of the list, as

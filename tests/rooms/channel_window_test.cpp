@@ -135,6 +135,31 @@ TEST_F(ChannelWindowTest, LoadingShowsTheFirstRoomAndAddressesIt) {
     EXPECT_FALSE(control<FaderSlider>(QStringLiteral("Slider1_3"))->isEnabled());
 }
 
+// A press on one room that the mouse carries to another before it is let go, or a press of the right
+// button: the list shows the room it was let go on as chosen, and that is the room the editor shows
+// and addresses.
+TEST_F(ChannelWindowTest, ARoomChosenByDraggingAcrossTheListIsShownAndAddressed) {
+    threeRooms();
+    open();
+    clearLines();
+    test::dragAcrossLines(roomList(), 0, 2);
+    ASSERT_EQ(roomList()->currentRow(), 2);
+    EXPECT_EQ(box(QStringLiteral("Text3"))->text(), QStringLiteral("300"));
+    EXPECT_EQ(lines(), QStringList{"ro  44, 1"});
+    clearLines();
+    test::dragAcrossLines(roomList(), 2, 1);
+    EXPECT_EQ(box(QStringLiteral("Text3"))->text(), QStringLiteral("12"));
+    EXPECT_EQ(lines(), (QStringList{"ro 12", "ro:12"}));
+    // The right button moves the list's choice as well.
+    clearLines();
+    QTest::mouseClick(roomList()->viewport(), Qt::RightButton, {},
+                      roomList()->visualItemRect(roomList()->item(0)).center());
+    processPendingEvents();
+    ASSERT_EQ(roomList()->currentRow(), 0);
+    EXPECT_EQ(box(QStringLiteral("Text3"))->text(), QStringLiteral("4"));
+    EXPECT_EQ(lines(), (QStringList{"ro 4", "ro:4"}));
+}
+
 TEST_F(ChannelWindowTest, ActivationAddressesTheShownRoomAgain) {
     threeRooms();
     open();

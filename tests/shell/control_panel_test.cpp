@@ -184,6 +184,29 @@ TEST_F(ControlPanelTest, SceneListOfTheWideLayout) {
     EXPECT_EQ(window->width(), narrowWidth);
 }
 
+// The scene list with the keyboard: a key that moves to another scene recalls it, Space or Return
+// recalls the scene the list is on, and a key that leaves the list where it was recalls nothing.
+TEST_F(ControlPanelTest, SceneListKeysRecallOnlyAMovedToOrTakenScene) {
+    ASSERT_NE(load(), nullptr);
+    activate();
+    // The list shows in the wide layout.
+    QTest::mouseClick(button(QStringLiteral("cmdResize")), Qt::LeftButton);
+    auto* scenes = control<QListWidget>(QStringLiteral("lstScenes"));
+    ASSERT_TRUE(scenes->isVisible());
+    clickEntry(QStringLiteral("lstScenes"), 0);
+    ASSERT_TRUE(scenes->hasFocus());
+    ASSERT_EQ(scenes->currentRow(), 0);
+    cable.sim.clearReceived();
+    for (const Qt::Key key :
+         {Qt::Key_Up, Qt::Key_Home, Qt::Key_PageUp, Qt::Key_Left, Qt::Key_Right, Qt::Key_O})
+        typeKey(key);
+    EXPECT_EQ(lines(), QStringList()) << "nothing moved";
+    typeKey(Qt::Key_Down);
+    typeKey(Qt::Key_Space);
+    typeKey(Qt::Key_Return);
+    EXPECT_EQ(lines(), (QStringList{"sc 1", "sc 1", "sc 1"}));
+}
+
 TEST_F(ControlPanelTest, StoreFollowsAFadeOfASelectedScene) {
     ASSERT_NE(load(), nullptr);
     QPushButton* store = button(QStringLiteral("Command9"));

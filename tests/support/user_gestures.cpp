@@ -89,4 +89,17 @@ void chooseEntry(QComboBox* box, int index) {
     processPendingEvents();
 }
 
+void dragAcrossLines(QAbstractItemView* view, int from, int to) {
+    const auto centreOf = [view](int row) { return view->visualRect(view->model()->index(row, 0)).center(); };
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centreOf(from));
+    processPendingEvents();
+    for (int row = from; row != to;) {
+        row += to > row ? 1 : -1;
+        QTest::mouseMove(view->viewport(), centreOf(row));
+        processPendingEvents();
+    }
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centreOf(to));
+    processPendingEvents();
+}
+
 }  // namespace kestal::test

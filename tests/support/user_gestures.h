@@ -3,6 +3,7 @@
 // on its groove, a choice from a list box's list.
 #include <Qt>
 
+class QAbstractItemView;
 class QComboBox;
 class QSlider;
 
@@ -18,5 +19,8 @@ void clickGroove(QSlider* slider, bool towardsMaximum);
 void clickHandle(QSlider* slider);
 // Opens the list box's list with a click and takes the entry at `index` there.
 void chooseEntry(QComboBox* box, int index);
+// Presses the mouse on line `from` of a list, moves it over the lines to line `to` with the button held
+// and lets go there.
+void dragAcrossLines(QAbstractItemView* view, int from, int to);
 
 }  // namespace kestal::test

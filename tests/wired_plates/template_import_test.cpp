@@ -4,10 +4,12 @@
 #include "support/clipped_text.h"
 #include "support/progress_watch.h"
 #include "support/recording_file_dialogs.h"
+#include "template_file_import.h"
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -67,6 +69,41 @@ TEST_F(TemplateImportTest, ARowTheDatabaseRefusesAddsNoneOfTheFile) {
     EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Trouble"));
     EXPECT_TRUE(env.messages.shown().last().text.startsWith(QStringLiteral("No templates were added: ")))
         << env.messages.shown().last().text.toStdString();
+}
+
+// A file whose reading fails partway, as one on a USB stick pulled out while it is read.
+class FileThatFailsAfter : public QBuffer {
+  public:
+    FileThatFailsAfter(const QByteArray& bytes, qint64 readable) : readable_(readable) {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+
+  protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (pos() >= readable_) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        return QBuffer::readData(data, std::min(most, readable_ - pos()));
+    }
+
+  private:
+    qint64 readable_;
+};
+
+TEST_F(TemplateImportTest, AFileWhoseReadingFailsAddsNoneOfIt) {
+    QByteArray bytes = "# KIVO Template file created\r\n";
+    for (int n = 1; n <= 20; ++n)
+        bytes += templateLine(QStringLiteral("Imported %1").arg(n));
+    FileThatFailsAfter file(bytes, bytes.size() / 2);
+    MapTemplateTable table(project.database(), QStringLiteral("WALLPLATE"));
+    const int before = templateCount();
+    const TemplateFileImport imported =
+        importTemplateFile(file, table, QStringLiteral("WALLPLATE"), [](qint64, qint64) { return true; });
+    EXPECT_EQ(imported.outcome, TemplateFileImport::Outcome::Failed);
+    EXPECT_EQ(imported.error, QStringLiteral("Input/output error"));
+    EXPECT_EQ(templateCount(), before);
 }
 
 TEST_F(TemplateImportTest, ALargeFileShowsItsProgressCancelAddsNoneAndAWholeImportAddsAll) {
