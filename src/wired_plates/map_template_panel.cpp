@@ -248,7 +248,6 @@ void MapTemplatePanel::importClicked() {
     }
     if (!self)
         return;
-    table_.load();
     switch (imported.outcome) {
         case TemplateFileImport::Outcome::Cancelled:
             showMessage(QStringLiteral("Import cancelled.  No templates were added."), MessageButtons::Ok,
