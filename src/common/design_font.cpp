@@ -3,6 +3,7 @@
 #include "caption_fit.h"
 #include "settings.h"
 #include "twips.h"
+#include "windows1252.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kestal {
 
@@ -121,7 +123,67 @@ double designAverageCharWidth() {
     return kDesignAverageCharWidth;
 }
 
+// A fixed-pitch font at `points`: the first of the named family (when installed), its installed
+// stand-ins and the system's fixed font that draws every listing character in one width. Qt's own
+// fixed-pitch flag is neither asked nor requested: it calls some evenly spaced fonts proportional (Noto
+// Sans Mono), and a request for a fixed pitch then passes them over for another family.
+QFont fixedPitchFont(const QString& family, double points) {
+    const FontKind& kind = fixedPitch();
+    QList<QFont> candidates;
+    const auto add = [&](QFont font) {
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPointSizeF(points);
+        candidates.append(font);
+    };
+    if (!family.isEmpty() && QFontDatabase::hasFamily(family))
+        add(QFont(family));
+    for (const QString& standIn : kind.standIns) {
+        if (QFontDatabase::hasFamily(standIn))
+            add(QFont(standIn));
+    }
+    add(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const auto even = std::find_if(candidates.cbegin(), candidates.cend(), [](const QFont& candidate) {
+        return unevenCharacters(candidate, listingCharacters()).isEmpty();
+    });
+    if (even == candidates.cend())
+        qWarning("No installed font draws every character in one width; listings may not line up.");
+    const QFont& chosen = even == candidates.cend() ? candidates.first() : *even;
+    const qsizetype standIn = kind.standIns.indexOf(chosen.family());
+    if (chosen.family() != family && (standIn < 0 || standIn >= kind.metricCompatible))
+        reportStandIn(family.isEmpty() ? kind.standIns.first() : family, QFontInfo(chosen).family());
+    return chosen;
+}
+
 }  // namespace
+
+const QString& listingCharacters() {
+    static const QString characters = [] {
+        QString printable;
+        for (int code = 0x20; code <= 0xFF; ++code) {
+            const QChar c = windows1252ToUnicode(uchar(code));
+            if (c.isPrint() && c != QChar::ReplacementCharacter)
+                printable.append(c);
+        }
+        return printable;
+    }();
+    return characters;
+}
+
+QString unevenCharacters(const QFont& font, QStringView text) {
+    const QFontMetricsF metrics(font);
+    QString uneven;
+    std::optional<qreal> width;
+    for (const QChar c : text) {
+        if (!c.isPrint() || uneven.contains(c))
+            continue;
+        const qreal advance = metrics.horizontalAdvance(c);
+        if (!width)
+            width = advance;
+        else if (advance != *width)
+            uneven.append(c);
+    }
+    return uneven;
+}
 
 double configuredFontPointSize() {
     bool ok = false;
@@ -132,18 +194,20 @@ double configuredFontPointSize() {
 }
 
 QFont designFont(const QString& family, double designPointSize) {
+    const double points = designPointSize * gProgramPointSize / kDesignPointSize;
     const FontKind& kind = kindOf(family);
+    if (kind.hint == QFont::TypeWriter)
+        return fixedPitchFont(family, points);
     const QString installed = installedFamily(family);
     QFont font;
     if (installed.isEmpty()) {
-        font = kind.hint == QFont::TypeWriter ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
         reportStandIn(family.isEmpty() ? kind.standIns.first() : family, QFontInfo(font).family());
     } else {
         font = QFont(installed);
     }
     font.setStyleHint(kind.hint);
-    font.setFixedPitch(kind.hint == QFont::TypeWriter);
-    font.setPointSizeF(designPointSize * gProgramPointSize / kDesignPointSize);
+    font.setFixedPitch(false);
+    font.setPointSizeF(points);
     return font;
 }
 

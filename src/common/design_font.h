@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <QStringView>
 
 namespace kestal {
 
@@ -22,8 +23,17 @@ double configuredFontPointSize();
 // follows the program's font size: at a 12-point program font an 8-point design comes out at 12 points.
 // A family the machine lacks is replaced by the first one it has of the family's stand-ins (fixed-pitch
 // names by fixed-pitch fonts, serif by serif, anything else by the sans-serif list); a stand-in that
-// is not metric-compatible is reported once on the program's log.
+// is not metric-compatible is reported once on the program's log. A fixed-pitch name (Courier, Fixedsys,
+// Lucida Console, ...) gets the first of the family, its stand-ins and the system's fixed font that
+// draws every character of listingCharacters() in one width, as measured, so a listing lines up.
 QFont designFont(const QString& family = QString(), double designPointSize = kDesignPointSize);
+
+// Every character a listing can show: the printable characters of the devices' character set.
+const QString& listingCharacters();
+// The characters of `text` that `font` draws in another width than the first printable one (each
+// once, in the order met); empty when they all have one width. Characters that are not printed (line
+// ends, tabs) are left out.
+QString unevenCharacters(const QFont& font, QStringView text);
 
 // The average width of the letters A to Z and a to z, in pixels of the screen.
 double averageCharWidth(const QFont& font);

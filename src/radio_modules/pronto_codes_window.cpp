@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,9 +39,8 @@ void ProntoCodesWindow::buildControls() {
     text1_->setReadOnly(true);
     text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSizeF(designFont(QString(), 8.25).pointSizeF());
-    text1_->setFont(fixed);
+    // Fixed pitch, so that the padded name column lines up.
+    text1_->setFont(designFont(QStringLiteral("Lucida Console"), 8.25));
     text1_->viewport()->installEventFilter(this);
 
     label1_ =

@@ -1,5 +1,6 @@
 #include "link_unit_window.h"
 
+#include "common/design_font.h"
 #include "common/form_activation.h"
 #include "common/line_chosen_again.h"
 #include "common/message_box.h"
@@ -146,10 +147,8 @@ void frmCanLink::buildControls() {
 
     lstMaps_ =
         placed(new QListWidget(this), QStringLiteral("lstMaps"), kMargin, kMapsTop, kMapsWidth, kMapsHeight);
-    QFont fixed = lstMaps_->font();
-    fixed.setStyleHint(QFont::TypeWriter);
-    fixed.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    lstMaps_->setFont(fixed);
+    // Fixed pitch, so that the right-aligned numbers of the entries line up.
+    lstMaps_->setFont(designFont(QStringLiteral("Courier")));
 
     auto* source = placed(new QGroupBox(QStringLiteral("Source"), this), QStringLiteral("Frame2"),
                           kEditorLeft, kMapsTop, kFrameWidth, 1560);

@@ -35,7 +35,36 @@ TEST(DesignFont, NamedFamiliesGoToWhatTheMachineHasOfTheirKind) {
     for (const auto& [wanted, used, fixed] : cases) {
         const QFont font = designFont(QString::fromLatin1(wanted));
         EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(used)) << wanted;
-        EXPECT_EQ(QFontInfo(font).fixedPitch(), fixed) << wanted;
+        EXPECT_EQ(unevenCharacters(font, listingCharacters()).isEmpty(), fixed) << wanted;
+    }
+}
+
+TEST(DesignFont, UnevenCharactersAreMeasuredAsDrawn) {
+    QFont sans(QStringLiteral("Liberation Sans"));
+    sans.setPointSizeF(kDesignPointSize);
+    // Each character once, in the order met; line ends and tabs are not drawn and do not count.
+    EXPECT_EQ(unevenCharacters(sans, u"iiW\nWm\ti"), QStringLiteral("Wm"));
+    EXPECT_EQ(unevenCharacters(sans, u"oooo"), QString());
+    EXPECT_EQ(unevenCharacters(sans, u""), QString());
+    // Every printable character of the devices' set, the euro sign and accented letters among them.
+    EXPECT_TRUE(listingCharacters().contains(QChar(0x20AC)));
+    EXPECT_TRUE(listingCharacters().contains(QChar(0xE9)));
+    EXPECT_FALSE(listingCharacters().contains(QChar(0x7F)));
+    EXPECT_FALSE(listingCharacters().contains(QChar(0xAD)));
+}
+
+// Whatever the machine has installed, a listing's font draws every character the devices can send in one
+// width, at the design size and at a larger program font.
+TEST(DesignFont, EveryFixedPitchNameDrawsAListingInOneWidth) {
+    for (const double programPoints : {kDesignPointSize, 12.0}) {
+        const test::ScopedFontSize size(programPoints);
+        for (const char* name : {"Courier", "Courier New", "Fixedsys", "Terminal", "Lucida Console"}) {
+            for (const double points : {8.0, 8.25, 9.0, 10.0})
+                EXPECT_EQ(
+                    unevenCharacters(designFont(QString::fromLatin1(name), points), listingCharacters()),
+                    QString())
+                    << name << " at " << points << " points, program font " << programPoints;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "link/wired_bus.h"
+#include "common/design_font.h"
 #include "common/message_box.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -12,7 +13,6 @@
 #include "sim_wired_bus.h"
 #include "support/clipped_text.h"
 
-#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -178,7 +178,7 @@ TEST_F(WiredBusTest, ReadShowsProgressAndTheHexDump) {
     ASSERT_NE(dump, nullptr);
     EXPECT_TRUE(dump->isVisible());
     EXPECT_EQ(dump->objectName(), QStringLiteral("frmHexEdit"));
-    EXPECT_TRUE(QFontInfo(dump->text()->font()).fixedPitch());
+    EXPECT_EQ(unevenCharacters(dump->text()->font(), dump->text()->toPlainText()), QString());
     EXPECT_EQ(test::clippedTexts(dump), QStringList());
     const QStringList lines = dump->text()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 64);

@@ -165,9 +165,10 @@ TEST_F(DownloadBoundsTest, TheProgramsBoundIsASettingWithADefaultWellAboveIt) {
         setSetting(QString::fromLatin1(kWebMaxProgramBytesKey), value);
         EXPECT_EQ(webMaxProgramBytes(), bound);
     }
-    // Only a program as users get it says how large one is: a sanitized build is many times larger.
+    // Only a program as users get it says how large one is: without debug information (which makes it
+    // many times larger), and not sanitized (which does too).
     if (!kSanitizedBuild)
-        EXPECT_GT(kDefaultMaxProgramBytes, 8 * QFileInfo(QStringLiteral(KESTAL_PROGRAM)).size());
+        EXPECT_GT(kDefaultMaxProgramBytes, 8 * QFileInfo(QStringLiteral(KESTAL_SHIPPED_PROGRAM)).size());
 }
 
 // A program of exactly the bound is taken; one byte more is not.

@@ -1,10 +1,13 @@
 #include "serial_boot_loader_upgrade.h"
 
 #include "boot_loader_stream.h"
+#include "bootloader_callers.h"
+#include "bootloader_window.h"
 #include "common/wait.h"
 #include "firmware_guards.h"
 #include "firmware_keystream.h"
 #include "firmware_record.h"
+#include "firmware_upgrade_paths.h"
 #include "link/com_port_link.h"
 #include "link/ftdi_link.h"
 #include "link/link_state.h"
@@ -14,13 +17,18 @@
 #include "sim_installation.h"
 #include "sim_serial_boot_loader.h"
 #include "support/fake_ftdi_transport.h"
+#include "support/kivo_sim_program.h"
 #include "support/link_test_environment.h"
 #include "support/serial_pair_traffic.h"
+#include "support/sim_program_cable_traffic.h"
 #include "support/socat_pair.h"
 #include "upgrade_run_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSerialPort>
+#include <QTest>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -276,6 +284,88 @@ TEST_F(SerialBootLoaderOverPtyTest, APortThatDoesNotOpenIsReportedAndThePollingR
     EXPECT_EQ(env.messages.texts().last(), QStringLiteral("COM4 could not be opened for the upgrade."));
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_FALSE(isLinkPollingPaused());
+}
+
+// The time clock's boot loader played by the kivo-sim program behind the cable (the fake cable transport
+// on a socat pty), told to misbehave through its standard input, and upgraded from the firmware window
+// as a user does.
+class SerialBootLoaderOverKivoSimTest : public ::testing::Test {
+  protected:
+    // Replies come from another process: while bytes are on their way, only a long real silence counts
+    // as a time-out.
+    static constexpr int kGraceMs = 1000;
+    // The longest the entry may take: its pause and every poll.
+    static constexpr qint64 kEntryDeadlineMs = kEntryPauseMs + kEntryPolls * kEntryPollIntervalMs;
+
+    void SetUp() override {
+        resetFirmwareState();
+        ASSERT_TRUE(pty.isReady());
+        env.clock.setGraceMs(kGraceMs);
+        ASSERT_TRUE(simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), pty.deviceSide(),
+                                    {QStringLiteral("--time-clock")}, true));
+        const int cable = ftdi.addCable("KIVO TZ4 Time Clock", "TZ0001", pty.programSide());
+        ASSERT_TRUE(ftdiOpen());
+        startReceiveTimer(kOtherLinkPollMs);
+        traffic = std::make_unique<SimProgramCableTraffic>(env.clock, ftdi, cable, simulator);
+        // The run reads the unit's answers only once its pauses are over.
+        traffic->setProgramReadsAfterPauses(true);
+        firmwareUpgradePaths().serialBootLoader = upgradeSerialBootLoader;
+        const QString file = env.programFolder.filePath(QStringLiteral("TZ4_V153.hex"));
+        ASSERT_TRUE(writeFile(file, twoBlocksAndTwoEepromBytes()));
+        showFirmwareForSerialUpgrade(file);
+    }
+    void TearDown() override {
+        traffic.reset();
+        stopReceiveTimer();
+        unloadAllWindows();
+        firmwareUpgradePaths() = {};
+        resetFirmwareState();
+        resetFtdiCable();
+    }
+
+    // Sets kivo-sim's fault; its answer to the next command shows the fault is in place.
+    void fault(const QByteArray& kind) {
+        simulator.write("fault " + kind);
+        simulator.command("received");
+    }
+    // Clicks the window's serial "Upgrade"; returns the time the run took on the program's clock.
+    qint64 upgrade() {
+        env.messages.clear();
+        const qint64 start = env.clock.nowMs();
+        auto* window = WindowRegistry::loaded<BootloaderWindow>();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        return env.clock.nowMs() - start;
+    }
+    static QString status() {
+        return WindowRegistry::loaded<BootloaderWindow>()
+            ->findChild<QLineEdit*>(QStringLiteral("Text3"))
+            ->text();
+    }
+
+    LinkTestEnvironment env;
+    SocatPair pty;
+    KivoSimProgram simulator;
+    FakeFtdiTransport ftdi;
+    std::unique_ptr<SimProgramCableTraffic> traffic;
+};
+
+// A boot loader that never greets, or greets with junk before its "AK", fails the entry once every poll
+// went out, and the upgrade says so; once the fault is cleared the same unit takes the file.
+TEST_F(SerialBootLoaderOverKivoSimTest, SilenceAndGarbageFailTheEntryWithinItsDeadline) {
+    for (const QByteArray kind : {QByteArrayLiteral("silence"), QByteArrayLiteral("garbage")}) {
+        SCOPED_TRACE(kind.toStdString());
+        fault(kind);
+        const qint64 took = upgrade();
+        EXPECT_EQ(status(), QStringLiteral("Upload failed."));
+        EXPECT_EQ(env.messages.texts().last(), QStringLiteral("Upload failed."));
+        EXPECT_FALSE(env.messages.texts().contains(kUpdateComplete));
+        EXPECT_GE(took, kEntryDeadlineMs);
+        EXPECT_LE(took, kEntryDeadlineMs + kEntryPollIntervalMs);
+    }
+    fault("none");
+    upgrade();
+    EXPECT_EQ(status(), QStringLiteral("Upgrade complete."));
+    EXPECT_EQ(env.messages.texts().last(), kUpdateComplete);
 }
 
 // The packets of the stream, with the block byte count the pacing sees at each byte.

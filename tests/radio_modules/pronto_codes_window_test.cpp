@@ -1,6 +1,7 @@
 // The Pronto codes window: the listing as built, copying a code by double-click only with "Auto Clip",
 // the user's clipboard left alone otherwise, and a multi-room build abandoned by a settings change.
 #include "pronto_codes_window.h"
+#include "common/design_font.h"
 #include "support/clipped_text.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ TEST_F(ProntoCodesWindowTest, RefreshShowsTheListingAndLeavesTheClipboardAlone) 
     EXPECT_TRUE(
         text1()->toPlainText().startsWith(QStringLiteral("Single Room Mode\n================\nOFF  ")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copied elsewhere"));
-    EXPECT_TRUE(text1()->font().fixedPitch() || QFontInfo(text1()->font()).fixedPitch());
+    // The padded name column lines up: every character of the listing is drawn in one width.
+    EXPECT_EQ(unevenCharacters(text1()->font(), text1()->toPlainText()), QString());
     EXPECT_EQ(test::clippedTexts(&window), QStringList());
     QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("Command2")), Qt::LeftButton);
     EXPECT_TRUE(window.isHidden());

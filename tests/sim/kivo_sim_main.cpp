@@ -2,7 +2,7 @@
 //   kivo-sim --pty <device side of a pty pair> [--time-clock | --remote]   or   kivo-sim --tcp <port>
 // (--time-clock: the time clock at the end of its cable instead of the interface; --remote: the
 // hand-held remote; --tcp: a network bridge; on the pty a unit with a serial boot loader answers
-// "RE <boot-loader guard>" by entering it)
+// "RE <boot-loader guard>" by entering it, and the faults below reach its greeting and answers too)
 // Commands on standard input, one per line:
 //   status <room> <channel> <value>   packet <hex address> <hex data>   line <text>
 //   fault none|silence|garbage|drop|refusewrites   fault late <ms>   received   quit

@@ -109,6 +109,10 @@ void SimInstallation::emitRaw(const QByteArray& bytes) {
     Q_EMIT transmit(bytes);
 }
 
+void SimInstallation::emitAnswer(const QByteArray& bytes) {
+    answer(bytes, faultFor(QString()));
+}
+
 void SimInstallation::setFault(Fault fault, int delayMs, int count, const QString& onlyFor) {
     faults_.append({fault, delayMs, count, onlyFor});
 }

@@ -56,6 +56,10 @@ class SimInstallation : public QObject {
     void emitStatus(int room, int channel, int value);
     void emitPacket(quint32 address, const QByteArray& data);
     void emitRaw(const QByteArray& bytes);
+    // Bytes that answer the program outside the command protocol (a unit in its boot loader): the faults
+    // set for every line (not those for lines of one start) apply to them as to a reply, each answer
+    // counting as a line.
+    void emitAnswer(const QByteArray& bytes);
 
     // Applies a fault to the next `count` command lines (all of them when count is negative), or only to
     // lines that start with `onlyFor` when that is given. `delayMs` is the delay of LatePrompt.

@@ -72,7 +72,7 @@ void SimSerialBootLoader::takeByte(quint8 byte) {
         case kPoll:
             ++polls_;
             if (pollsBeforeGreeting_ >= 0 && polls_ > pollsBeforeGreeting_)
-                installation_.emitRaw("AK");
+                installation_.emitAnswer("AK");
             return;
         case kBlockStart:
             packetLength_ = kBlockPacketBytes;
@@ -107,7 +107,7 @@ void SimSerialBootLoader::completePacket() {
         afterPacket(index);
     const QByteArray answer = answerFor(index, valid);
     if (!answer.isEmpty())
-        installation_.emitRaw(answer);
+        installation_.emitAnswer(answer);
 }
 
 QByteArray SimSerialBootLoader::answerFor(int packet, bool valid) const {

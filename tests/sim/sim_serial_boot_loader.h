@@ -5,7 +5,9 @@
 // (the poll that completes the entry command goes unanswered, as the unit is still starting its boot
 // loader), then takes block packets (0x00, address high and low, 0x40, 64 bytes, checksum) and EEPROM
 // packets (0x40, address, byte, 0x00, checksum), keeps what they carry when the checksum is right, and
-// answers each "K" ("E" for a wrong checksum). Faults: no greeting, or a late one; wrong answers or none.
+// answers each "K" ("E" for a wrong checksum). Faults: no greeting, or a late one; wrong answers or none;
+// and the installation's faults for every line (silence, garbage, a late or dropped answer), which its
+// greeting and answers take as the interface's replies do.
 #include <QByteArray>
 #include <QList>
 #include <array>

@@ -3,6 +3,7 @@
 #include "link/ftdi_link.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -16,13 +17,18 @@ class FakeFtdiPort final : public FtdiPort {
         : transport_(transport), cable_(cable), generation_(transport.cables[cable].generation) {
         ++transport_.openPorts;
         const QString& path = transport_.cables[cable].ptyPath;
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            transport_.cables[cable].ptyFd = fd_;
+        }
     }
     ~FakeFtdiPort() override {
         --transport_.openPorts;
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ < 0)
+            return;
+        ::close(fd_);
+        if (cable().ptyFd == fd_)
+            cable().ptyFd = -1;
     }
 
     bool setBaudRate(int baud) override {
@@ -120,6 +126,12 @@ int FakeFtdiTransport::addCable(const QByteArray& description, const QByteArray&
     cable.ptyPath = ptyPath;
     cables.append(cable);
     return static_cast<int>(cables.size() - 1);
+}
+
+qint64 FakeFtdiTransport::ptyWaiting(int cable) const {
+    int waiting = 0;
+    const int fd = cables[cable].ptyFd;
+    return fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
 void FakeFtdiTransport::plug(int cable) {

@@ -30,6 +30,8 @@ class FakeFtdiTransport final : public FtdiTransport {
         // Pty: the bytes the program wrote to it and read from it.
         qint64 ptyWritten = 0;
         qint64 ptyRead = 0;
+        // Pty: the program's end while a port has it open.
+        int ptyFd = -1;
     };
 
     struct LineSettings {
@@ -58,6 +60,8 @@ class FakeFtdiTransport final : public FtdiTransport {
     int addCable(const QByteArray& description, const QByteArray& serialNumber, const QString& ptyPath = {});
     void unplug(int cable) { cables[cable].present = false; }
     void plug(int cable);
+    // Pty: the bytes that reached the program's end and wait there to be read.
+    qint64 ptyWaiting(int cable) const;
 
     bool available = true;
     bool listingFails = false;

@@ -22,7 +22,13 @@ qint64 SimProgramCableTraffic::towardsSimulator() const {
 }
 
 qint64 SimProgramCableTraffic::towardsProgram() const {
-    return simulator_.bytesSent() - ftdi_.cables[cable_].ptyRead;
+    const qint64 arrived = readsAfterPauses_ ? ftdi_.ptyWaiting(cable_) : 0;
+    return simulator_.bytesSent() - ftdi_.cables[cable_].ptyRead - arrived;
+}
+
+void SimProgramCableTraffic::setProgramReadsAfterPauses(bool afterPauses) {
+    readsAfterPauses_ = afterPauses;
+    level();
 }
 
 bool SimProgramCableTraffic::onItsWay() const {

@@ -21,6 +21,11 @@ class SimProgramCableTraffic final : public CountedTraffic {
     bool onItsWay() const override;
     void giveUpWaiting() override;
 
+    // For a program that reads the cable only once a pause of its own is over (a boot loader run, with
+    // the link's polling off): bytes that reached its end have arrived, and waiting in real time for it
+    // to read them would only cost the whole grace at every pause.
+    void setProgramReadsAfterPauses(bool afterPauses);
+
   private:
     // What has left one end and not reached the other, beyond what was so when counting started.
     qint64 towardsSimulator() const;
@@ -33,6 +38,7 @@ class SimProgramCableTraffic final : public CountedTraffic {
     const KivoSimProgram& simulator_;
     qint64 towardsSimulatorAtLevel_ = 0;
     qint64 towardsProgramAtLevel_ = 0;
+    bool readsAfterPauses_ = false;
 };
 
 }  // namespace kestal::test

@@ -4,6 +4,7 @@
 #include "clock_memory_map.h"
 #include "clock_transfer.h"
 #include "clock_window_test.h"
+#include "common/design_font.h"
 #include "common/project_database.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -74,10 +75,11 @@ TEST_F(EventsWindowTest, NamedControlsOfTheDesign) {
     EXPECT_EQ(button(QStringLiteral("Download"))->toolTip(), QStringLiteral("Reads the events from the TZ4"));
     for (const char* name : {"Command1", "Command3"})
         EXPECT_GE(control(QString::fromLatin1(name))->x(), window()->width()) << name;
-    const QFontInfo listFont(control(QStringLiteral("List1"))->font());
-    EXPECT_TRUE(listFont.fixedPitch());
-    EXPECT_EQ(control(QStringLiteral("List1"))->font().pointSize(), 10);
-    EXPECT_FALSE(listFont.bold());
+    const QFont listFont = control(QStringLiteral("List1"))->font();
+    // Fixed pitch as the user sees it: every character of the lines in one width.
+    EXPECT_EQ(unevenCharacters(listFont, lines().join(QString())), QString());
+    EXPECT_EQ(listFont.pointSize(), 10);
+    EXPECT_FALSE(QFontInfo(listFont).bold());
     EXPECT_EQ(entries("cmboMacro"), (QStringList{"Start", "Stop"}));
     EXPECT_EQ(entries("SceneChoice"), (QStringList{"Off", "Scene 1", "Scene 2", "Scene 3", "Scene 4"}));
     EXPECT_EQ(combo("Channel")->count(), 16);

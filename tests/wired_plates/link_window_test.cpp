@@ -2,6 +2,7 @@
 // transfers of identity, name and map, their failures, targeting only the selected unit of its own
 // type, and commissioning a unit that announced setup mode.
 #include "commissioning.h"
+#include "common/design_font.h"
 #include "link/command_channel.h"
 #include "link/link_state.h"
 #include "link/uploading_dialog.h"
@@ -92,6 +93,8 @@ TEST_F(LinkWindowTest, NewUnitListsThirtyTwoDisabledEntriesAndRefusesAdd) {
     ASSERT_EQ(lines.size(), 32);
     EXPECT_EQ(lines.first(), QStringLiteral(" 1 :Disabled"));
     EXPECT_EQ(lines.last(), QStringLiteral("32 :Disabled"));
+    EXPECT_EQ(unevenCharacters(child<QListWidget>(window, "lstMaps")->font(), lines.join(QString())),
+              QString());
     EXPECT_EQ(child<QLabel>(window, "txtStatus")->text(), QStringLiteral("On-Line Version 0.1.8"));
     for (const char* name : {"cmdUpdate", "cmdShowEeprom", "cmdRead", "cmdVerify"})
         EXPECT_TRUE(child<QPushButton>(window, name)->isEnabled()) << name;
