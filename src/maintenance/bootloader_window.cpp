@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <functional>
+#include <utility>
 
 namespace kestal {
 
@@ -128,7 +130,10 @@ class FileToolScope {
 // What an upgrade run sees of the window; it outlives a window closed during the run.
 class BootloaderUpgradeView final : public FirmwareUpgradeView {
   public:
-    explicit BootloaderUpgradeView(BootloaderWindow* window) : window_(window) {}
+    // `firstDataSent` runs once, when the run first counts a packet sent or moves its bar while
+    // writing: from then on the unit holds part of the new firmware.
+    BootloaderUpgradeView(BootloaderWindow* window, std::function<void()> firstDataSent)
+        : window_(window), firstDataSent_(std::move(firstDataSent)) {}
 
     QString filePath() const override { return window_ ? window_->text1_->text() : QString(); }
     qint64 counterShown(int index) const override {
@@ -142,7 +147,11 @@ class BootloaderUpgradeView final : public FirmwareUpgradeView {
         if (window_)
             window_->text3_->setText(text);
     }
-    void setPacketsSent(int count) override { setCounter(0, count); }
+    void setPacketsSent(int count) override {
+        if (count > 0)
+            noteDataSent();
+        setCounter(0, count);
+    }
     void setErrors(int count) override { setCounter(1, count); }
     void showProgress(int maximum) override {
         if (!window_)
@@ -152,6 +161,9 @@ class BootloaderUpgradeView final : public FirmwareUpgradeView {
         window_->progressBar1_->setVisible(true);
     }
     void setProgress(int value) override {
+        // A bridge run that only verifies moves the bar too, but writes no firmware.
+        if (value > 0 && !verifyTicked())
+            noteDataSent();
         if (window_)
             window_->progressBar1_->setValue(value);
     }
@@ -165,8 +177,13 @@ class BootloaderUpgradeView final : public FirmwareUpgradeView {
         if (window_)
             window_->text4_[static_cast<size_t>(index)]->setText(plainNumber(qint64(count)));
     }
+    void noteDataSent() {
+        if (firstDataSent_)
+            std::exchange(firstDataSent_, nullptr)();
+    }
 
     QPointer<BootloaderWindow> window_;
+    std::function<void()> firstDataSent_;
 };
 
 FirmwareUpgradePaths& firmwareUpgradePaths() {
@@ -432,10 +449,10 @@ void BootloaderWindow::startUpgrade(UpgradeRun FirmwareUpgradePaths::*run) {
     const UpgradeRun& upgrade = firmwareUpgradePaths().*run;
     if (!upgrade)
         return;
-    BootloaderUpgradeView view(this);
     // The window stays in the user's hands for its Cancel; closing it asks first, and Yes cancels.
     TransferGuard guard({this}, [] { bootloader::cancelRequested = true; });
-    guard.setCutNotice(partialUploadNotice(u"unit", u"its firmware"));
+    BootloaderUpgradeView view(
+        this, [&guard] { guard.setCutNotice(partialUploadNotice(u"unit", u"its firmware")); });
     upgrade(view);
 }
 

@@ -3,6 +3,7 @@
 #include "boot_loader_stream.h"
 #include "bootloader_callers.h"
 #include "bootloader_window.h"
+#include "common/clock.h"
 #include "common/wait.h"
 #include "firmware_guards.h"
 #include "firmware_keystream.h"
@@ -26,9 +27,11 @@
 
 #include <gtest/gtest.h>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTest>
+#include <optional>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -366,6 +369,27 @@ TEST_F(SerialBootLoaderOverKivoSimTest, SilenceAndGarbageFailTheEntryWithinItsDe
     upgrade();
     EXPECT_EQ(status(), QStringLiteral("Upgrade complete."));
     EXPECT_EQ(env.messages.texts().last(), kUpdateComplete);
+}
+
+// Closing the window while the silent unit is still being polled for its greeting stops the run; nothing
+// was flashed, so nothing says the unit holds part of its firmware.
+TEST_F(SerialBootLoaderOverKivoSimTest, AWindowClosedBeforeAnyPacketWentOutSaysNoPartialUpload) {
+    fault("silence");
+    QPointer<BootloaderWindow> window = WindowRegistry::loaded<BootloaderWindow>();
+    std::optional<bool> accepted;
+    kestal::clock().callAt(kestal::clock().nowMs() + kEntryPauseMs + 3 * kEntryPollIntervalMs, window, [&] {
+        if (window)
+            accepted = window->close();
+    });
+    // The notice that the upload starts, then the question.
+    env.messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    const qint64 took = upgrade();
+    EXPECT_EQ(accepted, false);
+    ASSERT_GE(env.messages.texts().size(), 2);
+    EXPECT_EQ(env.messages.texts()[1], QStringLiteral("Cancel Incomplete Upload - Are you sure?"));
+    for (const QString& text : env.messages.texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("partial upload"))) << text.toStdString();
+    EXPECT_LT(took, kEntryDeadlineMs);
 }
 
 // The packets of the stream, with the block byte count the pacing sees at each byte.
