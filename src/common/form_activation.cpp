@@ -1,11 +1,13 @@
 #include "form_activation.h"
 
+#include "transfer_activity.h"
 #include "window_registry.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 namespace kestal {
 
@@ -14,13 +16,14 @@ FormActivation::FormActivation(QWidget* form, std::function<void()> activated,
     : QObject(form), form_(form), activated_(std::move(activated)), deactivated_(std::move(deactivated)) {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* window) { focusWindowChanged(window); });
+    connect(&TransferActivity::instance(), &TransferActivity::ended, this, [this] { transfersEnded(); });
     form->installEventFilter(this);
 }
 
 bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
     // Hidden by the program, not minimized by the user.
     if (watched == form_ && event->type() == QEvent::Hide && !event->spontaneous())
-        active_ = false;
+        active_ = activationHeld_ = false;
     return QObject::eventFilter(watched, event);
 }
 
@@ -37,10 +40,23 @@ void FormActivation::focusWindowChanged(QWindow* window) {
     const bool activated = form == form_ && !active_;
     const bool deactivated = form != form_ && active_;
     active_ = form == form_;
-    if (activated && activated_)
+    if (activated) {
+        if (TransferActivity::isRunning())
+            activationHeld_ = true;
+        else if (activated_)
+            activated_();
+    } else if (deactivated) {
+        activationHeld_ = false;
+        if (deactivated_)
+            deactivated_();
+    }
+}
+
+void FormActivation::transfersEnded() {
+    if (!std::exchange(activationHeld_, false) || !active_ || !form_->isVisible())
+        return;
+    if (activated_)
         activated_();
-    else if (deactivated && deactivated_)
-        deactivated_();
 }
 
 }  // namespace kestal
