@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <utility>
 
 namespace kestal {
 
@@ -16,14 +15,15 @@ FormActivation::FormActivation(QWidget* form, std::function<void()> activated,
     : QObject(form), form_(form), activated_(std::move(activated)), deactivated_(std::move(deactivated)) {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* window) { focusWindowChanged(window); });
-    connect(&TransferActivity::instance(), &TransferActivity::ended, this, [this] { transfersEnded(); });
     form->installEventFilter(this);
 }
 
 bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
     // Hidden by the program, not minimized by the user.
-    if (watched == form_ && event->type() == QEvent::Hide && !event->spontaneous())
-        active_ = activationHeld_ = false;
+    if (watched == form_ && event->type() == QEvent::Hide && !event->spontaneous()) {
+        active_ = false;
+        TransferActivity::release(this);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -40,23 +40,20 @@ void FormActivation::focusWindowChanged(QWindow* window) {
     const bool activated = form == form_ && !active_;
     const bool deactivated = form != form_ && active_;
     active_ = form == form_;
-    if (activated) {
-        if (TransferActivity::isRunning())
-            activationHeld_ = true;
-        else if (activated_)
+    if (activated && activated_) {
+        if (!TransferActivity::isRunning()) {
             activated_();
+            return;
+        }
+        TransferActivity::hold(this, [this] {
+            if (active_ && form_->isVisible())
+                activated_();
+        });
     } else if (deactivated) {
-        activationHeld_ = false;
+        TransferActivity::release(this);
         if (deactivated_)
             deactivated_();
     }
-}
-
-void FormActivation::transfersEnded() {
-    if (!std::exchange(activationHeld_, false) || !active_ || !form_->isVisible())
-        return;
-    if (activated_)
-        activated_();
 }
 
 }  // namespace kestal

@@ -26,14 +26,11 @@ class FormActivation : public QObject {
 
   private:
     void focusWindowChanged(QWindow* window);
-    void transfersEnded();
 
     QWidget* form_;
     std::function<void()> activated_;
     std::function<void()> deactivated_;
     bool active_ = false;
-    // Activated while a transfer ran: the activation is owed.
-    bool activationHeld_ = false;
 };
 
 }  // namespace kestal

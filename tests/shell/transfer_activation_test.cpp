@@ -12,12 +12,16 @@
 #include "program_subsystems.h"
 #include "sim_device_memory.h"
 #include "sim_time_clock.h"
+#include "support/user_gestures.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace kestal;
@@ -42,15 +46,23 @@ class TransferActivationTest : public test::MainWindowFixture {
     struct Wire {
         QStringList during;
         QStringList after;
-        // The windows not activated because the transfer ended first.
-        int clicksLeft = 0;
+        // The gestures not made because the transfer ended first.
+        int gesturesLeft = 0;
     };
 
-    // A window the user activates once the installation has taken `atLine` lines of the transfer.
-    struct Click {
+    // What the user does once the installation has taken `atLine` lines of the transfer.
+    struct Gesture {
         int atLine;
-        QString window;
+        std::function<void()> act;
     };
+    // Another window of the program made the active one, as the window system does on a click on its
+    // title bar or Alt+Tab.
+    static Gesture activation(int atLine, const QString& name) {
+        return {atLine, [name] {
+                    if (QWidget* target = window(name))
+                        target->activateWindow();
+                }};
+    }
 
     static QWidget* window(const QString& name) {
         for (QWidget* loaded : WindowRegistry::loadedWindows()) {
@@ -81,12 +93,12 @@ class TransferActivationTest : public test::MainWindowFixture {
         QTest::mouseClick(control, Qt::LeftButton);
     }
 
-    // Starts the transfer with `start` while the installation answers late, activates the windows as
-    // `clicks` says, and lets everything settle.
-    Wire run(const std::function<void()>& start, const QList<Click>& clicks = {}) {
+    // Starts the transfer with `start` while the installation answers late, makes the gestures as the
+    // transfer goes on, and lets everything settle.
+    Wire run(const std::function<void()>& start, const QList<Gesture>& gestures = {}) {
         Wire wire;
         recording_ = &wire;
-        pending_ = clicks;
+        pending_ = gestures;
         taken_ = 0;
         cable.sim.clearReceived();
         cable.sim.setFault(sim::Fault::LatePrompt, kLateMs);
@@ -94,7 +106,7 @@ class TransferActivationTest : public test::MainWindowFixture {
         waitFor([] { return false; }, 30000);
         cable.sim.clearFaults();
         recording_ = nullptr;
-        wire.clicksLeft = int(pending_.size());
+        wire.gesturesLeft = int(pending_.size());
         return wire;
     }
 
@@ -107,10 +119,9 @@ class TransferActivationTest : public test::MainWindowFixture {
         if (!during)
             return;
         ++taken_;
-        while (!pending_.isEmpty() && pending_.first().atLine <= taken_) {
-            if (QWidget* target = window(pending_.takeFirst().window))
-                target->activateWindow();
-        }
+        // In the transfer's wait, as the user's input arrives.
+        while (!pending_.isEmpty() && pending_.first().atLine <= taken_)
+            QTimer::singleShot(0, &cable.sim, pending_.takeFirst().act);
     }
 
   public:
@@ -150,7 +161,7 @@ VALUES (200, 3, 1, 12, 3, 2, 6, 0, 'Hall'), (200, 3, 1, 14, 15, 2, 3, 0, '');
 
   private:
     Wire* recording_ = nullptr;
-    QList<Click> pending_;
+    QList<Gesture> pending_;
     int taken_ = 0;
 };
 
@@ -181,12 +192,12 @@ TEST_P(TransferActivationCaseTest, ActivationsPutNoLineIntoTheTransferAndTheLast
     ASSERT_GT(untouched.during.size(), 30);
     EXPECT_EQ(untouched.after, QStringList());
 
-    QList<Click> clicks;
+    QList<Gesture> clicks;
     for (int i = 0; i < c.activated.size(); ++i)
-        clicks.append({5 + 8 * i, c.activated[i]});
+        clicks.append(activation(5 + 8 * i, c.activated[i]));
     activate(c.starter);
     const Wire clicked = run(start, clicks);
-    ASSERT_EQ(clicked.clicksLeft, 0);
+    ASSERT_EQ(clicked.gesturesLeft, 0);
     EXPECT_EQ(clicked.during, untouched.during);
 
     // The last window is still the active one: what it sends on an activation follows the transfer,
@@ -197,6 +208,28 @@ TEST_P(TransferActivationCaseTest, ActivationsPutNoLineIntoTheTransferAndTheLast
     const Wire idle = run([&last] { activate(last); });
     ASSERT_FALSE(idle.after.isEmpty());
     EXPECT_EQ(clicked.after, idle.after);
+}
+
+// The room editor's live controls moved while the receiver mapping goes out: a slider dragged and a
+// room power-up chosen from its list. Their writes follow the transfer.
+TEST_F(TransferActivationTest, LiveControlsMovedDuringTheTransferWriteOnceItHasEnded) {
+    receiversToMap();
+    QWidget* editor = window(QStringLiteral("Channel"));
+    ASSERT_NE(editor, nullptr);
+    const auto start = [] { press(QStringLiteral("Mapping"), QStringLiteral("Command2")); };
+    activate(QStringLiteral("Mapping"));
+    const Wire untouched = run(start);
+    ASSERT_GT(untouched.during.size(), 30);
+
+    activate(QStringLiteral("Mapping"));
+    const Wire moved = run(
+        start,
+        {{5, [editor] { test::dragSlider(editor->findChild<QSlider*>(QStringLiteral("Slider1_3")), 50); }},
+         {12,
+          [editor] { test::chooseEntry(editor->findChild<QComboBox*>(QStringLiteral("Combo1_0")), 5); }}});
+    ASSERT_EQ(moved.gesturesLeft, 0);
+    EXPECT_EQ(moved.during, untouched.during);
+    EXPECT_EQ(moved.after, (QStringList{"cha: 3", "lev: 127", "ADD:9", "CHA: 0", "DAT:255"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
