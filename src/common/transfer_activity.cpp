@@ -67,4 +67,8 @@ void TransferActivity::release(QObject* owner) {
     held.removeIf([owner](const HeldSend& h) { return h.owner == owner || !h.owner; });
 }
 
+void TransferActivity::forgetHeld() {
+    state().held.clear();
+}
+
 }  // namespace kestal

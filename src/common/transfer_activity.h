@@ -4,8 +4,9 @@
 // another window may send between them: a window's activation, a live control, a periodic read. These
 // ask here first; what still matters is held and sent once the last transfer has ended. The link marks
 // each transfer's run; transfers nest (one started from a handler inside another's wait).
-#include <QObject>
 #include <functional>
+
+class QObject;
 
 namespace kestal {
 
@@ -22,6 +23,8 @@ class TransferActivity {
     static void hold(QObject* owner, std::function<void()> send);
     // What `owner` holds is no longer wanted.
     static void release(QObject* owner);
+    // Forgets everything held (a fresh program).
+    static void forgetHeld();
 };
 
 }  // namespace kestal
