@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -230,6 +231,34 @@ TEST_F(TransferActivationTest, LiveControlsMovedDuringTheTransferWriteOnceItHasE
     ASSERT_EQ(moved.gesturesLeft, 0);
     EXPECT_EQ(moved.during, untouched.during);
     EXPECT_EQ(moved.after, (QStringList{"cha: 3", "lev: 127", "ADD:9", "CHA: 0", "DAT:255"}));
+}
+
+// Alt+Tab from the progress dialog through the main window to the diagnostic console, and a command
+// typed there: the main window's channel and room lines do not go ahead of it, neither during the
+// transfer nor after it (the console is the active window at the end).
+TEST_F(TransferActivationTest, PassingTheMainWindowOnTheWayToTheConsoleSendsNoAddressLines) {
+    roomToRefresh();
+    openMenu(QStringLiteral("mnuDiag"));
+    QWidget* console = window(QStringLiteral("Diagnostic"));
+    ASSERT_NE(console, nullptr);
+    const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
+    activate(QStringLiteral("Channel"));
+    const Wire untouched = run(start);
+
+    activate(QStringLiteral("Channel"));
+    const Wire typed = run(start, {activation(5, QStringLiteral("KIVO")),
+                                   activation(7, QStringLiteral("Diagnostic")),
+                                   {12, [console] {
+                                        auto* input = console->findChild<QLineEdit*>(QStringLiteral("Text2"));
+                                        QTest::keyClicks(input, QStringLiteral("VER"));
+                                        QTest::keyClick(input, Qt::Key_Return);
+                                    }}});
+    ASSERT_EQ(typed.gesturesLeft, 0);
+    // The console sends what the user typed, when it was typed.
+    QStringList during = typed.during;
+    EXPECT_EQ(during.removeAll(QStringLiteral("VER")), 1);
+    EXPECT_EQ(during, untouched.during);
+    EXPECT_EQ(typed.after, QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -73,7 +73,17 @@ QString sampleMap() {
 
 }  // namespace
 
-class PlateWindowTest : public WiredFixture {};
+class PlateWindowTest : public WiredFixture {
+  protected:
+    // The window open with the focus in its name box, and nothing sent since.
+    CanPlateSetup* openInTheNameBox() {
+        CanPlateSetup* window = PlateWindowDriver::open();
+        PlateWindowDriver::child<QLineEdit>(window, "txtName")->setFocus();
+        processPendingEvents();
+        sim.clearReceived();
+        return window;
+    }
+};
 
 TEST_F(PlateWindowTest, SelectingAPlateTargetsAndChecksIt) {
     bus.addDevice(101, 300, 2, 2, QByteArray::fromHex("0200000203"));
@@ -482,10 +492,7 @@ TEST_F(PlateWindowTest, ClickingTheDeviceBoxOfAnActiveWindowChangesNothing) {
 }
 
 TEST_F(PlateWindowTest, FocusOnTheWindowItselfTargetsThePlateAgain) {
-    CanPlateSetup* window = PlateWindowDriver::open();
-    PlateWindowDriver::child<QLineEdit>(window, "txtName")->setFocus();
-    processPendingEvents();
-    sim.clearReceived();
+    CanPlateSetup* window = openInTheNameBox();
     // A click where no control is gives the window itself the focus.
     const QPoint bare(window->width() - 4, window->height() - 4);
     ASSERT_EQ(window->childAt(bare), nullptr);
@@ -504,10 +511,7 @@ TEST_F(PlateWindowTest, FocusOnTheWindowItselfTargetsThePlateAgain) {
 // The same click while another window's module upload runs: nothing goes between the upload's lines;
 // the plate is targeted once the upload has ended, the window still being the active one.
 TEST_F(PlateWindowTest, FocusOnTheWindowDuringAnotherWindowsUploadTargetsThePlateAfterIt) {
-    CanPlateSetup* window = PlateWindowDriver::open();
-    PlateWindowDriver::child<QLineEdit>(window, "txtName")->setFocus();
-    processPendingEvents();
-    sim.clearReceived();
+    CanPlateSetup* window = openInTheNameBox();
     const QPoint bare(window->width() - 4, window->height() - 4);
     QStringList duringUpload;
     sim.addCommandHandler([&duringUpload](const QString& line) -> std::optional<QString> {
