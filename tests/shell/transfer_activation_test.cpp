@@ -167,7 +167,8 @@ VALUES (200, 3, 1, 12, 3, 2, 6, 0, 'Hall'), (200, 3, 1, 14, 15, 2, 3, 0, '');
 };
 
 // A transfer, the window that starts it with one of its buttons, and the windows the user activates
-// meanwhile (the main window, the room editor and a third window), the last of them at the end.
+// meanwhile (the main window, the room editor and others whose activation sends), the last of them at
+// the end.
 struct TransferCase {
     const char* name;
     void (TransferActivationTest::*prepare)();
@@ -265,10 +266,11 @@ INSTANTIATE_TEST_SUITE_P(
     Transfers, TransferActivationCaseTest,
     ::testing::Values(
         TransferCase{"RefreshRoom",
-                     &TransferActivationTest::roomToRefresh,
+                     &TransferActivationTest::receiversToMap,
                      QStringLiteral("Channel"),
                      QStringLiteral("Command5"),
-                     {QStringLiteral("Channel"), QStringLiteral("frmCanLink"), QStringLiteral("KIVO")}},
+                     {QStringLiteral("Channel"), QStringLiteral("frmCanLink"), QStringLiteral("Mapping"),
+                      QStringLiteral("KIVO")}},
         TransferCase{"UploadAllMappings",
                      &TransferActivationTest::receiversToMap,
                      QStringLiteral("Mapping"),
