@@ -1,5 +1,6 @@
 #include "form_activation.h"
 
+#include "transfer_activity.h"
 #include "window_registry.h"
 
 #include <QEvent>
@@ -19,8 +20,10 @@ FormActivation::FormActivation(QWidget* form, std::function<void()> activated,
 
 bool FormActivation::eventFilter(QObject* watched, QEvent* event) {
     // Hidden by the program, not minimized by the user.
-    if (watched == form_ && event->type() == QEvent::Hide && !event->spontaneous())
+    if (watched == form_ && event->type() == QEvent::Hide && !event->spontaneous()) {
         active_ = false;
+        TransferActivity::release(this);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -37,10 +40,20 @@ void FormActivation::focusWindowChanged(QWindow* window) {
     const bool activated = form == form_ && !active_;
     const bool deactivated = form != form_ && active_;
     active_ = form == form_;
-    if (activated && activated_)
-        activated_();
-    else if (deactivated && deactivated_)
-        deactivated_();
+    if (activated && activated_) {
+        if (!TransferActivity::isRunning()) {
+            activated_();
+            return;
+        }
+        TransferActivity::hold(this, [this] {
+            if (active_ && form_->isVisible())
+                activated_();
+        });
+    } else if (deactivated) {
+        TransferActivity::release(this);
+        if (deactivated_)
+            deactivated_();
+    }
 }
 
 }  // namespace kestal

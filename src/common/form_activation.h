@@ -4,6 +4,10 @@
 // message box, a file dialog or another program is no activation. Its deactivation, likewise, is another
 // of the program's windows becoming the active one. A window that is hidden is no longer active, so
 // showing it again is an activation.
+//
+// While a transfer runs, an activation runs nothing: what the window does on activation (it sends its
+// address lines, among others) would land between the transfer's lines. It runs once the transfer has
+// ended, when the window is still the active one then; a window left meanwhile wants nothing any more.
 #include <QObject>
 #include <functional>
 

@@ -1,5 +1,7 @@
 #include "user_change.h"
 
+#include "transfer_activity.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QCheckBox>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <utility>
 
 namespace kestal {
 
@@ -44,10 +47,34 @@ void UserChange::deliver(QEvent* event) {
 
 void UserChange::settle(Qt::KeyboardModifiers modifiers) {
     const int now = value_();
+    if (TransferActivity::isRunning()) {
+        held_.reset();
+        TransferActivity::release(this);
+        if (now != before_) {
+            held_ = HeldWrite{now, modifiers};
+            TransferActivity::hold(this, [this] { writeHeld(); });
+        }
+        return;
+    }
     if (now == before_)
         return;
     before_ = now;
     changed_(modifiers);
+}
+
+void UserChange::startGesture() {
+    // While a write is held, the device still has the value written before it.
+    if (!held_)
+        before_ = value_();
+}
+
+void UserChange::writeHeld() {
+    const std::optional<HeldWrite> held = std::exchange(held_, std::nullopt);
+    // A gesture under way settles itself; a value the program set meanwhile is not the user's.
+    if (!held || mouseDown_ || !keysDown_.isEmpty() || value_() != held->value)
+        return;
+    before_ = held->value;
+    changed_(held->modifiers);
 }
 
 bool UserChange::eventFilter(QObject* watched, QEvent* event) {
@@ -57,7 +84,7 @@ bool UserChange::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             if (!mouseDown_ && keysDown_.isEmpty())
-                before_ = value_();
+                startGesture();
             mouseDown_ = !choosesInPopup_;
             return false;
         case QEvent::MouseButtonRelease: {
@@ -75,7 +102,7 @@ bool UserChange::eventFilter(QObject* watched, QEvent* event) {
             if (key->isAutoRepeat() || keysDown_.contains(key->key()))
                 return false;
             if (!mouseDown_ && keysDown_.isEmpty())
-                before_ = value_();
+                startGesture();
             keysDown_.append(key->key());
             return false;
         }
@@ -93,7 +120,7 @@ bool UserChange::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Wheel:
             if (mouseDown_ || !keysDown_.isEmpty())
                 return false;
-            before_ = value_();
+            startGesture();
             deliver(event);
             settle(static_cast<QWheelEvent*>(event)->modifiers());
             return true;

@@ -5,8 +5,13 @@
 // the control's write runs once. The release of a key pressed elsewhere (the Tab that brought the
 // focus, the Return that chose the menu item which opened the window), a key or click that moved
 // nothing, a focus change and a value the program sets write nothing.
+//
+// A gesture that ends while a transfer runs writes nothing then: its write would land between the
+// transfer's lines. It is written once the transfer has ended, when the control still shows the value
+// the gesture left.
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QAbstractSlider;
@@ -36,6 +41,9 @@ class UserChange : public QObject {
     void deliver(QEvent* event);
     // Ends the gesture under way: the write when the value is not the one it started from.
     void settle(Qt::KeyboardModifiers modifiers);
+    // A gesture starts from the value shown, or from the one written last while a write is held.
+    void startGesture();
+    void writeHeld();
 
     QWidget* control_;
     std::function<int()> value_;
@@ -46,6 +54,12 @@ class UserChange : public QObject {
     QList<int> keysDown_;
     // The value the gesture under way started from.
     int before_ = 0;
+    // A write held until the transfer's end: the value the gesture left and the keys held then.
+    struct HeldWrite {
+        int value;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::optional<HeldWrite> held_;
 };
 
 }  // namespace kestal

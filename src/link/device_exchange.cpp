@@ -1,5 +1,6 @@
 #include "device_exchange.h"
 
+#include "common/transfer_activity.h"
 #include "reply_wait.h"
 
 namespace kestal {
@@ -11,13 +12,17 @@ bool gExchangeRunning = false;
 }  // namespace
 
 DeviceExchangeScope::DeviceExchangeScope() : acquired_(!gExchangeRunning && !isTransferCancelled()) {
-    if (acquired_)
-        gExchangeRunning = true;
+    if (!acquired_)
+        return;
+    gExchangeRunning = true;
+    TransferActivity::begin();
 }
 
 DeviceExchangeScope::~DeviceExchangeScope() {
-    if (acquired_)
-        gExchangeRunning = false;
+    if (!acquired_)
+        return;
+    gExchangeRunning = false;
+    TransferActivity::end();
 }
 
 bool isDeviceExchangeRunning() {

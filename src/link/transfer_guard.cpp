@@ -1,6 +1,7 @@
 #include "transfer_guard.h"
 
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "link_state.h"
 #include "reply_wait.h"
 #include "uploading_dialog.h"
@@ -137,6 +138,7 @@ TransferGuard::TransferGuard(const QList<QWidget*>& callers, std::function<void(
         window->installEventFilter(TransferCloseFilter::instance());
     }
     state().running.append(this);
+    TransferActivity::begin();
 }
 
 TransferGuard::~TransferGuard() {
@@ -157,6 +159,7 @@ void TransferGuard::end() {
         return;
     ended_ = true;
     state().running.removeOne(this);
+    TransferActivity::end();
     if (state().running.isEmpty()) {
         state().cancelConfirmed = false;
         // Also for a transfer without the progress dialog, whose end would not forget it.

@@ -5,7 +5,8 @@
 // dialog's Cancel does, and the window closes once the transfer has ended. A request to end the program
 // asks the same through holdQuit(), and the program ends once the transfer has ended. A transfer that
 // ends cut short (a Cancel, a close or quit answered Yes, a failure) shows the notice of what the device
-// now holds, when the transfer names one.
+// now holds, when the transfer names one. While it runs, the other windows send nothing of their own
+// (common/transfer_activity.h).
 //
 //     TransferGuard guard({this});
 //     guard.setCutNotice(partialUploadNotice(u"module", u"the dimming profile"));

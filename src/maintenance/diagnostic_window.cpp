@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QValidator>
+#include <algorithm>
 
 namespace kestal {
 
@@ -34,6 +36,28 @@ QString displayText(QString text) {
 QString voltageText() {
     return spacedNumber(static_cast<double>(roundHalfEven(gAnalogVolts * 100)) / 100) + u'V';
 }
+
+// The input line holds one command line. A line break that comes with pasted or dropped text ends the
+// text there: what follows it is left out, so two lines never join into one command.
+class OneLineValidator final : public QValidator {
+  public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+        const auto lineBreak = std::find_if(input.cbegin(), input.cend(), isBreak);
+        if (lineBreak == input.cend())
+            return Acceptable;
+        const int at = int(lineBreak - input.cbegin());
+        // The inserted text ends at the cursor.
+        if (pos > at) {
+            input.remove(at, pos - at);
+            pos = at;
+        }
+        input.removeIf(isBreak);
+        return Acceptable;
+    }
+};
 
 }  // namespace
 
@@ -68,7 +92,7 @@ DiagnosticWindow::DiagnosticWindow(QWidget* parent)
     timer1_->setObjectName(QStringLiteral("Timer1"));
 
     connect(command1, &QPushButton::clicked, this, &DiagnosticWindow::command1Click);
-    connect(text2_, &QLineEdit::textEdited, this, [this] { replyShown_ = false; });
+    text2_->setValidator(new OneLineValidator(text2_));
     connect(&consoleEcho(), &ConsoleEcho::changed, this, &DiagnosticWindow::showEcho);
     connect(timer1_, &QTimer::timeout, this, &DiagnosticWindow::showVoltage);
 
@@ -106,21 +130,34 @@ void DiagnosticWindow::command1Click() {
 }
 
 void DiagnosticWindow::setInputLine(const QString& text) {
-    replyShown_ = false;
+    left_.clear();
     text2_->setText(text);
     text2_->end(false);
 }
 
+void DiagnosticWindow::showReply(const QString& text) {
+    setInputLine(text);
+    reply_ = text;
+}
+
 void DiagnosticWindow::offerReplyForReplacing() {
-    if (text2_->text().isEmpty())
-        return;
-    replyShown_ = true;
-    text2_->selectAll();
+    left_ = text2_->text();
+    leftIsReply_ = !reply_.isEmpty() && left_ == reply_;
+    if (!left_.isEmpty())
+        text2_->selectAll();
+}
+
+bool DiagnosticWindow::holdsLeftText() const {
+    return !left_.isEmpty() && text2_->text() == left_;
+}
+
+bool DiagnosticWindow::holdsReply() const {
+    return leftIsReply_ && holdsLeftText();
 }
 
 void DiagnosticWindow::replaceReplyBeforeTyping(const QKeyEvent& key) {
     const bool typesText = !key.text().isEmpty() && key.text().front().isPrint();
-    if (replyShown_ && (typesText || key.matches(QKeySequence::Paste)))
+    if (holdsLeftText() && (typesText || key.matches(QKeySequence::Paste)))
         text2_->selectAll();
 }
 
@@ -128,11 +165,17 @@ bool DiagnosticWindow::text2KeyDown(int key) {
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
+            // The console's own reply is not what the user typed: it is neither sent nor run again.
+            if (holdsReply()) {
+                text2_->selectAll();
+                return true;
+            }
             // Keywords may wait on the link; the window can be unloaded meanwhile.
             QPointer<DiagnosticWindow> self(this);
+            reply_.clear();
             runConsoleLine(text2_->text(), [self](const QString& text) {
                 if (self)
-                    self->setInputLine(text);
+                    self->showReply(text);
             });
             if (self)
                 offerReplyForReplacing();

@@ -1,6 +1,7 @@
 #include "mapping_window.h"
 
 #include "common/file_dialog.h"
+#include "common/form_activation.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
@@ -172,6 +173,7 @@ void MappingWindow::connectControls() {
             [this](QListWidgetItem* item) { lstMapClick(lstMap_->row(item)); });
     connect(data1_, &RecordNavigator::moveRequested, this, [this](int row) { showRecord(row); });
     connect(text2_, &QLineEdit::textEdited, this, [this] { addressTyped(); });
+    new FormActivation(this, [this] { formActivate(); });
     new UserChange(combo6_, [this](Qt::KeyboardModifiers) {
         nodixText_ = spacedNumber(qint64(combo6_->currentIndex() + 1));
         sendAddress(false, true);
@@ -532,20 +534,17 @@ void MappingWindow::cmdDiagramClick() {
     frmKivDiagram::instance().ShowDiagram();
 }
 
-bool MappingWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
-        // Rooms may have been renamed meanwhile; the unit shown is addressed again.
-        makeRoomMap();
-        const QSignalBlocker quiet(combo1_);
-        const int room = combo1_->currentIndex();
-        combo1_->clear();
-        combo1_->addItems(roomListItems());
-        combo1_->setCurrentIndex(room);
-        fillChannelList();
-        fillMapList();
-        sendAddress(true, true);
-    }
-    return QWidget::event(event);
+void MappingWindow::formActivate() {
+    // Rooms may have been renamed meanwhile; the unit shown is addressed again.
+    makeRoomMap();
+    const QSignalBlocker quiet(combo1_);
+    const int room = combo1_->currentIndex();
+    combo1_->clear();
+    combo1_->addItems(roomListItems());
+    combo1_->setCurrentIndex(room);
+    fillChannelList();
+    fillMapList();
+    sendAddress(true, true);
 }
 
 bool MappingWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -44,7 +44,6 @@ class MappingWindow : public QWidget {
     void cmdDiagramClick();
 
   protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -64,6 +63,7 @@ class MappingWindow : public QWidget {
     void store(const std::function<void(ReceiverMapRecord&)>& change);
     void addressTyped();
     void sendAddress(bool room, bool channel);
+    void formActivate();
     std::optional<ReceiverAddress> currentReceiver() const;
     ReceiverAddress typedReceiver() const;
     bool writeReport(const QString& path);

@@ -4,6 +4,7 @@
 #include "common/focus_validation.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
+#include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "link/device_exchange.h"
@@ -199,8 +200,10 @@ bool WiredPirWindow::readSettingsMatch() const {
 }
 
 bool WiredPirWindow::liveReadBlocked() const {
-    // Status bytes must never mix into another exchange, nor an exchange into a transfer's steps.
-    return isDeviceExchangeRunning() || isWiredUploadRunning() || transferRunning();
+    // Status bytes must never mix into another exchange, nor an exchange into a transfer's steps (of any
+    // window: a module upload's address and data lines as much as this window's own).
+    return TransferActivity::isRunning() || isDeviceExchangeRunning() || isWiredUploadRunning() ||
+           transferRunning();
 }
 
 void WiredPirWindow::showLiveStatus() {

@@ -7,6 +7,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -274,7 +275,8 @@ void WiredSetupWindow::bindBox(QLineEdit* box, const QString& column) {
 
 void WiredSetupWindow::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (profile_.targetsOnFocus)
+    // While a transfer runs, the window's activation is held until its end and targets the device then.
+    if (profile_.targetsOnFocus && !TransferActivity::isRunning())
         sendTargetAddress();
 }
 

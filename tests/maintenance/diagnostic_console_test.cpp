@@ -15,7 +15,9 @@
 #include "support/stub_windows.h"
 #include "web_upgrade_window.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -210,9 +212,85 @@ TEST_F(DiagnosticConsoleTest, KeywordsAreNeverSentAndSetTheirFlags) {
         EXPECT_EQ(input->text(), QStringLiteral("OK")) << c.typed;
     }
     QTest::keyClick(input, Qt::Key_Return);
-    EXPECT_EQ(linesUpToMarker(), QStringList{"OK"}) << "Enter again sends the reply";
-    EXPECT_TRUE(commandHistory().entries().contains(QStringLiteral("OK")));
+    EXPECT_EQ(linesUpToMarker(), QStringList()) << "the reply left in the line is no command";
+    EXPECT_FALSE(commandHistory().entries().contains(QStringLiteral("OK")));
     EXPECT_FALSE(commandHistory().entries().contains(QStringLiteral("SONOS")));
+}
+
+// Enter on a keyword's reply, as it stands or brought back by undoing what was typed over it, sends
+// nothing and runs nothing: the reply stays, selected, for typing to replace. A keyword that leaves
+// itself in the line is what the user typed, and Enter runs it again.
+TEST_F(DiagnosticConsoleTest, EnterOnAKeywordsReplySendsNothing) {
+    makeDataFolder();
+    typeOn(QStringLiteral("LOG ON"));
+    const QString reply = QStringLiteral("Loggin on. File:") + logPath();
+    ASSERT_EQ(input->text(), reply);
+    QTest::keyClick(input, Qt::Key_Return);
+    QTest::keyClick(input, Qt::Key_Enter);
+    EXPECT_EQ(input->text(), reply);
+    EXPECT_EQ(input->selectedText(), reply);
+    // The caret moved by a click or a key: still the reply.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(input->width() / 2, input->height() / 2));
+    QTest::keyClick(input, Qt::Key_Home);
+    QTest::keyClick(input, Qt::Key_Return);
+    // Typed over and undone.
+    QTest::keyClicks(input, QStringLiteral("X"));
+    ASSERT_EQ(input->text(), QStringLiteral("X"));
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(input->text(), reply);
+    QTest::keyClick(input, Qt::Key_Return);
+
+    typeOn(QStringLiteral("EDITALLPROFILES"));
+    ASSERT_EQ(input->text(), QStringLiteral("OK"));
+    gEditAllProfiles = false;
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_FALSE(gEditAllProfiles) << "the keyword does not run again";
+
+    stubOpener(QStringLiteral("frmBridgeEvents"));
+    enter(QStringLiteral("BREVENT"));
+    ASSERT_EQ(input->text(), QStringLiteral("BREVENT"));
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(opened, (QStringList{"frmBridgeEvents", "frmBridgeEvents"}));
+
+    EXPECT_EQ(linesUpToMarker(), QStringList());
+    EXPECT_TRUE(gLoggingOn);
+    EXPECT_EQ(commandHistory().entries(), QStringList{"MARKER"});
+    EXPECT_FALSE(logBytes().contains("Loggin on")) << "the reply never went out";
+}
+
+// Text pasted with Ctrl+V (or Shift+Insert) that holds a line break: the line ends at the break and
+// what follows it is left out; nothing is sent before Enter, and two commands never join.
+TEST_F(DiagnosticConsoleTest, APastedLineBreakEndsTheLine) {
+    struct Case {
+        const char* name;
+        QString before;  // in the line, the caret at its end unless `caret` says otherwise
+        int caret;
+        QString pasted;
+        QKeyCombination paste;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"carriage return", {}, -1, QStringLiteral("VER\rST"), Qt::ControlModifier | Qt::Key_V, "VER"},
+        {"line feed", {}, -1, QStringLiteral("VER\nST\n"), Qt::ControlModifier | Qt::Key_V, "VER"},
+        {"both", {}, -1, QStringLiteral("PING\r\n"), Qt::ShiftModifier | Qt::Key_Insert, "PING"},
+        {"into a typed line", QStringLiteral("ro:5"), 3, QStringLiteral("12\rch:3"),
+         Qt::ControlModifier | Qt::Key_V, "ro:125"},
+        {"a break first", {}, -1, QStringLiteral("\rST"), Qt::ControlModifier | Qt::Key_V, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.clearReceived();
+        input->clear();
+        QTest::keyClicks(input, c.before);
+        if (c.caret >= 0)
+            input->setCursorPosition(c.caret);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(input, c.paste.key(), c.paste.keyboardModifiers());
+        EXPECT_EQ(input->text(), c.shown);
+        EXPECT_EQ(sim.receivedLines(), QStringList()) << "nothing goes out before Enter";
+        QTest::keyClick(input, Qt::Key_Return);
+        EXPECT_EQ(linesUpToMarker(), QStringList{c.shown});
+    }
 }
 
 TEST_F(DiagnosticConsoleTest, TypingAfterAKeywordReplacesItsReply) {

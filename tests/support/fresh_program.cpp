@@ -9,6 +9,7 @@
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "common/transfer_activity.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
 #include "link/block_transfer.h"
@@ -86,7 +87,6 @@ void restoreProgramFolderVariable() {
         qunsetenv(kProgramFolderVariable);
 }
 
-
 // The link's program-wide flags and buffers as a new program has them, and what the wired tables and
 // transfers remembered. (The link's own objects, its decoder and hooks, are reset by the fixtures of
 // the tests that use the link.)
@@ -126,6 +126,7 @@ void resetToFreshProgram() {
     unloadEveryWindow();
     resetProgramState();
     resetLinkFlags();
+    TransferActivity::forgetHeld();
     clearRoomMap();
     setMessageBoxService(nullptr);
     setFileDialogService(nullptr);

@@ -6,6 +6,7 @@
 #include "database/database_test_support.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/module_upload.h"
 #include "link/uploading_dialog.h"
 #include "link/wired_usage.h"
 #include "new_can_window.h"
@@ -362,6 +363,26 @@ TEST_F(PirWindowTest, AutoUpdateRepeatsOnTheClockUntilTheBoxLosesTheFocusOrARead
     env.clock.advance(500);
     EXPECT_FALSE(refresh->isChecked());
     EXPECT_EQ(env.messages.texts().value(0), QStringLiteral("Error communicating with the device (2)."));
+}
+
+// Another window's module upload (the profile editor's, the room editor's Refresh Room) writes its
+// address and data lines while the ticks fall due: no status read goes between them.
+TEST_F(PirWindowTest, AutoUpdateSkipsTicksWhileAnotherWindowsUploadRuns) {
+    WiredPirWindow* window = open();
+    auto* refresh = control<QCheckBox>(window, "chkRefresh");
+    refresh->setChecked(true);
+    bus.clearMessages();
+    {
+        ModuleUpload upload({}, u"the dimming profile", QStringLiteral("Calculating Data"), 64);
+        ASSERT_TRUE(upload.started());
+        env.clock.advance(1600);
+        processPendingEvents();
+        EXPECT_EQ(statusRequests(), 0);
+    }
+    env.clock.advance(500);
+    processPendingEvents();
+    EXPECT_GT(statusRequests(), 0);
+    EXPECT_TRUE(refresh->isChecked());
 }
 
 TEST_F(PirWindowTest, AutoUpdateSkipsTicksWhileATransferRuns) {

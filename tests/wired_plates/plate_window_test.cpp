@@ -5,6 +5,7 @@
 #include "common/window_registry.h"
 #include "link/hex_dump_window.h"
 #include "link/link_state.h"
+#include "link/module_upload.h"
 #include "link/uploading_dialog.h"
 #include "link/wired_usage.h"
 #include "new_can_window.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,7 +73,17 @@ QString sampleMap() {
 
 }  // namespace
 
-class PlateWindowTest : public WiredFixture {};
+class PlateWindowTest : public WiredFixture {
+  protected:
+    // The window open with the focus in its name box, and nothing sent since.
+    CanPlateSetup* openInTheNameBox() {
+        CanPlateSetup* window = PlateWindowDriver::open();
+        PlateWindowDriver::child<QLineEdit>(window, "txtName")->setFocus();
+        processPendingEvents();
+        sim.clearReceived();
+        return window;
+    }
+};
 
 TEST_F(PlateWindowTest, SelectingAPlateTargetsAndChecksIt) {
     bus.addDevice(101, 300, 2, 2, QByteArray::fromHex("0200000203"));
@@ -480,10 +492,7 @@ TEST_F(PlateWindowTest, ClickingTheDeviceBoxOfAnActiveWindowChangesNothing) {
 }
 
 TEST_F(PlateWindowTest, FocusOnTheWindowItselfTargetsThePlateAgain) {
-    CanPlateSetup* window = PlateWindowDriver::open();
-    PlateWindowDriver::child<QLineEdit>(window, "txtName")->setFocus();
-    processPendingEvents();
-    sim.clearReceived();
+    CanPlateSetup* window = openInTheNameBox();
     // A click where no control is gives the window itself the focus.
     const QPoint bare(window->width() - 4, window->height() - 4);
     ASSERT_EQ(window->childAt(bare), nullptr);
@@ -497,6 +506,32 @@ TEST_F(PlateWindowTest, FocusOnTheWindowItselfTargetsThePlateAgain) {
     PlateWindowDriver::child<QLineEdit>(window, "txtName")->setFocus();
     processPendingEvents();
     EXPECT_TRUE(sim.receivedLines().isEmpty());
+}
+
+// The same click while another window's module upload runs: nothing goes between the upload's lines;
+// the plate is targeted once the upload has ended, the window still being the active one.
+TEST_F(PlateWindowTest, FocusOnTheWindowDuringAnotherWindowsUploadTargetsThePlateAfterIt) {
+    CanPlateSetup* window = openInTheNameBox();
+    const QPoint bare(window->width() - 4, window->height() - 4);
+    QStringList duringUpload;
+    sim.addCommandHandler([&duringUpload](const QString& line) -> std::optional<QString> {
+        if (ModuleUpload::isRunning())
+            duringUpload << line;
+        return std::nullopt;
+    });
+    {
+        ModuleUpload upload({}, u"the dimming profile", QStringLiteral("Calculating Data"), 64);
+        ASSERT_TRUE(upload.started());
+        window->activateWindow();
+        waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
+        QTest::mouseClick(window, Qt::LeftButton, {}, bare);
+        processPendingEvents();
+        EXPECT_EQ(QApplication::focusWidget(), window);
+        processPendingEvents();
+    }
+    processPendingEvents();
+    EXPECT_EQ(duringUpload, QStringList());
+    EXPECT_EQ(sim.receivedLines(), (QStringList{"ro:4,0", "ch:1", "tcan", "FB"}));
 }
 
 TEST_F(PlateWindowTest, MoreThan129PlatesAreSelectable) {
