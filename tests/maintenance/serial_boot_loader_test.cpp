@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 using namespace kestal;
@@ -390,6 +391,61 @@ TEST_F(SerialBootLoaderOverKivoSimTest, AWindowClosedBeforeAnyPacketWentOutSaysN
     for (const QString& text : env.messages.texts())
         EXPECT_FALSE(text.contains(QStringLiteral("partial upload"))) << text.toStdString();
     EXPECT_LT(took, kEntryDeadlineMs);
+}
+
+// Cancel clicked in the firmware window while the blocks go out to kivo-sim: the run stops after the
+// block on its way, and the unit is said to hold a partial upload, as after a close; a Cancel clicked
+// while the last block went out comes too late to cut anything, and the upgrade is complete.
+TEST_F(SerialBootLoaderOverKivoSimTest, CancelSaysWhatTheUnitHolds) {
+    // Eight blocks, one 64-byte record each: "Packets Sent" counts every block.
+    constexpr int kBlocks = 8;
+    HexFixture fixture;
+    fixture.remark("; eight blocks").upperAddress(0).program(0x0000, kBlocks * 0x40, 0x40).record(1);
+    const QString file = env.programFolder.filePath(QStringLiteral("TZ4_V154.hex"));
+    ASSERT_TRUE(writeFile(file, fixture.text()));
+    showFirmwareForSerialUpgrade(file);
+    auto* window = WindowRegistry::loaded<BootloaderWindow>();
+    auto* packetsSent = window->findChild<QLineEdit*>(QStringLiteral("Text4_0"));
+    auto* cancel = window->findChild<QPushButton*>(QStringLiteral("Command3"));
+    const QString partial =
+        QStringLiteral("The unit holds a partial upload of its firmware.  Please repeat the upload.");
+    struct Case {
+        const char* when;
+        int clickedAt;  // "Packets Sent" when Cancel is clicked; the next block is then on its way
+        bool complete;
+    };
+    const Case cases[] = {{"in the middle", 2, false},
+                          {"in the last blocks", kBlocks - 2, false},
+                          {"too late", kBlocks - 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const qsizetype before = simulator.command("received").size() / 2;
+        const QMetaObject::Connection click =
+            QObject::connect(packetsSent, &QLineEdit::textChanged, cancel, [&c, cancel](const QString& text) {
+                if (text == QString::number(c.clickedAt))
+                    QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+            });
+        upgrade();
+        QObject::disconnect(click);
+        const QByteArray received = QByteArray::fromHex(simulator.command("received").toLatin1()).mid(before);
+        for (int block = 0; block < kBlocks; ++block) {
+            const QByteArray packet =
+                blockPacket(block * 0x40, programBytes(block * 0x40, block * 0x40 + 0x40));
+            EXPECT_EQ(received.contains(packet), block <= c.clickedAt) << block;
+        }
+        const QStringList texts = env.messages.texts();
+        ASSERT_FALSE(texts.isEmpty());
+        if (c.complete) {
+            EXPECT_EQ(status(), QStringLiteral("Upgrade complete."));
+            EXPECT_EQ(texts.last(), kUpdateComplete);
+            EXPECT_FALSE(texts.contains(partial));
+        } else {
+            EXPECT_EQ(status(), QStringLiteral("Upgrade cancelled."));
+            EXPECT_EQ(texts.last(), partial);
+            EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Incomplete Upload"));
+            EXPECT_FALSE(texts.contains(kUpdateComplete));
+        }
+    }
 }
 
 // The packets of the stream, with the block byte count the pacing sees at each byte.

@@ -29,6 +29,8 @@ class RecordingUpgradeView final : public FirmwareUpgradeView {
     }
     void setProgress(int value) override { progress.append(value); }
     void hideProgress() override { progressShown = false; }
+    void firmwareSent() override { sent = true; }
+    void firmwareWhole() override { whole = true; }
 
     QString status() const { return statuses.isEmpty() ? QString() : statuses.last(); }
 
@@ -42,6 +44,8 @@ class RecordingUpgradeView final : public FirmwareUpgradeView {
     int progressMaximum = 0;
     bool progressShown = false;
     QList<int> progress;
+    bool sent = false;
+    bool whole = false;
 };
 
 // Puts the firmware window's lasting state back to a fresh program's.
