@@ -301,13 +301,22 @@ class SerialBootLoaderOverKivoSimTest : public ::testing::Test {
     // The longest the entry may take: its pause and every poll.
     static constexpr qint64 kEntryDeadlineMs = kEntryPauseMs + kEntryPolls * kEntryPollIntervalMs;
 
+    // The unit kivo-sim plays and the cable it hangs on.
+    struct Unit {
+        const char* option;
+        const char* cableDescription;
+        const char* serialNumber;
+    };
+    virtual Unit unit() const { return {"--time-clock", "KIVO TZ4 Time Clock", "TZ0001"}; }
+
     void SetUp() override {
         resetFirmwareState();
         ASSERT_TRUE(pty.isReady());
         env.clock.setGraceMs(kGraceMs);
+        const Unit played = unit();
         ASSERT_TRUE(simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), pty.deviceSide(),
-                                    {QStringLiteral("--time-clock")}, true));
-        const int cable = ftdi.addCable("KIVO TZ4 Time Clock", "TZ0001", pty.programSide());
+                                    {QLatin1String(played.option)}, true));
+        const int cable = ftdi.addCable(played.cableDescription, played.serialNumber, pty.programSide());
         ASSERT_TRUE(ftdiOpen());
         startReceiveTimer(kOtherLinkPollMs);
         traffic = std::make_unique<SimProgramCableTraffic>(env.clock, ftdi, cable, simulator);
@@ -345,6 +354,10 @@ class SerialBootLoaderOverKivoSimTest : public ::testing::Test {
             ->findChild<QLineEdit*>(QStringLiteral("Text3"))
             ->text();
     }
+
+    // Cancel clicked while the blocks go out, in the middle, in the last blocks, and while the last one
+    // goes out (too late to cut anything).
+    void cancelAtEachStage();
 
     LinkTestEnvironment env;
     SocatPair pty;
@@ -393,10 +406,7 @@ TEST_F(SerialBootLoaderOverKivoSimTest, AWindowClosedBeforeAnyPacketWentOutSaysN
     EXPECT_LT(took, kEntryDeadlineMs);
 }
 
-// Cancel clicked in the firmware window while the blocks go out to kivo-sim: the run stops after the
-// block on its way, and the unit is said to hold a partial upload, as after a close; a Cancel clicked
-// while the last block went out comes too late to cut anything, and the upgrade is complete.
-TEST_F(SerialBootLoaderOverKivoSimTest, CancelSaysWhatTheUnitHolds) {
+void SerialBootLoaderOverKivoSimTest::cancelAtEachStage() {
     // Eight blocks, one 64-byte record each: "Packets Sent" counts every block.
     constexpr int kBlocks = 8;
     HexFixture fixture;
@@ -446,6 +456,23 @@ TEST_F(SerialBootLoaderOverKivoSimTest, CancelSaysWhatTheUnitHolds) {
             EXPECT_FALSE(texts.contains(kUpdateComplete));
         }
     }
+}
+
+// Cancel clicked in the firmware window while the blocks go out to kivo-sim: the run stops after the
+// block on its way, and the unit is said to hold a partial upload, as after a close; a Cancel clicked
+// while the last block went out comes too late to cut anything, and the upgrade is complete.
+TEST_F(SerialBootLoaderOverKivoSimTest, CancelSaysWhatTheTimeClockHolds) {
+    cancelAtEachStage();
+}
+
+// The hand-held remote, upgraded through its own cable the same way.
+class SerialBootLoaderOverKivoSimRemoteTest : public SerialBootLoaderOverKivoSimTest {
+  protected:
+    Unit unit() const override { return {"--remote", "KIVO KVH Smart Remote", "KV0001"}; }
+};
+
+TEST_F(SerialBootLoaderOverKivoSimRemoteTest, CancelSaysWhatTheRemoteHolds) {
+    cancelAtEachStage();
 }
 
 // The packets of the stream, with the block byte count the pacing sees at each byte.
