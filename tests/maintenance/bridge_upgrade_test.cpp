@@ -209,18 +209,7 @@ TEST_F(BridgeUpgradeTest, CancelInTheFirmwareWindowSaysWhatTheBridgeHolds) {
     registerMaintenanceSubsystem();
     const QString file = env.programFolder.filePath(QStringLiteral("bridge.hex"));
     ASSERT_TRUE(writeFile(file, bridgeFirmware(kImageBytes)));
-    const QString partial =
-        QStringLiteral("The unit holds a partial upload of its firmware.  Please repeat the upload.");
-    QPushButton* cancel = nullptr;
-    std::function<bool(const QString& line)> clickAt;
-    bool clicked = false;
-    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
-        if (!clicked && clickAt && clickAt(line)) {
-            clicked = true;
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        }
-        return std::nullopt;
-    });
+    ClickAtLine cancel(sim);
     struct Case {
         const char* when;
         std::function<bool(const QString& line)> clickAt;
@@ -248,26 +237,23 @@ TEST_F(BridgeUpgradeTest, CancelInTheFirmwareWindowSaysWhatTheBridgeHolds) {
         showFirmwareForBridgeUpgrade(file);
         auto* window = WindowRegistry::loaded<BootloaderWindow>();
         ASSERT_NE(window, nullptr);
-        cancel = window->findChild<QPushButton*>(QStringLiteral("Command3"));
         env.messages.clear();
-        clicked = false;
         reads = 0;
         writesBefore = memory.blockWrites();
-        clickAt = c.clickAt;
+        cancel.arm(window->findChild<QPushButton*>(QStringLiteral("Command3")), c.clickAt);
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdUpgradeBridge")),
                           Qt::LeftButton);
-        ASSERT_TRUE(clicked);
+        ASSERT_TRUE(cancel.clicked());
         const QStringList texts = env.messages.texts();
-        EXPECT_EQ(texts.contains(partial), c.holdsPart) << texts.join(u'\n').toStdString();
+        EXPECT_EQ(texts.contains(kPartialFirmwareNotice), c.holdsPart) << texts.join(u'\n').toStdString();
         if (c.trouble) {
             EXPECT_TRUE(texts.contains(QString::fromLatin1(c.trouble))) << texts.join(u'\n').toStdString();
-            EXPECT_EQ(texts.last(), partial);
+            EXPECT_EQ(texts.last(), kPartialFirmwareNotice);
         } else {
             EXPECT_EQ(window->statusText(), QStringLiteral("Upgrade Complete"));
             EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Success!"));
         }
     }
-    clickAt = {};
 }
 
 TEST(BridgeHeader, HoldsLengthAndCheckWordLittleEndian) {

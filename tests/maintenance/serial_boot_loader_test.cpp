@@ -417,8 +417,6 @@ void SerialBootLoaderOverKivoSimTest::cancelAtEachStage() {
     auto* window = WindowRegistry::loaded<BootloaderWindow>();
     auto* packetsSent = window->findChild<QLineEdit*>(QStringLiteral("Text4_0"));
     auto* cancel = window->findChild<QPushButton*>(QStringLiteral("Command3"));
-    const QString partial =
-        QStringLiteral("The unit holds a partial upload of its firmware.  Please repeat the upload.");
     struct Case {
         const char* when;
         int clickedAt;  // "Packets Sent" when Cancel is clicked; the next block is then on its way
@@ -448,10 +446,10 @@ void SerialBootLoaderOverKivoSimTest::cancelAtEachStage() {
         if (c.complete) {
             EXPECT_EQ(status(), QStringLiteral("Upgrade complete."));
             EXPECT_EQ(texts.last(), kUpdateComplete);
-            EXPECT_FALSE(texts.contains(partial));
+            EXPECT_FALSE(texts.contains(kPartialFirmwareNotice));
         } else {
             EXPECT_EQ(status(), QStringLiteral("Upgrade cancelled."));
-            EXPECT_EQ(texts.last(), partial);
+            EXPECT_EQ(texts.last(), kPartialFirmwareNotice);
             EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Incomplete Upload"));
             EXPECT_FALSE(texts.contains(kUpdateComplete));
         }

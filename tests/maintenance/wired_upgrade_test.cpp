@@ -299,21 +299,10 @@ TEST_F(WiredUpgradeTest, StartUpgradeInTheFirmwareWindowRunsItAndCancelStopsIt) 
 TEST_F(WiredUpgradeTest, CancelInTheFirmwareWindowSaysWhatTheDevicesHold) {
     registerMaintenanceSubsystem();
     writeFile(env.programFolder.filePath(QStringLiteral("plate.hex")), smallFirmware());
-    const QString partial =
-        QStringLiteral("The unit holds a partial upload of its firmware.  Please repeat the upload.");
-    QPushButton* cancel = nullptr;
-    // At which line the interface gets Cancel is clicked; none: halfway through the broadcast's wait.
-    std::function<bool(const QString& line)> clickAt;
-    bool clicked = false;
-    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
-        if (!clicked && clickAt && clickAt(line)) {
-            clicked = true;
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        }
-        return std::nullopt;
-    });
+    ClickAtLine cancel(sim);
     struct Case {
         const char* when;
+        // At which line the interface gets Cancel is clicked; none: halfway through the broadcast's wait.
         std::function<bool(const QString& line)> clickAt;
         bool holdsPart;
         bool complete;
@@ -335,22 +324,17 @@ TEST_F(WiredUpgradeTest, CancelInTheFirmwareWindowSaysWhatTheDevicesHold) {
         ASSERT_NE(window, nullptr);
         window->setFilePath(env.programFolder.filePath(QStringLiteral("plate.hex")));
         window->checkFile();
-        cancel = window->findChild<QPushButton*>(QStringLiteral("Command3"));
         bus.clearMessages();
         env.messages.clear();
-        clicked = false;
-        clickAt = c.clickAt;
-        if (!clickAt) {
-            kestal::clock().callAt(kestal::clock().nowMs() + kUpgradeAllWaitMs / 2, cancel, [&] {
-                clicked = true;
-                QTest::mouseClick(cancel, Qt::LeftButton);
-            });
-        }
+        cancel.arm(window->findChild<QPushButton*>(QStringLiteral("Command3")), c.clickAt);
+        if (!c.clickAt)
+            kestal::clock().callAt(kestal::clock().nowMs() + kUpgradeAllWaitMs / 2, window,
+                                   [&cancel] { cancel.click(); });
         const sim::SimWiredBus::Firmware before = bus.firmware(2);
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdUpgradeCan")), Qt::LeftButton);
-        ASSERT_TRUE(clicked);
+        ASSERT_TRUE(cancel.clicked());
         const sim::SimWiredBus::Firmware after = bus.firmware(2);
-        EXPECT_EQ(env.messages.texts().contains(partial), c.holdsPart)
+        EXPECT_EQ(env.messages.texts().contains(kPartialFirmwareNotice), c.holdsPart)
             << env.messages.texts().join(u'\n').toStdString();
         EXPECT_EQ(env.messages.texts().contains(kUpdateComplete), c.complete);
         EXPECT_EQ(window->statusText(),
@@ -360,7 +344,6 @@ TEST_F(WiredUpgradeTest, CancelInTheFirmwareWindowSaysWhatTheDevicesHold) {
         if (c.complete)
             EXPECT_TRUE(after.accepted);
     }
-    clickAt = {};
 }
 
 // The firmware window's close box pressed while the frames go out: it stays open for its Cancel, and
