@@ -99,6 +99,8 @@ class QuietView final : public FirmwareUpgradeView {
     void showProgress(int) override {}
     void setProgress(int) override {}
     void hideProgress() override {}
+    void firmwareSent() override {}
+    void firmwareWhole() override {}
     QString status;
 
   private:

@@ -37,6 +37,8 @@ struct ProgramFolder {
             for (int port = 1; port <= kMaxCommPort; ++port)
                 ini.write(
                     QStringLiteral("COM%1=%2\n").arg(port).arg(file(QStringLiteral("no-port"))).toUtf8());
+            // A project that finds its bridge by discovery asks only this machine.
+            ini.write("[Bridge]\nDiscoveryAddress=127.0.0.1\n");
         }
         QFile(file(QStringLiteral("answers"))).open(QIODevice::WriteOnly);
     }

@@ -21,8 +21,8 @@ std::optional<QByteArray> readBridgeArea(const bridge_memory::Area& area,
 // each written block's index. False, with the block the bridge did not take in `failedBlock`, at the
 // first failed write. `keepGoing`, when given, is asked with each block's index before it is written:
 // false (a Cancel) ends the write there, false returned and no failed block named.
-bool writeBridgeArea(const bridge_memory::Area& area, const QByteArray& image,
-                     const std::function<void(int index)>& afterBlock, qint32* failedBlock,
-                     const std::function<bool(int index)>& keepGoing = {});
+[[nodiscard]] bool writeBridgeArea(const bridge_memory::Area& area, const QByteArray& image,
+                                   const std::function<void(int index)>& afterBlock, qint32* failedBlock,
+                                   const std::function<bool(int index)>& keepGoing = {});
 
 }  // namespace kestal

@@ -21,8 +21,8 @@ struct ImageDialogSteps {
 
 // True when every block was written and nobody cancelled. `cutNotice`: what the bridge holds when the
 // upload is cut short.
-bool uploadImageInDialog(QWidget* window, const bridge_memory::Area& area, const QString& image,
-                         const ImageDialogSteps& steps, const QString& cutNotice);
+[[nodiscard]] bool uploadImageInDialog(QWidget* window, const bridge_memory::Area& area, const QString& image,
+                                       const ImageDialogSteps& steps, const QString& cutNotice);
 // The area as upper-case hex text; nothing after a failed read or a Cancel.
 std::optional<QString> readImageInDialog(QWidget* window, const bridge_memory::Area& area,
                                          const ImageDialogSteps& steps);

@@ -12,8 +12,8 @@ namespace kestal {
 
 // Writes the image's bytes (its first digits, zero-padded) block by block, calling `beforeBlock` with
 // each block's index before filling it. True when every block was written and gTransferOk is still set.
-bool uploadHexImage(const bridge_memory::Area& area, const QString& image,
-                    const std::function<void(int index)>& beforeBlock);
+[[nodiscard]] bool uploadHexImage(const bridge_memory::Area& area, const QString& image,
+                                  const std::function<void(int index)>& beforeBlock);
 
 // The area as upper-case hex text; nothing after a failed read or a Cancel (gTransferOk then clear).
 std::optional<QString> readHexImage(const bridge_memory::Area& area,

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 
 namespace kestal {
 
@@ -134,10 +135,15 @@ void HolidayDiagWindow::cmdGenerateClick() {
         const QTime now = localDateTime().time();
         run.startTime = holidayStartTime(now.hour(), now.minute());
     }
-    run.writeBlock = [self](qint32 block, const QByteArray& bytes) {
+    // A block the bridge did not take (after the transfer's own attempts) ends the run: every later
+    // block would wait out the same failing link, and the log would end in a gap nobody was told of.
+    std::optional<qint32> notTaken;
+    run.writeBlock = [self, &notTaken](qint32 block, const QByteArray& bytes) {
         std::copy_n(bytes.constData(), bytes.size(), gBlockBuffer);
-        // A block the bridge did not take is not retried beyond the transfer's own attempts.
-        putBlock(block, bridge_memory::kHolidayLog.bank, static_cast<qint16>(bytes.size()));
+        if (!putBlock(block, bridge_memory::kHolidayLog.bank, static_cast<qint16>(bytes.size()))) {
+            notTaken = block;
+            return false;
+        }
         return !self.isNull();
     };
     run.progress = [this](int count) { lblBlock_->setText(spacedNumber(qint64(count))); };
@@ -149,6 +155,11 @@ void HolidayDiagWindow::cmdGenerateClick() {
     cmdGenerate_->setEnabled(true);
     if (problem)
         showMessage(*problem, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
+    else if (notTaken)
+        showMessage(QStringLiteral("The bridge did not take block %1 of the holiday log, so the log holds "
+                                   "only the records before it.")
+                        .arg(*notTaken),
+                    MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
 }
 
 void showHolidayDiagWindow() {

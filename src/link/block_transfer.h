@@ -34,18 +34,18 @@ int blockWriteGuard();
 // `memoryBank` (0 is the default area). True when the device echoed the data exactly and acknowledged
 // it with "OK"; a wrong echo is retried, up to 5 attempts. A length outside 1 to 64 shows "Wrong Length"
 // and sends nothing. False at once, sending nothing, while another exchange runs or for a negative block.
-bool putBlock(qint32 block, qint16 memoryBank, qint16 length);
+[[nodiscard]] bool putBlock(qint32 block, qint16 memoryBank, qint16 length);
 
 // Reads `length` bytes (1 to 64) from the start of `block` into gBlockBuffer elements 0 to length - 1.
 // Only memoryBank 1 selects area 1; any other value reads the default area. True when a whole reply was
 // taken into the buffer; otherwise the buffer is unchanged.
-bool getBlock64(qint32 block, qint16 memoryBank, qint16 length);
+[[nodiscard]] bool getBlock64(qint32 block, qint16 memoryBank, qint16 length);
 
 // Reads one 256-byte page of the default area into gBlockBuffer elements 0 to 255 (or 0 to 63 from a
 // device that answers with one block). True when a whole reply was taken into the buffer.
-bool getBlock(qint16 page);
+[[nodiscard]] bool getBlock(qint16 page);
 // The same, but only a whole page counts: a reply of one block is a failed attempt and leaves the buffer
 // as it was, so bytes of an earlier transfer are never taken for the page.
-bool getWholePage(qint16 page);
+[[nodiscard]] bool getWholePage(qint16 page);
 
 }  // namespace kestal

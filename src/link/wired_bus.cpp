@@ -77,6 +77,19 @@ bool sendAcknowledged(const uint8_t* bytes, int count, qint64 timeoutMs) {
                         start + timeoutMs);
 }
 
+// Sends a message line and waits until the interface has answered it: a reply line and a prompt after
+// it, and the channel free again. The line itself is not compared: a device may answer the message at
+// once, and its packet then follows the interface's "OK" in the same read.
+bool sendAnswered(const uint8_t* bytes, int count, qint64 timeoutMs) {
+    const quint64 before = beginStep();
+    gReplyReceived = false;
+    const qint64 start = clock().nowMs();
+    sendCommandLine(hexText(bytes, count));
+    return waitForReply(
+        [before] { return gLinesCompleted > before && gReplyReceived && !isSendInProgress(); },
+        start + timeoutMs);
+}
+
 bool sendRaw(int n, bool* dataPrompted) {
     n = std::clamp(n, 0, kMaxMessageBytes);
     if (dataPrompted)
@@ -152,6 +165,16 @@ bool sendCan() {
     start = clock().nowMs();
     sendCommandLine(hexText(gWiredTxBytes + 1, count));
     return waitForChannel(start + kSendCanLineTimeoutMs);
+}
+
+bool sendCanAcknowledged() {
+    DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return false;
+    const int count = std::clamp(gWiredTxCount, 0, kMaxMessageBytes);
+    const bool prompted = announceMessage(kSendCanLineTimeoutMs);
+    const bool answered = sendAnswered(gWiredTxBytes + 1, count, kSendCanLineTimeoutMs);
+    return prompted && answered;
 }
 
 bool canSendRaw(int n, bool* dataPrompted) {

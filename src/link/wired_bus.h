@@ -35,34 +35,42 @@ inline constexpr qint64 kWiredDataReplyTimeoutMs = 8000;
 inline constexpr qint64 kAreYouThereWaitMs = 1000;
 
 // Sends gWiredTxBytes elements 1 to gWiredTxCount (at most 8) after "tcan", waiting only until the
-// command channel has taken each line. False when refused or a line was not taken within 2 s.
+// command channel has taken each line. False when refused or a line was not taken within 2 s. Nothing
+// tells whether the message reached the bus: a device that answers it is heard through the decoder
+// afterwards, also when the call comes from a handler inside a decoder run.
 bool sendCan();
+
+// The same message for a device that answers nothing, where what is stored next depends on the message
+// having gone out (an address given): true only when the interface acknowledged it, its "Data?" within
+// 2 s of "tcan" and its answer (a reply line and the prompt) within 2 s of the message line. False when
+// refused, or when the interface did not answer so (a pulled cable, a silent interface).
+[[nodiscard]] bool sendCanAcknowledged();
 
 // Sends gRawTxBytes elements 0 to n - 1 (n limited to 0 to 8) after "tcan" and the interface's "Data?".
 // Shows "Error communicating with the device (1)." when the channel does not take the line in 4 s.
 // The data line goes out after 4 s also when "Data?" never came; `dataPrompted` (when given) tells
 // whether it came, so a caller can tell an interface that is gone.
-bool canSendRaw(int n, bool* dataPrompted = nullptr);
+[[nodiscard]] bool canSendRaw(int n, bool* dataPrompted = nullptr);
 
 // Writes a 1- or 2-byte value (size 2 sends two bytes, any other size one) at a 16-bit address of the
 // selected device. True when "OK" and the prompt came within 5 s.
-bool canWriteMemory(int address, qint32 value, int size);
+[[nodiscard]] bool canWriteMemory(int address, qint32 value, int size);
 
 // Writes gWiredMemoryImage elements 0 to count - 1 to addresses start to start + count - 1, five bytes
 // per message and up to 5 attempts per message; "Error uploading." after a fifth failure, or at once
 // after an attempt that heard nothing at all from the interface (a bus that no longer answers is
 // reported after one attempt, not five). The range must fit the image and 16-bit addresses, or nothing
 // is sent.
-bool canUploadBlock(int start, int count);
+[[nodiscard]] bool canUploadBlock(int start, int count);
 
 // Reads count bytes from address start of memory `source` (0 EEPROM, 1 external EEPROM, 2 live status)
 // into gWiredMemoryImage, seven bytes per request, with the progress dialog and the hex dump window on
 // request. Each reply's bytes go to their own place; a reply of another count fails the read. True when
 // every byte was read. The range must fit the image and 24-bit addresses, or nothing is sent.
-bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool showProgress);
+[[nodiscard]] bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool showProgress);
 
 // Asks the selected device for its version and waits about a second for the version reply, which is
 // left in gDataReplyBytes. True when one with at least one byte came.
-bool canAreYouThere();
+[[nodiscard]] bool canAreYouThere();
 
 }  // namespace kestal

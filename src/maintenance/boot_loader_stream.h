@@ -40,7 +40,7 @@ class BootLoaderStream {
 
     // Sends what the record brings: nothing for records other than data under upper address 0 (program)
     // or 0xF0 (EEPROM). False once a packet went unanswered: the stream stops there.
-    bool sendRecord(const FirmwareRecord& record);
+    [[nodiscard]] bool sendRecord(const FirmwareRecord& record);
     // Closes a block packet that is still open. False when it went unanswered.
     bool finish();
 

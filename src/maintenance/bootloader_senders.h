@@ -15,7 +15,7 @@ inline constexpr int kRawBytesPerPause = 8;
 // Sends the line with its carriage return and waits, events running, while the send is still in
 // progress, at most 4 s; then tells the user once ("Error communicating with the device (1).").
 // Returns whether the line was taken.
-bool sendCommandLine(QStringView line);
+[[nodiscard]] bool sendCommandLine(QStringView line);
 
 // Writes the bytes as they are: to the cable when it is connected or is the time clock's, else to the
 // COM port. Then pauses 10 ms, events running, when blockByteCount is a multiple of 8 (0 included).

@@ -101,6 +101,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 // Only one check or scrambled copy runs at a time, even across a window closed and loaded again.
 bool gFileToolRunning = false;
 
+// The guard of the upgrade run under way, for the Cancel button: a run it stops is cut short, as one a
+// close stops is.
+TransferGuard* gRunningUpgrade = nullptr;
+
 // While a check or the writer runs, the file choice and "Encrypt" cannot start another.
 class FileToolScope {
   public:
@@ -127,13 +131,11 @@ class FileToolScope {
 
 }  // namespace
 
-// What an upgrade run sees of the window; it outlives a window closed during the run.
+// What an upgrade run sees of the window; it outlives a window closed during the run. It tells the run's
+// guard what the unit holds, as the run says: nothing new, part of the new firmware, or all of it.
 class BootloaderUpgradeView final : public FirmwareUpgradeView {
   public:
-    // `firstDataSent` runs once, when the run first counts a packet sent or moves its bar while
-    // writing: from then on the unit holds part of the new firmware.
-    BootloaderUpgradeView(BootloaderWindow* window, std::function<void()> firstDataSent)
-        : window_(window), firstDataSent_(std::move(firstDataSent)) {}
+    BootloaderUpgradeView(BootloaderWindow* window, TransferGuard& guard) : window_(window), guard_(guard) {}
 
     QString filePath() const override { return window_ ? window_->text1_->text() : QString(); }
     qint64 counterShown(int index) const override {
@@ -147,11 +149,7 @@ class BootloaderUpgradeView final : public FirmwareUpgradeView {
         if (window_)
             window_->text3_->setText(text);
     }
-    void setPacketsSent(int count) override {
-        if (count > 0)
-            noteDataSent();
-        setCounter(0, count);
-    }
+    void setPacketsSent(int count) override { setCounter(0, count); }
     void setErrors(int count) override { setCounter(1, count); }
     void showProgress(int maximum) override {
         if (!window_)
@@ -161,9 +159,6 @@ class BootloaderUpgradeView final : public FirmwareUpgradeView {
         window_->progressBar1_->setVisible(true);
     }
     void setProgress(int value) override {
-        // A bridge run that only verifies moves the bar too, but writes no firmware.
-        if (value > 0 && !verifyTicked())
-            noteDataSent();
         if (window_)
             window_->progressBar1_->setValue(value);
     }
@@ -171,19 +166,25 @@ class BootloaderUpgradeView final : public FirmwareUpgradeView {
         if (window_)
             window_->progressBar1_->setVisible(false);
     }
+    void firmwareSent() override {
+        if (!whole_ && !std::exchange(sent_, true))
+            guard_.setCutNotice(partialUploadNotice(u"unit", u"its firmware"));
+    }
+    void firmwareWhole() override {
+        whole_ = true;
+        guard_.setCutNotice({});
+    }
 
   private:
     void setCounter(int index, int count) {
         if (window_)
             window_->text4_[static_cast<size_t>(index)]->setText(plainNumber(qint64(count)));
     }
-    void noteDataSent() {
-        if (firstDataSent_)
-            std::exchange(firstDataSent_, nullptr)();
-    }
 
     QPointer<BootloaderWindow> window_;
-    std::function<void()> firstDataSent_;
+    TransferGuard& guard_;
+    bool sent_ = false;
+    bool whole_ = false;
 };
 
 FirmwareUpgradePaths& firmwareUpgradePaths() {
@@ -443,17 +444,22 @@ void BootloaderWindow::chooseFile() {
 
 void BootloaderWindow::cancel() {
     bootloader::cancelRequested = true;
+    if (gRunningUpgrade)
+        gRunningUpgrade->markCut();
 }
 
 void BootloaderWindow::startUpgrade(UpgradeRun FirmwareUpgradePaths::*run) {
     const UpgradeRun& upgrade = firmwareUpgradePaths().*run;
     if (!upgrade)
         return;
-    // The window stays in the user's hands for its Cancel; closing it asks first, and Yes cancels.
+    // The window stays in the user's hands for its Cancel; closing it asks first, and Yes cancels. Either
+    // way the run ends by saying what the unit holds.
     TransferGuard guard({this}, [] { bootloader::cancelRequested = true; });
-    BootloaderUpgradeView view(
-        this, [&guard] { guard.setCutNotice(partialUploadNotice(u"unit", u"its firmware")); });
+    TransferGuard* const outer = std::exchange(gRunningUpgrade, &guard);
+    BootloaderUpgradeView view(this, guard);
     upgrade(view);
+    gRunningUpgrade = outer;
+    guard.end();
 }
 
 void BootloaderWindow::closeEvent(QCloseEvent* event) {

@@ -85,6 +85,8 @@ class BridgeUpgradeRun {
             abortUpload();
             return;
         }
+        // Image and header are in place: what is left only starts the bridge's own upgrade.
+        view_.firmwareWhole();
         showMessage(kUploadComplete, MessageButtons::Ok, MessageIcon::None, QStringLiteral("Success!"));
         const bool restarted =
             bootloader::sendCommandLine(QStringLiteral("RESET ") + plainNumber(qint64(resetGuard()))) &&
@@ -108,6 +110,7 @@ class BridgeUpgradeRun {
         qint64 position = 0;
         qint32 block = kBridgeFirstImageBlock;
         bool written = true;
+        view_.firmwareSent();
         do {
             for (int i = 0; i < kBlockBytes; ++i, ++position) {
                 gBlockBuffer[i] = imageByte(position);

@@ -28,6 +28,10 @@ class FirmwareUpgradeView {
     virtual void showProgress(int maximum) = 0;
     virtual void setProgress(int value) = 0;
     virtual void hideProgress() = 0;
+    // What the unit holds, for a run cut short by a Cancel or a close: part of the new firmware from the
+    // first firmware byte sent on, all of it once the run has sent the last (and the unit took it).
+    virtual void firmwareSent() = 0;
+    virtual void firmwareWhole() = 0;
 };
 
 struct FirmwareUpgradePaths {

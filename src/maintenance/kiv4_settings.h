@@ -29,7 +29,7 @@ std::optional<int> kiv4ProfileSwitch(const Kiv4Settings& settings);
 
 // Writes the mode byte and, when asked for, the profile switch to the module at the current address.
 // True when every write was acknowledged.
-bool writeKiv4Settings(const Kiv4Settings& settings);
+[[nodiscard]] bool writeKiv4Settings(const Kiv4Settings& settings);
 
 // The soak test's cells, values and the report the module sends for each write.
 inline constexpr int kSoakFirstAddress = 64;

@@ -127,13 +127,17 @@ class SerialBootLoaderRun {
         view_.showProgress(kFirmwareProgressMaximum);
         view_.setStatus(QStringLiteral("Sending Data..."));
         for (const FirmwareRecord& record : records) {
-            if (bootloader::cancelRequested) {
+            // At the end record nothing is left to send: a Cancel pressed while the last packet went out
+            // came too late to cut anything.
+            if (bootloader::cancelRequested && record.type() != kEndOfFileType) {
                 cancelled_ = true;
                 return;
             }
             view_.setProgress(firmwareProgress(record.line, bootloader::fileLineCount));
             if (record.type() == kEndOfFileType)
                 break;
+            if (record.type() == kDataRecordType)
+                view_.firmwareSent();
             const bool going = stream.sendRecord(record);
             view_.setPacketsSent(stream.acknowledged());
             view_.setErrors(stream.errors());
@@ -158,6 +162,7 @@ class SerialBootLoaderRun {
                 QStringLiteral("Upgrade failed: the unit refused %1 packets.  Run the upgrade again.")
                     .arg(stream.errors()));
         } else {
+            view_.firmwareWhole();
             view_.setStatus(QStringLiteral("Upgrade complete."));
             showMessage(QString::fromLatin1(kUpdateCompleteText), MessageButtons::Ok,
                         MessageIcon::Information, QStringLiteral("Update complete."));

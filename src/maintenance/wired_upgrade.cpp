@@ -81,6 +81,7 @@ class WiredUpgradeRun {
                 expected_.reset();
             } else if (record.type() == kDataRecordType &&
                        (upper == kProgramUpper || upper == kEepromUpper)) {
+                view_.firmwareSent();
                 sendDataRecord(record, upper);
             }
             view_.setPacketsSent(record.line);
@@ -121,7 +122,7 @@ class WiredUpgradeRun {
         if (!sendLine(QStringLiteral("CH:") + spacedNumber(qint64(addressChannel_))))
             return;
         blockFor(kWiredFinalFramePauseMs);
-        sendFrame(wiredFinalFrame(firmwareCheckWord(sum_)));
+        closed_ = sendFrame(wiredFinalFrame(firmwareCheckWord(sum_)));
     }
 
     bool sendLine(const QString& line) { return counted(bootloader::sendCommandLine(line)); }
@@ -148,7 +149,8 @@ class WiredUpgradeRun {
         view_.setErrors(errors_);
         view_.hideProgress();
         resumeLinkPolling();
-        if (cancelled()) {
+        // A Cancel pressed while the closing frame went out came too late: the devices have it all.
+        if (cancelled() && !closed_) {
             view_.setStatus(QStringLiteral("Upgrade cancelled."));
         } else if (errors_ > 0) {
             view_.setStatus(QStringLiteral("Upgrade failed."));
@@ -157,6 +159,7 @@ class WiredUpgradeRun {
                                "devices keep their firmware; check the link and run the upgrade "
                                "again."));
         } else {
+            view_.firmwareWhole();
             view_.setStatus(QStringLiteral("Upgrade complete."));
             showMessage(QString::fromLatin1(kUpdateCompleteText), MessageButtons::Ok,
                         MessageIcon::Information, QStringLiteral("Update complete."));
@@ -165,6 +168,8 @@ class WiredUpgradeRun {
 
     FirmwareUpgradeView& view_;
     const int addressChannel_;
+    // The final frame with the check word went out: the devices hold the whole image.
+    bool closed_ = false;
     // The address the next data byte would have; none at the start and after an upper address.
     std::optional<int> expected_;
     quint32 sum_ = 0;

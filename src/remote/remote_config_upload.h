@@ -52,7 +52,7 @@ RemoteUploadOutcome uploadRemoteConfig(const RemoteConfigLists& lists, RemoteUpl
 
 // Sends "FAC <erase guard>" and waits for the remote. True only when a reply line "OK" completed after
 // the send, within kRemoteEraseTimeoutMs.
-bool eraseRemoteConfig();
+[[nodiscard]] bool eraseRemoteConfig();
 
 // The house byte of a house box's text: its numeric value, nothing when outside 0 to 255 or no number.
 std::optional<quint8> remoteHouseByte(const QString& houseText);

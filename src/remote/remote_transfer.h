@@ -60,10 +60,10 @@ class RemoteTransferRun {
 };
 
 // Reads a block of the remote's memory; false, leaving `bytes` alone, when no whole block came.
-bool readRemoteBlock(int block, remote_memory::Block& bytes);
+[[nodiscard]] bool readRemoteBlock(int block, remote_memory::Block& bytes);
 // Writes a block of the remote's memory; true exactly when the remote echoed the bytes and acknowledged
 // them (after up to five attempts).
-bool writeRemoteBlock(int block, const remote_memory::Block& bytes);
+[[nodiscard]] bool writeRemoteBlock(int block, const remote_memory::Block& bytes);
 
 // "Problem reading from the device" and "Problem writing to the device", each with `more` (what the
 // remote now holds) after an empty line when given. Both titled "Trouble", with the exclamation icon.

@@ -30,8 +30,9 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& progra
         line.mode = StartMode::Upgrade;
         return line;
     }
-    // "/MKHEX" alone names no file: it is taken as a project path like any other first argument.
-    if (arguments.size() >= 2 && arguments.first() == kMakeHexSwitch) {
+    // "/MKHEX" alone is the developer mode too, which then says that no hex file was named: a project
+    // of that name is never what was meant.
+    if (!arguments.isEmpty() && arguments.first() == kMakeHexSwitch) {
         line.mode = StartMode::MakeHex;
         line.words = arguments;
         return line;

@@ -1,8 +1,8 @@
 #pragma once
 // What the program is asked to do by its arguments. The first argument names a project database (a
 // path in one pair of double quotes, as a file manager may pass it, loses them); "/UPGRADE" anywhere
-// swaps in the downloaded upgrade; "/MKHEX" first, with more arguments, runs the developer mode that
-// scrambles a firmware file. Switches are whole arguments, never parts of one.
+// swaps in the downloaded upgrade; "/MKHEX" first runs the developer mode that scrambles a firmware
+// file (named by a later argument). Switches are whole arguments, never parts of one.
 #include <QString>
 #include <QStringList>
 

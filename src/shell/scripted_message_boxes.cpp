@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace kestal {
 
@@ -61,9 +64,33 @@ const char* iconName(MessageIcon icon) {
     return "NoIcon";
 }
 
+QStringList buttonNames(MessageButtons buttons) {
+    QStringList names;
+    for (MessageAnswer button : offered(buttons))
+        names.append(nameOf(button));
+    return names;
+}
+
+QString describeAnswered(const MessageRequest& request, const QString& answer) {
+    QString text = request.text;
+    text.replace(u'\r', QStringLiteral("\\r"));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    return QStringLiteral("message box \"%1\" %2 %3: %4  -> %5")
+        .arg(request.title, buttonNames(request.buttons).join(u'/'), QLatin1String(iconName(request.icon)),
+             text, answer);
+}
+
+void print(const QString& line) {
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
-ScriptedMessageBoxes::ScriptedMessageBoxes(const QString& answersFile) {
+ScriptedMessageBoxes::ScriptedMessageBoxes(const QString& answersFile, std::function<void(int)> endProgram)
+    : endProgram_(std::move(endProgram)) {
+    if (!endProgram_)
+        endProgram_ = [](int status) { std::_Exit(status); };
     QFile file(answersFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
@@ -74,28 +101,31 @@ ScriptedMessageBoxes::ScriptedMessageBoxes(const QString& answersFile) {
 
 MessageAnswer ScriptedMessageBoxes::show(const MessageRequest& request) {
     const QList<MessageAnswer> buttons = offered(request.buttons);
-    MessageAnswer answer = buttons.first();
-    if (!answers_.isEmpty()) {
-        const QString wanted = answers_.takeFirst();
-        for (MessageAnswer button : buttons) {
-            if (nameOf(button).compare(wanted, Qt::CaseInsensitive) == 0)
-                answer = button;
-        }
+    const QString wanted = answers_.isEmpty() ? QString() : answers_.takeFirst();
+    const int line = ++answersTaken_;
+    std::optional<MessageAnswer> answer;
+    if (wanted.isEmpty())
+        answer = buttons.first();
+    for (MessageAnswer button : buttons) {
+        if (nameOf(button).compare(wanted, Qt::CaseInsensitive) == 0)
+            answer = button;
     }
-    std::fprintf(stderr, "%s\n", describe(request, answer).toLocal8Bit().constData());
-    std::fflush(stderr);
-    return answer;
+    if (!answer) {
+        print(describeAnswered(request, wanted + u'?'));
+        print(QStringLiteral("%1: line %2 answers \"%3\", which is none of the box's buttons (%4); the "
+                             "program ends.")
+                  .arg(QLatin1String(kMessageAnswersVariable))
+                  .arg(line)
+                  .arg(wanted, buttonNames(request.buttons).join(u'/')));
+        endProgram_(kUnofferedAnswerStatus);
+        return buttons.first();  // only when `endProgram` returned (tests)
+    }
+    print(describe(request, *answer));
+    return *answer;
 }
 
 QString ScriptedMessageBoxes::describe(const MessageRequest& request, MessageAnswer answer) {
-    QStringList buttons;
-    for (MessageAnswer button : offered(request.buttons))
-        buttons.append(nameOf(button));
-    QString text = request.text;
-    text.replace(u'\r', QStringLiteral("\\r"));
-    text.replace(u'\n', QStringLiteral("\\n"));
-    return QStringLiteral("message box \"%1\" %2 %3: %4  -> %5")
-        .arg(request.title, buttons.join(u'/'), QLatin1String(iconName(request.icon)), text, nameOf(answer));
+    return describeAnswered(request, nameOf(answer));
 }
 
 }  // namespace kestal

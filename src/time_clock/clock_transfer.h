@@ -76,7 +76,7 @@ void showDownloadProblem();
 
 // Writes 64 bytes into the clock's memory as `block` (through gBlockBuffer). True exactly when the
 // clock echoed them and acknowledged the write.
-bool writeClockBlock(int block, const uint8_t* bytes);
+[[nodiscard]] bool writeClockBlock(int block, const uint8_t* bytes);
 // What an upload leaves out of its image and how its bar counts.
 struct ClockUploadPlan {
     int blocksPerStep = 1;   // the bar moves once for this many blocks
@@ -91,6 +91,6 @@ TransferOutcome uploadClockBlocks(TransferProgress& progress, const QString& cap
                                   int blockCount, const uint8_t* image, const ClockUploadPlan& plan = {});
 // Reads the 256 bytes of `page` into `bytes`. False, leaving `bytes` alone, when no whole page came
 // (a reply of one block is no page).
-bool readClockPage(int page, uint8_t* bytes);
+[[nodiscard]] bool readClockPage(int page, uint8_t* bytes);
 
 }  // namespace kestal

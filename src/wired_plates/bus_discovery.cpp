@@ -100,9 +100,22 @@ bool rowHoldsAddress(const QString& uid, const QString& room, const QString& dev
     return holds(uid, address.uid) && holds(room, address.room) && holds(device, address.device);
 }
 
+namespace {
+
+// "<what ended the run> Found  <found> devices ( <added> new)."
+QString countsText(const QString& ending, int found, int added) {
+    return ending + QStringLiteral(" Found ") + spacedNumber(qint64(found)) + QStringLiteral(" devices (") +
+           spacedNumber(qint64(added)) + QStringLiteral(" new).");
+}
+
+}  // namespace
+
 QString finishedText(int found, int added) {
-    return QStringLiteral("Finished searching. Found ") + spacedNumber(qint64(found)) +
-           QStringLiteral(" devices (") + spacedNumber(qint64(added)) + QStringLiteral(" new).");
+    return countsText(QStringLiteral("Finished searching."), found, added);
+}
+
+QString searchNotTakenText(int found, int added) {
+    return countsText(QStringLiteral("No answer from the interface."), found, added);
 }
 
 BusDiscovery::BusDiscovery(QObject* parent) : QObject(parent) {}
@@ -156,8 +169,14 @@ BusDiscovery::Step BusDiscovery::search() {
     gRawTxBytes[2] = 0;
     firstSearch_ = false;
     setStatus(kSearchingText);
-    // A search the interface did not take has shown its message; no reply will come then.
-    canSendRaw(kSearchBytes);
+    // A search the interface never asked for did not reach the bus: no reply could come, and "Finished
+    // searching" would tell of a bus that was not searched.
+    bool prompted = false;
+    if (!canSendRaw(kSearchBytes, &prompted) || !prompted) {
+        setStatus(searchNotTakenText(found_, added_));
+        lastPass_ = true;
+        return Step::EndOfPass;
+    }
     replyDeadline_ = clock().nowMs() + kSearchReplyWaitMs;
     return Step::AwaitReply;
 }

@@ -77,6 +77,8 @@ bool rowHoldsAddress(const QString& uid, const QString& room, const QString& dev
 
 // "Finished searching. Found  <n> devices ( <m> new)."
 QString finishedText(int found, int added);
+// The same counts when the interface never asked for a search's bytes: the bus was not searched.
+QString searchNotTakenText(int found, int added);
 
 inline const QString kSearchingText = QStringLiteral("Searching for devices.....");
 inline const QString kDeviceFoundText = QStringLiteral("Device found.....");

@@ -106,7 +106,8 @@ CloneOutcome cloneDevice(const QString& cloneType, CloneMode mode, const Commiss
     if (!address)
         return CloneOutcome::Refused;
     if (mode == CloneMode::Replace) {
-        assignAddress(*address);
+        if (!assignAddress(*address, kNothingChangedText))
+            return CloneOutcome::NotAcknowledged;
         showMessage(QStringLiteral("Device addressed"), MessageButtons::Ok, MessageIcon::Information,
                     QStringLiteral("Readdress"));
         return CloneOutcome::Readdressed;
@@ -126,7 +127,8 @@ CloneOutcome cloneDevice(const QString& cloneType, CloneMode mode, const Commiss
                                                          address->room, address->device, boxes.name);
     row.append(source->copiedFields);
 
-    assignAddress(*address);
+    if (!assignAddress(*address, kNothingAddedText))
+        return CloneOutcome::NotAcknowledged;
     if (!table.insert(row)) {
         showMessage(table.lastError());
         return CloneOutcome::RowFailed;

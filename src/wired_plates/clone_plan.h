@@ -48,10 +48,11 @@ bool takeCloneSource(const QString& cloneType, CloneMode mode, CommissioningBoxe
 FreeSearch proposeCloneDevice(CommissioningBoxes& boxes);
 
 enum class CloneOutcome {
-    Refused,      // a check or a question stopped it; nothing was sent
-    Readdressed,  // replace mode: the address was sent
-    Added,        // add mode: the address was sent and the copied row added
-    RowFailed,    // add mode: the address was sent but the row could not be stored
+    Refused,          // a check or a question stopped it; nothing was sent
+    NotAcknowledged,  // the interface did not acknowledge the address: said so, nothing stored
+    Readdressed,      // replace mode: the address was sent
+    Added,            // add mode: the address was sent and the copied row added
+    RowFailed,        // add mode: the address was sent but the row could not be stored
 };
 // Add: checks the address (add mode: asks about an identifier in use, then builds and checks the new row
 // from the source as shown now), sends the assign-address message, marks the usage, stores the row and

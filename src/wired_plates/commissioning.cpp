@@ -6,6 +6,7 @@
 #include "database/room_map.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/wired_bus.h"
 #include "link/wired_usage.h"
 #include "unit_upload_plans.h"
 #include "upload_plan.h"
@@ -36,15 +37,14 @@ void trouble(const QString& text) {
     showMessage(text, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
 }
 
-bool askedYes(const QString& text, const QString& title) {
-    return showMessage(text, MessageButtons::YesNo, MessageIcon::Question, title) == MessageAnswer::Yes;
-}
-
-void sendWiredMessage(const QByteArray& message) {
+void prepareWiredMessage(const QByteArray& message) {
     gWiredTxCount = static_cast<int>(message.size());
     for (int i = 0; i < message.size(); ++i)
         gWiredTxBytes[i + 1] = uint8_t(message[i]);
-    callHook(linkHooks().sendCan);
+}
+
+bool askedYes(const QString& text, const QString& title) {
+    return showMessage(text, MessageButtons::YesNo, MessageIcon::Question, title) == MessageAnswer::Yes;
 }
 
 // The first free identifier from `from` to `to` into the box; the box keeps its text when none is.
@@ -117,10 +117,17 @@ bool nameFitsTable(const QString& name) {
     return false;
 }
 
-void assignAddress(const AssignedAddress& address) {
-    sendWiredMessage(assignAddressMessage(address.uid, address.room, address.device));
+bool assignAddress(const AssignedAddress& address, const QString& nothingDone) {
+    prepareWiredMessage(assignAddressMessage(address.uid, address.room, address.device));
+    if (!sendCanAcknowledged()) {
+        trouble(QStringLiteral("The interface did not acknowledge the address message, so the device may "
+                               "not have its new address.  %1  Check the link and try again.")
+                    .arg(nothingDone));
+        return false;
+    }
     gUidInUse[address.uid] = true;
     gAddressInUse[address.room][address.device] = true;
+    return true;
 }
 
 QByteArray assignAddressMessage(int uid, int room, int device) {
@@ -201,9 +208,8 @@ bool commissionDevice(int typeCode, CommissioningBoxes& boxes) {
     if (!address)
         return false;
     const auto [uid, room, device] = *address;
-    assignAddress(*address);
     const WiredDeviceProfile* profile = findWiredDeviceProfile(typeCode);
-    if (!profile)
+    if (!assignAddress(*address, kNothingAddedText) || !profile)
         return false;
     if (boxes.name.isEmpty())
         boxes.name = QStringLiteral(" ");
@@ -218,7 +224,10 @@ bool commissionDevice(int typeCode, CommissioningBoxes& boxes) {
 }
 
 void sendLeaveSetup() {
-    sendWiredMessage(QByteArray(1, char(kLeaveSetup)));
+    // Nothing waits on the device leaving setup mode: one that did not hear it stays there until it is
+    // released again or given an address.
+    prepareWiredMessage(QByteArray(1, char(kLeaveSetup)));
+    callHook(linkHooks().sendCan);
 }
 
 }  // namespace kestal

@@ -67,8 +67,13 @@ enum class UidInUse { Ask, Accept };
 std::optional<AssignedAddress> checkedAddress(const CommissioningBoxes& boxes, UidInUse inUse);
 // Whether a name fits the tables' name column; "Name too long..." when it does not.
 bool nameFitsTable(const QString& name);
-// Sends the assign-address message and marks the identifier and the address in use.
-void assignAddress(const AssignedAddress& address);
+// What an address not acknowledged left undone, for its message.
+inline const QString kNothingAddedText = QStringLiteral("Nothing was added to the project.");
+inline const QString kNothingChangedText = QStringLiteral("Nothing was changed in the project.");
+// Sends the assign-address message and, once the interface acknowledged it, marks the identifier and
+// the address in use. Not acknowledged: says so ("Trouble", followed by `nothingDone`), marks nothing and
+// gives false; the caller then stores nothing.
+[[nodiscard]] bool assignAddress(const AssignedAddress& address, const QString& nothingDone);
 // The fields every new row has: the UID text, room and device as blank-led numbers, and the name.
 QList<QPair<QString, QString>> commonRowFields(const WiredDeviceProfile& profile, const QString& uidText,
                                                int room, int device, const QString& name);

@@ -563,6 +563,30 @@ TEST_F(HolidayWindowTest, GenerateIsOffWhileARunWaitsAndBoxesApplyAsItGoes) {
     EXPECT_TRUE(control<QPushButton>(window, QStringLiteral("cmdGenerate"))->isEnabled());
 }
 
+// A bridge that stops taking blocks part way ends the run at the first block it refused, and says so;
+// nothing is written after it.
+TEST_F(HolidayWindowTest, ABlockTheBridgeDoesNotTakeEndsTheRunSayingSo) {
+    HolidayDiagWindow* window = openGenerator();
+    ASSERT_NE(window, nullptr);
+    connectBridge();
+    setBox(window, "txtNumber", QStringLiteral("100"));
+    memory.clearBlockLog();
+    sim.addCommandHandler([this](const QString&) -> std::optional<QString> {
+        if (memory.blockWrites() == 2)
+            memory.setRefusingWrites(true);
+        return std::nullopt;
+    });
+    env.messages.clear();
+    click(window, QStringLiteral("cmdGenerate"));
+    EXPECT_EQ(memory.blocksWritten(0), (QList<int>{2560, 2561}));
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"The bridge did not take block 2562 of the holiday log, so the log holds only "
+                          "the records before it."});
+    EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Trouble"));
+    EXPECT_EQ(text(window, "lblBlock"), " 8");
+    EXPECT_TRUE(control<QPushButton>(window, QStringLiteral("cmdGenerate"))->isEnabled());
+}
+
 // ---- Radio bridge status ----
 
 TEST_F(HolidayWindowTest, TheRadioBridgeWindowShowsWhatTheWiredBusAnswers) {

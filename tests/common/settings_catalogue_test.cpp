@@ -2,6 +2,7 @@
 // same keys and defaults, no code reads a key outside it, and a key outside it is not read.
 #include "common/settings_catalogue.h"
 #include "common/settings.h"
+#include "link/bridge_settings.h"
 #include "support/link_test_environment.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace kestal;
 
@@ -123,6 +126,57 @@ TEST(SettingsCatalogue, OnlyCataloguedKeysAreReadFromTheFile) {
         EXPECT_EQ(setting(QString::fromLatin1(c.key), QStringLiteral("fallback")).toString(),
                   c.read.toString())
             << c.key;
+}
+
+// The bridge discovery address of the kestal.ini that these printf formats write (each %s standing for
+// a path), as the program reads it.
+QString bridgeDiscoveryAddressOf(const QStringList& formats) {
+    if (formats.isEmpty())
+        return QStringLiteral("no kestal.ini written");
+    QTemporaryDir folder;
+    const QString ini = folder.filePath(QStringLiteral("kestal.ini"));
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write ") + ini;
+    for (QString format : formats)
+        file.write(format.replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+                       .replace(QStringLiteral("%s"), QStringLiteral("/x"))
+                       .toUtf8());
+    file.close();
+    return QSettings(ini, QSettings::IniFormat).value(QString::fromLatin1(kDiscoveryAddressKey)).toString();
+}
+
+QString sourceText(const char* path) {
+    QFile file(QStringLiteral(KESTAL_SOURCE_DIR) + QLatin1Char('/') + QLatin1String(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The kestal.ini that a user following the README's recipe, or scripts/screenshots, makes for a run on
+// the simulator keeps a bridge discovery on this machine: a project with AutoDetect ticked would
+// otherwise broadcast onto the user's network.
+TEST(SettingsCatalogue, TheKestalIniOfTheRecipeAndTheToolsKeepsTheBridgeDiscoveryOnThisMachine) {
+    static const QRegularExpression format(QStringLiteral("printf '([^']*)'"));
+    const auto formatsIn = [](const QString& lines) {
+        QStringList formats;
+        for (QRegularExpressionMatchIterator it = format.globalMatch(lines); it.hasNext();)
+            formats.append(it.next().captured(1));
+        return formats;
+    };
+    QStringList recipe;
+    for (const QString& line : sourceText("README.md").split(u'\n')) {
+        if (line.contains(QStringLiteral("printf")) && line.contains(QStringLiteral("> ")) &&
+            line.contains(QStringLiteral("kestal.ini")))
+            recipe.append(line);
+    }
+    EXPECT_EQ(bridgeDiscoveryAddressOf(formatsIn(recipe.join(u'\n'))), QStringLiteral("127.0.0.1"))
+        << recipe.join(u'\n').toStdString();
+    // The screenshots' settings: the block of lines that ends in their kestal.ini.
+    const QString script = sourceText("scripts/screenshots");
+    const qsizetype end = script.indexOf(QStringLiteral("} > \"$home/kestal.ini\""));
+    const qsizetype start = script.lastIndexOf(QStringLiteral("\n{\n"), end);
+    ASSERT_TRUE(start >= 0 && end > start) << "no settings block in scripts/screenshots";
+    EXPECT_EQ(bridgeDiscoveryAddressOf(formatsIn(script.mid(start, end - start))),
+              QStringLiteral("127.0.0.1"));
 }
 
 }  // namespace

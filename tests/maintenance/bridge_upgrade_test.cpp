@@ -1,13 +1,17 @@
 #include "bridge_upgrade.h"
 
+#include "bootloader_callers.h"
 #include "firmware_guards.h"
 #include "link/block_transfer.h"
 #include "link/bridge_fixture.h"
 #include "link/bridge_link.h"
 #include "link/bridge_socket_state.h"
+#include "maintenance_registration.h"
 #include "sim_device_memory.h"
 #include "upgrade_run_fixture.h"
 
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace kestal;
@@ -16,6 +20,7 @@ using namespace kestal::test;
 namespace {
 
 constexpr int kImageBytes = 70000;
+constexpr int kImageBlocks = (kImageBytes + 63) / 64;
 constexpr qint64 kImageStart = qint64(kBridgeFirstImageBlock) * kBlockBytes;
 
 // A contiguous bridge image of `bytes` program bytes, in 16-byte records across the 64 KB line.
@@ -195,6 +200,60 @@ TEST_F(BridgeUpgradeTest, ARestartCommandNotTakenIsReported) {
     EXPECT_EQ(view.status(), QStringLiteral("Bridge Not Restarted"));
     EXPECT_NE(view.status(), QStringLiteral("Upgrade Complete"));
     EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Trouble"));
+}
+
+// Cancel clicked in the firmware window says what the bridge holds: part of the image when the upload
+// or its verification stops; a click while the header goes out comes too late to stop anything, and
+// image and header are then in place.
+TEST_F(BridgeUpgradeTest, CancelInTheFirmwareWindowSaysWhatTheBridgeHolds) {
+    registerMaintenanceSubsystem();
+    const QString file = env.programFolder.filePath(QStringLiteral("bridge.hex"));
+    ASSERT_TRUE(writeFile(file, bridgeFirmware(kImageBytes)));
+    ClickAtLine cancel(sim);
+    struct Case {
+        const char* when;
+        std::function<bool(const QString& line)> clickAt;
+        const char* trouble;  // the run's own message, none when it completes
+        bool holdsPart;
+    };
+    int reads = 0;
+    int writesBefore = 0;  // the bridge's block writes before the case's run
+    const auto writes = [&] { return memory.blockWrites() - writesBefore; };
+    const Case cases[] = {
+        {"during the upload", [&writes](const QString&) { return writes() == 10; },
+         "Problem uploading data to bridge.  Upgrade failed.", true},
+        {"during the verification",
+         [&reads](const QString& line) { return line.startsWith(QLatin1String("bre")) && ++reads == 3; },
+         "Problem verifying data.  Upgrade failed.", true},
+        // The spare and header blocks cleared and every image block written: the header's own write.
+        {"at the header",
+         [&writes](const QString& line) {
+             return line.startsWith(QLatin1String("BWRI")) && writes() == 2 + kImageBlocks;
+         },
+         nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        showFirmwareForBridgeUpgrade(file);
+        auto* window = WindowRegistry::loaded<BootloaderWindow>();
+        ASSERT_NE(window, nullptr);
+        env.messages.clear();
+        reads = 0;
+        writesBefore = memory.blockWrites();
+        cancel.arm(window->findChild<QPushButton*>(QStringLiteral("Command3")), c.clickAt);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdUpgradeBridge")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(cancel.clicked());
+        const QStringList texts = env.messages.texts();
+        EXPECT_EQ(texts.contains(kPartialFirmwareNotice), c.holdsPart) << texts.join(u'\n').toStdString();
+        if (c.trouble) {
+            EXPECT_TRUE(texts.contains(QString::fromLatin1(c.trouble))) << texts.join(u'\n').toStdString();
+            EXPECT_EQ(texts.last(), kPartialFirmwareNotice);
+        } else {
+            EXPECT_EQ(window->statusText(), QStringLiteral("Upgrade Complete"));
+            EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Success!"));
+        }
+    }
 }
 
 TEST(BridgeHeader, HoldsLengthAndCheckWordLittleEndian) {

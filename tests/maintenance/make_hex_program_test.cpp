@@ -122,3 +122,16 @@ TEST_F(MakeHexProgramTest, LeavesOtherFilesAlone) {
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("fwe.hex")))) << c.name;
     }
 }
+
+// "/MKHEX" alone names no hex file: the developer mode says so and ends with status 1, as for words too
+// short to be a file; it is not taken for a project path.
+TEST_F(MakeHexProgramTest, MakeHexAloneSaysThatTheHexFileIsMissing) {
+    const ProgramRun result = run({});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.boxes.isEmpty()) << result.boxes.join('\n').toStdString();
+    EXPECT_EQ(
+        result.reasons,
+        QStringList{"MKHEX: No hex file named (a name of at least 6 characters); nothing was scrambled."});
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+        << "no project made or opened";
+}

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 using namespace kestal;
@@ -300,13 +301,22 @@ class SerialBootLoaderOverKivoSimTest : public ::testing::Test {
     // The longest the entry may take: its pause and every poll.
     static constexpr qint64 kEntryDeadlineMs = kEntryPauseMs + kEntryPolls * kEntryPollIntervalMs;
 
+    // The unit kivo-sim plays and the cable it hangs on.
+    struct Unit {
+        const char* option;
+        const char* cableDescription;
+        const char* serialNumber;
+    };
+    virtual Unit unit() const { return {"--time-clock", "KIVO TZ4 Time Clock", "TZ0001"}; }
+
     void SetUp() override {
         resetFirmwareState();
         ASSERT_TRUE(pty.isReady());
         env.clock.setGraceMs(kGraceMs);
+        const Unit played = unit();
         ASSERT_TRUE(simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), pty.deviceSide(),
-                                    {QStringLiteral("--time-clock")}, true));
-        const int cable = ftdi.addCable("KIVO TZ4 Time Clock", "TZ0001", pty.programSide());
+                                    {QLatin1String(played.option)}, true));
+        const int cable = ftdi.addCable(played.cableDescription, played.serialNumber, pty.programSide());
         ASSERT_TRUE(ftdiOpen());
         startReceiveTimer(kOtherLinkPollMs);
         traffic = std::make_unique<SimProgramCableTraffic>(env.clock, ftdi, cable, simulator);
@@ -344,6 +354,10 @@ class SerialBootLoaderOverKivoSimTest : public ::testing::Test {
             ->findChild<QLineEdit*>(QStringLiteral("Text3"))
             ->text();
     }
+
+    // Cancel clicked while the blocks go out, in the middle, in the last blocks, and while the last one
+    // goes out (too late to cut anything).
+    void cancelAtEachStage();
 
     LinkTestEnvironment env;
     SocatPair pty;
@@ -390,6 +404,73 @@ TEST_F(SerialBootLoaderOverKivoSimTest, AWindowClosedBeforeAnyPacketWentOutSaysN
     for (const QString& text : env.messages.texts())
         EXPECT_FALSE(text.contains(QStringLiteral("partial upload"))) << text.toStdString();
     EXPECT_LT(took, kEntryDeadlineMs);
+}
+
+void SerialBootLoaderOverKivoSimTest::cancelAtEachStage() {
+    // Eight blocks, one 64-byte record each: "Packets Sent" counts every block.
+    constexpr int kBlocks = 8;
+    HexFixture fixture;
+    fixture.remark("; eight blocks").upperAddress(0).program(0x0000, kBlocks * 0x40, 0x40).record(1);
+    const QString file = env.programFolder.filePath(QStringLiteral("TZ4_V154.hex"));
+    ASSERT_TRUE(writeFile(file, fixture.text()));
+    showFirmwareForSerialUpgrade(file);
+    auto* window = WindowRegistry::loaded<BootloaderWindow>();
+    auto* packetsSent = window->findChild<QLineEdit*>(QStringLiteral("Text4_0"));
+    auto* cancel = window->findChild<QPushButton*>(QStringLiteral("Command3"));
+    struct Case {
+        const char* when;
+        int clickedAt;  // "Packets Sent" when Cancel is clicked; the next block is then on its way
+        bool complete;
+    };
+    const Case cases[] = {{"in the middle", 2, false},
+                          {"in the last blocks", kBlocks - 2, false},
+                          {"too late", kBlocks - 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const qsizetype before = simulator.command("received").size() / 2;
+        const QMetaObject::Connection click =
+            QObject::connect(packetsSent, &QLineEdit::textChanged, cancel, [&c, cancel](const QString& text) {
+                if (text == QString::number(c.clickedAt))
+                    QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+            });
+        upgrade();
+        QObject::disconnect(click);
+        const QByteArray received = QByteArray::fromHex(simulator.command("received").toLatin1()).mid(before);
+        for (int block = 0; block < kBlocks; ++block) {
+            const QByteArray packet =
+                blockPacket(block * 0x40, programBytes(block * 0x40, block * 0x40 + 0x40));
+            EXPECT_EQ(received.contains(packet), block <= c.clickedAt) << block;
+        }
+        const QStringList texts = env.messages.texts();
+        ASSERT_FALSE(texts.isEmpty());
+        if (c.complete) {
+            EXPECT_EQ(status(), QStringLiteral("Upgrade complete."));
+            EXPECT_EQ(texts.last(), kUpdateComplete);
+            EXPECT_FALSE(texts.contains(kPartialFirmwareNotice));
+        } else {
+            EXPECT_EQ(status(), QStringLiteral("Upgrade cancelled."));
+            EXPECT_EQ(texts.last(), kPartialFirmwareNotice);
+            EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Incomplete Upload"));
+            EXPECT_FALSE(texts.contains(kUpdateComplete));
+        }
+    }
+}
+
+// Cancel clicked in the firmware window while the blocks go out to kivo-sim: the run stops after the
+// block on its way, and the unit is said to hold a partial upload, as after a close; a Cancel clicked
+// while the last block went out comes too late to cut anything, and the upgrade is complete.
+TEST_F(SerialBootLoaderOverKivoSimTest, CancelSaysWhatTheTimeClockHolds) {
+    cancelAtEachStage();
+}
+
+// The hand-held remote, upgraded through its own cable the same way.
+class SerialBootLoaderOverKivoSimRemoteTest : public SerialBootLoaderOverKivoSimTest {
+  protected:
+    Unit unit() const override { return {"--remote", "KIVO KVH Smart Remote", "KV0001"}; }
+};
+
+TEST_F(SerialBootLoaderOverKivoSimRemoteTest, CancelSaysWhatTheRemoteHolds) {
+    cancelAtEachStage();
 }
 
 // The packets of the stream, with the block byte count the pacing sees at each byte.

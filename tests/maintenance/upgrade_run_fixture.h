@@ -6,10 +6,17 @@
 #include "common/window_registry.h"
 #include "firmware_upgrade_paths.h"
 #include "hex_fixture.h"
+#include "sim_installation.h"
 #include "support/stub_windows.h"
 
 #include <QMap>
+#include <QPointer>
+#include <QPushButton>
 #include <QStringList>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace kestal::test {
 
@@ -29,6 +36,8 @@ class RecordingUpgradeView final : public FirmwareUpgradeView {
     }
     void setProgress(int value) override { progress.append(value); }
     void hideProgress() override { progressShown = false; }
+    void firmwareSent() override { sent = true; }
+    void firmwareWhole() override { whole = true; }
 
     QString status() const { return statuses.isEmpty() ? QString() : statuses.last(); }
 
@@ -42,6 +51,50 @@ class RecordingUpgradeView final : public FirmwareUpgradeView {
     int progressMaximum = 0;
     bool progressShown = false;
     QList<int> progress;
+    bool sent = false;
+    bool whole = false;
+};
+
+// What the firmware window says of a run cut short once firmware went out.
+inline const QString kPartialFirmwareNotice =
+    QStringLiteral("The unit holds a partial upload of its firmware.  Please repeat the upload.");
+
+// Clicks a button (the firmware window's Cancel) as a user does, once: at the first line the simulated
+// interface gets for which the armed condition holds, or when click() is called.
+class ClickAtLine {
+  public:
+    explicit ClickAtLine(sim::SimInstallation& sim) : state_(std::make_shared<State>()) {
+        sim.addCommandHandler([state = state_](const QString& line) -> std::optional<QString> {
+            if (!state->clicked && state->at && state->at(line))
+                state->click();
+            return std::nullopt;
+        });
+    }
+    ~ClickAtLine() { state_->at = {}; }
+    ClickAtLine(const ClickAtLine&) = delete;
+    ClickAtLine& operator=(const ClickAtLine&) = delete;
+
+    // From now on `button` is clicked at the first line for which `at` holds (none: only by click()).
+    void arm(QPushButton* button, std::function<bool(const QString& line)> at) {
+        state_->button = button;
+        state_->at = std::move(at);
+        state_->clicked = false;
+    }
+    void click() { state_->click(); }
+    bool clicked() const { return state_->clicked; }
+
+  private:
+    struct State {
+        void click() {
+            clicked = true;
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QPointer<QPushButton> button;
+        std::function<bool(const QString&)> at;
+        bool clicked = false;
+    };
+    std::shared_ptr<State> state_;
 };
 
 // Puts the firmware window's lasting state back to a fresh program's.

@@ -293,6 +293,59 @@ TEST_F(WiredUpgradeTest, StartUpgradeInTheFirmwareWindowRunsItAndCancelStopsIt) 
     EXPECT_EQ(bus.firmware(2).finalFrames, 1) << "only the first run's";
 }
 
+// Cancel clicked in the firmware window says what the devices hold: all of the image when the click
+// comes while the closing frame goes out, nothing new while the upgrade-all broadcast is waited for, and
+// part of it once data frames went out.
+TEST_F(WiredUpgradeTest, CancelInTheFirmwareWindowSaysWhatTheDevicesHold) {
+    registerMaintenanceSubsystem();
+    writeFile(env.programFolder.filePath(QStringLiteral("plate.hex")), smallFirmware());
+    ClickAtLine cancel(sim);
+    struct Case {
+        const char* when;
+        // At which line the interface gets Cancel is clicked; none: halfway through the broadcast's wait.
+        std::function<bool(const QString& line)> clickAt;
+        bool holdsPart;
+        bool complete;
+    };
+    const Case cases[] = {
+        // The tenth frame is the EEPROM record's address; "CH: 8" after it starts the closing frame.
+        {"at the closing frame",
+         [this](const QString& line) {
+             return line == QLatin1String("CH: 8") && bus.messages().size() == 10;
+         },
+         false, true},
+        {"during the broadcast's wait", {}, false, false},
+        {"among the data frames", [this](const QString&) { return bus.messages().size() == 4; }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        showFirmwareForWiredUpgrade(WiredFirmwareDevice::WallPlate);
+        auto* window = WindowRegistry::loaded<BootloaderWindow>();
+        ASSERT_NE(window, nullptr);
+        window->setFilePath(env.programFolder.filePath(QStringLiteral("plate.hex")));
+        window->checkFile();
+        bus.clearMessages();
+        env.messages.clear();
+        cancel.arm(window->findChild<QPushButton*>(QStringLiteral("Command3")), c.clickAt);
+        if (!c.clickAt)
+            kestal::clock().callAt(kestal::clock().nowMs() + kUpgradeAllWaitMs / 2, window,
+                                   [&cancel] { cancel.click(); });
+        const sim::SimWiredBus::Firmware before = bus.firmware(2);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdUpgradeCan")), Qt::LeftButton);
+        ASSERT_TRUE(cancel.clicked());
+        const sim::SimWiredBus::Firmware after = bus.firmware(2);
+        EXPECT_EQ(env.messages.texts().contains(kPartialFirmwareNotice), c.holdsPart)
+            << env.messages.texts().join(u'\n').toStdString();
+        EXPECT_EQ(env.messages.texts().contains(kUpdateComplete), c.complete);
+        EXPECT_EQ(window->statusText(),
+                  c.complete ? QStringLiteral("Upgrade complete.") : QStringLiteral("Upgrade cancelled."));
+        EXPECT_EQ(after.finalFrames - before.finalFrames, c.complete ? 1 : 0);
+        EXPECT_EQ(after.dataFrames > before.dataFrames, c.holdsPart || c.complete);
+        if (c.complete)
+            EXPECT_TRUE(after.accepted);
+    }
+}
+
 // The firmware window's close box pressed while the frames go out: it stays open for its Cancel, and
 // closing it asks first.
 TEST_F(WiredUpgradeTest, ClosingTheFirmwareWindowDuringTheUpgradeAsksFirst) {

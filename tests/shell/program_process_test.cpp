@@ -3,6 +3,7 @@
 #include "database/database_test_support.h"
 #include "database/factory_database.h"
 #include "program_files.h"
+#include "scripted_message_boxes.h"
 #include "single_instance.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ class ProgramProcessTest : public ::testing::Test {
             for (int port = 1; port <= 14; ++port)
                 ini.write(
                     QStringLiteral("COM%1=%2\n").arg(port).arg(homeFile(QStringLiteral("no-port"))).toUtf8());
+            // A project that finds its bridge by discovery asks only this machine.
+            ini.write("[Bridge]\nDiscoveryAddress=127.0.0.1\n");
         }
         QFile answers(answersFile());
         answers.open(QIODevice::WriteOnly);
@@ -368,4 +371,19 @@ TEST_F(ProgramProcessTest, StartedAsTheReceptionDeskClosingTheDeskQuits) {
             QStringLiteral("message box \"Communications Error\" Ok Critical: Unable to find an "
                            "available COM port.  -> Ok"),
             QStringLiteral("message box \"Quit\" Yes/No Question: Do you really want to quit?  -> Yes")}));
+}
+
+// A script whose answer is none of the box's buttons fails the run: the program says so on standard
+// error and ends with its own status at that box, instead of taking the first button and going on.
+TEST_F(ProgramProcessTest, AScriptedAnswerThatIsNoneOfTheButtonsFailsTheRun) {
+    answer({QStringLiteral("Yes")});
+    const ProgramRun result = runProgram({});
+    EXPECT_EQ(result.exitCode, kUnofferedAnswerStatus);
+    EXPECT_EQ(result.boxes, QStringList{QStringLiteral(
+                                "message box \"Communications Error\" Ok Critical: Unable to find an "
+                                "available COM port.  -> Yes?")});
+    EXPECT_EQ(
+        result.log.filter(QStringLiteral("KESTAL_MESSAGE_ANSWERS")),
+        QStringList{QStringLiteral("KESTAL_MESSAGE_ANSWERS: line 1 answers \"Yes\", which is none of the "
+                                   "box's buttons (Ok); the program ends.")});
 }

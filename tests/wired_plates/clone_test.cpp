@@ -47,18 +47,10 @@ class CloneTest : public WiredFixture {
     // The plate window opened (its check runs) and its Clone button clicked.
     ClonePlateWindow* cloneFromPlateWindow() {
         plates = PlateWindowDriver::open();
-        PlateWindowDriver::click(plates, "cmdClone");
-        processPendingEvents();
-        return WindowRegistry::loaded<ClonePlateWindow>();
+        return PlateWindowDriver::clickClone(plates);
     }
     // A new wall plate on the bus announces setup mode; the dialog takes it.
-    void announceNewPlate(ClonePlateWindow* dialog) {
-        bus.addDevice(500, 1, 50, 2);
-        bus.announceSetup(500);
-        auto* add = child<QPushButton>(dialog, "cmdAdd");
-        waitFor([add] { return add->isEnabled(); }, 2000);
-        processPendingEvents();
-    }
+    void announceNewPlate(ClonePlateWindow* dialog) { PlateWindowDriver::announceNewPlate(bus, dialog); }
 
     CanPlateSetup* plates = nullptr;
 };

@@ -344,3 +344,32 @@ TEST_F(DiscoverWindowTest, DatabaseErrorIsShownAndEndsTheRun) {
         EXPECT_EQ(fresh.rows(QStringLiteral("SELECT COUNT(*) FROM canPlate")), QStringList{c.plates});
     }
 }
+
+// An interface that falls silent never asks for the search's bytes: the run ends saying so, with what it
+// found before, instead of "Finished searching" over a bus it did not search; nothing more is added.
+TEST_F(DiscoverWindowTest, AnInterfaceThatDoesNotTakeTheSearchEndsTheRunSayingSo) {
+    struct Case {
+        const char* silentFrom;  // the status at which the interface falls silent
+        int searches;
+        const char* found;
+    };
+    const Case cases[] = {{"Searching for devices.....", 1, "0"}, {"Found Wallplate.....", 2, "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.silentFrom);
+        sim.clearFaults();
+        frmCanDiscover* window = openFromMenu();
+        const QMetaObject::Connection silence = QObject::connect(
+            &window->discovery(), &BusDiscovery::statusChanged, window, [this, &c](const QString& text) {
+                if (text == QLatin1String(c.silentFrom))
+                    sim.setFault(sim::Fault::Silence);
+            });
+        discover(window);
+        QObject::disconnect(silence);
+        EXPECT_EQ(info(window), searchNotTakenText(QString::fromLatin1(c.found).toInt(), 0));
+        EXPECT_EQ(searches(), c.searches);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM canPlate"), QStringList{"1"});
+        EXPECT_FALSE(child<QPushButton>(window, "cmdStop")->isVisible());
+        EXPECT_TRUE(child<QPushButton>(window, "cmdDiscover")->isEnabled());
+        EXPECT_EQ(clippedTexts(window), QStringList());
+    }
+}

@@ -84,6 +84,20 @@ void PlateWindowDriver::selectLine(CanPlateSetup* window, int line) {
     processPendingEvents();
 }
 
+ClonePlateWindow* PlateWindowDriver::clickClone(CanPlateSetup* window) {
+    click(window, "cmdClone");
+    processPendingEvents();
+    return WindowRegistry::loaded<ClonePlateWindow>();
+}
+
+void PlateWindowDriver::announceNewPlate(sim::SimWiredBus& bus, ClonePlateWindow* dialog) {
+    bus.addDevice(500, 1, 50, 2);
+    bus.announceSetup(500);
+    auto* add = child<QPushButton>(dialog, "cmdAdd");
+    waitFor([add] { return add->isEnabled(); }, 2000);
+    processPendingEvents();
+}
+
 WiredFixture::WiredFixture() : project(env.programFolder) {
     bus.addDevice(100, 4, 1, 2);
     waitFor([] { return gReplyReceived; }, 1000);

@@ -2,6 +2,7 @@
 // A project with wired devices on the simulated bus: the factory project database in a temporary
 // program folder, the usage tables cleared, and the simulated installation in this process (or at the
 // far end of a pty) with a wall plate (UID 100, room 4, device 1) on its bus.
+#include "clone_plate_window.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "link/sim_in_process.h"
@@ -61,6 +62,11 @@ struct PlateWindowDriver {
         return window->findChild<W*>(QString::fromLatin1(name));
     }
     static void selectLine(CanPlateSetup* window, int line);
+    // The window's Clone button clicked; the dialog it opened.
+    static ClonePlateWindow* clickClone(CanPlateSetup* window);
+    // A new wall plate (UID 500, room 1, device 50) joins `bus` and announces setup mode; the dialog
+    // takes it and enables its Add.
+    static void announceNewPlate(sim::SimWiredBus& bus, ClonePlateWindow* dialog);
 };
 
 class WiredFixture : public SimInProcess {
