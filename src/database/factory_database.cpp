@@ -2,6 +2,7 @@
 
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "database_file_check.h"
 #include "project_copy.h"
 #include "project_open.h"
 #include "schema_check.h"
@@ -113,8 +114,22 @@ bool buildFactoryDatabase(const QString& path, QString* error) {
     return true;
 }
 
-QString factoryCopyDamage() {
-    return checkProjectFile(factoryDatabasePath()).damage;
+QString factoryCopyProblem() {
+    const QString path = factoryDatabasePath();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    // A pipe or device in its place could keep the start waiting for ever.
+    if (!info.isFile())
+        return QStringLiteral("not a regular file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    // The engine takes an empty file for an empty database.
+    if (!hasDatabaseFileHeader(file.read(kDatabaseHeaderLength)))
+        return QStringLiteral("Database file corrupt.");
+    file.close();
+    return checkProjectFile(path).reason();
 }
 
 bool ensureWorkingDatabase(QString* error) {
@@ -122,14 +137,11 @@ bool ensureWorkingDatabase(QString* error) {
     if (QFileInfo::exists(working))
         return true;
     QFile factory(factoryDatabasePath());
-    // A pipe or device in its place could keep the start waiting for ever.
-    if (QFileInfo(factory).exists() && !QFileInfo(factory).isFile())
-        return fail(error, QStringLiteral("%1: not a regular file").arg(factory.fileName()));
+    // A damaged copy would only give a damaged project.
+    if (const QString problem = factoryCopyProblem(); !problem.isEmpty())
+        return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), problem));
     if (!factory.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), factory.errorString()));
-    // A damaged copy would only give a damaged project.
-    if (const QString damage = factoryCopyDamage(); !damage.isEmpty())
-        return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), damage));
     QDir().mkpath(QFileInfo(working).absolutePath());
     QSaveFile copy(working);
     // A project holds the reception password's hash: readable by its owner only.

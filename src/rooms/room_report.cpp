@@ -105,7 +105,7 @@ class ReportRows {
             return fail(connection_.errorText(), error);
         QSqlQuery count(connection_.database());
         if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM \"Rooms\"")) || !count.next())
-            return fail(engineErrorText(count.lastError()), error);
+            return fail(engineErrorText(count.lastError(), path()), error);
         count_ = count.value(0).toInt();
         // Names only from the fixed list; rows of one number keep the table's order.
         const QStringList fields = reportFields();
@@ -118,17 +118,18 @@ class ReportRows {
         query_.setForwardOnly(true);
         if (!query_.exec(QStringLiteral("SELECT %1 FROM \"Rooms\" ORDER BY \"%2\", rowid")
                              .arg(quoted.join(QLatin1Char(',')), kRoomNumberField)))
-            return fail(engineErrorText(query_.lastError()), error);
+            return fail(engineErrorText(query_.lastError(), path()), error);
         return true;
     }
 
     int count() const { return count_; }
+    QString path() { return connection_.database().databaseName(); }
     // Moves to the next row; false at the end, or with `error` when reading failed.
     bool next(QString* error) {
         if (query_.next())
             return true;
         if (query_.lastError().isValid())
-            fail(engineErrorText(query_.lastError()), error);
+            fail(engineErrorText(query_.lastError(), path()), error);
         return false;
     }
     bool failed() const { return failed_; }

@@ -172,7 +172,9 @@ TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
         QString message;     // "<path>" stands for the chosen file's full path
         QString title;
     };
-    const QString corrupt = QStringLiteral("Database file corrupt.");
+    const QString corrupt = QStringLiteral("Database file corrupt.\r\nData file: '<path>'");
+    const QString otherShape =
+        QStringLiteral("Data File Error: the project's table '%1' has no column '%2'\r\nData file: '<path>'");
     const QString fileProblem = QStringLiteral("File Problem");
     const QList<Case> cases = {
         {"text.kvd", "Rooms and channels\r\n", nullptr, nullptr, corrupt, fileProblem},
@@ -195,6 +197,23 @@ TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
          "CREATE TABLE Config (commport INTEGER); CREATE TABLE Profiles (data TEXT);",
          nullptr,
          kNoTable.arg(QStringLiteral("Rooms")),
+         kDataFileError},
+        {"empty.kvd", {}, nullptr, nullptr, corrupt, fileProblem},
+        // The tables every project holds, of another shape: the check would only add its columns.
+        {"other-config.kvd",
+         {},
+         "CREATE TABLE Config (x BLOB); INSERT INTO Config VALUES (x'00');"
+         "CREATE TABLE Profiles (\"Profile Name\" TEXT, data TEXT); CREATE TABLE Rooms (RoomNumber INTEGER);",
+         nullptr,
+         otherShape.arg(QStringLiteral("Config"), QStringLiteral("commport")),
+         kDataFileError},
+        {"other-rooms.kvd",
+         {},
+         "CREATE TABLE Config (commport INTEGER, config2 INTEGER, config3 INTEGER, config4 TEXT, HouseId "
+         "INTEGER, Room INTEGER); CREATE TABLE Profiles (\"Profile Name\" TEXT, data TEXT);"
+         "CREATE TABLE Rooms (a, b); INSERT INTO Rooms VALUES (1, 2);",
+         nullptr,
+         otherShape.arg(QStringLiteral("Rooms"), QStringLiteral("RoomNumber")),
          kDataFileError},
         // The engine reads it, but its Groups page is damaged: writing into it would damage it further.
         {"damaged.kvd", fileBytes(QStringLiteral(KESTAL_DATABASE_FIXTURES "/damaged_groups_page.kvd")),
@@ -267,8 +286,11 @@ TEST_F(ProjectFilesTest, AProjectThatCannotBeBroughtUpToDateIsRefusedWithTheEngi
         runLoadData();
 
         ASSERT_EQ(env.messages.shown().size(), 1);
-        EXPECT_EQ(env.messages.shown()[0].text, "attempt to write a readonly database");
-        EXPECT_EQ(env.messages.shown()[0].title, "File Problem");
+        EXPECT_EQ(env.messages.shown()[0].text,
+                  QStringLiteral("The project file '%1' is read-only: changes cannot be saved.\r\nIt must be "
+                                 "brought up to date before it can be opened.")
+                      .arg(chosen));
+        EXPECT_EQ(env.messages.shown()[0].title, "Data file error.");
         EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
         EXPECT_EQ(fileBytes(chosen), chosenBefore);
         EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));

@@ -172,6 +172,10 @@ class ProgramProcessTest : public ::testing::Test {
     QStringList launcher_;
 };
 
+const QString kCannotContinueLine = QStringLiteral(
+    "message box \"Data File Error\" Ok Critical: The application encountered a problem with the Kivo Data "
+    "File and cannot continue.\\r\\nIf the problem persists then reinstall the application.  -> Ok");
+
 QString quoted(const QString& path) {
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
@@ -226,6 +230,22 @@ TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("no database\n");
     file.close();
+    const QString empty = homeFile(QStringLiteral("empty.kvd"));
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    // A database whose 16-byte header is not the engine's.
+    const QString wrongHeader = homeFile(QStringLiteral("header.kvd"));
+    QByteArray headerBytes = test::fileBytes(QStringLiteral(KESTAL_FACTORY_DATABASE));
+    headerBytes.replace(0, 16, QByteArray("SQLite format 2", 16));
+    QFile wrong(wrongHeader);
+    ASSERT_TRUE(wrong.open(QIODevice::WriteOnly));
+    wrong.write(headerBytes);
+    wrong.close();
+    const auto corrupt = [](const QString& path) {
+        return QStringLiteral(
+                   "message box \"File Problem\" Ok Critical: Database file corrupt.\\r\\nData "
+                   "file: '%1'  -> Ok")
+            .arg(path);
+    };
     const QString pipe = homeFile(QStringLiteral("pipe.kvd"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString cannotContinue = QStringLiteral(
@@ -245,7 +265,9 @@ TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {
               "message box \"Data File Error\" Ok Critical: The application encountered a problem with "
               "the Kivo Data File and cannot continue.\\r\\nIf the problem persists then reinstall the "
               "application.  -> Ok")}},
-        {text, {QStringLiteral("message box \"File Problem\" Ok Critical: Database file corrupt.  -> Ok")}},
+        {text, {corrupt(text)}},
+        {empty, {corrupt(empty)}},
+        {wrongHeader, {corrupt(wrongHeader)}},
         // Refused before it is opened: nothing ever writes into the pipe.
         {pipe,
          {QStringLiteral("message box \"Data file error.\" Ok Critical: Data File Error: 75\\r\\nPath/File "
@@ -261,22 +283,80 @@ TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {
     }
 }
 
+// The first start on a factory copy damaged as disks and crashes damage files: it is refused before
+// anything is copied, naming the factory copy and why, and no default project is made of it.
+TEST_F(ProgramProcessTest, ADamagedFactoryCopyIsRefusedNamingItAndNothingIsWritten) {
+    const QString factory = homeFile(QStringLiteral("Data/Backup/lights.mdb"));
+    const QString working = homeFile(QStringLiteral("Data/lights.mdb"));
+    const QByteArray sound = test::fileBytes(factory);
+    ASSERT_GT(sound.size(), 4096);
+    // The page size is the big-endian 16-bit number at offset 16 of the header.
+    const int pageSize = (quint8(sound[16]) << 8) | quint8(sound[17]);
+    QByteArray wrongMagic = sound;
+    wrongMagic.replace(0, 15, "SQLite format 2");
+    QByteArray hugePageCount = sound;
+    hugePageCount.replace(28, 4, QByteArray::fromHex("7fffffff"));
+    const QString malformed = QStringLiteral("database disk image is malformed");
+    const QString corrupt = QStringLiteral("Database file corrupt.");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"cut in half", sound.left(sound.size() / 2), malformed},
+        {"cut to 100 bytes", sound.left(100), malformed},
+        {"cut to one page", sound.left(pageSize), malformed},
+        {"0 bytes", QByteArray(), corrupt},
+        {"wrong magic string", wrongMagic, corrupt},
+        {"page count 0x7fffffff", hugePageCount, malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(working);
+        {
+            QFile file(factory);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            const ProgramRun result = runProgram({});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.boxes,
+                      (QStringList{QStringLiteral("message box \"Data file error.\" Ok Critical: Data File "
+                                                  "Error: %1: %2\\r\\nData file: '%3'\\r\\nFactory copy: "
+                                                  "'%1'  -> Ok")
+                                       .arg(factory, c.reason, working),
+                                   kCannotContinueLine}));
+            EXPECT_EQ(QDir(homeFile(QStringLiteral("Data")))
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("Backup")});
+            EXPECT_EQ(test::fileBytes(factory), c.bytes);
+        }
+    }
+}
+
+// Said in words, once, naming the file: a project that must be brought up to date first cannot be used.
 TEST_F(ProgramProcessTest, AProjectTheUserMayNotWriteStartsOnlyWhenItIsAlreadyCurrent) {
     std::string whyNot;
     if (!canRunWithoutWriteAccess(&whyNot))
         GTEST_SKIP() << whyNot;
     const QString noComPort = QStringLiteral(
         "message box \"Communications Error\" Ok Critical: Unable to find an available COM port.  -> Ok");
-    const auto cannotBeWritten = [](const QString& project) {
-        return QStringList{
-            QStringLiteral(
-                "message box \"Data file error.\" Ok Critical: Data File Error: attempt to write a "
-                "readonly database\\r\\nData file: '%1'  -> Ok")
-                .arg(project),
-            QStringLiteral(
-                "message box \"Data File Error\" Ok Critical: The application encountered a problem "
-                "with the Kivo Data File and cannot continue.\\r\\nIf the problem persists then "
-                "reinstall the application.  -> Ok")};
+    const auto readOnly = [](const QString& project) {
+        return QStringLiteral("The project file '%1' is read-only: changes cannot be saved.").arg(project);
+    };
+    const auto cannotBeWritten = [&](const QString& project) {
+        return QStringList{QStringLiteral("message box \"Data file error.\" Ok Critical: %1\\r\\nIt must be "
+                                          "brought up to date before it can be opened.  -> Ok")
+                               .arg(readOnly(project)),
+                           kCannotContinueLine};
+    };
+    const auto saidOnce = [&](const QString& project) {
+        return QStringList{QStringLiteral("message box \"Read-Only Project\" Ok Exclamation: %1  -> Ok")
+                               .arg(readOnly(project)),
+                           noComPort};
     };
     struct Case {
         const char* name;
@@ -306,7 +386,7 @@ TEST_F(ProgramProcessTest, AProjectTheUserMayNotWriteStartsOnlyWhenItIsAlreadyCu
             runWithoutWriteAccess({quoted(project)}, {c.folderLocked ? folder : project});
 
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_EQ(result.boxes, c.refused ? cannotBeWritten(project) : QStringList{noComPort});
+        EXPECT_EQ(result.boxes, c.refused ? cannotBeWritten(project) : saidOnce(project));
         EXPECT_EQ(test::fileBytes(project), before);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Site.kvd"});
     }
