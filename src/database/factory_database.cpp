@@ -2,6 +2,7 @@
 
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "common/write_whole.h"
 #include "database_file_check.h"
 #include "project_copy.h"
 #include "project_open.h"
@@ -144,14 +145,19 @@ bool ensureWorkingDatabase(QString* error) {
         return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), factory.errorString()));
     QDir().mkpath(QFileInfo(working).absolutePath());
     QSaveFile copy(working);
-    // A project holds the reception password's hash: readable by its owner only.
-    if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(kProjectFilePermissions))
+    // A project holds the reception password's hash: readable by its owner only. Unbuffered: a refused
+    // write is seen with the system's reason where it happens.
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !copy.setPermissions(kProjectFilePermissions))
         return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
     while (!factory.atEnd()) {
         const QByteArray block = factory.read(1 << 16);
-        if (block.isEmpty() || copy.write(block) != block.size()) {
+        if (block.isEmpty() || !writeWhole(copy, block)) {
+            // Taken before the cancel, whose own words would replace the system's.
+            const QString why = block.isEmpty() ? factory.errorString() : copy.errorString();
             copy.cancelWriting();
-            return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
+            return fail(error,
+                        QStringLiteral("%1: %2").arg(block.isEmpty() ? factory.fileName() : working, why));
         }
     }
     if (!copy.commit())

@@ -246,7 +246,7 @@ ChannelWindow* loadChannelWindow();
 // The room report of the whole project into the file, Rich Text or CSV by its name. A loaded editor's
 // pending edits are written first, as leaving its row would; it keeps its row. False when the report
 // could not be written (an old file then stays as it was).
-bool room_report(const QString& fileName);
+bool room_report(const QString& fileName, QString* error = nullptr);
 // Whether the Ignore Options button is offered (the project's option bit 1); applies to the loaded
 // editor and to one loaded later.
 void setIgnoreOptionsButtonShown(bool shown);

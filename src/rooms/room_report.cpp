@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/windows1252.h"
+#include "common/write_whole.h"
 #include "rooms_fields.h"
 
 #include <QHash>
@@ -212,7 +213,7 @@ bool writeRoomReport(const QString& databasePath, RoomReportFormat format, QIODe
     // One room's bytes at a time, in a buffer that keeps its room for the next.
     QByteArray piece;
     const auto put = [&] {
-        const bool written = out.write(piece) == piece.size();
+        const bool written = writeWhole(out, piece);
         if (!written && error)
             *error = out.errorString();
         piece.truncate(0);
@@ -238,9 +239,10 @@ bool writeRoomReport(const QString& databasePath, RoomReportFormat format, QIODe
 
 bool writeRoomReport(const QString& databasePath, const QString& fileName, const QDateTime& started,
                      const QString& shortDate, QString* error, const RoomReportProgress& progress) {
-    // Only a complete report replaces an old file.
+    // Only a complete report replaces an old file. Unbuffered: a refused write is seen, with the system's
+    // reason, where it happens rather than as a failed commit without one.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;

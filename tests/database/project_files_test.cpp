@@ -13,6 +13,7 @@
 #include "support/clipped_text.h"
 #include "support/link_test_environment.h"
 #include "support/recording_file_dialogs.h"
+#include "support/refused_writes.h"
 #include "support/stub_windows.h"
 
 #include <gtest/gtest.h>
@@ -430,7 +431,9 @@ TEST_F(SaveDataTest, AFailedCopyIsReportedAndSaveAndEditStaysOnTheOpenProject) {
     window->command1Click(SaveDataWindow::kSaveAndEdit);
 
     ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_EQ(env.messages.shown()[0].text, "Problem copying databases:\rPath not found");
+    EXPECT_EQ(env.messages.shown()[0].text,
+              QStringLiteral("Problem copying databases:\rPath not found\rData file: '%1'")
+                  .arg(file(QStringLiteral("gone/copy.kvd"))));
     EXPECT_EQ(env.messages.shown()[0].title, "File Trouble");
     EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
     EXPECT_EQ(gDatabasePath, open);
@@ -438,6 +441,53 @@ TEST_F(SaveDataTest, AFailedCopyIsReportedAndSaveAndEditStaysOnTheOpenProject) {
     EXPECT_EQ(reloads[0].path, open);
     EXPECT_TRUE(gConfirmExit);
     expectWindowReadyForAnotherTry(false);
+}
+
+// Save a Copy to a disk that refuses it (a file-size limit, which once ended the program by SIGXFSZ, a
+// full or a read-only filesystem): it says which file and why, the file there stays whole, and no part of
+// the copy or its journal is left beside it.
+TEST_F(SaveDataTest, ACopyTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
+    const QString open = gDatabasePath;
+    const QByteArray openBefore = fileBytes(open);
+    const QByteArray old = "an older copy";
+    const auto saveACopy = [&](const QString& target, const QString& why) {
+        const QStringList before =
+            QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        env.messages.clear();
+        window->show();
+        dialogs.choose(target);
+        QTest::mouseClick(button(0), Qt::LeftButton);
+        EXPECT_EQ(
+            env.messages.texts(),
+            QStringList{QStringLiteral("Problem copying databases:\r%1\rData file: '%2'").arg(why, target)});
+        EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_EQ(gDatabasePath, open);
+        EXPECT_EQ(fileBytes(open), openBefore);
+    };
+
+    const QString target = file(QStringLiteral("copy.kvd"));
+    {
+        QFile existing(target);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write(old);
+    }
+    {
+        const test::FileSizeLimit limit(64 * 1024);
+        saveACopy(target, QStringLiteral("File too large"));
+    }
+    EXPECT_EQ(fileBytes(target), old);
+
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only filesystem" : "full filesystem");
+        test::SmallFilesystem disk(64 * 1024);
+        if (!disk.isReady())
+            GTEST_SKIP() << disk.whyNot();
+        if (readOnly)
+            ASSERT_TRUE(disk.makeReadOnly());
+        saveACopy(
+            disk.filePath(QStringLiteral("copy.kvd")),
+            readOnly ? QStringLiteral("Read-only file system") : QStringLiteral("database or disk is full"));
+    }
 }
 
 TEST_F(SaveDataTest, AProjectTheEngineCannotReadIsReportedWithItsMessage) {
@@ -454,7 +504,10 @@ TEST_F(SaveDataTest, AProjectTheEngineCannotReadIsReportedWithItsMessage) {
 
     window->command1Click(SaveDataWindow::kSaveCopy);
 
-    EXPECT_EQ(env.messages.texts(), QStringList{"Problem copying databases:\rfile is not a database"});
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{QStringLiteral("Problem copying databases:\rfile is not a database\rData file: '%1'")
+                        .arg(target)});
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 

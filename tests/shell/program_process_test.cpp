@@ -4,6 +4,7 @@
 #include "database/factory_database.h"
 #include "program_files.h"
 #include "single_instance.h"
+#include "support/refused_writes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -87,6 +88,10 @@ class ProgramProcessTest : public ::testing::Test {
         else
             environment.remove(QStringLiteral("KESTAL_HOME"));
         process.setProcessEnvironment(environment);
+        if (childFileSizeLimit > 0) {
+            const qint64 limit = childFileSizeLimit;
+            process.setChildProcessModifier([limit] { test::limitChildFileSize(limit); });
+        }
         if (launcher_.isEmpty())
             process.start(program, arguments);
         else
@@ -164,6 +169,8 @@ class ProgramProcessTest : public ::testing::Test {
     QTemporaryDir home;
     QTemporaryDir runtime;
     QHash<QString, QString> extraEnvironment;
+    // The program may write no file past this many bytes (0: no limit of the test's).
+    qint64 childFileSizeLimit = 0;
 
   private:
     QTemporaryDir programCopy_;
@@ -334,6 +341,59 @@ TEST_F(ProgramProcessTest, ADamagedFactoryCopyIsRefusedNamingItAndNothingIsWritt
                       QStringList{QStringLiteral("Backup")});
             EXPECT_EQ(test::fileBytes(factory), c.bytes);
         }
+    }
+}
+
+// The first start on a disk that refuses the copy of the default project: a file-size limit (which once
+// ended the program by SIGXFSZ), a full filesystem, a read-only folder. The program says which file and
+// why, ends, and leaves no part of the copy.
+TEST_F(ProgramProcessTest, AFirstStartWhoseCopyTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
+    const QString factory = homeFile(QStringLiteral("Data/Backup/lights.mdb"));
+    const QString working = homeFile(QStringLiteral("Data/lights.mdb"));
+    const QByteArray factoryBytes = test::fileBytes(factory);
+    constexpr qint64 kRoomBesideTheFactoryCopy = 16 * 1024;
+    const auto refused = [&](const QString& why) {
+        return QStringList{
+            QStringLiteral("message box \"Data file error.\" Ok Critical: Data File Error: %1: "
+                           "%2\\r\\nData file: '%1'\\r\\nFactory copy: '%3'  -> Ok")
+                .arg(working, why, factory),
+            kCannotContinueLine};
+    };
+    const auto dataEntries = [&] {
+        return QDir(homeFile(QStringLiteral("Data")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+
+    childFileSizeLimit = kRoomBesideTheFactoryCopy;
+    const ProgramRun limited = runProgram({});
+    childFileSizeLimit = 0;
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_EQ(limited.boxes, refused(QStringLiteral("File too large")));
+    EXPECT_EQ(dataEntries(), QStringList{QStringLiteral("Backup")});
+
+    struct Case {
+        const char* name;
+        bool readOnly;
+        QString why;
+    };
+    for (const Case& c : {Case{"full", false, QStringLiteral("No space left on device")},
+                          Case{"read-only", true, QStringLiteral("Read-only file system")}}) {
+        SCOPED_TRACE(c.name);
+        test::SmallFilesystem data(homeFile(QStringLiteral("Data")),
+                                   factoryBytes.size() + kRoomBesideTheFactoryCopy);
+        if (!data.isReady())
+            GTEST_SKIP() << data.whyNot();
+        ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Backup")));
+        QFile copy(factory);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        ASSERT_EQ(copy.write(factoryBytes), factoryBytes.size());
+        copy.close();
+        if (c.readOnly)
+            ASSERT_TRUE(data.makeReadOnly());
+        const ProgramRun result = runProgram({});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.boxes, refused(c.why));
+        EXPECT_EQ(dataEntries(), QStringList{QStringLiteral("Backup")});
     }
 }
 
