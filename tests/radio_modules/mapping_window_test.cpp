@@ -330,6 +330,27 @@ TEST_F(MappingWindowTest, DiagramPreviewsAndPrintsTheReceivers) {
     preview->TabStrip1_Click(7);
 }
 
+// A PDF file the disk refuses is said, not passed over.
+TEST_F(MappingWindowTest, ADiagramPrintTheDiskRefusesSaysSo) {
+    test::SmallFilesystem disk(4096);
+    if (!disk.isReady())
+        GTEST_SKIP() << disk.whyNot();
+    ASSERT_TRUE(disk.makeReadOnly());
+    const QString pdf = disk.filePath(QStringLiteral("map.pdf"));
+    test::AnsweredPrinterDialogs printers;
+    printers.choosePdf(pdf);
+    ASSERT_NE(open(), nullptr);
+    press("cmdDiagram");
+    auto* preview = WindowRegistry::loaded<radio::DiagramPreviewWindow>();
+    ASSERT_NE(preview, nullptr);
+    click(preview, "Command2");
+    env.messages.clear();
+    click(preview, "Command1");
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{QStringLiteral("The diagram could not be printed to %1.").arg(pdf)});
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 TEST_F(MappingWindowTest, CaptionsFitInALargerFont) {
     const test::ScopedFontSize font(12);
     ASSERT_NE(open(), nullptr);
