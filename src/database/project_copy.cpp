@@ -140,9 +140,7 @@ ProjectCopyResult copyProjectDatabase(const QString& source, const QString& targ
             error = QString::fromStdString(renameError.message());
     }
     if (!error.isEmpty()) {
-        // The journal too: a write refused in the middle of the copy may leave it.
         QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral("-journal"));
         return failed(error);
     }
     return {};

@@ -301,6 +301,26 @@ TEST_F(ProjectFilesTest, AProjectThatCannotBeBroughtUpToDateIsRefusedWithTheEngi
     }
 }
 
+// A current project the user may not change opens, and is said to be read-only once, naming it.
+TEST_F(ProjectFilesTest, ACurrentProjectThatCannotBeChangedOpensAndIsSaidToBeReadOnly) {
+    const QString current = file(QStringLiteral("current.kvd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), current));
+    makeUnwritable(current);
+    const QByteArray before = fileBytes(current);
+    dialogs.choose(current);
+
+    runLoadData();
+
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text,
+              QStringLiteral("The project file '%1' is read-only: changes cannot be saved.").arg(current));
+    EXPECT_EQ(env.messages.shown()[0].title, "Read-Only Project");
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(gDatabasePath, current);
+    ASSERT_EQ(reloads.size(), 1);
+    EXPECT_EQ(fileBytes(current), before);
+}
+
 // Saving a project.
 
 class SaveDataTest : public ProjectFilesTest {
