@@ -11,7 +11,6 @@
 
 #include <QList>
 #include <QStringList>
-#include <algorithm>
 
 namespace kestal {
 
@@ -43,6 +42,21 @@ ProjectFileCheck unreadable(const QString& engineText) {
     return {ProjectFileCheck::Problem::Unreadable, engineText, {}, {}};
 }
 
+// A missing table counts before a misshapen one.
+ProjectFileCheck checkFactoryTables(const schema::StoredSchema& stored) {
+    for (const FactoryTableShape& shape : factoryTableShapes()) {
+        if (!stored.hasTable(shape.table))
+            return {ProjectFileCheck::Problem::MissingTable, {}, shape.table, {}};
+    }
+    for (const FactoryTableShape& shape : factoryTableShapes()) {
+        for (const QString& column : shape.columns) {
+            if (!stored.hasColumn(shape.table, column))
+                return {ProjectFileCheck::Problem::MisshapenTable, {}, shape.table, column};
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 QString ProjectFileCheck::reason() const {
@@ -70,22 +84,7 @@ ProjectFileCheck checkProjectFile(const QString& path) {
         schema::StoredSchema stored;
         if (!stored.load(sql))
             return unreadable(sql.lastError());
-        const QList<FactoryTableShape>& shapes = factoryTableShapes();
-        const auto missingTable =
-            std::find_if(shapes.cbegin(), shapes.cend(),
-                         [&](const FactoryTableShape& shape) { return !stored.hasTable(shape.table); });
-        if (missingTable != shapes.cend())
-            check = {ProjectFileCheck::Problem::MissingTable, {}, missingTable->table, {}};
-        for (const FactoryTableShape& shape : shapes) {
-            if (!check.usable())
-                break;
-            for (const QString& column : shape.columns) {
-                if (!stored.hasColumn(shape.table, column)) {
-                    check = {ProjectFileCheck::Problem::MisshapenTable, {}, shape.table, column};
-                    break;
-                }
-            }
-        }
+        check = checkFactoryTables(stored);
     }
     // Damage counts first: a damaged file may seem to lack what its damaged pages hold.
     if (const QString damage = databaseDamage(connection.database()); !damage.isEmpty())
