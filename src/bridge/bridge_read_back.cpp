@@ -91,7 +91,7 @@ bool writeFields(QSqlDatabase& database, qint64 rowId, const QHash<QString, QStr
     if (update.exec())
         return true;
     if (error)
-        *error = engineErrorText(update.lastError());
+        *error = engineErrorText(update.lastError(), database.databaseName());
     return false;
 }
 
@@ -145,7 +145,7 @@ class NameMerge {
         return true;
     }
     bool fail(const QSqlQuery& query) {
-        error = engineErrorText(query.lastError());
+        error = engineErrorText(query.lastError(), database_.databaseName());
         return false;
     }
 
@@ -206,7 +206,7 @@ std::optional<NameMergeCounts> mergeBridgeNames(const QString& databasePath,
         return failed(connection.errorText());
     QSqlDatabase& database = connection.database();
     if (!database.transaction())
-        return failed(engineErrorText(database.lastError()));
+        return failed(engineErrorText(database.lastError(), database.databaseName()));
     NameMerge merge(database);
     for (const BridgeReadName& room : rooms) {
         if (!merge.mergeRoom(room, channels, scenes)) {
@@ -215,7 +215,7 @@ std::optional<NameMergeCounts> mergeBridgeNames(const QString& databasePath,
         }
     }
     if (!database.commit()) {
-        const QString text = engineErrorText(database.lastError());
+        const QString text = engineErrorText(database.lastError(), database.databaseName());
         database.rollback();
         return failed(text);
     }

@@ -34,10 +34,26 @@ DatabaseConnection::~DatabaseConnection() {
 QString DatabaseConnection::errorText() const {
     if (!QFileInfo(database_.databaseName()).isFile())
         return QStringLiteral("Could not find file '%1'.").arg(database_.databaseName());
-    return engineErrorText(database_.lastError());
+    return engineErrorText(database_.lastError(), database_.databaseName());
 }
 
-QString engineErrorText(const QSqlError& error) {
+bool isReadOnlyError(const QSqlError& error) {
+    // The engine's primary result code, without the detail of an extended one.
+    constexpr int kReadOnlyCode = 8;  // SQLITE_READONLY
+    constexpr int kPrimaryCodeMask = 0xff;
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber);
+    return isNumber && (code & kPrimaryCodeMask) == kReadOnlyCode;
+}
+
+QString readOnlyProjectText(const QString& path) {
+    return QStringLiteral("The project file '%1' is read-only: changes cannot be saved.")
+        .arg(QFileInfo(path).absoluteFilePath());
+}
+
+QString engineErrorText(const QSqlError& error, const QString& path) {
+    if (isReadOnlyError(error))
+        return readOnlyProjectText(path);
     // Qt's text() is the engine's message and the driver's ("Unable to fetch row") joined by a blank.
     const QString engine = error.databaseText().trimmed();
     if (!engine.isEmpty())

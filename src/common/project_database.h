@@ -10,9 +10,16 @@ namespace kestal {
 
 inline QString gDatabasePath;
 
-// The engine's own message of a database error ("attempt to write a readonly database"), without the
-// driver's words that Qt adds to it. Every message that shows a database error takes its text here.
-QString engineErrorText(const QSqlError& error);
+// The engine's own message of a database error ("no such table: Rooms"), without the driver's words that
+// Qt adds to it. Every message that shows a database error takes its text here. A write refused because
+// the file or its folder may not be written is said in words naming `path`, the file the error came
+// from (readOnlyProjectText).
+QString engineErrorText(const QSqlError& error, const QString& path = gDatabasePath);
+
+// Whether the engine refused a write because the file or its folder may not be written.
+bool isReadOnlyError(const QSqlError& error);
+// "The project file '<full path>' is read-only: changes cannot be saved."
+QString readOnlyProjectText(const QString& path);
 
 // A connection of its own to a database file for the life of this object, closed and removed after.
 // The file is not created when it is missing: opening fails instead.

@@ -58,8 +58,8 @@ bool RecordBinding::load(const QString& databasePath) {
     if (!keyColumn_.isEmpty())
         query.addBindValue(keyValue_);
     if (!query.exec() || !query.next()) {
-        lastError_ =
-            query.lastError().isValid() ? engineErrorText(query.lastError()) : QStringLiteral("No row.");
+        lastError_ = query.lastError().isValid() ? engineErrorText(query.lastError(), databasePath)
+                                                 : QStringLiteral("No row.");
         return false;
     }
     rowId_ = query.value(0).toLongLong();
@@ -97,8 +97,8 @@ bool RecordBinding::setValues(const QList<QPair<QString, QVariant>>& fields) {
         query.addBindValue(field.second);
     query.addBindValue(*rowId_);
     if (!query.exec() || query.numRowsAffected() != 1) {
-        lastError_ =
-            query.lastError().isValid() ? engineErrorText(query.lastError()) : QStringLiteral("Row gone.");
+        lastError_ = query.lastError().isValid() ? engineErrorText(query.lastError(), databasePath_)
+                                                 : QStringLiteral("Row gone.");
         return false;
     }
     for (const auto& field : fields)

@@ -21,11 +21,11 @@ QString programPath(const QString& relative) {
     return QDir(programFolder()).filePath(relative);
 }
 
-namespace {
-
 QString settingsPath() {
     return programPath(QStringLiteral("kestal.ini"));
 }
+
+namespace {
 
 QSettings openSettings() {
     return QSettings(settingsPath(), QSettings::IniFormat);
@@ -60,10 +60,12 @@ QVariant setting(const QString& key, const QVariant& fallback) {
     return openSettings().value(key, fallback);
 }
 
-void setSetting(const QString& key, const QVariant& value) {
+bool setSetting(const QString& key, const QVariant& value) {
     keepReadableByOwnerOnly(settingsPath());
     QSettings settings = openSettings();
     settings.setValue(key, value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 }  // namespace kestal

@@ -17,6 +17,10 @@ QString programPath(const QString& relative);
 // Reads a setting of kestal.ini ("Group/key"), or `fallback` when it is not set. Only the keys of the
 // settings catalogue (settings_catalogue.h) are read; any other gives `fallback`.
 QVariant setting(const QString& key, const QVariant& fallback);
-void setSetting(const QString& key, const QVariant& value);
+// Writes a setting into kestal.ini; false when the file could not be written (the setting is then not
+// kept).
+bool setSetting(const QString& key, const QVariant& value);
+// The settings file, kestal.ini in the program folder.
+QString settingsPath();
 
 }  // namespace kestal

@@ -1,6 +1,7 @@
 #include "database_file_check.h"
 
 #include "common/message_box.h"
+#include "common/project_database.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr char kSqliteHeader[] = "SQLite format 3";  // followed by its NUL: 16 bytes
 constexpr qint64 kHeaderLength = sizeof(kSqliteHeader);
+static_assert(kHeaderLength == kDatabaseHeaderLength);
 
 // The run-time error numbers and texts the messages have always shown.
 struct FileError {
@@ -98,12 +100,19 @@ void reportUnusableDatabase(const QString& path, const QString& engineMessage) {
     reportCannotContinue();
 }
 
-void reportDamagedDatabase(const QString& path, const QString& damage) {
-    showDataFileError(damage, path);
+void reportDataFileError(const QString& path, const QString& reason) {
+    showDataFileError(reason, path);
 }
 
-void reportMissingProjectTable(const QString& path, const QString& table) {
-    showDataFileError(QStringLiteral("the project has no table '%1'").arg(table), path);
+void reportReadOnlyProject(const QString& path) {
+    showMessage(readOnlyProjectText(path), MessageButtons::Ok, MessageIcon::Exclamation,
+                QStringLiteral("Read-Only Project"));
+}
+
+void reportReadOnlyProjectToBeUpgraded(const QString& path) {
+    showMessage(readOnlyProjectText(path) +
+                    QStringLiteral("\r\nIt must be brought up to date before it can be opened."),
+                MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Data file error."));
 }
 
 void reportNoWorkingDatabase(const QString& workingPath, const QString& factoryPath,
@@ -121,9 +130,9 @@ void reportNoWorkingDatabase(const QString& workingPath, const QString& factoryP
     reportCannotContinue();
 }
 
-void reportCorruptDatabaseFile() {
-    showMessage(QStringLiteral("Database file corrupt."), MessageButtons::Ok, MessageIcon::Critical,
-                QStringLiteral("File Problem"));
+void reportCorruptDatabaseFile(const QString& path) {
+    showMessage(QStringLiteral("Database file corrupt.") + dataFileLine(path), MessageButtons::Ok,
+                MessageIcon::Critical, QStringLiteral("File Problem"));
 }
 
 DatabaseFileCheck checkDatabaseFile(const QString& path) {
@@ -132,7 +141,7 @@ DatabaseFileCheck checkDatabaseFile(const QString& path) {
         case FileTest::Passed:
             return DatabaseFileCheck::Passed;
         case FileTest::NotADatabase:
-            reportCorruptDatabaseFile();
+            reportCorruptDatabaseFile(path);
             return DatabaseFileCheck::EndProgram;
         case FileTest::FileError:
             reportFileError(path, result.error);
@@ -148,7 +157,7 @@ bool checkChosenDatabaseFile(const QString& path) {
         case FileTest::Passed:
             return true;
         case FileTest::NotADatabase:
-            reportCorruptDatabaseFile();
+            reportCorruptDatabaseFile(path);
             return false;
         case FileTest::FileError:
             reportFileError(path, result.error);

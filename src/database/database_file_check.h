@@ -12,6 +12,9 @@ enum class DatabaseFileCheck {
     EndProgram,
 };
 
+// The length of the header that hasDatabaseFileHeader tests.
+inline constexpr qint64 kDatabaseHeaderLength = 16;
+
 // Whether a file starting with `firstBytes` is an SQLite database file: the 16-byte header
 // "SQLite format 3" and a NUL.
 [[nodiscard]] bool hasDatabaseFileHeader(QByteArrayView firstBytes);
@@ -25,23 +28,25 @@ enum class DatabaseFileCheck {
 // project, so a failure shows only why the file cannot be used. True when the file passed.
 [[nodiscard]] bool checkChosenDatabaseFile(const QString& path);
 
-// "Database file corrupt." (title "File Problem"): the file is no project database.
-void reportCorruptDatabaseFile();
+// "Database file corrupt." and the file's path (title "File Problem"): the file is no project database.
+void reportCorruptDatabaseFile(const QString& path);
 
 // The start-up's messages for a project the engine could not open or bring up to date: its message
 // after "Data File Error: " with the file's path, then that the program cannot continue. The caller
 // ends the program.
 void reportUnusableDatabase(const QString& path, const QString& engineMessage);
 
-// A file the engine finds damaged: its reason and the file's path. Nothing has been written to the file.
-void reportDamagedDatabase(const QString& path, const QString& damage);
+// A file that cannot be used (damaged, without a table every project holds, or with such a table of
+// another shape): the reason and the file's path. Nothing has been written to the file.
+void reportDataFileError(const QString& path, const QString& reason);
+
+// A project the user may not change, opened all the same: said once, when it is opened.
+void reportReadOnlyProject(const QString& path);
+// A project the user may not change that must be brought up to date first: it cannot be used.
+void reportReadOnlyProjectToBeUpgraded(const QString& path);
 
 // The start-up's last word on a project it cannot use: the program cannot continue.
 void reportCannotContinue();
-
-// A file without one of the tables every project holds (Config, Profiles, Rooms): the message naming
-// the table and the file.
-void reportMissingProjectTable(const QString& path, const QString& table);
 
 // The start-up's messages when the default project is missing and could not be made from the factory
 // copy: both paths (and why the copy failed when the factory copy is there), then that the program

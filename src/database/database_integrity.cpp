@@ -13,7 +13,7 @@ QString databaseDamage(QSqlDatabase& database) {
     // The first problem is reason enough; the check need not look for more.
     const QString corrupt = QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT));
     if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next()) {
-        const QString error = engineErrorText(query.lastError());
+        const QString error = engineErrorText(query.lastError(), database.databaseName());
         return error.isEmpty() ? corrupt : error;
     }
     QString problem = query.value(0).toString();

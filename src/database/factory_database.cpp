@@ -2,6 +2,8 @@
 
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "common/write_whole.h"
+#include "database_file_check.h"
 #include "project_copy.h"
 #include "project_open.h"
 #include "schema_check.h"
@@ -113,8 +115,22 @@ bool buildFactoryDatabase(const QString& path, QString* error) {
     return true;
 }
 
-QString factoryCopyDamage() {
-    return checkProjectFile(factoryDatabasePath()).damage;
+QString factoryCopyProblem() {
+    const QString path = factoryDatabasePath();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    // A pipe or device in its place could keep the start waiting for ever.
+    if (!info.isFile())
+        return QStringLiteral("not a regular file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    // The engine takes an empty file for an empty database.
+    if (!hasDatabaseFileHeader(file.read(kDatabaseHeaderLength)))
+        return QStringLiteral("Database file corrupt.");
+    file.close();
+    return checkProjectFile(path).reason();
 }
 
 bool ensureWorkingDatabase(QString* error) {
@@ -122,24 +138,26 @@ bool ensureWorkingDatabase(QString* error) {
     if (QFileInfo::exists(working))
         return true;
     QFile factory(factoryDatabasePath());
-    // A pipe or device in its place could keep the start waiting for ever.
-    if (QFileInfo(factory).exists() && !QFileInfo(factory).isFile())
-        return fail(error, QStringLiteral("%1: not a regular file").arg(factory.fileName()));
+    // A damaged copy would only give a damaged project.
+    if (const QString problem = factoryCopyProblem(); !problem.isEmpty())
+        return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), problem));
     if (!factory.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), factory.errorString()));
-    // A damaged copy would only give a damaged project.
-    if (const QString damage = factoryCopyDamage(); !damage.isEmpty())
-        return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), damage));
     QDir().mkpath(QFileInfo(working).absolutePath());
     QSaveFile copy(working);
-    // A project holds the reception password's hash: readable by its owner only.
-    if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(kProjectFilePermissions))
+    // A project holds the reception password's hash: readable by its owner only. Unbuffered: a refused
+    // write is seen with the system's reason where it happens.
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !copy.setPermissions(kProjectFilePermissions))
         return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
     while (!factory.atEnd()) {
         const QByteArray block = factory.read(1 << 16);
-        if (block.isEmpty() || copy.write(block) != block.size()) {
+        if (block.isEmpty() || !writeWhole(copy, block)) {
+            // Taken before the cancel, whose own words would replace the system's.
+            const QString why = block.isEmpty() ? factory.errorString() : copy.errorString();
             copy.cancelWriting();
-            return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
+            return fail(error,
+                        QStringLiteral("%1: %2").arg(block.isEmpty() ? factory.fileName() : working, why));
         }
     }
     if (!copy.commit())

@@ -22,12 +22,14 @@ bool createFactoryTables(const QString& path, QString* error = nullptr);
 // `path` and renamed into place.
 bool buildFactoryDatabase(const QString& path, QString* error = nullptr);
 
-// Why the engine finds the factory database damaged; empty when it is sound (or not there).
-QString factoryCopyDamage();
+// Why the factory database cannot serve as a new project, tested as any project is (a regular file, the
+// database header, the engine reading it, no damage, the tables and columns every project holds); empty
+// when it can (or when it is not there: copying it then says so).
+QString factoryCopyProblem();
 
 // On first start the working database is missing: it becomes a copy of the factory database (written
-// to a temporary file and renamed into place), unless that is damaged. An existing working database is
-// left alone. False when no working database could be provided.
+// to a temporary file and renamed into place), unless that cannot serve (nothing is written then). An
+// existing working database is left alone. False when no working database could be provided.
 bool ensureWorkingDatabase(QString* error = nullptr);
 
 }  // namespace kestal

@@ -68,6 +68,15 @@ QString createPartialFile(const QFileInfo& target, QString* error) {
     return {};
 }
 
+// The system's description when the engine met a refused read or write ("File too large" for its
+// "disk I/O error"), else the engine's own words for `code` ("database or disk is full").
+QString failureText(sqlite3* connection, int code) {
+    const int systemError = sqlite3_system_errno(connection);
+    if ((code & 0xff) == SQLITE_IOERR && systemError != 0)
+        return qt_error_string(systemError);
+    return QString::fromUtf8(sqlite3_errstr(code));
+}
+
 QString backup(const QString& source, const QString& partial) {
     QString error;
     const SqliteConnection from = openSqlite(source, SQLITE_OPEN_READONLY, &error);
@@ -80,11 +89,12 @@ QString backup(const QString& source, const QString& partial) {
     if (!run)
         return QString::fromUtf8(sqlite3_errmsg(to.get()));
     const int step = sqlite3_backup_step(run, -1);
+    // The finish gives the copy's connection the step's failure, and the system's error with it.
     const int finish = sqlite3_backup_finish(run);
     if (step != SQLITE_DONE)
-        return QString::fromUtf8(sqlite3_errstr(step));
+        return failureText(to.get(), step);
     if (finish != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(to.get()));
+        return failureText(to.get(), finish);
     return {};
 }
 

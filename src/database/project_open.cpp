@@ -4,41 +4,91 @@
 #include "common/project_database.h"
 #include "database_file_check.h"
 #include "database_integrity.h"
+#include "project_write_access.h"
 #include "schema_check.h"
+#include "sql_session.h"
+#include "stored_schema.h"
 
-#include <QSqlQuery>
+#include <QList>
 #include <QStringList>
 
 namespace kestal {
 
 namespace {
 
-// The tables the schema check never creates: a file without them is no project.
-const QStringList kFactoryTables = {QStringLiteral("Config"), QStringLiteral("Profiles"),
-                                    QStringLiteral("Rooms")};
+struct FactoryTableShape {
+    QString table;
+    QStringList columns;
+};
+
+// The tables the schema check never creates, and the columns of each that the oldest project the
+// program still opens holds: the check never adds them, so a table without one of them is some other
+// table of that name, whose columns the check would only pile up.
+const QList<FactoryTableShape>& factoryTableShapes() {
+    static const QList<FactoryTableShape> shapes = {
+        {QStringLiteral("Config"),
+         {QStringLiteral("commport"), QStringLiteral("config2"), QStringLiteral("config3"),
+          QStringLiteral("config4"), QStringLiteral("HouseId"), QStringLiteral("Room")}},
+        {QStringLiteral("Profiles"), {QStringLiteral("Profile Name"), QStringLiteral("data")}},
+        {QStringLiteral("Rooms"),
+         {QStringLiteral("RoomNumber"), QStringLiteral("RoomName"), QStringLiteral("PowerUp"),
+          QStringLiteral("comment"), QStringLiteral("Options"), QStringLiteral("dimvals1"),
+          QStringLiteral("Channel1Description")}},
+    };
+    return shapes;
+}
+
+ProjectFileCheck unreadable(const QString& engineText) {
+    return {ProjectFileCheck::Problem::Unreadable, engineText, {}, {}};
+}
+
+// A missing table counts before a misshapen one.
+ProjectFileCheck checkFactoryTables(const schema::StoredSchema& stored) {
+    for (const FactoryTableShape& shape : factoryTableShapes()) {
+        if (!stored.hasTable(shape.table))
+            return {ProjectFileCheck::Problem::MissingTable, {}, shape.table, {}};
+    }
+    for (const FactoryTableShape& shape : factoryTableShapes()) {
+        for (const QString& column : shape.columns) {
+            if (!stored.hasColumn(shape.table, column))
+                return {ProjectFileCheck::Problem::MisshapenTable, {}, shape.table, column};
+        }
+    }
+    return {};
+}
 
 }  // namespace
+
+QString ProjectFileCheck::reason() const {
+    switch (problem) {
+        case Problem::None:
+            return {};
+        case Problem::Unreadable:
+        case Problem::Damaged:
+            return engineText;
+        case Problem::MissingTable:
+            return QStringLiteral("the project has no table '%1'").arg(table);
+        case Problem::MisshapenTable:
+            return QStringLiteral("the project's table '%1' has no column '%2'").arg(table, column);
+    }
+    return {};
+}
 
 ProjectFileCheck checkProjectFile(const QString& path) {
     DatabaseConnection connection(path);
     if (!connection.isOpen())
-        return {};
-    QSqlQuery query(connection.database());
-    if (!query.prepare(QStringLiteral(
-            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")))
-        return {};
-    ProjectFileCheck check{true, {}, {}};
-    for (const QString& table : kFactoryTables) {
-        query.bindValue(0, table);
-        if (!query.exec() || !query.next())
-            return {};
-        if (query.value(0).toInt() == 0) {
-            check.missing = table;
-            break;
-        }
+        return unreadable(connection.errorText());
+    ProjectFileCheck check;
+    {
+        schema::SqlSession sql(connection.database());
+        schema::StoredSchema stored;
+        if (!stored.load(sql))
+            return unreadable(sql.lastError());
+        check = checkFactoryTables(stored);
     }
-    query.finish();
-    check.damage = databaseDamage(connection.database());
+    // Damage counts first: a damaged file may seem to lack what its damaged pages hold.
+    if (const QString damage = databaseDamage(connection.database()); !damage.isEmpty())
+        return {ProjectFileCheck::Problem::Damaged, damage, {}, {}};
     return check;
 }
 
@@ -46,24 +96,25 @@ bool prepareProjectToOpen(const QString& path) {
     if (!checkChosenDatabaseFile(path))
         return false;
     const ProjectFileCheck file = checkProjectFile(path);
-    if (!file.readable) {
-        reportCorruptDatabaseFile();
+    if (file.problem == ProjectFileCheck::Problem::Unreadable) {
+        reportCorruptDatabaseFile(path);
         return false;
     }
-    if (!file.damage.isEmpty()) {
-        reportDamagedDatabase(path, file.damage);
-        return false;
-    }
-    if (!file.missing.isEmpty()) {
-        reportMissingProjectTable(path, file.missing);
+    if (!file.usable()) {
+        reportDataFileError(path, file.reason());
         return false;
     }
     const SchemaCheckResult check = ensureDatabaseSchema(path);
     if (!check.completed) {
-        showMessage(check.errorText, MessageButtons::Ok, MessageIcon::Critical,
-                    QStringLiteral("File Problem"));
+        if (check.readOnly)
+            reportReadOnlyProjectToBeUpgraded(path);
+        else
+            showMessage(check.errorText, MessageButtons::Ok, MessageIcon::Critical,
+                        QStringLiteral("File Problem"));
         return false;
     }
+    if (!isProjectFileWritable(path))
+        reportReadOnlyProject(path);
     return true;
 }
 

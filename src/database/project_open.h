@@ -6,23 +6,37 @@
 namespace kestal {
 
 struct ProjectFileCheck {
-    // False when the file's list of tables could not be read.
-    bool readable = false;
-    // Why the engine finds the file damaged; empty when it is sound. It counts before a missing table.
-    QString damage;
-    // The first of the tables every project holds (Config, Profiles, Rooms) that the file lacks; empty
-    // when it has them all.
-    QString missing;
+    enum class Problem {
+        None,
+        // The engine could not read the file's list of tables.
+        Unreadable,
+        // The engine finds the file damaged.
+        Damaged,
+        // The file lacks one of the tables every project holds (Config, Profiles, Rooms).
+        MissingTable,
+        // One of those tables lacks a column every project's has: it is some other table of that name.
+        MisshapenTable,
+    };
+    Problem problem = Problem::None;
+    // The engine's words when it could not read the file or finds it damaged.
+    QString engineText;
+    // The table that is missing or misshapen, and the column a misshapen one lacks.
+    QString table;
+    QString column;
+
+    bool usable() const { return problem == Problem::None; }
+    // Why the file cannot be used, in the words the refusals show; empty when it can.
+    QString reason() const;
 };
 
-// Looks for the tables every project holds in the database at `path`, and checks it for damage,
-// changing nothing in the file.
+// Reads the tables and columns of the database at `path` and checks it for damage, changing nothing
+// in the file. The problems count in the order of ProjectFileCheck::Problem.
 ProjectFileCheck checkProjectFile(const QString& path);
 
 // Tests the file at `path` (a sound database file holding the settings, profile and room tables every
-// project has) and upgrades it in place. Shows why it cannot be used ("Database file corrupt.", the
-// damage, the missing table or the engine's error) and returns false; true when the program can switch
-// to it.
+// project has, each with the columns every project's has) and upgrades it in place. Shows why it cannot
+// be used ("Database file corrupt.", the damage, the missing or misshapen table, that it is read-only, or
+// the engine's error), naming the file, and returns false; true when the program can switch to it.
 [[nodiscard]] bool prepareProjectToOpen(const QString& path);
 
 }  // namespace kestal

@@ -26,8 +26,9 @@ FileDialogRequest saveDialogRequest() {
     return request;
 }
 
-void reportCopyProblem(const QString& description) {
-    showMessage(QStringLiteral("Problem copying databases:\r") + description, MessageButtons::Ok,
+void reportCopyProblem(const QString& description, const QString& target = QString()) {
+    const QString file = target.isEmpty() ? QString() : QStringLiteral("\rData file: '%1'").arg(target);
+    showMessage(QStringLiteral("Problem copying databases:\r") + description + file, MessageButtons::Ok,
                 MessageIcon::Critical, QStringLiteral("File Trouble"));
 }
 
@@ -82,7 +83,7 @@ void SaveDataWindow::command1Click(int index) {
     WindowRegistry::unload(WindowRegistry::byName(QStringLiteral("Tools")));
     const ProjectCopyResult copy = copyProjectDatabase(gDatabasePath, target);
     if (!copy.ok)
-        reportCopyProblem(copy.errorText);
+        reportCopyProblem(copy.errorText, target);
     else if (index == kSaveAndEdit)
         gDatabasePath = target;
     QPointer<SaveDataWindow> self(this);

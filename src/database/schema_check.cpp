@@ -11,8 +11,13 @@ namespace kestal {
 
 namespace {
 
-SchemaCheckResult failed(const QString& error) {
-    return {false, error};
+SchemaCheckResult failed(const QString& error, bool readOnly = false) {
+    return {false, error, readOnly};
+}
+
+SchemaCheckResult failed(const QSqlDatabase& database) {
+    const QSqlError error = database.lastError();
+    return failed(engineErrorText(error, database.databaseName()), isReadOnlyError(error));
 }
 
 }  // namespace
@@ -35,25 +40,25 @@ SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database) {
     schema::SqlSession sql(database);
     schema::StoredSchema stored;
     if (!stored.load(sql))
-        return failed(sql.lastError());
+        return failed(sql.lastError(), sql.lastErrorReadOnly());
     // A project stays one self-contained file: no write-ahead log beside it. (Fails harmlessly on a
     // file that cannot be written.)
     sql.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
 
     if (!database.transaction())
-        return failed(engineErrorText(database.lastError()));
+        return failed(database);
     schema::TableUpgrade upgrade(sql, stored);
     for (const schema::TableSchema& table : schema::projectTables()) {
         if (!upgrade.run(table)) {
-            const QString error = sql.lastError();
+            const SchemaCheckResult result = failed(sql.lastError(), sql.lastErrorReadOnly());
             database.rollback();
-            return failed(error);
+            return result;
         }
     }
     if (!database.commit()) {
-        const QString error = engineErrorText(database.lastError());
+        const SchemaCheckResult result = failed(database);
         database.rollback();
-        return failed(error);
+        return result;
     }
     return {};
 }

@@ -16,6 +16,8 @@ struct SchemaCheckResult {
     bool completed = true;
     // The database engine's own message when it ended early.
     QString errorText;
+    // It ended early because the file or its folder may not be written (errorText says so in words).
+    bool readOnly = false;
 };
 
 // Checks the database at gDatabasePath.

@@ -23,7 +23,7 @@ QSqlQuery* SqlSession::execute(const QString& sql, const QVariantList& values) {
         QSqlQuery query(database_);
         query.setForwardOnly(true);
         if (!query.prepare(sql)) {
-            lastError_ = engineErrorText(query.lastError());
+            keepError(query.lastError());
             return nullptr;  // not kept: the same text may prepare once the schema has changed
         }
         statement = statements_.insert(sql, std::move(query));
@@ -32,11 +32,16 @@ QSqlQuery* SqlSession::execute(const QString& sql, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     if (!query.exec()) {
-        lastError_ = engineErrorText(query.lastError());
+        keepError(query.lastError());
         query.finish();
         return nullptr;
     }
     return &query;
+}
+
+void SqlSession::keepError(const QSqlError& error) {
+    lastError_ = engineErrorText(error, database_.databaseName());
+    lastErrorReadOnly_ = isReadOnlyError(error);
 }
 
 bool SqlSession::run(const QString& sql, const QVariantList& values) {
@@ -61,7 +66,7 @@ std::optional<QList<QVariantList>> SqlSession::select(const QString& sql, const 
     }
     const bool failed = query->lastError().isValid();
     if (failed)
-        lastError_ = engineErrorText(query->lastError());
+        keepError(query->lastError());
     query->finish();
     if (failed)
         return std::nullopt;
@@ -80,9 +85,11 @@ bool SqlSession::inSavepoint(const std::function<bool()>& step) {
     if (ok)
         return run(QStringLiteral("RELEASE step"), {});
     const QString error = lastError_;
+    const bool readOnly = lastErrorReadOnly_;
     run(QStringLiteral("ROLLBACK TO step"), {});
     run(QStringLiteral("RELEASE step"), {});
     lastError_ = error;
+    lastErrorReadOnly_ = readOnly;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -23,6 +24,8 @@ class SqlSession {
     // Every row of a query, or nothing when it fails. Queries only read.
     std::optional<QList<QVariantList>> select(const QString& sql, const QVariantList& values = {});
     QString lastError() const { return lastError_; }
+    // Whether the last failure was a write refused because the file or its folder may not be written.
+    bool lastErrorReadOnly() const { return lastErrorReadOnly_; }
 
     // Runs `step` inside a savepoint: its changes stay when it returns true and are undone when it
     // returns false, so a failing step leaves nothing half done. The savepoint is opened by the step's
@@ -35,10 +38,12 @@ class SqlSession {
     bool run(const QString& sql, const QVariantList& values);
     // The statement prepared from `sql`, run with `values`; nothing when it failed (lastError() says why).
     QSqlQuery* execute(const QString& sql, const QVariantList& values);
+    void keepError(const QSqlError& error);
 
     QSqlDatabase& database_;
     QHash<QString, QSqlQuery> statements_;
     QString lastError_;
+    bool lastErrorReadOnly_ = false;
     bool inStep_ = false;
     bool savepointOpen_ = false;
 };

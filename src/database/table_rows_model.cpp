@@ -70,7 +70,7 @@ bool TableRowsModel::loadColumnTypes() {
     query.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
     query.addBindValue(table_);
     if (!query.exec())
-        return fail(engineErrorText(query.lastError()));
+        return fail(engineErrorText(query.lastError(), databasePath_));
     while (query.next()) {
         const int column = columnOf(query.value(0).toString());
         if (column >= 0)
@@ -110,11 +110,11 @@ bool TableRowsModel::select() {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        return fail(engineErrorText(query.lastError()));
+        return fail(engineErrorText(query.lastError(), databasePath_));
     if (filtered_)
         query.addBindValue(filterValue_);
     if (!query.exec())
-        return fail(engineErrorText(query.lastError()));
+        return fail(engineErrorText(query.lastError(), databasePath_));
     QList<Row> rows;
     while (query.next()) {
         Row row{query.value(0).toLongLong(), {}, {}};
@@ -147,7 +147,7 @@ bool TableRowsModel::deleteRow(int row) {
         query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)));
         query.addBindValue(*rowId);
         if (!query.exec())
-            return fail(engineErrorText(query.lastError()));
+            return fail(engineErrorText(query.lastError(), databasePath_));
     }
     beginRemoveRows({}, row, row);
     rows_.removeAt(row);
@@ -167,7 +167,7 @@ bool TableRowsModel::submitAll() {
         return fail(connection.errorText());
     QSqlDatabase& database = connection.database();
     if (!database.transaction())
-        return fail(engineErrorText(database.lastError()));
+        return fail(engineErrorText(database.lastError(), databasePath_));
     QList<std::optional<qint64>> newIds;
     for (const Row& row : std::as_const(rows_)) {
         QList<int> changed(row.changed.begin(), row.changed.end());
@@ -193,14 +193,14 @@ bool TableRowsModel::submitAll() {
         if (row.rowId)
             query.addBindValue(*row.rowId);
         if (!query.exec()) {
-            const QString error = engineErrorText(query.lastError());
+            const QString error = engineErrorText(query.lastError(), databasePath_);
             database.rollback();
             return fail(error);
         }
         newIds.append(row.rowId ? row.rowId : std::optional<qint64>(query.lastInsertId().toLongLong()));
     }
     if (!database.commit()) {
-        const QString error = engineErrorText(database.lastError());
+        const QString error = engineErrorText(database.lastError(), databasePath_);
         database.rollback();
         return fail(error);
     }

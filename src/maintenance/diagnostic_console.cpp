@@ -67,7 +67,7 @@ Reply logOn() {
         case DiagnosticLog::StartResult::Failed:
             break;
     }
-    return QStringLiteral("Log file could not be created: ") + path;
+    return QStringLiteral("Log file could not be created: %1 (%2)").arg(path, diagnosticLog().failure());
 }
 
 Reply logOff() {

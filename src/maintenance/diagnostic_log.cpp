@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/windows1252.h"
+#include "common/write_whole.h"
 #include "link/link_state.h"
 
 #include <QLocale>
@@ -21,8 +22,11 @@ DiagnosticLog::StartResult DiagnosticLog::start(const QString& path, const QStri
         return StartResult::AlreadyOn;
     file_.close();
     file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Unbuffered, a refused write is seen with the system's reason where it happens.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        failure_ = file_.errorString();
         return StartResult::Failed;
+    }
     const QString header = QStringLiteral("# KIVO Log file created at") + logTimeStamp(now_()) +
                            QStringLiteral("\r\n# Data file: ") + databasePath + QStringLiteral("\r\n");
     if (!writeFlushed(toWindows1252(header))) {
@@ -43,13 +47,19 @@ bool DiagnosticLog::stop() {
     return true;
 }
 
-void DiagnosticLog::write(const QByteArray& bytes) {
-    if (file_.isOpen())
-        writeFlushed(bytes);
+bool DiagnosticLog::write(const QByteArray& bytes) {
+    if (!file_.isOpen() || writeFlushed(bytes))
+        return true;
+    gLoggingOn = false;
+    file_.close();
+    return false;
 }
 
 bool DiagnosticLog::writeFlushed(const QByteArray& bytes) {
-    return file_.write(bytes) == bytes.size() && file_.flush();
+    if (writeWhole(file_, bytes) && file_.flush())
+        return true;
+    failure_ = file_.errorString();
+    return false;
 }
 
 DiagnosticLog& diagnosticLog() {

@@ -20,12 +20,16 @@ class DiagnosticLog {
     enum class StartResult { Started, AlreadyOn, Failed };
 
     // Creates the file anew with its two header lines and sets gLoggingOn; while logging is on nothing
-    // changes. When the file cannot be created or written logging stays off.
+    // changes. When the file cannot be created or written logging stays off (failure() says why).
     StartResult start(const QString& path, const QString& databasePath);
     // Clears gLoggingOn, writes the closing line and closes the file; false when logging was off.
     bool stop();
-    // Traffic exactly as it passed; nothing is added.
-    void write(const QByteArray& bytes);
+    // Traffic exactly as it passed; nothing is added. False when the file refused it: logging has then
+    // stopped, and the file keeps what was written before.
+    bool write(const QByteArray& bytes);
+    // The system's reason of the last failed start or write.
+    QString failure() const { return failure_; }
+    QString path() const { return file_.fileName(); }
 
     // The time the header and closing lines show; the system's time unless a test sets another.
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
@@ -34,6 +38,7 @@ class DiagnosticLog {
     bool writeFlushed(const QByteArray& bytes);
 
     QFile file_;
+    QString failure_;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
 };
 

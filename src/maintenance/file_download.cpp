@@ -1,6 +1,7 @@
 #include "file_download.h"
 
 #include "common/clock.h"
+#include "common/write_whole.h"
 #include "web_request.h"
 #include "web_settings.h"
 
@@ -46,7 +47,9 @@ FileDownload::~FileDownload() {
 
 bool FileDownload::start() {
     file_ = std::make_unique<QTemporaryFile>(QDir(folder_).filePath(QString::fromLatin1(kTemporaryPattern)));
-    if (!file_->open()) {
+    // Unbuffered, a write the disk refuses is seen with the system's reason where it happens (a buffered
+    // one fails later as "Unknown error"). QTemporaryFile offers its open with a mode only as a QFile.
+    if (!static_cast<QFile&>(*file_).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         outcome_ = Outcome::FileError;
         failureText_ = file_->errorString();
         file_.reset();
@@ -157,7 +160,7 @@ void FileDownload::readBody() {
     }
     if (data.isEmpty())
         return;
-    if (file_->write(data) != data.size()) {
+    if (!writeWhole(*file_, data)) {
         fail(Outcome::FileError, file_->errorString());
         return;
     }

@@ -1,5 +1,7 @@
 #include "firmware_scrambler.h"
 
+#include "common/write_whole.h"
+
 #include "firmware_line_reader.h"
 #include "firmware_record.h"
 
@@ -54,7 +56,7 @@ class RecordFilter {
 };
 
 bool writeLine(QIODevice& copy, const QByteArray& line) {
-    return copy.write(line) == line.size() && copy.write("\r\n", 2) == 2;
+    return writeWhole(copy, line + "\r\n");
 }
 
 ScrambleResult failed(const QString& text) {
@@ -148,8 +150,9 @@ ScrambleResult writeScrambledCopy(const QString& sourcePath, int bootBlock, cons
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         return notWritten(QStringLiteral("cannot read %1: %2").arg(sourcePath, source.errorString()));
+    // Unbuffered, a refused write is seen with the system's reason where it happens.
     QSaveFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly))
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return notWritten(copy.errorString());
     const ScrambleResult result = scrambleFirmware(source, copy, bootBlock, keepGoing);
     if (result.end != ScrambleEnd::Written) {

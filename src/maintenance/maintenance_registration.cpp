@@ -19,6 +19,10 @@
 #include "web_upgrade_window.h"
 #include "wired_upgrade.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
 namespace kestal {
 
 void registerMaintenanceSubsystem() {
@@ -32,7 +36,15 @@ void registerMaintenanceSubsystem() {
     hooks.getUpdateClicked = getUpdateClicked;
     hooks.getLatestVersionClicked = getLatestVersionClicked;
     hooks.upgradeClicked = developerUpgradeClicked;
-    hooks.writeTrafficLog = [](const QByteArray& bytes) { diagnosticLog().write(bytes); };
+    hooks.writeTrafficLog = [](const QByteArray& bytes) {
+        if (diagnosticLog().write(bytes))
+            return;
+        // Told in the console once the traffic that met the failure has been shown.
+        const QString note =
+            QStringLiteral(" [the log file %1 could not be written (%2): logging has stopped]")
+                .arg(QDir::toNativeSeparators(diagnosticLog().path()), diagnosticLog().failure());
+        QTimer::singleShot(0, qApp, [note] { consoleEcho().append(note); });
+    };
     if (consoleEcho().text().isEmpty())
         consoleEcho().setText(kConsoleGreeting);
     setToolsProgressDisplay([](const QString& text) {

@@ -39,12 +39,20 @@ void frmKivDiagram::cmdChoosePrinter_Click() {
         printerChanged_();
 }
 
-QString frmKivDiagram::printToCaption() {
+namespace {
+
+// The PDF file or the printer the diagram goes to.
+QString printTargetName() {
     const PrinterTarget& printer = currentPrinter();
-    QString name = printer.pdfFile;
-    if (name.isEmpty())
-        name = printer.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : printer.printerName;
-    return QStringLiteral("Print to : ") + name;
+    if (!printer.pdfFile.isEmpty())
+        return printer.pdfFile;
+    return printer.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : printer.printerName;
+}
+
+}  // namespace
+
+QString frmKivDiagram::printToCaption() {
+    return QStringLiteral("Print to : ") + printTargetName();
 }
 
 void frmKivDiagram::load() {
@@ -92,8 +100,11 @@ void frmKivDiagram::DoIt(const QString& target) {
         WorkProgress progress(QStringLiteral("Printing the diagram..."),
                               diagramPageCount(cells_.diagramUnitCount(), cells_.linkMapMode),
                               kProgressFromPages);
-        printDiagram(cells_, diagramTitle(), currentPrinter(),
-                     [&progress](int page, int) { progress.setDone(page - 1); });
+        // A file that cannot be made, or a printer that cannot be reached, is said, not passed over.
+        if (!printDiagram(cells_, diagramTitle(), currentPrinter(),
+                          [&progress](int page, int) { progress.setDone(page - 1); }))
+            showMessage(QStringLiteral("The diagram could not be printed to %1.").arg(printTargetName()),
+                        MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
         return;
     }
     if (preview_)

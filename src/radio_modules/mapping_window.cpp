@@ -8,6 +8,7 @@
 #include "common/twips_placement.h"
 #include "common/user_change.h"
 #include "common/window_registry.h"
+#include "common/write_whole.h"
 #include "database/record_navigator.h"
 #include "database/room_map.h"
 #include "kiv_diagram.h"
@@ -514,20 +515,25 @@ void MappingWindow::command6Click() {
     if (!self || answer.outcome != FileDialogOutcome::Chosen)
         return;
     const QString& path = answer.path;
-    if (!writeReport(path))
-        showMessage(QStringLiteral("The report could not be written to ") + path, MessageButtons::Ok,
-                    MessageIcon::Critical, kTrouble);
+    QString error;
+    if (!writeReport(path, &error))
+        showMessage(QStringLiteral("The report could not be written to %1: %2").arg(path, error),
+                    MessageButtons::Ok, MessageIcon::Critical, kTrouble);
 }
 
-bool MappingWindow::writeReport(const QString& path) {
+bool MappingWindow::writeReport(const QString& path, QString* error) {
     QByteArray report;
     {
         DatabaseConnection connection;
         report = mappingReport(reportedReceivers(connection.database()));
     }
     // A report is whole or not there: an old file is replaced only once the new one is written.
+    // Unbuffered, a refused write is seen with the system's reason where it happens.
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(report) == report.size() && file.commit();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeWhole(file, report) && file.commit())
+        return true;
+    *error = file.errorString();
+    return false;
 }
 
 void MappingWindow::cmdDiagramClick() {

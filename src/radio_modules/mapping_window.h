@@ -66,7 +66,9 @@ class MappingWindow : public QWidget {
     void formActivate();
     std::optional<ReceiverAddress> currentReceiver() const;
     ReceiverAddress typedReceiver() const;
-    bool writeReport(const QString& path);
+    // False with the system's reason in `error` when the file could not be written; then no part of it
+    // is left and an old file of the name is whole.
+    bool writeReport(const QString& path, QString* error);
 
     QList<ReceiverAddress> receivers_;
     QList<ReceiverMapRecord> records_;

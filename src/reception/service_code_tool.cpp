@@ -1,6 +1,7 @@
 // Sets the service code that opens the reception desk whatever its password: reads the nine upper-case
 // letters from standard input and keeps only their hash in kestal.ini of the program folder
 // (KESTAL_HOME). "--clear" removes it, so that only the reception password opens the desk.
+#include "common/file_size_signal.h"
 #include "common/settings.h"
 #include "password_hash.h"
 #include "unlock_check.h"
@@ -11,13 +12,19 @@
 using namespace kestal;
 
 int main(int argc, char** argv) {
+    ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QString key = QString::fromLatin1(kServiceCodeSetting);
     const QStringList arguments = app.arguments().mid(1);
+    const auto notWritten = [&err] {
+        err << "The service code was not changed: " << settingsPath() << " could not be written.\n";
+        return 1;
+    };
     if (arguments == QStringList{QStringLiteral("--clear")}) {
-        setSetting(key, QString());
+        if (!setSetting(key, QString()))
+            return notWritten();
         out << "Service code removed.\n";
         return 0;
     }
@@ -30,7 +37,8 @@ int main(int argc, char** argv) {
         err << "A service code is nine upper-case letters A to Z.\n";
         return 1;
     }
-    setSetting(key, passwordHash(code));
-    out << "Service code set in " << programPath(QStringLiteral("kestal.ini")) << ".\n";
+    if (!setSetting(key, passwordHash(code)))
+        return notWritten();
+    out << "Service code set in " << settingsPath() << ".\n";
     return 0;
 }

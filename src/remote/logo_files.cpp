@@ -1,5 +1,8 @@
 #include "logo_files.h"
 
+#include "common/write_whole.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -89,11 +92,17 @@ LogoImage placeLogoPicture(const QImage& picture) {
 }
 
 std::optional<LogoFileError> writeLogoBitmap(const QString& path, const LogoImage& image) {
-    QSaveFile file(path);
-    // A 32-bit image is written with 24 bits a pixel.
+    // A 32-bit image is written with 24 bits a pixel. Made in memory first: the image writer takes a
+    // write the disk cut short for a whole one.
     const QImage pixels = image.image().convertToFormat(QImage::Format_RGB32);
-    if (!file.open(QIODevice::WriteOnly) || !pixels.save(&file, "BMP") || !file.commit())
-        return LogoFileError{kLogoFileAccessError, file.errorString()};
+    QBuffer bitmap;
+    bitmap.open(QIODevice::WriteOnly);
+    pixels.save(&bitmap, "BMP");
+    // Unbuffered, a refused write is seen with the system's reason where it happens.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeWhole(file, bitmap.data()) ||
+        !file.commit())
+        return LogoFileError{kLogoFileAccessError, QStringLiteral("%1: %2").arg(path, file.errorString())};
     return std::nullopt;
 }
 

@@ -1051,7 +1051,7 @@ ChannelWindow* showChannelWindow() {
     return window;
 }
 
-bool room_report(const QString& fileName) {
+bool room_report(const QString& fileName, QString* error) {
     if (ChannelWindow* window = WindowRegistry::loaded<ChannelWindow>())
         window->submitPendingEdits();
     const QDateTime started = localDateTime();
@@ -1059,7 +1059,7 @@ bool room_report(const QString& fileName) {
     std::unique_ptr<WorkProgress> progress;
     return writeRoomReport(
         gDatabasePath, fileName, started, QLocale::system().toString(started.date(), QLocale::ShortFormat),
-        nullptr, [&progress](int written, int total) {
+        error, [&progress](int written, int total) {
             if (!progress)
                 progress = std::make_unique<WorkProgress>(QStringLiteral("Writing the room report..."), total,
                                                           kProgressFromRooms);

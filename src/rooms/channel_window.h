@@ -245,8 +245,9 @@ ChannelWindow* showChannelWindow();
 ChannelWindow* loadChannelWindow();
 // The room report of the whole project into the file, Rich Text or CSV by its name. A loaded editor's
 // pending edits are written first, as leaving its row would; it keeps its row. False when the report
-// could not be written (an old file then stays as it was).
-bool room_report(const QString& fileName);
+// could not be written, with the reason in `error` (an old file then stays as it was, and no part of the
+// new one is left).
+bool room_report(const QString& fileName, QString* error = nullptr);
 // Whether the Ignore Options button is offered (the project's option bit 1); applies to the loaded
 // editor and to one loaded later.
 void setIgnoreOptionsButtonShown(bool shown);

@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/windows1252.h"
+#include "common/write_whole.h"
 #include "rooms_fields.h"
 
 #include <QHash>
@@ -105,7 +106,7 @@ class ReportRows {
             return fail(connection_.errorText(), error);
         QSqlQuery count(connection_.database());
         if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM \"Rooms\"")) || !count.next())
-            return fail(engineErrorText(count.lastError()), error);
+            return fail(engineErrorText(count.lastError(), path()), error);
         count_ = count.value(0).toInt();
         // Names only from the fixed list; rows of one number keep the table's order.
         const QStringList fields = reportFields();
@@ -118,17 +119,18 @@ class ReportRows {
         query_.setForwardOnly(true);
         if (!query_.exec(QStringLiteral("SELECT %1 FROM \"Rooms\" ORDER BY \"%2\", rowid")
                              .arg(quoted.join(QLatin1Char(',')), kRoomNumberField)))
-            return fail(engineErrorText(query_.lastError()), error);
+            return fail(engineErrorText(query_.lastError(), path()), error);
         return true;
     }
 
     int count() const { return count_; }
+    QString path() { return connection_.database().databaseName(); }
     // Moves to the next row; false at the end, or with `error` when reading failed.
     bool next(QString* error) {
         if (query_.next())
             return true;
         if (query_.lastError().isValid())
-            fail(engineErrorText(query_.lastError()), error);
+            fail(engineErrorText(query_.lastError(), path()), error);
         return false;
     }
     bool failed() const { return failed_; }
@@ -211,7 +213,7 @@ bool writeRoomReport(const QString& databasePath, RoomReportFormat format, QIODe
     // One room's bytes at a time, in a buffer that keeps its room for the next.
     QByteArray piece;
     const auto put = [&] {
-        const bool written = out.write(piece) == piece.size();
+        const bool written = writeWhole(out, piece);
         if (!written && error)
             *error = out.errorString();
         piece.truncate(0);
@@ -237,9 +239,10 @@ bool writeRoomReport(const QString& databasePath, RoomReportFormat format, QIODe
 
 bool writeRoomReport(const QString& databasePath, const QString& fileName, const QDateTime& started,
                      const QString& shortDate, QString* error, const RoomReportProgress& progress) {
-    // Only a complete report replaces an old file.
+    // Only a complete report replaces an old file. Unbuffered: a refused write is seen, with the system's
+    // reason, where it happens rather than as a failed commit without one.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;

@@ -6,6 +6,7 @@
 // standard error ("shown windows: KIVO"), closes that window as its close box does and ends the program.
 // KESTAL_WINDOW_PICTURES=<folder> saves a picture of every window there instead (scripts/screenshots).
 #include "common/design_font.h"
+#include "common/file_size_signal.h"
 #include "common/message_box.h"
 #include "common/widget_colour_dialogs.h"
 #include "common/widget_file_dialogs.h"
@@ -68,6 +69,7 @@ int closeWindowAfterStartup(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignoreFileSizeSignal();
     QApplication app(argc, argv);
     // The program ends only the orderly way (the main window's quit), never because a reload of the
     // main window closed the last visible window for a moment.

@@ -83,10 +83,14 @@ void roomReportClick() {
     const FileDialogAnswer answer = showSaveDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen || answer.path.isEmpty())
         return;
-    // The report's own failures end the item without a message, like a Cancel.
+    // A report that could not be written says so, as a save does: no file is left of it.
     const auto report = mainWindowSeams().roomReport;
-    if (!report(answer.path))
+    QString error;
+    if (!report(answer.path, &error)) {
+        showMessage(QStringLiteral("The room report could not be written to %1:\r%2").arg(answer.path, error),
+                    MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("File Trouble"));
         return;
+    }
     showMessage(QStringLiteral("Report created at:\r") + answer.path, MessageButtons::Ok,
                 MessageIcon::Information, QStringLiteral("Report Complete"));
 }

@@ -17,7 +17,7 @@ struct MainWindowSeams {
     QHash<QString, std::function<void()>> menuWindows;
     // Writes the room report to the path (rich text for a name ending in ".rtf" in any case, else
     // CSV); false when it failed.
-    std::function<bool(const QString& path)> roomReport;
+    std::function<bool(const QString& path, QString* error)> roomReport;
     // The volt-free and PIR window "VoltFree" (created hidden when needed), and the rebuild of its
     // module list once a menu item has set its mode; `boxesReadied` when the item put fresh values in
     // its boxes.

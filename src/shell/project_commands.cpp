@@ -29,8 +29,8 @@ void fileNewClick() {
 
 void restoreDefaultDatabase() {
     // Refused before any window lets go of the open project.
-    if (const QString damage = factoryCopyDamage(); !damage.isEmpty()) {
-        reportDamagedDatabase(factoryDatabasePath(), damage);
+    if (const QString problem = factoryCopyProblem(); !problem.isEmpty()) {
+        reportDataFileError(factoryDatabasePath(), problem);
         return;
     }
     const QString commPort = QString::number(WindowRegistry::instance<OptionsWindow>()->commPortNumber());

@@ -11,6 +11,7 @@
 #include "database/factory_database.h"
 #include "database/project_copy.h"
 #include "database/project_open.h"
+#include "database/project_write_access.h"
 #include "database/schema_check.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
@@ -123,23 +124,24 @@ bool StartUp::openProjectDatabase(const QString& projectPath) {
         removeLeftoverPartialCopies(programPath(kDefaultDatabase));
     if (checkDatabaseFile(gDatabasePath) == DatabaseFileCheck::EndProgram)
         return false;
-    // Refused before the schema check, which would write to the file. A file whose tables cannot be
-    // listed is left to the schema check, which names the engine's error.
+    // Refused before the schema check, which would write to the file.
     const ProjectFileCheck file = checkProjectFile(gDatabasePath);
-    if (!file.damage.isEmpty()) {
-        reportUnusableDatabase(gDatabasePath, file.damage);
-        return false;
-    }
-    if (!file.missing.isEmpty()) {
-        reportMissingProjectTable(gDatabasePath, file.missing);
-        reportCannotContinue();
+    if (!file.usable()) {
+        reportUnusableDatabase(gDatabasePath, file.reason());
         return false;
     }
     const SchemaCheckResult schema = ensureDatabaseSchema(gDatabasePath);
+    if (schema.readOnly) {
+        reportReadOnlyProjectToBeUpgraded(gDatabasePath);
+        reportCannotContinue();
+        return false;
+    }
     if (!schema.completed) {
         reportUnusableDatabase(gDatabasePath, schema.errorText);
         return false;
     }
+    if (!isProjectFileWritable(gDatabasePath))
+        reportReadOnlyProject(gDatabasePath);
     return true;
 }
 

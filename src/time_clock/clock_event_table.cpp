@@ -42,7 +42,7 @@ QString selectAllSql() {
 bool readRows(QSqlDatabase& database, QList<EventRow>& rows, QString* error) {
     QSqlQuery query(database);
     if (!query.exec(selectAllSql())) {
-        *error = query.lastError().text();
+        *error = engineErrorText(query.lastError(), database.databaseName());
         return false;
     }
     while (query.next()) {
@@ -60,13 +60,13 @@ bool execute(QSqlDatabase& database, const QString& sql, const QVariantList& val
              qint64* insertedRowId = nullptr) {
     QSqlQuery query(database);
     if (!query.prepare(sql)) {
-        *error = query.lastError().text();
+        *error = engineErrorText(query.lastError(), database.databaseName());
         return false;
     }
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec()) {
-        *error = query.lastError().text();
+        *error = engineErrorText(query.lastError(), database.databaseName());
         return false;
     }
     if (insertedRowId)
@@ -99,7 +99,7 @@ bool insertRow(QSqlDatabase& database, const QStringList& columns, const QVarian
 bool replaceRows(QSqlDatabase& database, const QList<DecodedEvent>& events, QString* error) {
     QSqlQuery first(database);
     if (!first.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(kTable))) {
-        *error = first.lastError().text();
+        *error = engineErrorText(first.lastError(), database.databaseName());
         return false;
     }
     qint64 kept = 0;
@@ -225,7 +225,7 @@ bool replaceEventRows(const QString& databasePath, const QList<DecodedEvent>& ev
     }
     QSqlDatabase& database = connection.database();
     if (!database.transaction()) {
-        *error = database.lastError().text();
+        *error = engineErrorText(database.lastError(), database.databaseName());
         return false;
     }
     if (!replaceRows(database, events, error)) {
@@ -233,7 +233,7 @@ bool replaceEventRows(const QString& databasePath, const QList<DecodedEvent>& ev
         return false;
     }
     if (!database.commit()) {
-        *error = database.lastError().text();
+        *error = engineErrorText(database.lastError(), database.databaseName());
         database.rollback();
         return false;
     }

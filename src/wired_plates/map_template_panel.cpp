@@ -4,6 +4,7 @@
 #include "common/message_box.h"
 #include "common/twips_placement.h"
 #include "common/work_progress.h"
+#include "common/write_whole.h"
 #include "database/record_navigator.h"
 #include "template_file_import.h"
 #include "wired_map_entry.h"
@@ -207,10 +208,13 @@ void MapTemplatePanel::exportClicked() {
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;
     // Written beside the target and renamed into place, so a failed export leaves the old file whole.
+    // Unbuffered, a refused write is seen with the system's reason where it happens.
     QSaveFile file(answer.path);
     const QByteArray bytes = TemplateFile::fileBytes(config_.headerText, QDateTime::currentDateTime(), *rows);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        trouble(QStringLiteral("The template file could not be written: ") + file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeWhole(file, bytes) ||
+        !file.commit())
+        trouble(QStringLiteral("The template file %1 could not be written: %2")
+                    .arg(answer.path, file.errorString()));
 }
 
 void MapTemplatePanel::importClicked() {

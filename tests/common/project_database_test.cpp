@@ -49,8 +49,9 @@ TEST(EngineErrorText, IsTheEnginesOwnMessageWithoutTheDriversWords) {
         QString expected;
     };
     const Case cases[] = {
+        // Said in words naming the file, not as the engine's "attempt to write a readonly database".
         {"read-only file", statementError(project, QStringLiteral("INSERT INTO Rooms VALUES (1)"), true),
-         QStringLiteral("attempt to write a readonly database")},
+         QStringLiteral("The project file '%1' is read-only: changes cannot be saved.").arg(project)},
         {"no database", statementError(notes, QStringLiteral("SELECT * FROM Rooms")),
          QStringLiteral("file is not a database")},
         {"no table", statementError(project, QStringLiteral("SELECT * FROM Missing")),
@@ -59,7 +60,8 @@ TEST(EngineErrorText, IsTheEnginesOwnMessageWithoutTheDriversWords) {
          QStringLiteral("Driver not loaded")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(engineErrorText(c.error), c.expected) << c.name << ": " << c.error.text().toStdString();
+        EXPECT_EQ(engineErrorText(c.error, project), c.expected)
+            << c.name << ": " << c.error.text().toStdString();
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ QString writeFile(const QString& path, const QByteArray& content) {
     return path;
 }
 
-QList<Shown> corrupt(const QString&) {
-    return {{QStringLiteral("Database file corrupt."), QStringLiteral("File Problem")}};
+QList<Shown> corrupt(const QString& path) {
+    return {{QStringLiteral("Database file corrupt.\r\nData file: '%1'").arg(path),
+             QStringLiteral("File Problem")}};
 }
 
 QList<Shown> notARegularFile(const QString& path) {

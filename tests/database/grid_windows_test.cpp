@@ -152,7 +152,10 @@ TEST_F(ProfilesWindowTest, AFailedWriteIsShownAsADataError) {
     click(window, "cmdUpdate");
 
     ASSERT_EQ(messages.shown().size(), 1);
-    EXPECT_EQ(messages.shown()[0].text, "Data error event hit err:attempt to write a readonly database");
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Data error event hit err:The project file '%1' is read-only: changes cannot be "
+                             "saved.")
+                  .arg(gDatabasePath));
 }
 
 // The events window.
@@ -254,7 +257,9 @@ TEST_F(EventsWindowTest, AFailedWriteShowsTheEnginesMessage) {
     box(1)->setText(QStringLiteral("Early"));
     click(window, "cmdUpdate");
     click(window, "cmdDelete");
-    EXPECT_EQ(messages.texts(), QStringList(2, QStringLiteral("attempt to write a readonly database")));
+    EXPECT_EQ(messages.texts(),
+              QStringList(2, QStringLiteral("The project file '%1' is read-only: changes cannot be saved.")
+                                 .arg(gDatabasePath)));
     EXPECT_EQ(rows("SELECT Comment FROM Events ORDER BY rowid"),
               (QStringList{"Morning", "Other channel", "Evening"}));
 }

@@ -13,6 +13,7 @@
 #include "support/clipped_text.h"
 #include "support/link_test_environment.h"
 #include "support/recording_file_dialogs.h"
+#include "support/refused_writes.h"
 #include "support/stub_windows.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +173,9 @@ TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
         QString message;     // "<path>" stands for the chosen file's full path
         QString title;
     };
-    const QString corrupt = QStringLiteral("Database file corrupt.");
+    const QString corrupt = QStringLiteral("Database file corrupt.\r\nData file: '<path>'");
+    const QString otherShape =
+        QStringLiteral("Data File Error: the project's table '%1' has no column '%2'\r\nData file: '<path>'");
     const QString fileProblem = QStringLiteral("File Problem");
     const QList<Case> cases = {
         {"text.kvd", "Rooms and channels\r\n", nullptr, nullptr, corrupt, fileProblem},
@@ -195,6 +198,23 @@ TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
          "CREATE TABLE Config (commport INTEGER); CREATE TABLE Profiles (data TEXT);",
          nullptr,
          kNoTable.arg(QStringLiteral("Rooms")),
+         kDataFileError},
+        {"empty.kvd", {}, nullptr, nullptr, corrupt, fileProblem},
+        // The tables every project holds, of another shape: the check would only add its columns.
+        {"other-config.kvd",
+         {},
+         "CREATE TABLE Config (x BLOB); INSERT INTO Config VALUES (x'00');"
+         "CREATE TABLE Profiles (\"Profile Name\" TEXT, data TEXT); CREATE TABLE Rooms (RoomNumber INTEGER);",
+         nullptr,
+         otherShape.arg(QStringLiteral("Config"), QStringLiteral("commport")),
+         kDataFileError},
+        {"other-rooms.kvd",
+         {},
+         "CREATE TABLE Config (commport INTEGER, config2 INTEGER, config3 INTEGER, config4 TEXT, HouseId "
+         "INTEGER, Room INTEGER); CREATE TABLE Profiles (\"Profile Name\" TEXT, data TEXT);"
+         "CREATE TABLE Rooms (a, b); INSERT INTO Rooms VALUES (1, 2);",
+         nullptr,
+         otherShape.arg(QStringLiteral("Rooms"), QStringLiteral("RoomNumber")),
          kDataFileError},
         // The engine reads it, but its Groups page is damaged: writing into it would damage it further.
         {"damaged.kvd", fileBytes(QStringLiteral(KESTAL_DATABASE_FIXTURES "/damaged_groups_page.kvd")),
@@ -267,8 +287,11 @@ TEST_F(ProjectFilesTest, AProjectThatCannotBeBroughtUpToDateIsRefusedWithTheEngi
         runLoadData();
 
         ASSERT_EQ(env.messages.shown().size(), 1);
-        EXPECT_EQ(env.messages.shown()[0].text, "attempt to write a readonly database");
-        EXPECT_EQ(env.messages.shown()[0].title, "File Problem");
+        EXPECT_EQ(env.messages.shown()[0].text,
+                  QStringLiteral("The project file '%1' is read-only: changes cannot be saved.\r\nIt must be "
+                                 "brought up to date before it can be opened.")
+                      .arg(chosen));
+        EXPECT_EQ(env.messages.shown()[0].title, "Data file error.");
         EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
         EXPECT_EQ(fileBytes(chosen), chosenBefore);
         EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
@@ -276,6 +299,26 @@ TEST_F(ProjectFilesTest, AProjectThatCannotBeBroughtUpToDateIsRefusedWithTheEngi
         EXPECT_TRUE(gConfirmExit);
         EXPECT_NE(WindowRegistry::byName(QStringLiteral("Channel")), nullptr);
     }
+}
+
+// A current project the user may not change opens, and is said to be read-only once, naming it.
+TEST_F(ProjectFilesTest, ACurrentProjectThatCannotBeChangedOpensAndIsSaidToBeReadOnly) {
+    const QString current = file(QStringLiteral("current.kvd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), current));
+    makeUnwritable(current);
+    const QByteArray before = fileBytes(current);
+    dialogs.choose(current);
+
+    runLoadData();
+
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text,
+              QStringLiteral("The project file '%1' is read-only: changes cannot be saved.").arg(current));
+    EXPECT_EQ(env.messages.shown()[0].title, "Read-Only Project");
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(gDatabasePath, current);
+    ASSERT_EQ(reloads.size(), 1);
+    EXPECT_EQ(fileBytes(current), before);
 }
 
 // Saving a project.
@@ -408,7 +451,9 @@ TEST_F(SaveDataTest, AFailedCopyIsReportedAndSaveAndEditStaysOnTheOpenProject) {
     window->command1Click(SaveDataWindow::kSaveAndEdit);
 
     ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_EQ(env.messages.shown()[0].text, "Problem copying databases:\rPath not found");
+    EXPECT_EQ(env.messages.shown()[0].text,
+              QStringLiteral("Problem copying databases:\rPath not found\rData file: '%1'")
+                  .arg(file(QStringLiteral("gone/copy.kvd"))));
     EXPECT_EQ(env.messages.shown()[0].title, "File Trouble");
     EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
     EXPECT_EQ(gDatabasePath, open);
@@ -416,6 +461,53 @@ TEST_F(SaveDataTest, AFailedCopyIsReportedAndSaveAndEditStaysOnTheOpenProject) {
     EXPECT_EQ(reloads[0].path, open);
     EXPECT_TRUE(gConfirmExit);
     expectWindowReadyForAnotherTry(false);
+}
+
+// Save a Copy to a disk that refuses it (a file-size limit, which once ended the program by SIGXFSZ, a
+// full or a read-only filesystem): it says which file and why, the file there stays whole, and no part of
+// the copy or its journal is left beside it.
+TEST_F(SaveDataTest, ACopyTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
+    const QString open = gDatabasePath;
+    const QByteArray openBefore = fileBytes(open);
+    const QByteArray old = "an older copy";
+    const auto saveACopy = [&](const QString& target, const QString& why) {
+        const QStringList before =
+            QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        env.messages.clear();
+        window->show();
+        dialogs.choose(target);
+        QTest::mouseClick(button(0), Qt::LeftButton);
+        EXPECT_EQ(
+            env.messages.texts(),
+            QStringList{QStringLiteral("Problem copying databases:\r%1\rData file: '%2'").arg(why, target)});
+        EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_EQ(gDatabasePath, open);
+        EXPECT_EQ(fileBytes(open), openBefore);
+    };
+
+    const QString target = file(QStringLiteral("copy.kvd"));
+    {
+        QFile existing(target);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write(old);
+    }
+    {
+        const test::FileSizeLimit limit(64 * 1024);
+        saveACopy(target, QStringLiteral("File too large"));
+    }
+    EXPECT_EQ(fileBytes(target), old);
+
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only filesystem" : "full filesystem");
+        test::SmallFilesystem disk(64 * 1024);
+        if (!disk.isReady())
+            GTEST_SKIP() << disk.whyNot();
+        if (readOnly)
+            ASSERT_TRUE(disk.makeReadOnly());
+        saveACopy(
+            disk.filePath(QStringLiteral("copy.kvd")),
+            readOnly ? QStringLiteral("Read-only file system") : QStringLiteral("database or disk is full"));
+    }
 }
 
 TEST_F(SaveDataTest, AProjectTheEngineCannotReadIsReportedWithItsMessage) {
@@ -432,7 +524,10 @@ TEST_F(SaveDataTest, AProjectTheEngineCannotReadIsReportedWithItsMessage) {
 
     window->command1Click(SaveDataWindow::kSaveCopy);
 
-    EXPECT_EQ(env.messages.texts(), QStringList{"Problem copying databases:\rfile is not a database"});
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{QStringLiteral("Problem copying databases:\rfile is not a database\rData file: '%1'")
+                        .arg(target)});
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 

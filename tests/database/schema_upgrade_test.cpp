@@ -260,13 +260,16 @@ TEST_P(UnwritableFile, AddsNothingAndEndsOnlyWithoutUsableInputModules) {
     makeUnwritable(file);
     const QByteArray before = fileBytes(file);
     const SchemaCheckResult result = ensureDatabaseSchema(file);
-    EXPECT_EQ(result.completed, QByteArray(GetParam().error).isEmpty());
-    EXPECT_EQ(result.errorText, QString::fromUtf8(GetParam().error));
+    const bool refused = !QByteArray(GetParam().error).isEmpty();
+    EXPECT_EQ(result.completed, !refused);
+    EXPECT_EQ(result.readOnly, refused);
+    EXPECT_EQ(result.errorText, QString::fromUtf8(GetParam().error).arg(file));
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
-constexpr char kReadOnly[] = "attempt to write a readonly database";
+// In words naming the file, not as the engine's "attempt to write a readonly database".
+constexpr char kReadOnly[] = "The project file '%1' is read-only: changes cannot be saved.";
 
 INSTANTIATE_TEST_SUITE_P(
     Database, UnwritableFile,

@@ -12,6 +12,7 @@
 #include "maintenance_registration.h"
 #include "sim_device_memory.h"
 #include "support/clipped_text.h"
+#include "support/refused_writes.h"
 #include "support/stub_windows.h"
 #include "web_upgrade_window.h"
 
@@ -487,8 +488,35 @@ TEST_F(DiagnosticConsoleTest, ALogThatCannotBeCreatedLeavesLoggingOff) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     enter(QStringLiteral("LOG ON"));
-    EXPECT_EQ(input->text(), QStringLiteral("Log file could not be created: ") + logPath());
+    EXPECT_EQ(input->text(),
+              QStringLiteral("Log file could not be created: %1 (Not a directory)").arg(logPath()));
     EXPECT_FALSE(gLoggingOn);
+    enter(QStringLiteral("LOG OFF"));
+    EXPECT_EQ(input->text(), QStringLiteral("Logging not enabled!"));
+}
+
+// A log the disk stops taking (here a file-size limit) ends: the console says why, and the file keeps
+// what it took.
+TEST_F(DiagnosticConsoleTest, ALogTheDiskStopsTakingEndsAndTheConsoleSaysWhy) {
+    makeDataFolder();
+    enter(QStringLiteral("LOG ON"));
+    ASSERT_TRUE(gLoggingOn);
+    const qint64 header = logBytes().size();
+    const auto* output = window->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    ASSERT_NE(output, nullptr);
+    {
+        const FileSizeLimit limit(header + 2);
+        enter(QStringLiteral("PING"));
+        ASSERT_TRUE(waitFor(
+            [output] { return output->toPlainText().contains(QStringLiteral("logging has stopped")); },
+            10000));
+    }
+    EXPECT_FALSE(gLoggingOn);
+    EXPECT_TRUE(output->toPlainText().contains(
+        QStringLiteral("[the log file %1 could not be written (File too large): logging has stopped]")
+            .arg(logPath())))
+        << output->toPlainText().toStdString();
+    EXPECT_EQ(logBytes().size(), header + 2);
     enter(QStringLiteral("LOG OFF"));
     EXPECT_EQ(input->text(), QStringLiteral("Logging not enabled!"));
 }

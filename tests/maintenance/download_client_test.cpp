@@ -1,4 +1,5 @@
 #include "download_client.h"
+#include "support/refused_writes.h"
 #include "support/test_signing_key.h"
 #include "web_fixture.h"
 
@@ -125,6 +126,30 @@ INSTANTIATE_TEST_SUITE_P(
                                   {QStringLiteral("Connection Aborted!")}},
                       FailureCase{"endless_error_page", endlessErrorPage(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A download the disk refuses (here a file-size limit) says which file and why, and leaves the older file
+// whole and no temporary file.
+TEST_F(DownloadClientTest, ADownloadTheDiskRefusesSaysWhyAndLeavesTheOlderFile) {
+    const QByteArray body = randomBytes(200000);
+    HttpResponse whole;
+    whole.body = body;
+    whole.chunkBytes = 16384;
+    server.serve(kFolder + QStringLiteral("/kivo.bin"), whole);
+    const QByteArray older = "the older, good file";
+    writeFile(folderPath(QStringLiteral("kivo.bin")), older);
+    {
+        const FileSizeLimit limit(50000);
+        ASSERT_EQ(download(QStringLiteral("kivo.bin")), DownloadClient::StartResult::Started);
+    }
+    EXPECT_EQ(client.downloadBusy(), kDownloadFailed);
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text,
+              QStringLiteral("Error in wGet 'File too large' writing chunk to %1. length: %2.")
+                  .arg(folderPath(QStringLiteral("kivo.bin")))
+                  .arg(body.size()));
+    EXPECT_EQ(readFile(folderPath(QStringLiteral("kivo.bin"))), older);
+    EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("kivo.bin")});
+}
 
 TEST_F(DownloadClientTest, AStalledDownloadEndsWithOneMessage) {
     HttpResponse silent;

@@ -2,9 +2,11 @@
 
 #include "firmware_file_check.h"
 #include "hex_fixture.h"
+#include "support/refused_writes.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -113,6 +115,26 @@ TEST_F(FirmwareScramblerTest, RefusesADamagedSourceAndKeepsTheEarlierCopy) {
         EXPECT_EQ(result.badLine, badLine);
         EXPECT_EQ(readFile(copyPath), "earlier copy");
     }
+}
+
+// A copy the disk refuses says which file and why, and leaves the earlier copy whole and no part of the
+// new one.
+TEST_F(FirmwareScramblerTest, ACopyTheDiskRefusesSaysWhyAndKeepsTheEarlierCopy) {
+    const QString copyPath = path(QStringLiteral("fwe.hex"));
+    ASSERT_TRUE(writeFile(copyPath, "earlier copy"));
+    ASSERT_TRUE(writeFile(path(QStringLiteral("fw.hex")), plainProgram(100)));
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    ScrambleResult result;
+    {
+        const FileSizeLimit limit(1024);
+        result = writeScrambledCopy(path(QStringLiteral("fw.hex")), 0x200);
+    }
+    EXPECT_EQ(result.end, ScrambleEnd::Failed);
+    EXPECT_EQ(
+        result.errorText,
+        QStringLiteral("The scrambled copy %1 was not written (write error: File too large).").arg(copyPath));
+    EXPECT_EQ(readFile(copyPath), "earlier copy");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(FirmwareScramblerTest, ACancelledOrFailedRunWritesNothing) {

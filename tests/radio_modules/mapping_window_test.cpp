@@ -14,11 +14,13 @@
 #include "sim_on_com_port.h"
 #include "support/answered_printer_dialogs.h"
 #include "support/clipped_text.h"
+#include "support/refused_writes.h"
 #include "support/silence_then_cancel.h"
 #include "support/user_gestures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -243,6 +245,39 @@ TEST_F(MappingWindowTest, ReportWritesEveryReceiverAndKeepsTheViewAndTheUnit) {
     EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
 }
 
+// A report the disk refuses says where and why, and leaves no part of it beside an old file kept whole.
+TEST_F(MappingWindowTest, AReportTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
+    QTemporaryDir dir;
+    ASSERT_NE(open(), nullptr);
+    const auto refused = [&](const QString& path, const QString& why) {
+        const QStringList before = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        env.messages.clear();
+        dialogs.choose(path);
+        press("Command6");
+        EXPECT_EQ(env.messages.texts(),
+                  QStringList{QStringLiteral("The report could not be written to %1: %2").arg(path, why)});
+        EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), before);
+    };
+    const QString path = dir.filePath("Mapping.csv");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older report");
+    old.close();
+    {
+        const test::FileSizeLimit limit(64);
+        refused(path, QStringLiteral("File too large"));
+    }
+    EXPECT_EQ(test::fileBytes(path), QByteArray("an older report"));
+    refused(dir.filePath("missing folder/Mapping.csv"), QStringLiteral("No such file or directory"));
+
+    test::SmallFilesystem disk(4096);
+    if (!disk.isReady())
+        GTEST_SKIP() << disk.whyNot();
+    ASSERT_TRUE(disk.makeReadOnly());
+    refused(disk.filePath(QStringLiteral("Mapping.csv")), QStringLiteral("Read-only file system"));
+}
+
 // A comment of the project that a spreadsheet would run as a formula is written as text.
 TEST_F(MappingWindowTest, ReportWritesACommentThatLooksLikeAFormulaAsText) {
     test::runSqliteScript(
@@ -293,6 +328,27 @@ TEST_F(MappingWindowTest, DiagramPreviewsAndPrintsTheReceivers) {
     EXPECT_TRUE(printed.contains("100/1"));
     // A tab without its page is harmless.
     preview->TabStrip1_Click(7);
+}
+
+// A PDF file the disk refuses is said, not passed over.
+TEST_F(MappingWindowTest, ADiagramPrintTheDiskRefusesSaysSo) {
+    test::SmallFilesystem disk(4096);
+    if (!disk.isReady())
+        GTEST_SKIP() << disk.whyNot();
+    ASSERT_TRUE(disk.makeReadOnly());
+    const QString pdf = disk.filePath(QStringLiteral("map.pdf"));
+    test::AnsweredPrinterDialogs printers;
+    printers.choosePdf(pdf);
+    ASSERT_NE(open(), nullptr);
+    press("cmdDiagram");
+    auto* preview = WindowRegistry::loaded<radio::DiagramPreviewWindow>();
+    ASSERT_NE(preview, nullptr);
+    click(preview, "Command2");
+    env.messages.clear();
+    click(preview, "Command1");
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{QStringLiteral("The diagram could not be printed to %1.").arg(pdf)});
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(MappingWindowTest, CaptionsFitInALargerFont) {

@@ -7,6 +7,7 @@
 #include "reception_fixture.h"
 #include "reception_mode.h"
 #include "support/clipped_text.h"
+#include "support/refused_writes.h"
 #include "support/stub_windows.h"
 #include "unlock_check.h"
 
@@ -172,6 +173,29 @@ TEST_F(UnlockWindowTest, TheToolKeepsOnlyTheServiceCodesHash) {
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 0);
     EXPECT_FALSE(unlock(QStringLiteral("NIGHTDESK")));
+}
+
+// A settings file the disk refuses: the tool says so and fails, rather than saying the code was set.
+TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFileCannotBeWritten) {
+    test::SmallFilesystem home(4096);
+    if (!home.isReady())
+        GTEST_SKIP() << home.whyNot();
+    ASSERT_TRUE(home.makeReadOnly());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
+    const QString ini = home.filePath(QStringLiteral("kestal.ini"));
+    for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--clear")}}) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), arguments);
+        tool.write("NIGHTDESK\n");
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_EQ(QString::fromLocal8Bit(tool.readAllStandardError()),
+                  QStringLiteral("The service code was not changed: %1 could not be written.\n").arg(ini));
+        EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+    }
 }
 
 TEST_F(UnlockWindowTest, TheToolMakesANewSettingsFileReadableByItsOwnerOnly) {

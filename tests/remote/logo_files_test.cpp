@@ -3,9 +3,11 @@
 // scroll bars, selection and previews.
 #include "logo_files.h"
 #include "logo_import.h"
+#include "support/refused_writes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -64,6 +66,37 @@ TEST_F(LogoFilesTest, AFailedWriteNamesItsErrorAndKeepsTheEarlierFile) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number, kLogoFileAccessError);
     EXPECT_TRUE(error->message().startsWith(QStringLiteral("Error # 75 - ")));
+}
+
+// A bitmap the disk refuses (a file-size limit, a read-only filesystem) names the file and the reason, and
+// leaves the earlier file whole and no part of the new one.
+TEST_F(LogoFilesTest, ABitmapTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
+    const auto refused = [](const QString& target, const QString& why) {
+        const QString folder = QFileInfo(target).absolutePath();
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        const std::optional<LogoFileError> error = writeLogoBitmap(target, LogoImage(kLogoTransparent));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message(), QStringLiteral("Error # 75 - %1: %2").arg(target, why));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    };
+    const QString earlier = path("logo.bmp");
+    ASSERT_FALSE(writeLogoBitmap(earlier, LogoImage(kLogoUnlit)).has_value());
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray earlierBytes = file.readAll();
+    file.close();
+    {
+        const FileSizeLimit limit(1024);
+        refused(earlier, QStringLiteral("File too large"));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlierBytes);
+
+    SmallFilesystem disk(4096);
+    if (!disk.isReady())
+        GTEST_SKIP() << disk.whyNot();
+    ASSERT_TRUE(disk.makeReadOnly());
+    refused(disk.filePath(QStringLiteral("logo.bmp")), QStringLiteral("Read-only file system"));
 }
 
 TEST_F(LogoFilesTest, PicturesThatCannotBeOpenedSayWhy) {

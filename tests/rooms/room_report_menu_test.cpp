@@ -8,15 +8,14 @@
 
 #include "support/clipped_text.h"
 #include "support/progress_watch.h"
+#include "support/refused_writes.h"
 
-#include <sys/resource.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QTest>
-#include <csignal>
 
 using namespace kestal;
 
@@ -287,37 +286,62 @@ TEST_F(RoomReportMenuTest, AnOpenEditorsPendingEditIsWrittenFirstAndItKeepsItsRo
     EXPECT_EQ(lines(), QStringList());
 }
 
-TEST_F(RoomReportMenuTest, AFailedReportLeavesTheOldFileAndSaysNothing) {
+// A report the disk refuses (a file-size limit, a full or read-only filesystem, a folder that is not there)
+// says where and why, as a save does, and leaves the old file whole and no part of the new one.
+TEST_F(RoomReportMenuTest, AReportTheDiskRefusesSaysWhyAndLeavesTheOldFileWhole) {
     severalRooms();
     ASSERT_NE(loadMainWindow(), nullptr);
-    const QString path = programFile(QStringLiteral("Old Report.rtf"));
     const QByteArray old = "an older report";
-    {
+    const auto writeOld = [&](const QString& path) {
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(old);
-    }
-    const QStringList before = QDir(programFile(QString())).entryList(QDir::Files);
+        return file.open(QIODevice::WriteOnly) && file.write(old) == old.size();
+    };
+    const auto refused = [&](const QString& path, const QString& why) {
+        const qsizetype shown = env.messages.shown().size();
+        EXPECT_FALSE(report(path));
+        ASSERT_EQ(env.messages.shown().size(), shown + 1);
+        const MessageRequest& box = env.messages.shown().constLast();
+        EXPECT_EQ(box.text, QStringLiteral("The room report could not be written to %1:\r%2").arg(path, why));
+        EXPECT_EQ(box.title, QStringLiteral("File Trouble"));
+        EXPECT_EQ(box.icon, MessageIcon::Critical);
+    };
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    };
 
     // The disk takes no more than 64 bytes in one file (as root, file modes stop nothing).
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool reported = report(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedHandler);
-
-    EXPECT_FALSE(reported);
+    const QString path = programFile(QStringLiteral("Old Report.rtf"));
+    ASSERT_TRUE(writeOld(path));
+    const QStringList before = entries(programFile(QString()));
+    {
+        const test::FileSizeLimit limit(64);
+        refused(path, QStringLiteral("File too large"));
+    }
     EXPECT_EQ(test::fileBytes(path), old);
-    EXPECT_EQ(QDir(programFile(QString())).entryList(QDir::Files), before);
-    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_EQ(entries(programFile(QString())), before);
 
-    // A folder that is not there.
-    EXPECT_FALSE(report(programFile(QStringLiteral("missing/Room Report.csv"))));
-    EXPECT_TRUE(env.messages.shown().isEmpty());
+    refused(programFile(QStringLiteral("missing/Room Report.csv")),
+            QStringLiteral("No such file or directory"));
+
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only filesystem" : "full filesystem");
+        constexpr qint64 kOnePage = 4096;
+        test::SmallFilesystem disk(kOnePage);
+        if (!disk.isReady())
+            GTEST_SKIP() << disk.whyNot();
+        const QString onDisk = disk.filePath(QStringLiteral("Room Report.rtf"));
+        ASSERT_TRUE(writeOld(onDisk));
+        // The old report takes the one page there is.
+        if (readOnly)
+            ASSERT_TRUE(disk.makeReadOnly());
+        const QStringList onDiskBefore = entries(disk.path());
+        refused(onDisk, readOnly ? QStringLiteral("Existing file %1 is not writable").arg(onDisk)
+                                 : QStringLiteral("No space left on device"));
+        if (readOnly)
+            refused(disk.filePath(QStringLiteral("New Report.csv")), QStringLiteral("Read-only file system"));
+        EXPECT_EQ(test::fileBytes(onDisk), old);
+        EXPECT_EQ(entries(disk.path()), onDiskBefore);
+    }
 }
 
 }  // namespace

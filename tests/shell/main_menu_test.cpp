@@ -258,7 +258,7 @@ TEST_F(MainMenuTest, VoltFreeAndPirPrepareTheOneWindow) {
 }
 
 TEST_F(MainMenuTest, RoomReportStartsInTheProjectsFolderThenInTheFolderLastChosen) {
-    mainWindowSeams().roomReport = [](const QString&) { return true; };
+    mainWindowSeams().roomReport = [](const QString&, QString*) { return true; };
     ASSERT_TRUE(QDir().mkpath(programFile(QStringLiteral("Projects"))));
     ASSERT_TRUE(QDir().mkpath(programFile(QStringLiteral("Reports"))));
     gDatabasePath = projectFile(QStringLiteral("Projects/Office.kvd"));
@@ -275,8 +275,10 @@ TEST_F(MainMenuTest, RoomReportStartsInTheProjectsFolderThenInTheFolderLastChose
 TEST_F(MainMenuTest, RoomReportProposesItsNameAndConfirms) {
     QStringList written;
     bool writes = true;
-    mainWindowSeams().roomReport = [&](const QString& path) {
+    mainWindowSeams().roomReport = [&](const QString& path, QString* error) {
         written.append(path);
+        if (!writes)
+            *error = QStringLiteral("No space left on device");
         return writes;
     };
     struct Case {
@@ -306,14 +308,20 @@ TEST_F(MainMenuTest, RoomReportProposesItsNameAndConfirms) {
         EXPECT_EQ(box.title, QStringLiteral("Report Complete"));
         EXPECT_EQ(box.icon, MessageIcon::Information);
 
-        // A Cancel and a report that fails end it without a word.
+        // A Cancel ends it without a word; a report that could not be written says where and why.
         dialogs.cancel();
         trigger("mnuRoomReport");
         writes = false;
         dialogs.choose(path);
         trigger("mnuRoomReport");
         EXPECT_EQ(written, (QStringList{path, path}));
-        EXPECT_EQ(env.messages.shown().size(), 1);
+        ASSERT_EQ(env.messages.shown().size(), 2);
+        const MessageRequest& failed = env.messages.shown().constLast();
+        EXPECT_EQ(
+            failed.text,
+            QStringLiteral("The room report could not be written to %1:\rNo space left on device").arg(path));
+        EXPECT_EQ(failed.title, QStringLiteral("File Trouble"));
+        EXPECT_EQ(failed.icon, MessageIcon::Critical);
 
         writes = true;
         written.clear();

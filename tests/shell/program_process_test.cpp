@@ -5,6 +5,7 @@
 #include "program_files.h"
 #include "scripted_message_boxes.h"
 #include "single_instance.h"
+#include "support/refused_writes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -90,6 +91,10 @@ class ProgramProcessTest : public ::testing::Test {
         else
             environment.remove(QStringLiteral("KESTAL_HOME"));
         process.setProcessEnvironment(environment);
+        if (childFileSizeLimit > 0) {
+            const qint64 limit = childFileSizeLimit;
+            process.setChildProcessModifier([limit] { test::limitChildFileSize(limit); });
+        }
         if (launcher_.isEmpty())
             process.start(program, arguments);
         else
@@ -167,6 +172,8 @@ class ProgramProcessTest : public ::testing::Test {
     QTemporaryDir home;
     QTemporaryDir runtime;
     QHash<QString, QString> extraEnvironment;
+    // The program may write no file past this many bytes (0: no limit of the test's).
+    qint64 childFileSizeLimit = 0;
 
   private:
     QTemporaryDir programCopy_;
@@ -174,6 +181,10 @@ class ProgramProcessTest : public ::testing::Test {
     // The command that starts the program as another user, empty to start it as this one.
     QStringList launcher_;
 };
+
+const QString kCannotContinueLine = QStringLiteral(
+    "message box \"Data File Error\" Ok Critical: The application encountered a problem with the Kivo Data "
+    "File and cannot continue.\\r\\nIf the problem persists then reinstall the application.  -> Ok");
 
 QString quoted(const QString& path) {
     return QLatin1Char('"') + path + QLatin1Char('"');
@@ -229,6 +240,22 @@ TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("no database\n");
     file.close();
+    const QString empty = homeFile(QStringLiteral("empty.kvd"));
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    // A database whose 16-byte header is not the engine's.
+    const QString wrongHeader = homeFile(QStringLiteral("header.kvd"));
+    QByteArray headerBytes = test::fileBytes(QStringLiteral(KESTAL_FACTORY_DATABASE));
+    headerBytes.replace(0, 16, QByteArray("SQLite format 2", 16));
+    QFile wrong(wrongHeader);
+    ASSERT_TRUE(wrong.open(QIODevice::WriteOnly));
+    wrong.write(headerBytes);
+    wrong.close();
+    const auto corrupt = [](const QString& path) {
+        return QStringLiteral(
+                   "message box \"File Problem\" Ok Critical: Database file corrupt.\\r\\nData "
+                   "file: '%1'  -> Ok")
+            .arg(path);
+    };
     const QString pipe = homeFile(QStringLiteral("pipe.kvd"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString cannotContinue = QStringLiteral(
@@ -248,7 +275,9 @@ TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {
               "message box \"Data File Error\" Ok Critical: The application encountered a problem with "
               "the Kivo Data File and cannot continue.\\r\\nIf the problem persists then reinstall the "
               "application.  -> Ok")}},
-        {text, {QStringLiteral("message box \"File Problem\" Ok Critical: Database file corrupt.  -> Ok")}},
+        {text, {corrupt(text)}},
+        {empty, {corrupt(empty)}},
+        {wrongHeader, {corrupt(wrongHeader)}},
         // Refused before it is opened: nothing ever writes into the pipe.
         {pipe,
          {QStringLiteral("message box \"Data file error.\" Ok Critical: Data File Error: 75\\r\\nPath/File "
@@ -264,22 +293,133 @@ TEST_F(ProgramProcessTest, AProjectThatCannotBeUsedEndsWithAFailure) {
     }
 }
 
+// The first start on a factory copy damaged as disks and crashes damage files: it is refused before
+// anything is copied, naming the factory copy and why, and no default project is made of it.
+TEST_F(ProgramProcessTest, ADamagedFactoryCopyIsRefusedNamingItAndNothingIsWritten) {
+    const QString factory = homeFile(QStringLiteral("Data/Backup/lights.mdb"));
+    const QString working = homeFile(QStringLiteral("Data/lights.mdb"));
+    const QByteArray sound = test::fileBytes(factory);
+    ASSERT_GT(sound.size(), 4096);
+    // The page size is the big-endian 16-bit number at offset 16 of the header.
+    const int pageSize = (quint8(sound[16]) << 8) | quint8(sound[17]);
+    QByteArray wrongMagic = sound;
+    wrongMagic.replace(0, 15, "SQLite format 2");
+    QByteArray hugePageCount = sound;
+    hugePageCount.replace(28, 4, QByteArray::fromHex("7fffffff"));
+    const QString malformed = QStringLiteral("database disk image is malformed");
+    const QString corrupt = QStringLiteral("Database file corrupt.");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"cut in half", sound.left(sound.size() / 2), malformed},
+        {"cut to 100 bytes", sound.left(100), malformed},
+        {"cut to one page", sound.left(pageSize), malformed},
+        {"0 bytes", QByteArray(), corrupt},
+        {"wrong magic string", wrongMagic, corrupt},
+        {"page count 0x7fffffff", hugePageCount, malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(working);
+        {
+            QFile file(factory);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            const ProgramRun result = runProgram({});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.boxes,
+                      (QStringList{QStringLiteral("message box \"Data file error.\" Ok Critical: Data File "
+                                                  "Error: %1: %2\\r\\nData file: '%3'\\r\\nFactory copy: "
+                                                  "'%1'  -> Ok")
+                                       .arg(factory, c.reason, working),
+                                   kCannotContinueLine}));
+            EXPECT_EQ(QDir(homeFile(QStringLiteral("Data")))
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("Backup")});
+            EXPECT_EQ(test::fileBytes(factory), c.bytes);
+        }
+    }
+}
+
+// The first start on a disk that refuses the copy of the default project: a file-size limit (which once
+// ended the program by SIGXFSZ), a full filesystem, a read-only folder. The program says which file and
+// why, ends, and leaves no part of the copy.
+TEST_F(ProgramProcessTest, AFirstStartWhoseCopyTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
+    const QString factory = homeFile(QStringLiteral("Data/Backup/lights.mdb"));
+    const QString working = homeFile(QStringLiteral("Data/lights.mdb"));
+    const QByteArray factoryBytes = test::fileBytes(factory);
+    constexpr qint64 kRoomBesideTheFactoryCopy = 16 * 1024;
+    const auto refused = [&](const QString& why) {
+        return QStringList{
+            QStringLiteral("message box \"Data file error.\" Ok Critical: Data File Error: %1: "
+                           "%2\\r\\nData file: '%1'\\r\\nFactory copy: '%3'  -> Ok")
+                .arg(working, why, factory),
+            kCannotContinueLine};
+    };
+    const auto dataEntries = [&] {
+        return QDir(homeFile(QStringLiteral("Data")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+
+    childFileSizeLimit = kRoomBesideTheFactoryCopy;
+    const ProgramRun limited = runProgram({});
+    childFileSizeLimit = 0;
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_EQ(limited.boxes, refused(QStringLiteral("File too large")));
+    EXPECT_EQ(dataEntries(), QStringList{QStringLiteral("Backup")});
+
+    struct Case {
+        const char* name;
+        bool readOnly;
+        QString why;
+    };
+    for (const Case& c : {Case{"full", false, QStringLiteral("No space left on device")},
+                          Case{"read-only", true, QStringLiteral("Read-only file system")}}) {
+        SCOPED_TRACE(c.name);
+        test::SmallFilesystem data(homeFile(QStringLiteral("Data")),
+                                   factoryBytes.size() + kRoomBesideTheFactoryCopy);
+        if (!data.isReady())
+            GTEST_SKIP() << data.whyNot();
+        ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Backup")));
+        QFile copy(factory);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        ASSERT_EQ(copy.write(factoryBytes), factoryBytes.size());
+        copy.close();
+        if (c.readOnly)
+            ASSERT_TRUE(data.makeReadOnly());
+        const ProgramRun result = runProgram({});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.boxes, refused(c.why));
+        EXPECT_EQ(dataEntries(), QStringList{QStringLiteral("Backup")});
+    }
+}
+
+// Said in words, once, naming the file: a project that must be brought up to date first cannot be used.
 TEST_F(ProgramProcessTest, AProjectTheUserMayNotWriteStartsOnlyWhenItIsAlreadyCurrent) {
     std::string whyNot;
     if (!canRunWithoutWriteAccess(&whyNot))
         GTEST_SKIP() << whyNot;
     const QString noComPort = QStringLiteral(
         "message box \"Communications Error\" Ok Critical: Unable to find an available COM port.  -> Ok");
-    const auto cannotBeWritten = [](const QString& project) {
-        return QStringList{
-            QStringLiteral(
-                "message box \"Data file error.\" Ok Critical: Data File Error: attempt to write a "
-                "readonly database\\r\\nData file: '%1'  -> Ok")
-                .arg(project),
-            QStringLiteral(
-                "message box \"Data File Error\" Ok Critical: The application encountered a problem "
-                "with the Kivo Data File and cannot continue.\\r\\nIf the problem persists then "
-                "reinstall the application.  -> Ok")};
+    const auto readOnly = [](const QString& project) {
+        return QStringLiteral("The project file '%1' is read-only: changes cannot be saved.").arg(project);
+    };
+    const auto cannotBeWritten = [&](const QString& project) {
+        return QStringList{QStringLiteral("message box \"Data file error.\" Ok Critical: %1\\r\\nIt must be "
+                                          "brought up to date before it can be opened.  -> Ok")
+                               .arg(readOnly(project)),
+                           kCannotContinueLine};
+    };
+    const auto saidOnce = [&](const QString& project) {
+        return QStringList{QStringLiteral("message box \"Read-Only Project\" Ok Exclamation: %1  -> Ok")
+                               .arg(readOnly(project)),
+                           noComPort};
     };
     struct Case {
         const char* name;
@@ -309,7 +449,7 @@ TEST_F(ProgramProcessTest, AProjectTheUserMayNotWriteStartsOnlyWhenItIsAlreadyCu
             runWithoutWriteAccess({quoted(project)}, {c.folderLocked ? folder : project});
 
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_EQ(result.boxes, c.refused ? cannotBeWritten(project) : QStringList{noComPort});
+        EXPECT_EQ(result.boxes, c.refused ? cannotBeWritten(project) : saidOnce(project));
         EXPECT_EQ(test::fileBytes(project), before);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Site.kvd"});
     }

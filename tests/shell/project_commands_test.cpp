@@ -189,6 +189,53 @@ TEST_F(ProjectCommandsTest, NewAndOpenRefuseADamagedFileAndStayOnTheProject) {
     }
 }
 
+// A factory copy cut short, of another kind or with a table of another shape is tested as any project
+// before File > New lets go of the open project: refused naming it, and nothing is written.
+TEST_F(ProjectCommandsTest, NewRefusesAFactoryCopyThatIsNoSoundProject) {
+    const QByteArray sound = test::fileBytes(factoryDatabase());
+    QByteArray wrongMagic = sound;
+    wrongMagic.replace(0, 15, "SQLite format 2");
+    const QString otherConfig = programFile(QStringLiteral("other.mdb"));
+    ASSERT_TRUE(QFile::copy(factoryDatabase(), otherConfig));
+    test::runSqliteScript(otherConfig, QStringLiteral("DROP TABLE Config; CREATE TABLE Config (x BLOB);"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"cut in half", sound.left(sound.size() / 2), QStringLiteral("database disk image is malformed")},
+        {"0 bytes", QByteArray(), QStringLiteral("Database file corrupt.")},
+        {"wrong magic string", wrongMagic, QStringLiteral("Database file corrupt.")},
+        {"Config of another shape", test::fileBytes(otherConfig),
+         QStringLiteral("the project's table 'Config' has no column 'commport'")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile factory(factoryDatabase());
+            ASSERT_TRUE(factory.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            factory.write(c.bytes);
+        }
+        const QByteArray projectBefore = test::fileBytes(defaultDatabase());
+        QPointer<MainWindow> window = mainWindow();
+        env.messages.clear();
+        env.messages.answers = {MessageAnswer::Ok};
+
+        trigger(QStringLiteral("mnuNew"));
+
+        ASSERT_EQ(env.messages.shown().size(), 2);
+        const MessageRequest& box = env.messages.shown()[1];
+        EXPECT_EQ(box.text,
+                  QStringLiteral("Data File Error: %1\r\nData file: '%2'").arg(c.reason, factoryDatabase()));
+        EXPECT_EQ(box.title, QStringLiteral("Data file error."));
+        EXPECT_EQ(test::fileBytes(factoryDatabase()), c.bytes);
+        EXPECT_EQ(test::fileBytes(defaultDatabase()), projectBefore);
+        EXPECT_EQ(mainWindow(), window.data());
+        EXPECT_TRUE(gConfirmExit);
+    }
+}
+
 TEST_F(ProjectCommandsTest, OpenSwitchesToTheProjectAndKeepsTheStatusPanels) {
     const QString office = projectFile(QStringLiteral("Office.kvd"));
     mainWindow()->setStatusPanel(1, QStringLiteral("COM:3"));

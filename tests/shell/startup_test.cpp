@@ -353,7 +353,7 @@ TEST_F(StartupTest, AProjectFileThatCannotBeUsedEndsTheProgram) {
     const Case cases[] = {
         {missing,
          {QStringLiteral("Data file '") + missing + QStringLiteral("' cannot be found."), kCannotContinue}},
-        {notADatabase, {QStringLiteral("Database file corrupt.")}},
+        {notADatabase, {QStringLiteral("Database file corrupt.\r\nData file: '%1'").arg(notADatabase)}},
     };
     for (const Case& c : cases) {
         env.messages.clear();
@@ -396,6 +396,23 @@ TEST_F(StartupTest, AProjectPathOrFolderThatCannotServeIsRefusedNamingWhatIsWron
         QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         test::runSqliteScript(project, QStringLiteral("DROP TABLE \"%1\";").arg(missing));
     }
+    // Tables of the names every project holds, of another shape: the schema check would only add its
+    // columns to them.
+    const QString otherConfig = programFile(QStringLiteral("other Config.kvd"));
+    const QString otherRooms = programFile(QStringLiteral("other Rooms.kvd"));
+    for (const auto& [project, table, columns] :
+         {std::tuple{otherConfig, "Config", "x BLOB"}, std::tuple{otherRooms, "Rooms", "a, b"}}) {
+        ASSERT_TRUE(QFile::copy(defaultDatabase(), project));
+        QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        test::runSqliteScript(
+            project, QStringLiteral("DROP TABLE \"%1\"; CREATE TABLE \"%1\" (%2); "
+                                    "INSERT INTO \"%1\" VALUES (%3);")
+                         .arg(QLatin1String(table), QLatin1String(columns),
+                              QString::fromLatin1(columns).contains(u',') ? QStringLiteral("1, 2")
+                                                                          : QStringLiteral("x'00'")));
+    }
+    const QString otherShape =
+        QStringLiteral("Data File Error: the project's table '%1' has no column '%2'\r\nData file: '%3'");
     QTemporaryDir emptyHome;
     const QString emptyHomePath = QDir(emptyHome.path()).canonicalPath();
     struct Case {
@@ -432,6 +449,14 @@ TEST_F(StartupTest, AProjectPathOrFolderThatCannotServeIsRefusedNamingWhatIsWron
          programFile(QStringLiteral("no Rooms.kvd")),
          {},
          noTable.arg(QStringLiteral("Rooms"), programFile(QStringLiteral("no Rooms.kvd")))},
+        {"Config of another shape",
+         otherConfig,
+         {},
+         otherShape.arg(QStringLiteral("Config"), QStringLiteral("commport"), otherConfig)},
+        {"Rooms of another shape",
+         otherRooms,
+         {},
+         otherShape.arg(QStringLiteral("Rooms"), QStringLiteral("RoomNumber"), otherRooms)},
     };
     const QByteArray ownHome = qgetenv(kProgramFolderVariable);
     for (const Case& c : cases) {
@@ -479,10 +504,6 @@ TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgramWithTheEng
         file.seek(kFirstPageContent);
         file.write(QByteArray(60, char(0xff)));
     }
-    // A project that cannot be written and holds only the factory tables.
-    const QString factoryOnly = programFile(QStringLiteral("Factory only.kvd"));
-    ASSERT_TRUE(createFactoryTables(factoryOnly));
-    test::makeUnwritable(factoryOnly);
     // A project the engine still reads, with a damaged page.
     const QString damagedPage = programFile(QStringLiteral("Damaged page.kvd"));
     ASSERT_TRUE(QFile::copy(kDamagedFixture, damagedPage));
@@ -494,7 +515,6 @@ TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgramWithTheEng
         {damagedPage, kDamage},
         {refusing, QStringLiteral("input module refused")},
         {damaged, QStringLiteral("database disk image is malformed")},
-        {factoryOnly, QStringLiteral("attempt to write a readonly database")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -512,6 +532,47 @@ TEST_F(StartupTest, AProjectTheSchemaCheckCannotCompleteEndsTheProgramWithTheEng
         EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
         EXPECT_FALSE(events.contains(QStringLiteral("main window")));
         EXPECT_EQ(test::fileBytes(c.path), before);
+    }
+}
+
+// A project the user may not change is said to be so in words, once: one that must be brought up to date
+// first cannot be used, a current one is opened all the same.
+TEST_F(StartupTest, AProjectTheUserMayNotChangeIsSaidToBeReadOnlyOnce) {
+    const QString factoryOnly = programFile(QStringLiteral("Factory only.kvd"));
+    ASSERT_TRUE(createFactoryTables(factoryOnly));
+    test::makeUnwritable(factoryOnly);
+    const QString current = programFile(QStringLiteral("Current.kvd"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), current));
+    test::makeUnwritable(current);
+    const auto readOnly = [](const QString& path) {
+        return QStringLiteral("The project file '%1' is read-only: changes cannot be saved.").arg(path);
+    };
+    struct Case {
+        QString path;
+        bool starts;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {factoryOnly,
+         false,
+         {readOnly(factoryOnly) +
+              QStringLiteral("\r\nIt must be brought up to date before it can be opened."),
+          kCannotContinue}},
+        {current, true, {readOnly(current), kNoComPort}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        env.messages.clear();
+        events.clear();
+        const QByteArray before = test::fileBytes(c.path);
+        const StartupResult result = start({c.path});
+        EXPECT_EQ(result.runEventLoop, c.starts);
+        EXPECT_EQ(env.messages.texts(), c.boxes);
+        ASSERT_FALSE(env.messages.shown().isEmpty());
+        EXPECT_EQ(env.messages.shown()[0].icon, c.starts ? MessageIcon::Exclamation : MessageIcon::Critical);
+        EXPECT_EQ(events.contains(QStringLiteral("main window")), c.starts);
+        EXPECT_EQ(test::fileBytes(c.path), before);
+        startUp.reset();
     }
 }
 

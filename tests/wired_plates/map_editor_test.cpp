@@ -10,6 +10,7 @@
 #include "shell/device_identity.h"
 #include "support/clipped_text.h"
 #include "support/recording_file_dialogs.h"
+#include "support/refused_writes.h"
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,41 @@ TEST_F(TemplatePanelTest, ExportKeepsWindows1252AndRefusesAForeignExtension) {
     PlateWindowDriver::click(window, "cmdExport");
     ASSERT_EQ(env.messages.shown().size(), 1);
     EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Trouble"));
+}
+
+// An export the disk refuses (a file-size limit, a read-only filesystem) says where and why, and leaves no
+// part of it beside an old file kept whole.
+TEST_F(TemplatePanelTest, AnExportTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    const auto refused = [&](const QString& target, const QString& why) {
+        const QString folder = QFileInfo(target).absolutePath();
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        env.messages.clear();
+        dialogs.choose(target);
+        PlateWindowDriver::click(window, "cmdExport");
+        EXPECT_EQ(
+            env.messages.texts(),
+            QStringList{QStringLiteral("The template file %1 could not be written: %2").arg(target, why)});
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    };
+    const QString target = path("plates.kwp");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older templates");
+    old.close();
+    {
+        const test::FileSizeLimit limit(64);
+        refused(target, QStringLiteral("File too large"));
+    }
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("older templates"));
+
+    test::SmallFilesystem disk(4096);
+    if (!disk.isReady())
+        GTEST_SKIP() << disk.whyNot();
+    ASSERT_TRUE(disk.makeReadOnly());
+    refused(disk.filePath(QStringLiteral("plates.kwp")), QStringLiteral("Read-only file system"));
 }
 
 TEST_F(TemplatePanelTest, AMixedKindFileRestoresEachKind) {
