@@ -4,6 +4,7 @@
 #include "database/factory_database.h"
 #include "program_files.h"
 #include "single_instance.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -87,6 +88,7 @@ class ProgramProcessTest : public ::testing::Test {
         else
             environment.remove(QStringLiteral("KESTAL_HOME"));
         process.setProcessEnvironment(environment);
+        test::endWithThisProcess(process);
         if (launcher_.isEmpty())
             process.start(program, arguments);
         else

@@ -1,6 +1,7 @@
 // Importing a template file through the wall-plate window: all of the file or none of it, whether the
 // database refuses a row, the user cancels, or the program is killed while it reads.
 #include "../database/database_test_support.h"
+#include "support/child_process.h"
 #include "support/clipped_text.h"
 #include "support/progress_watch.h"
 #include "support/recording_file_dialogs.h"
@@ -177,6 +178,7 @@ TEST_F(TemplateImportTest, KilledHalfwayThroughAnImportTheProjectIsAsBefore) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("GTEST_SHUFFLE"));
     child.setProcessEnvironment(environment);
+    test::endWithThisProcess(child);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=TemplateImportTest.ChildImportStopsHalfway")});
     ASSERT_TRUE(child.waitForStarted());

@@ -1,0 +1,13 @@
+#pragma once
+// A helper process a test starts (socat, kivo-sim, the program itself) ends with the test's process,
+// however that ends: a failed assertion ends it through its owner's destructor, while a crash or a kill
+// on a time-out leaves no destructor to run, so the kernel sends the helper SIGTERM once the test's
+// process is gone (socat then removes the terminal names it made).
+#include <QProcess>
+
+namespace kestal::test {
+
+// Call before starting `process`.
+void endWithThisProcess(QProcess& process);
+
+}  // namespace kestal::test
