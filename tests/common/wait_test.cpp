@@ -100,6 +100,7 @@ TEST(Wait, PauseLetsTimePass) {
 // jumps to each deadline, so the test ends instead of hanging its program.
 TEST(Wait, AWaitThatNeverLetsTimeMoveIsNamedAndTimeRunsOn) {
     test::VirtualClock clock;
+    clock.setStillRoundsLimit(500);
     QStringList reports;
     const test::StillClockReport runners =
         test::VirtualClock::setStillClockReport([&reports](const QString& text) { reports.append(text); });

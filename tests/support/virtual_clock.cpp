@@ -32,7 +32,7 @@ constexpr qint64 kSettledGraceMs = 5;
 // How long one wait may keep the clock standing still before it gives up: far beyond any wait that
 // ends (a few hundred rounds, the busy-helper limit above), yet reached within a second by a program
 // that raises events without rest, and within half a minute by one whose every event costs time.
-constexpr qint64 kStillRoundsLimit = 20000;
+constexpr qint64 kStillRoundsDefault = 20000;
 constexpr qint64 kStillRealLimitMs = 30000;
 
 StillClockReport& stillClockReport() {
@@ -60,7 +60,7 @@ StillClockReport VirtualClock::setStillClockReport(StillClockReport report) {
     return std::exchange(stillClockReport(), std::move(report));
 }
 
-VirtualClock::VirtualClock(int graceMs) : graceMs_(graceMs) {
+VirtualClock::VirtualClock(int graceMs) : graceMs_(graceMs), stillRoundsLimit_(kStillRoundsDefault) {
     setClock(this);
 }
 
@@ -88,7 +88,7 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     bool trafficOnItsWay = false;
     bool endedQuiet = false;
     for (qint64 rounds = 0;; ++rounds) {
-        if (rounds >= kStillRoundsLimit || real.elapsed() >= kStillRealLimitMs) {
+        if (rounds >= stillRoundsLimit_ || real.elapsed() >= kStillRealLimitMs) {
             giveUp(deadlineMs, rounds, real.elapsed());
             return;
         }

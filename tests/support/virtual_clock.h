@@ -59,6 +59,9 @@ class VirtualClock final : public Clock {
 
     // Where a clock that gave up says so (by default a critical message); gives the report it replaces.
     static StillClockReport setStillClockReport(StillClockReport report);
+    // How many rounds of events a wait may keep the clock still before it gives up; a test of the
+    // giving up itself makes it small.
+    void setStillRoundsLimit(qint64 rounds) { stillRoundsLimit_ = rounds; }
     // Whether this clock gave up on a wait (see StillClockReport).
     bool gaveUp() const { return gaveUp_; }
 
@@ -81,6 +84,7 @@ class VirtualClock final : public Clock {
     std::function<bool()> quietWhen_;
     quint64 nextOrder_ = 0;
     std::vector<Scheduled> scheduled_;
+    qint64 stillRoundsLimit_;
     bool gaveUp_ = false;
     qint64 busyReading_ = 0;
     QElapsedTimer busyReadAt_;
