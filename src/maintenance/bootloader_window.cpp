@@ -454,6 +454,7 @@ void BootloaderWindow::startUpgrade(UpgradeRun FirmwareUpgradePaths::*run) {
     BootloaderUpgradeView view(
         this, [&guard] { guard.setCutNotice(partialUploadNotice(u"unit", u"its firmware")); });
     upgrade(view);
+    guard.end();
 }
 
 void BootloaderWindow::closeEvent(QCloseEvent* event) {
