@@ -1,8 +1,8 @@
 #include "support/socat_pair.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,12 +58,7 @@ TEST(SocatPairTest, ItsSocatEndsWhenTheTestsProcessIsKilled) {
     if (qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP();
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    environment.remove(QStringLiteral("GTEST_SHUFFLE"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=SocatPairChild.HoldsAPairUntilKilled")});
+    startThisProgramAsChild(child, kChildVariable, QStringLiteral("SocatPairChild.HoldsAPairUntilKilled"));
     ASSERT_TRUE(child.waitForStarted());
     QString line;
     while (!line.startsWith(QStringLiteral("socat ")) && child.waitForReadyRead(kEndMs)) {

@@ -2,6 +2,7 @@
 
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <csignal>
 
 namespace kestal::test {
@@ -15,6 +16,16 @@ void endWithThisProcess(QProcess& process) {
         if (::getppid() != parent)
             ::_exit(1);
     });
+}
+
+void startThisProgramAsChild(QProcess& child, const char* variable, const QString& test) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("GTEST_SHUFFLE"));
+    child.setProcessEnvironment(environment);
+    endWithThisProcess(child);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
 }
 
 }  // namespace kestal::test

@@ -10,4 +10,9 @@ namespace kestal::test {
 // Call before starting `process`.
 void endWithThisProcess(QProcess& process);
 
+// Starts this test program again in `child`, running only `test` ("Suite.Name") with `variable` set in
+// its environment (the test skips itself where it is not set): on the offscreen platform, unshuffled,
+// and ending with this process.
+void startThisProgramAsChild(QProcess& child, const char* variable, const QString& test);
+
 }  // namespace kestal::test

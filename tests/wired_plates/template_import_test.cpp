@@ -12,7 +12,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -190,14 +189,8 @@ TEST_F(TemplateImportTest, KilledHalfwayThroughAnImportTheProjectIsAsBefore) {
     if (qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP();
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("GTEST_SHUFFLE"));
-    child.setProcessEnvironment(environment);
-    test::endWithThisProcess(child);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TemplateImportTest.ChildImportStopsHalfway")});
+    startThisProgramAsChild(child, kChildVariable,
+                            QStringLiteral("TemplateImportTest.ChildImportStopsHalfway"));
     ASSERT_TRUE(child.waitForStarted());
     QString database;
     QStringList folders;
