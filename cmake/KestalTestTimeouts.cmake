@@ -3,11 +3,12 @@
 #
 # kestal_test_timeout(<variable> <seconds>): the ctest time-out of a run whose longest measured time is
 # <seconds> (on two cores of a busy machine): four times that, at least a minute, so that tests added
-# meanwhile and a slower machine fit; times KESTAL_TEST_TIME_FACTOR in a build that runs several times
-# slower (scripts/sanitize's: 4), which -DKESTAL_TEST_TIME_FACTOR=<n> sets for any other.
+# meanwhile and a slower machine fit; times KESTAL_TEST_TIME_FACTOR in a build that runs slower
+# (scripts/sanitize's programs took up to twice as long as the quick build's on the same machine: 3),
+# which -DKESTAL_TEST_TIME_FACTOR=<n> sets for any other.
 if(NOT DEFINED KESTAL_TEST_TIME_FACTOR)
     if(KESTAL_SANITIZE)
-        set(KESTAL_TEST_TIME_FACTOR 4)
+        set(KESTAL_TEST_TIME_FACTOR 3)
     else()
         set(KESTAL_TEST_TIME_FACTOR 1)
     endif()
