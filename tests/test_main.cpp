@@ -3,6 +3,7 @@
 // fresh program, whatever the tests before it in the same process left behind.
 #include "common/design_font.h"
 #include "support/fresh_program.h"
+#include "support/virtual_clock.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -13,5 +14,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kestal::applyDesignFont();
     testing::UnitTest::GetInstance()->listeners().Append(new kestal::test::FreshProgramListener);
+    // A wait that never lets the virtual clock move fails its test instead of hanging the program.
+    kestal::test::VirtualClock::setStillClockReport(
+        [](const QString& text) { ADD_FAILURE() << text.toStdString(); });
     return RUN_ALL_TESTS();
 }

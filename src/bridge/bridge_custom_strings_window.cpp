@@ -133,7 +133,7 @@ void BridgeCustomStringsWindow::buildLegend() {
 
 void BridgeCustomStringsWindow::buildButtons() {
     const auto button = [](const char* name, const char* caption, QWidget* parent, int left, int top,
-                               int width) {
+                           int width) {
         return placed(new QPushButton(QString::fromLatin1(caption), parent), QString::fromLatin1(name), left,
                       top, width, kButtonHeight);
     };
@@ -325,6 +325,7 @@ void BridgeCustomStringsWindow::transfer(Transfer run, const QString& cutNotice)
         guard.setCutNotice(cutNotice);
         gTransferOk = true;
         run(scope, int(roundHalfEven(numericValue(txtNum_->text()))));
+        guard.end();
     }
     if (!self)
         return;

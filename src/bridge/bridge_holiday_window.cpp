@@ -214,6 +214,7 @@ void BridgeHolidayWindow::cmdUploadClick() {
         };
         written = writeBridgeArea(bridge_memory::kHolidayMask, roomIncluded_.bytes(), blockWritten, nullptr);
         cancelled = isTransferCancelled();
+        guard.end();
     }
     if (!self)
         return;
@@ -236,6 +237,7 @@ void BridgeHolidayWindow::cmdDownloadClick() {
         TransferGuard guard({this});
         image = readBridgeArea(bridge_memory::kHolidayMask, {}, nullptr);
         cancelled = isTransferCancelled();
+        guard.end();
     }
     if (!self)
         return;

@@ -3,10 +3,20 @@
 #include "clock.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <utility>
 
 namespace kestal {
 
-bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs) {
+namespace {
+
+const WaitSite* gCurrentWait = nullptr;
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs, WaitSite site) {
+    const WaitSite* const outer = std::exchange(gCurrentWait, &site);
+    const auto restore = qScopeGuard([outer] { gCurrentWait = outer; });
     for (;;) {
         if (clock().nowMs() >= deadlineMs)
             return false;
@@ -16,13 +26,17 @@ bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs) {
     }
 }
 
-bool waitFor(const std::function<bool()>& done, qint64 timeoutMs) {
-    return waitUntil(done, clock().nowMs() + timeoutMs);
+bool waitFor(const std::function<bool()>& done, qint64 timeoutMs, WaitSite site) {
+    return waitUntil(done, clock().nowMs() + timeoutMs, site);
 }
 
-void pauseFor(qint64 ms) {
+void pauseFor(qint64 ms, WaitSite site) {
     const qint64 end = clock().nowMs() + ms + 1;
-    waitUntil([] { return false; }, end);
+    waitUntil([] { return false; }, end, site);
+}
+
+const WaitSite* currentWait() {
+    return gCurrentWait;
 }
 
 void blockFor(qint64 ms) {

@@ -6,14 +6,24 @@
 
 namespace kestal {
 
+// Where a wait stands in the program (its caller's function, file and line, filled in at the call), so
+// that a test's clock can name a wait that never lets time move.
+struct WaitSite {
+    const char* function = __builtin_FUNCTION();
+    const char* file = __builtin_FILE();
+    int line = __builtin_LINE();
+};
+
 // Processes events until `done` holds or the clock reaches deadlineMs. The deadline is tested before the
 // condition in each round, so a condition met in the same round as the deadline counts as too late.
 // Returns true when the condition was met in time.
-bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs);
+bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs, WaitSite site = {});
 // The same, with the deadline given as a time from now.
-bool waitFor(const std::function<bool()>& done, qint64 timeoutMs);
+bool waitFor(const std::function<bool()>& done, qint64 timeoutMs, WaitSite site = {});
 // Processes events until more than `ms` have passed.
-void pauseFor(qint64 ms);
+void pauseFor(qint64 ms, WaitSite site = {});
+// The innermost wait under way (waits nest: a handler run inside one may wait itself), or nullptr.
+const WaitSite* currentWait();
 // Blocks the program for `ms` without processing events: a fixed pace a device needs, during which no
 // handler may run.
 void blockFor(qint64 ms);

@@ -59,6 +59,8 @@ void ComPortLink::deviceLost() {
 }
 
 bool ComPortLink::reopenLostPort(const QByteArray& kept) {
+    // Here, at the reopening for the kept text, not when the hang-up was noticed: the sender's reply
+    // state as it stands for this text.
     LinkComeback comeback;
     if (!open(portNumber_, baud_)) {
         // The device is still away: the next text tries again.

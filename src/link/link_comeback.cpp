@@ -1,19 +1,12 @@
 #include "link_comeback.h"
 
 #include "link_hooks.h"
-#include "link_state.h"
 #include "owed_replies.h"
 #include "reply_wait.h"
 
 namespace kestal {
 
-LinkComeback::LinkComeback()
-    : replyReceived_(gReplyReceived),
-      lineReady_(gLineReady),
-      lastLine_(gLastLine),
-      previousLine_(gPreviousLine),
-      lastLineLength_(gLastLineLength),
-      linesCompleted_(gLinesCompleted) {
+LinkComeback::LinkComeback() : sendersReply_(gReply) {
     forgetOwedReplies();
 }
 
@@ -22,15 +15,12 @@ void LinkComeback::readdress(const std::function<void(const QByteArray&)>& write
     writeRaw(QByteArrayLiteral("\r"));
     callHook(linkHooks().activateMainWindow);
     awaitOwedReplies();
+    // Whole, the line count with it: waiters compare that count with the one they noted before their
+    // send, and the comeback's lines are no lines completed since.
+    gReply = sendersReply_;
     // A Cancel answered meanwhile still ends the sender's wait, as it ends any wait.
-    gReplyReceived = replyReceived_ || isTransferCancelled();
-    gLineReady = lineReady_;
-    gLastLine = lastLine_;
-    gPreviousLine = previousLine_;
-    gLastLineLength = lastLineLength_;
-    // Waiters compare this count with the one they noted before their send: the comeback's lines are
-    // not counted as lines completed since.
-    gLinesCompleted = linesCompleted_;
+    if (isTransferCancelled())
+        gReplyReceived = true;
 }
 
 void LinkComeback::noteKeptText(const QByteArray& text) {

@@ -4,36 +4,34 @@
 // and that text's sender sees nothing of it. Its reply state stays as the sender left it just before
 // the hand-over, so a reply line or prompt of the comeback's own lines never passes for the text's
 // answer.
+#include "link_state.h"
+
 #include <QByteArray>
-#include <QString>
 #include <functional>
 
 namespace kestal {
 
 class LinkComeback {
   public:
-    // Taken when the loss is noticed, before anything is sent again: the sender's reply state, and
-    // nothing owed any more (the lost link answers nothing, and the kept text is owed its answer only
-    // once it goes out).
+    // Taken when a text's sending finds the link lost, before the link is opened again and anything is
+    // sent: the reply state as the sender left it for that text (one taken when the loss was noticed
+    // would bring back what the sender has cleared since, such as the prompt flag it clears before the
+    // send), and nothing owed any more (the lost link answers nothing, and the kept text is owed its
+    // answer only once it goes out).
     LinkComeback();
     LinkComeback(const LinkComeback&) = delete;
     LinkComeback& operator=(const LinkComeback&) = delete;
 
     // Once the link is open again: a lone carriage return through `writeRaw` ends a line the device may
     // hold half, the main window's address lines follow through the command channel; once their answers
-    // are in (or their time is up), the sender's reply state is put back.
+    // are in (or their time is up), the sender's reply state is put back whole.
     void readdress(const std::function<void(const QByteArray&)>& writeRaw);
 
     // A text that goes out now, after being kept back, is owed its answers from here on.
     static void noteKeptText(const QByteArray& text);
 
   private:
-    bool replyReceived_;
-    bool lineReady_;
-    QString lastLine_;
-    QString previousLine_;
-    int lastLineLength_;
-    quint64 linesCompleted_;
+    const ReplyState sendersReply_;
 };
 
 }  // namespace kestal

@@ -15,11 +15,7 @@ void resetLinkState() {
     std::fill(std::begin(gCommPortAvailable), std::end(gCommPortAvailable), false);
     gCommPortFound = false;
     gCommPortNumber = 0;
-    gReplyReceived = gLineReady = false;
-    gLastLine.clear();
-    gPreviousLine.clear();
-    gLastLineLength = 0;
-    gLinesCompleted = 0;
+    gReply = ReplyState();
     forgetOwedReplies();
     std::fill(&gRoomChannelStatus[0][0], &gRoomChannelStatus[0][0] + kStatusRooms * kStatusChannels, 0);
     std::fill(&gRoomChannelScene[0][0], &gRoomChannelScene[0][0] + kStatusRooms * kStatusChannels, 0);

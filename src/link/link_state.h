@@ -22,14 +22,26 @@ inline bool gCommPortAvailable[kMaxCommPort + 1] = {};
 inline bool gCommPortFound = false;
 inline int gCommPortNumber = 0;
 
-// Reply state kept by the receive decoder.
-inline bool gReplyReceived = false;  // a '>' prompt arrived since a sender last cleared it
-inline bool gLineReady = false;      // the current reply line is complete
-inline QString gLastLine;
-inline QString gPreviousLine;
-inline int gLastLineLength = 0;
-// Counts completed reply lines, so a waiter can tell a line completed after its send from an older one.
-inline quint64 gLinesCompleted = 0;
+// The reply state that the receive decoder keeps and senders wait on, as one value: a link that comes
+// back takes it and puts it back whole (link_comeback.h).
+struct ReplyState {
+    bool replyReceived = false;  // a '>' prompt arrived since a sender last cleared it
+    bool lineReady = false;      // the current reply line is complete
+    QString lastLine;
+    QString previousLine;
+    int lastLineLength = 0;
+    // Counts completed reply lines, so a waiter can tell a line completed after its send from an older
+    // one.
+    quint64 linesCompleted = 0;
+};
+inline ReplyState gReply;
+// The names the decoder, the senders and the windows use: the members of gReply.
+inline bool& gReplyReceived = gReply.replyReceived;
+inline bool& gLineReady = gReply.lineReady;
+inline QString& gLastLine = gReply.lastLine;
+inline QString& gPreviousLine = gReply.previousLine;
+inline int& gLastLineLength = gReply.lastLineLength;
+inline quint64& gLinesCompleted = gReply.linesCompleted;
 
 inline constexpr int kStatusRooms = 256;
 inline constexpr int kStatusChannels = 16;

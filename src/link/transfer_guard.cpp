@@ -142,7 +142,14 @@ TransferGuard::TransferGuard(const QList<QWidget*>& callers, std::function<void(
 }
 
 TransferGuard::~TransferGuard() {
-    end();
+    if (!ended_) {
+        finish();
+        if (cut_ && !cutNotice_.isEmpty())
+            qDebug("A transfer guard was left without end(): its notice \"%s\" was not shown",
+                   qPrintable(cutNotice_));
+        else
+            qDebug("A transfer guard was left without end()");
+    }
     postRelease();
 }
 
@@ -157,6 +164,12 @@ void TransferGuard::markCut() {
 void TransferGuard::end() {
     if (ended_)
         return;
+    finish();
+    if (cut_ && !cutNotice_.isEmpty())
+        showMessage(cutNotice_, MessageButtons::Ok, MessageIcon::Exclamation, kIncompleteUploadTitle);
+}
+
+void TransferGuard::finish() {
     ended_ = true;
     state().running.removeOne(this);
     TransferActivity::end();
@@ -172,8 +185,6 @@ void TransferGuard::end() {
     }
     if (!cancel_ && !gTransferOk)
         cut_ = true;
-    if (cut_ && !cutNotice_.isEmpty())
-        showMessage(cutNotice_, MessageButtons::Ok, MessageIcon::Exclamation, kIncompleteUploadTitle);
 }
 
 bool TransferGuard::isRunning() {

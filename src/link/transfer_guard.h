@@ -5,12 +5,14 @@
 // dialog's Cancel does, and the window closes once the transfer has ended. A request to end the program
 // asks the same through holdQuit(), and the program ends once the transfer has ended. A transfer that
 // ends cut short (a Cancel, a close or quit answered Yes, a failure) shows the notice of what the device
-// now holds, when the transfer names one. While it runs, the other windows send nothing of their own
-// (common/transfer_activity.h).
+// now holds, when the transfer names one: its end() shows it, never the destructor, which may run while
+// the stack unwinds and must not run a message box's event loop there. While it runs, the other windows
+// send nothing of their own (common/transfer_activity.h).
 //
 //     TransferGuard guard({this});
 //     guard.setCutNotice(partialUploadNotice(u"module", u"the dimming profile"));
-//     ...  // the transfer; its end() (or the destructor) shows the notice when it was cut short
+//     ...  // the transfer
+//     guard.end();  // shows the notice when it was cut short
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -31,8 +33,8 @@ class TransferGuard {
     // Guards the windows of `callers` (null entries are skipped). `cancel` stops the transfer when a
     // close or a quit is answered Yes; by default it is the progress dialog's Cancel.
     explicit TransferGuard(const QList<QWidget*>& callers, std::function<void()> cancel = {});
-    // Ends the transfer when nobody did; what was held for its end (a close, the program's end) follows
-    // once the caller has returned to the event loop.
+    // Ends the transfer when nobody did, without its notice (a debug message says so); what was held
+    // for its end (a close, the program's end) follows once the caller has returned to the event loop.
     ~TransferGuard();
     TransferGuard(const TransferGuard&) = delete;
     TransferGuard& operator=(const TransferGuard&) = delete;
@@ -65,6 +67,9 @@ class TransferGuard {
     static bool confirmAndCancel();
     bool guards(const QObject* window) const;
     void cancel();
+    // The transfer is over: every window it guarded closes freely again, and cut_ tells whether it was
+    // cut short.
+    void finish();
 
     QList<QPointer<QObject>> windows_;
     std::function<void()> cancel_;

@@ -129,11 +129,14 @@ class ReadWindowsScope {
         }
     }
     // Whether or not progress was shown, the read ends with the dialog hidden and the main window on.
+    // A read changes nothing on the device, so its guard has no notice to show here.
     ~ReadWindowsScope() {
         hideReadProgress();
         if (showProgress_)
             forgetTransferCancel();
         callHook(linkHooks().setMainWindowEnabled, true);
+        if (guard_)
+            guard_->end();
     }
     ReadWindowsScope(const ReadWindowsScope&) = delete;
     ReadWindowsScope& operator=(const ReadWindowsScope&) = delete;

@@ -66,6 +66,7 @@ void CflWindow::command1Click() {
     TransferGuard guard({this});
     gTransferOk = true;
     writeEepromByte(kCflAddress, cflByte(slider1_->value(), check2_->isChecked(), check1_->isChecked()));
+    guard.end();
 }
 
 void showCflWindow() {

@@ -165,6 +165,7 @@ void CurtainWindow::command3Click() {
     writeEepromByte(kCurtainMappingAddress, mappingByte);
     if (self)
         updating_ = false;
+    guard.end();
 }
 
 void showCurtainWindow() {

@@ -1,5 +1,5 @@
 #pragma once
-// Subsystem 5 (radio module configuration) joins the program: the volt-free and PIR window the main
+// Radio module configuration joins the program: the volt-free and PIR window the main
 // window prepares per menu item, the "Partition Setup", "Infra Red Setup", "Profile Editor", "Relay
 // Module Setup" and "Nodix Setup" items, the windows the console opens by name, and the diagrams'
 // preview window.

@@ -445,6 +445,7 @@ void RelayWindow::command3Click() {
     writeEepromByte(kRelayLatchAddress, latch);
     if (self)
         updating_ = false;
+    guard.end();
 }
 
 void RelayWindow::command1Click() {

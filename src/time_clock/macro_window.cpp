@@ -429,6 +429,7 @@ void MacroWindow::cmdUploadClick(int index) {
         // (no clock) changed nothing, whatever an earlier transfer left gTransferOk at.
         if (uploadMacro(databasePath_, current_) == TransferOutcome::Cancelled)
             guard.setCutNotice(clockCutNotice(u"the macro"));
+        guard.end();
     }
 }
 
@@ -451,6 +452,7 @@ void MacroWindow::cmdDownloadClick(int index) {
     {
         TransferGuard guard({this});
         downloadMacro(databasePath_, position);
+        guard.end();
     }
     if (!self)
         return;

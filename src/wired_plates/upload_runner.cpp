@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace kestal {
 
@@ -19,7 +20,8 @@ namespace {
 bool gUploadRunning = false;
 
 // Disables the caller and the main window for the upload's time, whatever way it ends, and guards the
-// caller meanwhile.
+// caller meanwhile. end() enables them again and then gives the notice of an upload cut short; the
+// destructor, for an upload left without end(), only enables them.
 class UploadScope {
   public:
     UploadScope(const UploadPlan& plan, QWidget* caller)
@@ -31,19 +33,25 @@ class UploadScope {
             showWiredProgress(plan.caption, plan.maximum);
         gTransferOk = true;
     }
-    ~UploadScope() {
-        setEnabled(true);
-        if (showProgress_)
-            endWiredProgress();
-        gUploadRunning = false;
-        guard_.end();
-    }
+    ~UploadScope() { restore(); }
     UploadScope(const UploadScope&) = delete;
     UploadScope& operator=(const UploadScope&) = delete;
 
     void markFailed() { guard_.markCut(); }
+    void end() {
+        restore();
+        guard_.end();
+    }
 
   private:
+    void restore() {
+        if (std::exchange(restored_, true))
+            return;
+        setEnabled(true);
+        if (showProgress_)
+            endWiredProgress();
+        gUploadRunning = false;
+    }
     void setEnabled(bool enabled) {
         if (caller_)
             caller_->setEnabled(enabled);
@@ -52,6 +60,7 @@ class UploadScope {
 
     const QPointer<QWidget> caller_;
     const bool showProgress_;
+    bool restored_ = false;
     TransferGuard guard_;
 };
 
@@ -81,27 +90,31 @@ UploadResult runUpload(const UploadPlan& plan, QWidget* caller) {
     if (plan.refusal)
         return UploadResult::Failed;
     UploadScope scope(plan, caller);
-    bool wrote = false;
-    for (const WiredWrite& step : plan.writes) {
-        if (!step.caption.isEmpty() && plan.showProgress)
-            setWiredProgressCaption(step.caption);
-        if (step.captionOnly)
-            continue;
-        if (!write(step)) {
-            if (isTransferCancelled())
+    const UploadResult result = [&plan, &scope] {
+        bool wrote = false;
+        for (const WiredWrite& step : plan.writes) {
+            if (!step.caption.isEmpty() && plan.showProgress)
+                setWiredProgressCaption(step.caption);
+            if (step.captionOnly)
+                continue;
+            if (!write(step)) {
+                if (isTransferCancelled())
+                    return UploadResult::Cancelled;
+                // A block may have gone in part.
+                if (wrote || !step.block.isEmpty())
+                    scope.markFailed();
+                return UploadResult::Failed;
+            }
+            wrote = true;
+            if (step.progress > 0 && plan.showProgress)
+                setReadProgress(step.progress);
+            if (!gTransferOk)
                 return UploadResult::Cancelled;
-            // A block may have gone in part.
-            if (wrote || !step.block.isEmpty())
-                scope.markFailed();
-            return UploadResult::Failed;
         }
-        wrote = true;
-        if (step.progress > 0 && plan.showProgress)
-            setReadProgress(step.progress);
-        if (!gTransferOk)
-            return UploadResult::Cancelled;
-    }
-    return UploadResult::Done;
+        return UploadResult::Done;
+    }();
+    scope.end();
+    return result;
 }
 
 }  // namespace kestal

@@ -15,6 +15,7 @@
 #include "link/link_state.h"
 #include "maintenance/web_settings.h"
 #include "rf_bridge_window.h"
+#include "support/child_process.h"
 #include "support/stub_windows.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@ class KivoSimBridgeTest : public MainWindowFixture {
   protected:
     void SetUp() override {
         env.clock.setGraceMs(1000);
+        endWithThisProcess(simulator);
         simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), {QStringLiteral("--tcp"), QStringLiteral("0")});
         ASSERT_TRUE(simulator.waitForStarted());
         const QString listening = readLine();

@@ -1,7 +1,9 @@
 #include "common/wait.h"
 #include "support/virtual_clock.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -91,4 +93,32 @@ TEST(Wait, PauseLetsTimePass) {
     const qint64 start = clock.nowMs();
     pauseFor(100);
     EXPECT_GT(clock.nowMs() - start, 100);
+}
+
+// A program that raises events without rest (an error reported again at once, a timer restarted at
+// once) never lets the grace pass: the clock gives up on the wait, names it, and from then on time
+// jumps to each deadline, so the test ends instead of hanging its program.
+TEST(Wait, AWaitThatNeverLetsTimeMoveIsNamedAndTimeRunsOn) {
+    test::VirtualClock clock;
+    clock.setStillRoundsLimit(500);
+    QStringList reports;
+    const test::StillClockReport runners =
+        test::VirtualClock::setStillClockReport([&reports](const QString& text) { reports.append(text); });
+    const auto restore = qScopeGuard([&runners] { test::VirtualClock::setStillClockReport(runners); });
+    QTimer restless;
+    QObject::connect(&restless, &QTimer::timeout, [] {});
+    restless.start(0);
+    const qint64 start = clock.nowMs();
+    const int line = __LINE__ + 1;
+    EXPECT_FALSE(waitFor([] { return false; }, 10000));
+    EXPECT_EQ(clock.nowMs(), start + 10000);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_THAT(reports[0].toStdString(),
+                testing::HasSubstr(QStringLiteral("in the wait of TestBody (tests/common/wait_test.cpp:%1)")
+                                       .arg(line)
+                                       .toStdString()));
+    EXPECT_TRUE(clock.gaveUp());
+    EXPECT_FALSE(waitFor([] { return false; }, 5000));
+    EXPECT_EQ(clock.nowMs(), start + 15000);
+    EXPECT_EQ(reports.size(), 1) << "reported once";
 }

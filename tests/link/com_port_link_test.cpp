@@ -3,6 +3,7 @@
 #include "link/link_hooks.h"
 #include "module_bytes_upload.h"
 #include "sim_over_pty.h"
+#include "support/child_process.h"
 
 #include <QProcess>
 #include <QSerialPort>
@@ -27,6 +28,7 @@ class ComPortLinkTest : public test::SimOverPty {
     // Another program holds the port: a second process with the port open.
     std::unique_ptr<QProcess> holdPortInAnotherProcess() {
         auto holder = std::make_unique<QProcess>();
+        test::endWithThisProcess(*holder);
         holder->start(QStringLiteral(KIVO_SIM_PROGRAM), {QStringLiteral("--pty"), pty.programSide()});
         holder->waitForStarted();
         // The simulator answers its control commands once its port is open.

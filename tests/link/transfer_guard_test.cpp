@@ -49,6 +49,7 @@ TEST_F(TransferGuardTest, TheCloseBoxAsksAndNoKeepsTheWindowAndTheTransfer) {
     EXPECT_TRUE(gTransferOk);
     EXPECT_FALSE(isTransferCancelled());
     EXPECT_EQ(env.messages.texts(), QStringList{kQuestion});
+    guard->end();
     guard.reset();
     processPendingEvents();
     EXPECT_TRUE(window.isVisible()) << "a complete transfer says nothing and closes nothing";
@@ -69,8 +70,9 @@ TEST_F(TransferGuardTest, YesCancelsTheTransferAndTheWindowClosesOnceItHasEnded)
     // A second request while the transfer stops asks nothing more.
     EXPECT_FALSE(window.close());
     EXPECT_EQ(env.messages.texts(), QStringList{kQuestion});
-    guard.reset();
+    guard->end();
     EXPECT_EQ(env.messages.texts(), (QStringList{kQuestion, kNotice}));
+    guard.reset();
     EXPECT_EQ(env.messages.shown().value(1).title, QStringLiteral("Incomplete Upload"));
     EXPECT_FALSE(isTransferCancelled()) << "the Cancel ends with its transfer";
     processPendingEvents();
@@ -81,7 +83,10 @@ TEST_F(TransferGuardTest, ATransferThatEndsWhileTheQuestionIsUpLetsTheWindowClos
     auto guard = std::make_unique<TransferGuard>(QList<QWidget*>{&window});
     guard->setCutNotice(kNotice);
     env.messages.answers = {MessageAnswer::Yes};
-    env.messages.onShow = [&](const MessageRequest&) { guard.reset(); };
+    env.messages.onShow = [&](const MessageRequest&) {
+        guard->end();
+        guard.reset();
+    };
     EXPECT_TRUE(closeBox());
     env.messages.onShow = nullptr;
     EXPECT_FALSE(window.isVisible());
@@ -101,6 +106,7 @@ TEST_F(TransferGuardTest, TheProgramsEndWaitsForTheTransfer) {
     EXPECT_FALSE(gTransferOk);
     processPendingEvents();
     EXPECT_EQ(quits, 0) << "not before the transfer has ended";
+    guard->end();
     guard.reset();
     EXPECT_EQ(quits, 0) << "not while the transfer's handler still runs";
     processPendingEvents();
@@ -116,10 +122,38 @@ TEST_F(TransferGuardTest, AnOwnCancelStopsATransferThatTheDialogsCancelDoesNot) 
     EXPECT_FALSE(closeBox());
     EXPECT_TRUE(stopRequested);
     EXPECT_TRUE(gTransferOk) << "the dialog's Cancel is not the one this transfer obeys";
+    guard->end();
     guard.reset();
     EXPECT_EQ(env.messages.texts(), (QStringList{kQuestion, kNotice}));
     processPendingEvents();
     EXPECT_FALSE(window.isVisible());
+}
+
+QStringList* gDebugLines = nullptr;
+
+void recordDebugLine(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtDebugMsg && gDebugLines)
+        gDebugLines->append(text);
+}
+
+// The notice comes from end() alone: a guard destroyed without it (on a way out that forgot it, or while
+// the stack unwinds) runs no message box, still ends the transfer, and says so in a debug message.
+TEST_F(TransferGuardTest, AGuardLeftWithoutEndShowsNoNoticeAndSaysSo) {
+    auto guard = std::make_unique<TransferGuard>(QList<QWidget*>{&window});
+    guard->setCutNotice(kNotice);
+    guard->markCut();
+    QStringList debugLines;
+    gDebugLines = &debugLines;
+    const QtMessageHandler previous = qInstallMessageHandler(recordDebugLine);
+    guard.reset();
+    qInstallMessageHandler(previous);
+    gDebugLines = nullptr;
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_FALSE(TransferGuard::isRunning());
+    EXPECT_TRUE(closeBox()) << "its window closes without a question again";
+    ASSERT_EQ(debugLines.size(), 1);
+    EXPECT_TRUE(debugLines[0].contains(QStringLiteral("left without end()"))) << debugLines[0].toStdString();
+    EXPECT_TRUE(debugLines[0].contains(kNotice)) << "the notice it did not show";
 }
 
 }  // namespace

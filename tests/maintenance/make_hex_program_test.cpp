@@ -1,6 +1,7 @@
 // The built program run with "/MKHEX" as a process: which files it scrambles, and what the copy holds
 // when read by a reader written apart from the program.
 #include "hex_fixture.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -37,6 +38,7 @@ class MakeHexProgramTest : public ::testing::Test {
         environment.insert(QStringLiteral("KESTAL_HOME"), home.path());
         environment.insert(QStringLiteral("KESTAL_MESSAGE_ANSWERS"), answersFile());
         process.setProcessEnvironment(environment);
+        endWithThisProcess(process);
         process.start(QStringLiteral(KESTAL_PROGRAM), QStringList{QStringLiteral("/MKHEX")} + arguments);
         ProgramRun result;
         if (!process.waitForFinished(kProcessTimeoutMs)) {

@@ -227,4 +227,21 @@ TEST_F(RadioOptionWindowsTest, ASilentInterfaceStopsTheCurtainUpdateWithOneMessa
     EXPECT_TRUE(curtain->isEnabled());
 }
 
+// Once its first byte is in, a cut leaves the module with part of the new settings, and the update
+// says so after its message.
+TEST_F(RadioOptionWindowsTest,
+       AnInterfaceThatFallsSilentAfterTheFirstByteSaysTheModuleHoldsPartOfTheSettings) {
+    QWidget* curtain = open(QStringLiteral("frmKVCUB485"));
+    ASSERT_NE(curtain, nullptr);
+    sim().setFault(sim::Fault::None, 0, 1, QStringLiteral("dat"));
+    sim().setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
+    click(curtain, QStringLiteral("Command3"));
+    EXPECT_EQ(lines(), (QStringList{"add: 31", "dat: 0", "add: 35", "dat: 0"}));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kCommFailure,
+                           "The module holds a partial upload of the curtain settings.  Please repeat the "
+                           "upload."}));
+    EXPECT_TRUE(curtain->isEnabled());
+}
+
 }  // namespace

@@ -430,6 +430,22 @@ TEST_F(RelayWindowTest, ASilentInterfaceGivesOneMessageAndLeavesTheWindowsEnable
     EXPECT_TRUE(relay->isEnabled());
 }
 
+// Once the first of its two bytes is in, a cut leaves the module with part of the new settings, and
+// the update says so after its message.
+TEST_F(RelayWindowTest, AnInterfaceThatFallsSilentAfterTheFirstByteSaysTheModuleHoldsPartOfTheSettings) {
+    RelayWindow* relay = open();
+    ASSERT_NE(relay, nullptr);
+    sim().setFault(sim::Fault::None, 0, 1, QStringLiteral("dat"));
+    sim().setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
+    press(QStringLiteral("Command3"));
+    EXPECT_EQ(lines(), (QStringList{"add: 31", "dat: 132", "add: 35", "dat: 0"}));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kCommFailure,
+                           "The module holds a partial upload of the relay settings.  Please repeat the "
+                           "upload."}));
+    EXPECT_TRUE(relay->isEnabled());
+}
+
 TEST_F(RelayWindowTest, WiringExamplesWidenTheWindowAndShowTheirGroups) {
     RelayWindow* relay = open();
     ASSERT_NE(relay, nullptr);

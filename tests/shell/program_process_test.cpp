@@ -5,6 +5,7 @@
 #include "program_files.h"
 #include "scripted_message_boxes.h"
 #include "single_instance.h"
+#include "support/child_process.h"
 #include "support/refused_writes.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +92,11 @@ class ProgramProcessTest : public ::testing::Test {
         else
             environment.remove(QStringLiteral("KESTAL_HOME"));
         process.setProcessEnvironment(environment);
-        if (childFileSizeLimit > 0) {
-            const qint64 limit = childFileSizeLimit;
-            process.setChildProcessModifier([limit] { test::limitChildFileSize(limit); });
-        }
+        const qint64 limit = childFileSizeLimit;
+        test::endWithThisProcess(process, [limit] {
+            if (limit > 0)
+                test::limitChildFileSize(limit);
+        });
         if (launcher_.isEmpty())
             process.start(program, arguments);
         else

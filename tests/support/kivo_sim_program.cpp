@@ -1,5 +1,6 @@
 #include "kivo_sim_program.h"
 
+#include "child_process.h"
 #include "peer_activity.h"
 #include "sim/sim_traffic_counts.h"
 
@@ -37,6 +38,7 @@ bool KivoSimProgram::start(const QString& program, const QString& ptyPath, const
         environment.insert(QString::fromLatin1(sim::kTrafficCountsVariable), file);
         process_.setProcessEnvironment(environment);
     }
+    endWithThisProcess(process_);
     process_.start(program, QStringList{QStringLiteral("--pty"), ptyPath} + options);
     if (!process_.waitForStarted())
         return false;

@@ -1,5 +1,6 @@
 #include "socat_pair.h"
 
+#include "child_process.h"
 #include "peer_activity.h"
 
 namespace kestal::test {
@@ -15,6 +16,7 @@ SocatPair::~SocatPair() {
 void SocatPair::start() {
     const QString options = QStringLiteral("pty,rawer,echo=0,link=");
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    endWithThisProcess(process_);
     process_.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
                                              options + programSide(), options + deviceSide()});
     if (!process_.waitForStarted(5000))

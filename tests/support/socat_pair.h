@@ -2,7 +2,7 @@
 // A pair of connected pseudo terminals made by socat: the program opens one end as its serial port,
 // the simulated installation the other. The pair can be pulled out (socat ends, both terminals and
 // their names go away, as a USB-serial adapter's device does) and plugged in again on the same names,
-// as new terminals.
+// as new terminals. socat ends with the test's process, also when that is killed or crashes.
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -17,6 +17,7 @@ class SocatPair {
     bool isReady() const { return ready_; }
     QString programSide() const { return dir_.filePath(QStringLiteral("program")); }
     QString deviceSide() const { return dir_.filePath(QStringLiteral("device")); }
+    qint64 processId() const { return process_.processId(); }
 
     // Ends socat: whoever holds either terminal open finds it hung up, and the names are gone.
     void pull();

@@ -2,10 +2,13 @@
 
 #include "peer_activity.h"
 
+#include "common/wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace kestal::test {
 
@@ -26,10 +29,38 @@ constexpr qint64 kNapSlackMs = 2;
 // The grace while counted traffic has nothing on its way: enough for what the program still has queued
 // (posted events, zero timers, a socket notifier just raised) to run first.
 constexpr qint64 kSettledGraceMs = 5;
+// How long one wait may keep the clock standing still before it gives up: far beyond any wait that
+// ends (a few hundred rounds, the busy-helper limit above), yet reached within a second by a program
+// that raises events without rest, and within half a minute by one whose every event costs time.
+constexpr qint64 kStillRoundsDefault = 20000;
+constexpr qint64 kStillRealLimitMs = 30000;
+
+StillClockReport& stillClockReport() {
+    static StillClockReport report;
+    return report;
+}
+
+// "waitForReply (src/link/reply_wait.cpp:41)": the file from the source tree down.
+QString describe(const WaitSite* site) {
+    if (!site)
+        return QStringLiteral("a wait outside waitUntil");
+    QString file = QString::fromUtf8(site->file);
+    for (const QString& top : {QStringLiteral("/src/"), QStringLiteral("/tests/")}) {
+        if (const qsizetype at = file.lastIndexOf(top); at >= 0) {
+            file = file.mid(at + 1);
+            break;
+        }
+    }
+    return QStringLiteral("%1 (%2:%3)").arg(QString::fromUtf8(site->function), file).arg(site->line);
+}
 
 }  // namespace
 
-VirtualClock::VirtualClock(int graceMs) : graceMs_(graceMs) {
+StillClockReport VirtualClock::setStillClockReport(StillClockReport report) {
+    return std::exchange(stillClockReport(), std::move(report));
+}
+
+VirtualClock::VirtualClock(int graceMs) : graceMs_(graceMs), stillRoundsLimit_(kStillRoundsDefault) {
     setClock(this);
 }
 
@@ -41,6 +72,10 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (done())
         return;
+    if (gaveUp_) {
+        advanceTo(std::max(deadlineMs, now_));
+        return;
+    }
     // Give real input and output (a pty, a socket, another process) a moment to arrive. Only quiet time
     // counts: time in which this thread or a helper process worked or stood waiting for a processor, or
     // in which the machine did not run this thread at all, is added to the grace; and time does not jump
@@ -52,7 +87,11 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     qint64 stalledMs = 0;
     bool trafficOnItsWay = false;
     bool endedQuiet = false;
-    for (;;) {
+    for (qint64 rounds = 0;; ++rounds) {
+        if (rounds >= stillRoundsLimit_ || real.elapsed() >= kStillRealLimitMs) {
+            giveUp(deadlineMs, rounds, real.elapsed());
+            return;
+        }
         if (quietWhen_ && quietWhen_()) {
             endedQuiet = true;
             break;
@@ -100,6 +139,24 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     for (const Scheduled& s : scheduled_)
         target = std::min(target, s.at);
     advanceTo(std::max(target, now_));
+}
+
+void VirtualClock::giveUp(qint64 deadlineMs, qint64 rounds, qint64 realMs) {
+    gaveUp_ = true;
+    const QString text =
+        QStringLiteral(
+            "The virtual clock stood still through %1 rounds of events (%2 ms) in the wait of %3, "
+            "%4 ms before its deadline: the program keeps raising events, so time cannot move on. "
+            "From now on time jumps to every deadline at once.")
+            .arg(rounds)
+            .arg(realMs)
+            .arg(describe(currentWait()))
+            .arg(deadlineMs - now_);
+    if (stillClockReport())
+        stillClockReport()(text);
+    else
+        qCritical("%s", qPrintable(text));
+    advanceTo(std::max(deadlineMs, now_));
 }
 
 qint64 VirtualClock::recentBusyMs() {

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -24,6 +25,14 @@ class CountedTraffic {
     // closed or flushed with them unread), and the counts start level again.
     virtual void giveUpWaiting() = 0;
 };
+
+// A wait in which time cannot move on: the program keeps raising events (an error that repeats, a
+// timer that restarts itself at once) so that the grace never passes and no deadline ever comes. After
+// a bound of rounds of events (or of real time) with the clock standing still the clock gives up: it
+// reports the wait and the test through the report set here (the test runner's fails the test), and
+// from then on time jumps to each deadline at once, so that the test ends in seconds instead of
+// hanging its program.
+using StillClockReport = std::function<void(const QString& text)>;
 
 class VirtualClock final : public Clock {
   public:
@@ -48,6 +57,14 @@ class VirtualClock final : public Clock {
     // out the grace. Empty (the default) leaves the grace alone.
     void setQuietWhen(std::function<bool()> quiet) { quietWhen_ = std::move(quiet); }
 
+    // Where a clock that gave up says so (by default a critical message); gives the report it replaces.
+    static StillClockReport setStillClockReport(StillClockReport report);
+    // How many rounds of events a wait may keep the clock still before it gives up; a test of the
+    // giving up itself makes it small.
+    void setStillRoundsLimit(qint64 rounds) { stillRoundsLimit_ = rounds; }
+    // Whether this clock gave up on a wait (see StillClockReport).
+    bool gaveUp() const { return gaveUp_; }
+
   private:
     struct Scheduled {
         qint64 at;
@@ -57,6 +74,7 @@ class VirtualClock final : public Clock {
         std::function<void()> action;
     };
     void advanceTo(qint64 ms);
+    void giveUp(qint64 deadlineMs, qint64 rounds, qint64 realMs);
     // The busy times of this process and its helpers, read at most a few milliseconds ago.
     qint64 recentBusyMs();
 
@@ -66,6 +84,8 @@ class VirtualClock final : public Clock {
     std::function<bool()> quietWhen_;
     quint64 nextOrder_ = 0;
     std::vector<Scheduled> scheduled_;
+    qint64 stillRoundsLimit_;
+    bool gaveUp_ = false;
     qint64 busyReading_ = 0;
     QElapsedTimer busyReadAt_;
 };

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 using namespace kestal;
@@ -652,3 +653,84 @@ TEST_F(PlateWindowTest, UpgradeOffersTheWiredUpgradeForThePlates) {
     EXPECT_EQ(bootloader::upgradeDeviceType, 2);
     EXPECT_EQ(bootloader::upgradeVariant, 0);
 }
+
+namespace {
+
+// The cable pulled in the middle of a plate's upload, the interface's "OK" to one of its messages lost
+// with it, and plugged straight back: the next attempt brings the link back, whose first line (a lone
+// carriage return, for a line the interface may hold half) the interface answers. That answer is the
+// comeback's, not the bus's: from there on the attempts and the bytes are those of an upload whose link
+// never went away. When the bus answers, the message goes again and the map goes in whole; when it falls
+// silent at the comeback, the one attempt that hears nothing from it is the last, as on a bus that falls
+// silent under a link that stays.
+struct ComebackCase {
+    const char* name;
+    bool busSilentAfterTheComeback;
+};
+
+void PrintTo(const ComebackCase& comeback, std::ostream* out) {
+    *out << comeback.name;
+}
+
+class PlateUploadComeback : public WiredOverPty, public testing::WithParamInterface<ComebackCase> {
+  protected:
+    // The write message whose "OK" the pull takes with it: one in the middle of the map.
+    static constexpr int kCutWrite = 20;
+};
+
+TEST_P(PlateUploadComeback, AfterTheComebackTheAttemptsAndBytesAreThoseOfALinkThatStayed) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    ASSERT_TRUE(window->deviceOnline());
+    // The upload over a link that stays, for what the program sends.
+    sim.clearReceived();
+    PlateWindowDriver::click(window, "cmdUpdate");
+    ASSERT_EQ(env.messages.texts(), QStringList());
+    const QByteArray unbroken = sim.received();
+    QStringList writes;
+    for (const QString& line : sim.receivedLines()) {
+        if (line.startsWith(QLatin1String("22")))
+            writes.append(line);
+    }
+    ASSERT_GT(writes.size(), kCutWrite);
+    const QByteArray cutAttempt = "tcan\r" + writes[kCutWrite - 1].toLatin1() + '\r';
+    const qsizetype cutAt = unbroken.indexOf(cutAttempt);
+    ASSERT_GE(cutAt, 0);
+
+    bus.setMemory(4, 1, 0, 256, QByteArray(480, '\x55'));
+    int written = 0;
+    bool backAgain = false;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line.startsWith(QLatin1String("22")) && ++written == kCutWrite) {
+            sim.setFault(sim::Fault::Silence, 0, 1, line);
+            QTimer::singleShot(0, [&] {
+                pullCable();
+                EXPECT_TRUE(plugCableBack());
+                sim.clearReceived();
+                backAgain = true;
+            });
+        } else if (std::exchange(backAgain, false) && GetParam().busSilentAfterTheComeback) {
+            // Once the comeback's line is answered.
+            QTimer::singleShot(0, [&] { sim.setFault(sim::Fault::Silence, 0, -1); });
+        }
+        return std::nullopt;
+    });
+    env.messages.clear();
+    PlateWindowDriver::click(window, "cmdUpdate");
+    if (GetParam().busSilentAfterTheComeback) {
+        EXPECT_EQ(sim.received(), "\r" + cutAttempt) << "one attempt";
+        EXPECT_EQ(env.messages.texts(), (QStringList{"Error uploading.", kPartialPlate}));
+    } else {
+        EXPECT_EQ(sim.received(), "\r" + unbroken.mid(cutAt));
+        EXPECT_EQ(env.messages.texts(), QStringList());
+        EXPECT_EQ(bus.memory(4, 1, 0, 256, 480), QByteArray(480, '\0')) << "the whole map";
+    }
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(clippedTexts(window).isEmpty()) << clippedTexts(window).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlateUploadComeback,
+                         testing::Values(ComebackCase{"BusAnswers", false},
+                                         ComebackCase{"BusFallsSilent", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Importing a template file through the wall-plate window: all of the file or none of it, whether the
-// database refuses a row, the user cancels, or the program is killed while it reads.
+// database refuses a row, the user cancels, or the program is killed while it writes the rows.
 #include "../database/database_test_support.h"
+#include "support/child_process.h"
 #include "support/clipped_text.h"
 #include "support/progress_watch.h"
 #include "support/recording_file_dialogs.h"
@@ -8,9 +9,9 @@
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -143,8 +144,31 @@ TEST_F(TemplateImportTest, ALargeFileShowsItsProgressCancelAddsNoneAndAWholeImpo
               QStringLiteral("Imported 3000"));
 }
 
+// In the child: every database connection opened from now on stops the process for good once half of
+// the large file's rows are written, inside the write (of one transaction, or of none when that is
+// broken), after telling the parent.
+void stopHalfwayThroughTheRows() {
+    static int written = 0;
+    const auto hookConnection = [](sqlite3* database, char**, const sqlite3_api_routines*) {
+        sqlite3_update_hook(
+            database,
+            [](void*, int operation, const char*, const char* table, sqlite3_int64) {
+                if (operation != SQLITE_INSERT || qstrcmp(table, "canPlateMaps") != 0 ||
+                    ++written < kLargeFileTemplates / 2)
+                    return;
+                std::printf("halfway\n");
+                std::fflush(stdout);
+                for (;;)
+                    ::pause();
+            },
+            nullptr);
+        return SQLITE_OK;
+    };
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(+hookConnection));
+}
+
 // Run by the next test in a process of its own: imports a large file and stops for good halfway
-// through it, telling the parent where its project is and when it is halfway.
+// through writing its rows, telling the parent where its project is and when it is halfway.
 TEST_F(TemplateImportTest, ChildImportStopsHalfway) {
     if (!qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP() << "run by KilledHalfwayThroughAnImportTheProjectIsAsBefore";
@@ -155,14 +179,7 @@ TEST_F(TemplateImportTest, ChildImportStopsHalfway) {
     std::printf("database %s\nbefore %d\n", qPrintable(project.database()), templateCount());
     std::printf("folders %s %s\n", qPrintable(folder.path()), qPrintable(env.programFolder.path()));
     std::fflush(stdout);
-    const ProgressWatch watch([](QProgressDialog* dialog) {
-        if (dialog->value() < dialog->maximum() / 2)
-            return;
-        std::printf("halfway\n");
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    });
+    stopHalfwayThroughTheRows();
     importFile(window, file);
     std::printf("finished\n");
     std::fflush(stdout);
@@ -172,13 +189,8 @@ TEST_F(TemplateImportTest, KilledHalfwayThroughAnImportTheProjectIsAsBefore) {
     if (qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP();
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("GTEST_SHUFFLE"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TemplateImportTest.ChildImportStopsHalfway")});
+    startThisProgramAsChild(child, kChildVariable,
+                            QStringLiteral("TemplateImportTest.ChildImportStopsHalfway"));
     ASSERT_TRUE(child.waitForStarted());
     QString database;
     QStringList folders;
