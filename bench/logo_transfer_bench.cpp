@@ -27,6 +27,7 @@ class CountingProgress final : public RemoteTransferProgress {
     void setMaximum(int maximum) override { maximum_ = maximum; }
     void setValue(int value) override { value_ = value; }
     void end() override {}
+    void abandon() override {}
     int value() const { return value_; }
 
   private:

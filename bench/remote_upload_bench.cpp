@@ -27,6 +27,7 @@ class NoProgress final : public RemoteTransferProgress {
     void setMaximum(int) override {}
     void setValue(int) override {}
     void end() override {}
+    void abandon() override {}
 };
 
 class BenchHost final : public RemoteUploadHost {

@@ -21,12 +21,14 @@ bool uploadImageInDialog(QWidget* window, const bridge_memory::Area& area, const
     gTransferOk = true;
     UploadingSession session(window);
     const std::function<void(int)> showProgress = showingProgress(session, steps);
-    return uploadHexImage(area, image, [&](int k) {
+    const bool uploaded = uploadHexImage(area, image, [&](int k) {
         // Block k is about to go: the ones before it are in, and the area is now partly new.
         if (k > 0)
             session.setCutNotice(cutNotice);
         showProgress(k);
     });
+    session.end();
+    return uploaded;
 }
 
 std::optional<QString> readImageInDialog(QWidget* window, const bridge_memory::Area& area,
@@ -35,7 +37,8 @@ std::optional<QString> readImageInDialog(QWidget* window, const bridge_memory::A
     UploadingSession session(window);
     std::optional<QString> image = readHexImage(area, showingProgress(session, steps));
     if (!gTransferOk)
-        return std::nullopt;
+        image.reset();
+    session.end();
     return image;
 }
 

@@ -522,8 +522,10 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
             session.setValue(macro);
             session.setStep(stepText + spacedNumber(qint64(macro)));
             const RunStep step = work(macro);
-            if (!self)
+            if (!self) {
+                session.end();
                 return true;
+            }
             // A macro that Cancel cut short is no failure to report.
             if (step == RunStep::Failed && gTransferOk) {
                 *failed = true;
@@ -535,6 +537,7 @@ bool BridgeMacroWindow::fullRun(const QString& caption, const QString& stepText,
                 break;
         }
         session.setStep(QString());
+        session.end();
     }
     showRow(remembered);
     return true;

@@ -33,12 +33,18 @@ void limitTable(QList<BridgeNameEntry>& table, int limit, const QString& text) {
     table.resize(limit);
 }
 
+// The upload's progress from construction until end(), which the upload calls once, where it finishes.
+// A run left without it (an exception) brings the windows back without the notice: its destructor may
+// run while the stack unwinds.
 class UploadRun {
   public:
     explicit UploadRun(NameUploadProgress& progress) : progress_(progress) {
         progress_.begin(QStringLiteral("Uploading Configuration Data"), kNameUploadSteps);
     }
-    ~UploadRun() { end(); }
+    ~UploadRun() {
+        if (!std::exchange(ended_, true))
+            progress_.abandon();
+    }
     UploadRun(const UploadRun&) = delete;
     UploadRun& operator=(const UploadRun&) = delete;
 
@@ -82,29 +88,23 @@ class UploadRun {
         showMessage(failure_, MessageButtons::Ok, MessageIcon::Critical, kTroubleTitle);
         return NameUploadOutcome::Failed;
     }
-
-  private:
+    // Hides the progress and enables the windows, then says what a cut upload left. Nothing the second
+    // time.
     void end() {
         if (std::exchange(ended_, true))
             return;
         progress_.end();
     }
 
+  private:
     NameUploadProgress& progress_;
     int value_ = 1;
     bool ended_ = false;
     QString failure_;
 };
 
-}  // namespace
-
-NameUploadOutcome uploadBridgeNames(BridgeNameTables& tables, qint32 bridgeVersion,
-                                    NameUploadProgress& progress) {
-    if (tables.rooms.isEmpty()) {
-        showMessage(kNoRoomsText, MessageButtons::Ok, MessageIcon::Critical, kTroubleTitle);
-        return NameUploadOutcome::NoRooms;
-    }
-    UploadRun run(progress);
+// The tables in turn under `run`, then the change counter.
+NameUploadOutcome uploadTables(UploadRun& run, BridgeNameTables& tables, qint32 bridgeVersion) {
     run.step(QStringLiteral("Uploading Bridge data"));
     processPendingEvents();
     gTransferOk = true;
@@ -150,6 +150,20 @@ NameUploadOutcome uploadBridgeNames(BridgeNameTables& tables, qint32 bridgeVersi
     if (!run.advanceChangeCounter())
         return run.fail();
     return NameUploadOutcome::Done;
+}
+
+}  // namespace
+
+NameUploadOutcome uploadBridgeNames(BridgeNameTables& tables, qint32 bridgeVersion,
+                                    NameUploadProgress& progress) {
+    if (tables.rooms.isEmpty()) {
+        showMessage(kNoRoomsText, MessageButtons::Ok, MessageIcon::Critical, kTroubleTitle);
+        return NameUploadOutcome::NoRooms;
+    }
+    UploadRun run(progress);
+    const NameUploadOutcome outcome = uploadTables(run, tables, bridgeVersion);
+    run.end();
+    return outcome;
 }
 
 }  // namespace kestal

@@ -18,8 +18,12 @@ class NameUploadProgress {
     virtual void begin(const QString& caption, int maximum) = 0;
     virtual void setStep(const QString& text) = 0;
     virtual void setValue(int value) = 0;
-    // Hides the dialog and enables the windows again.
+    // Hides the dialog and enables the windows again, then says what the bridge holds when the upload
+    // was cut short.
     virtual void end() = 0;
+    // For an upload left without end() (an exception): hides the dialog and enables the windows again,
+    // saying nothing.
+    virtual void abandon() = 0;
 };
 
 enum class NameUploadOutcome {

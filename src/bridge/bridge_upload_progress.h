@@ -18,6 +18,7 @@ class UploadingDialogProgress final : public NameUploadProgress {
     void setStep(const QString& text) override { session_.setStep(text); }
     void setValue(int value) override { session_.setValue(value); }
     void end() override { session_.end(); }
+    void abandon() override { session_.abandon(); }
 
   private:
     UploadingSession session_;

@@ -50,7 +50,8 @@ ModuleUpload::ModuleUpload(std::initializer_list<QWidget*> callers, QStringView 
 }
 
 ModuleUpload::~ModuleUpload() {
-    end();
+    // The guard, destroyed after this, says that the notice was not shown.
+    restore();
 }
 
 void ModuleUpload::setCaption(const QString& caption) {
@@ -64,15 +65,20 @@ void ModuleUpload::setValue(int value) {
 }
 
 void ModuleUpload::end() {
+    if (restore())
+        guard_->end();
+}
+
+bool ModuleUpload::restore() {
     if (!started_ || ended_)
-        return;
+        return false;
     ended_ = true;
     if (UploadingDialog* dialog = uploadingDialog(false))
         dialog->hide();
     forgetTransferCancel();
     setWindowsEnabled(true);
     gUploadRunning = false;
-    guard_->end();
+    return true;
 }
 
 bool ModuleUpload::isRunning() {

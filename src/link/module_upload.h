@@ -4,15 +4,19 @@
 // disabled until the upload ends, on every way out. The calling windows cannot cut it silently (their
 // close asks first, transfer_guard.h), and an upload that ends with gTransferOk clear (Cancel, a close
 // answered Yes, a module that did not answer) says that the module holds a partial upload of what it
-// names. One upload runs at a time: another asked for meanwhile (from a handler that runs inside a wait)
-// is refused before it shows or sends anything.
+// names: its end() says so, at the one place the caller's run finishes. An upload left without end()
+// (an exception, a way out that forgot it) hides the dialog and enables the windows as well, but says
+// nothing, since its destructor may run while the stack unwinds. One upload runs at a time: another
+// asked for meanwhile (from a handler that runs inside a wait) is refused before it shows or sends
+// anything.
 //
 //     ModuleUpload upload({this}, u"the fade rates", QStringLiteral("Uploading Fade Rates"), 5, 1);
 //     if (!upload.started())
 //         return;
 //     writeEepromByte(34, value);
 //     upload.setValue(2);
-//     ...  // the destructor hides the dialog and enables the windows
+//     ...
+//     upload.end();  // hides the dialog, enables the windows, says what a cut upload left
 #include "transfer_guard.h"
 
 #include <QList>
@@ -34,6 +38,8 @@ class ModuleUpload {
     // into the modules, for the notice of an upload cut short.
     ModuleUpload(std::initializer_list<QWidget*> callers, QStringView uploaded, const QString& caption,
                  int maximum, std::optional<int> startValue = std::nullopt);
+    // Left without end(): hides the dialog and enables the windows without the notice (a debug message
+    // names it).
     ~ModuleUpload();
     ModuleUpload(const ModuleUpload&) = delete;
     ModuleUpload& operator=(const ModuleUpload&) = delete;
@@ -43,13 +49,15 @@ class ModuleUpload {
     void setCaption(const QString& caption);
     void setValue(int value);
     // Hides the dialog and enables the windows again, then says what the module holds when the upload
-    // was cut short; the destructor does it when nobody did.
+    // was cut short. Nothing the second time.
     void end();
 
     // Whether an upload is under way: module writes asked for meanwhile must wait for it to end.
     static bool isRunning();
 
   private:
+    // Hides the dialog and enables the windows; false when not started or already ended.
+    bool restore();
     void setWindowsEnabled(bool enabled);
 
     bool started_;

@@ -54,8 +54,18 @@ void UploadingSession::setCutNotice(const QString& text) {
 }
 
 void UploadingSession::end() {
+    if (restore())
+        guard_->end();
+}
+
+void UploadingSession::abandon() {
+    if (restore())
+        guard_.reset();
+}
+
+bool UploadingSession::restore() {
     if (!shown_)
-        return;
+        return false;
     shown_ = false;
     if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
         dialog->hide();
@@ -63,7 +73,7 @@ void UploadingSession::end() {
     callHook(linkHooks().setMainWindowEnabled, true);
     if (caller_)
         caller_->setEnabled(true);
-    guard_->end();
+    return true;
 }
 
 }  // namespace kestal

@@ -1,9 +1,10 @@
 #pragma once
 // A transfer's time in the shared progress dialog "Uploading": while it is shown the window that
 // started the transfer and the main window are disabled, so no second action can start, and the window
-// cannot cut the transfer silently (its close asks first, transfer_guard.h); ending it (or destroying
-// the session) hides the dialog, enables both windows again and, for an upload cut short, says what the
-// device now holds.
+// cannot cut the transfer silently (its close asks first, transfer_guard.h). Its end() hides the dialog,
+// enables both windows again and, for an upload cut short, says what the device now holds; a session
+// left without end() (an exception, a way out that forgot it) brings the windows back as well, but says
+// nothing: a message box's event loop must not run while the stack unwinds.
 #include "transfer_guard.h"
 
 #include <QPointer>
@@ -18,7 +19,7 @@ class UploadingSession {
     // `cutNotice`: what the device holds when the transfer is cut short (an upload), or empty.
     explicit UploadingSession(QWidget* caller, const QString& cutNotice = QString())
         : caller_(caller), cutNotice_(cutNotice) {}
-    ~UploadingSession() { end(); }
+    ~UploadingSession() { abandon(); }
     UploadingSession(const UploadingSession&) = delete;
     UploadingSession& operator=(const UploadingSession&) = delete;
 
@@ -34,8 +35,14 @@ class UploadingSession {
     // Hides the dialog and enables both windows, then gives the notice of an upload cut short; nothing
     // when not begun.
     void end();
+    // For a transfer left without end(): hides the dialog and enables both windows without the notice
+    // (a debug message names it); nothing when not begun.
+    void abandon();
 
   private:
+    // Hides the dialog and enables both windows; false when not begun.
+    bool restore();
+
     QPointer<QWidget> caller_;
     QString cutNotice_;
     bool shown_ = false;

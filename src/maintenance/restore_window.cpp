@@ -94,14 +94,16 @@ void RestoreWindow::cmdRestoreClick() {
 
     ModuleUpload upload({this}, u"the factory settings", QString(),
                         restoreProfile ? kResetBarWithProfile : kResetBarWithoutProfile, kResetBarStart);
-    if (!upload.started() || !self)
+    if (!upload.started())
         return;
-    addressMainWindowSelection();
-    if (!self)
-        return;
-    runFactoryReset(factoryResetSteps(typeCode, restoreProfile), {showStepCaption, advanceBar},
-                    [&self] { return !self.isNull(); });
-    showStepCaption(QString());
+    if (self)
+        addressMainWindowSelection();
+    if (self) {
+        runFactoryReset(factoryResetSteps(typeCode, restoreProfile), {showStepCaption, advanceBar},
+                        [&self] { return !self.isNull(); });
+        showStepCaption(QString());
+    }
+    upload.end();
 }
 
 void showRestoreWindow() {

@@ -228,6 +228,7 @@ void InfraRedWindow::command1Click() {
         if (!gTransferOk)
             break;
     }
+    upload.end();
 }
 
 void InfraRedWindow::command2Click() {

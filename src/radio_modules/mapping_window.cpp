@@ -464,6 +464,7 @@ void MappingWindow::command2Click() {
                 if (self)
                     self->command1_->setText(step);
             });
+        upload.end();
     }
     if (!self)
         return;

@@ -316,8 +316,12 @@ void PartitionWindow::command5Click() {
         rooms << room->text();
 
     ModuleUpload upload({this}, u"the partition settings", QStringLiteral("Uploading Data"), 10, 1);
-    if (!upload.started() || !self)
+    if (!upload.started())
         return;
+    if (!self) {
+        upload.end();
+        return;
+    }
     sendCommandLine(QStringLiteral("ch:0"));
     selectAllChannels();
     sendCommandLine(QStringLiteral("ro:") + master);
@@ -332,6 +336,7 @@ void PartitionWindow::command5Click() {
         writeEepromByte(kGroupIgnoreAddress, 0);
         upload.setValue(6 + 2 * room);
     }
+    upload.end();
 }
 
 bool PartitionWindow::eventFilter(QObject* watched, QEvent* event) {

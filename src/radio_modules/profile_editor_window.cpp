@@ -425,8 +425,12 @@ void ProfileEditorWindow::command1Click() {
         !self)
         return;
     ModuleUpload upload({this}, u"the dimming profile", QStringLiteral("Calculating Data"), kProfilePoints);
-    if (!upload.started() || !self)
+    if (!upload.started())
         return;
+    if (!self) {
+        upload.end();
+        return;
+    }
     const int passes = uploadSmoothingPasses(text1_->text(), mode(), profileReadOnly_);
     const ProfileBytes bytes = profileUploadBytes(curve_, passes);
     showCurve();
@@ -436,12 +440,12 @@ void ProfileEditorWindow::command1Click() {
         gReplyReceived = false;
         selectPoint(point);
         writeEepromByte(kModuleCurveAddress + point, bytes[point - 1]);
-        if (!self)
-            return;
-        if (!gTransferOk)
+        if (!self || !gTransferOk)
             break;
     }
-    writeEepromByte(kModuleCurveAddress, 0);
+    if (self)
+        writeEepromByte(kModuleCurveAddress, 0);
+    upload.end();
 }
 
 void ProfileEditorWindow::command3Click(int index) {

@@ -463,16 +463,21 @@ void RelayWindow::command1Click() {
     {
         ModuleUpload upload({this}, u"the relay defaults", QStringLiteral("Uploading Data"),
                             int(kRelayDefaultWrites.size()) + 1, 1);
-        if (!upload.started() || !self)
+        if (!upload.started())
             return;
         int bar = 1;
         for (const RelayDefaultWrite& write : kRelayDefaultWrites) {
+            if (!self)
+                break;
             writeEepromByte(write.address, write.value);
             if (!self)
-                return;
+                break;
             upload.setValue(++bar);
         }
+        upload.end();
     }
+    if (!self)
+        return;
     for (int relay = 0; relay < 2; ++relay) {
         if (check2_[relay]->isChecked()) {
             check2_[relay]->setChecked(false);

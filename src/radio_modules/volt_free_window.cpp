@@ -638,6 +638,7 @@ void VoltFreeWindow::command1Click() {
         upload.setValue(k + 2);
         blockFor(kPauseAfterWriteMs);
     }
+    upload.end();
 }
 
 bool VoltFreeWindow::checkTimeBox(int box) {

@@ -7,6 +7,7 @@
 #include "remote_transfer.h"
 
 #include <functional>
+#include <optional>
 
 namespace kestal {
 
@@ -57,6 +58,50 @@ LogoTransferOutcome rewriteRoomTable(const std::function<void(Block&)>& change) 
     return LogoTransferOutcome::Done;
 }
 
+// The image into `slot` and, for a logo, its room into the table, under `run`.
+LogoTransferOutcome writeLogo(RemoteTransferRun& run, const LogoImage& image, int slot,
+                              std::optional<uint8_t> room) {
+    Block block{};
+    for (int index = 0; index < kLogoSlotBytes; ++index) {
+        block[index % map::kBlockBytes] = logoSlotByte(image, index);
+        for (int row = 0; row < kLogoBandRows; ++row)
+            run.advance();
+        if ((index + 1) % map::kBlockBytes != 0)
+            continue;
+        if (run.cancelled())
+            return LogoTransferOutcome::Cancelled;
+        // From the first block on, the slot holds part of the new image until the last one is in.
+        run.setCutNotice(kLogoCutNotice);
+        if (!writeRemoteBlock(map::logoSlotBlock(slot) + index / map::kBlockBytes, block))
+            return failedWrite();
+    }
+    if (!room)
+        return LogoTransferOutcome::Done;
+    if (run.cancelled())
+        return LogoTransferOutcome::Cancelled;
+    return rewriteRoomTable([&](Block& table) { table[slot] = *room; });
+}
+
+// Reads `slot` under `run` into the editor.
+LogoTransferOutcome readLogo(RemoteTransferRun& run, LogoTransferHost& host, int slot) {
+    // Drawn apart from the shown image, which changes only once every block has come.
+    LogoImage image;
+    Block block{};
+    for (int index = 0; index < kLogoSlotBytes; ++index) {
+        if (index % map::kBlockBytes == 0) {
+            if (run.cancelled())
+                return LogoTransferOutcome::Cancelled;
+            if (!readRemoteBlock(map::logoSlotBlock(slot) + index / map::kBlockBytes, block))
+                return failedRead();
+        }
+        drawLogoSlotByte(image, index, block[index % map::kBlockBytes]);
+        for (int row = 0; row < kLogoBandRows; ++row)
+            run.advance();
+    }
+    host.showDownloaded(image);
+    return LogoTransferOutcome::Done;
+}
+
 }  // namespace
 
 LogoTransferOutcome uploadLogo(LogoTransferHost& host) {
@@ -73,25 +118,9 @@ LogoTransferOutcome uploadLogo(LogoTransferHost& host) {
     }
     const LogoImage image = host.image();
     RemoteTransferRun run(host.progress(), kLogoUploadCaption, kLogoPixels);
-    Block block{};
-    for (int index = 0; index < kLogoSlotBytes; ++index) {
-        block[index % map::kBlockBytes] = logoSlotByte(image, index);
-        for (int row = 0; row < kLogoBandRows; ++row)
-            run.advance();
-        if ((index + 1) % map::kBlockBytes != 0)
-            continue;
-        if (run.cancelled())
-            return LogoTransferOutcome::Cancelled;
-        // From the first block on, the slot holds part of the new image until the last one is in.
-        run.setCutNotice(kLogoCutNotice);
-        if (!writeRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block))
-            return failedWrite();
-    }
-    if (!room)
-        return LogoTransferOutcome::Done;
-    if (run.cancelled())
-        return LogoTransferOutcome::Cancelled;
-    return rewriteRoomTable([&](Block& table) { table[*slot] = *room; });
+    const LogoTransferOutcome outcome = writeLogo(run, image, *slot, room);
+    run.finish();
+    return outcome;
 }
 
 LogoTransferOutcome downloadLogo(LogoTransferHost& host) {
@@ -99,22 +128,9 @@ LogoTransferOutcome downloadLogo(LogoTransferHost& host) {
     if (!slot)
         return LogoTransferOutcome::SlotRefused;
     RemoteTransferRun run(host.progress(), kLogoDownloadCaption, kLogoPixels);
-    // Drawn apart from the shown image, which changes only once every block has come.
-    LogoImage image;
-    Block block{};
-    for (int index = 0; index < kLogoSlotBytes; ++index) {
-        if (index % map::kBlockBytes == 0) {
-            if (run.cancelled())
-                return LogoTransferOutcome::Cancelled;
-            if (!readRemoteBlock(map::logoSlotBlock(*slot) + index / map::kBlockBytes, block))
-                return failedRead();
-        }
-        drawLogoSlotByte(image, index, block[index % map::kBlockBytes]);
-        for (int row = 0; row < kLogoBandRows; ++row)
-            run.advance();
-    }
-    host.showDownloaded(image);
-    return LogoTransferOutcome::Done;
+    const LogoTransferOutcome outcome = readLogo(run, host, *slot);
+    run.finish();
+    return outcome;
 }
 
 LogoTransferOutcome clearAllLogoMappings() {

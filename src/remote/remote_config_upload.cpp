@@ -102,6 +102,8 @@ class ConfigUpload {
   private:
     enum class Step { Next, Cancelled, Failed };
 
+    // The upload under `run`, its messages shown while the progress is up.
+    RemoteUploadOutcome transfer(RemoteTransferRun& run);
     int countOf(const RecordSection& section) const;
     void place(Block& block, int slot, RecordKind kind, int index) const;
     RemoteUploadOutcome writeHeader();
@@ -152,6 +154,12 @@ void ConfigUpload::place(Block& block, int slot, RecordKind kind, int index) con
 RemoteUploadOutcome ConfigUpload::run() {
     RemoteTransferRun run(host_.progress(), QStringLiteral("Uploading Configuration Data"),
                           kUnconfirmedUploadMaximum);
+    const RemoteUploadOutcome outcome = transfer(run);
+    run.finish();
+    return outcome;
+}
+
+RemoteUploadOutcome ConfigUpload::transfer(RemoteTransferRun& run) {
     // Nothing is erased unless the remote can be read.
     Block header;
     if (!readRemoteBlock(map::kHeaderBlock, header)) {

@@ -5,6 +5,7 @@
 #include "link/link_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestal {
 
@@ -15,7 +16,8 @@ RemoteTransferRun::RemoteTransferRun(RemoteTransferProgress& progress, const QSt
 }
 
 RemoteTransferRun::~RemoteTransferRun() {
-    finish();
+    if (std::exchange(running_, false))
+        progress_.abandon();
 }
 
 void RemoteTransferRun::setCaption(const QString& caption) {

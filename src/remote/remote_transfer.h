@@ -24,14 +24,18 @@ class RemoteTransferProgress {
     virtual void setMaximum(int maximum) = 0;
     virtual void setValue(int value) = 0;
     // What the remote holds when the transfer is cut short from now on (a Cancel, the window's close
-    // answered Yes): said once the progress is gone. A display without a dialog has no Cancel.
+    // answered Yes): said by end(), once the progress is gone. A display without a dialog has no Cancel.
     virtual void setCutNotice(const QString& /*text*/) {}
-    // Hides the progress and enables both windows again.
+    // Hides the progress and enables both windows again, then gives the notice of a cut.
     virtual void end() = 0;
+    // For a transfer left without end() (an exception): hides the progress and enables both windows
+    // again, saying nothing.
+    virtual void abandon() = 0;
 };
 
-// One transfer's run: the progress is shown and gTransferOk set from construction until finish() or
-// destruction, so the windows come back on every way out.
+// One transfer's run: the progress is shown and gTransferOk set from construction until finish(), which
+// the transfer calls once, where it ends. A run left without it (an exception) brings the windows back
+// all the same, without the notice: its destructor may run while the stack unwinds.
 class RemoteTransferRun {
   public:
     RemoteTransferRun(RemoteTransferProgress& progress, const QString& caption, int maximum);
@@ -49,7 +53,8 @@ class RemoteTransferRun {
     int maximum() const { return maximum_; }
     // Cancel in the progress dialog has cleared gTransferOk.
     bool cancelled() const;
-    // Hides the progress and enables the windows (before a closing message, for one).
+    // Hides the progress and enables the windows, then gives the notice of a cut. Nothing the second
+    // time.
     void finish();
 
   private:

@@ -16,6 +16,7 @@ class UploadingRemoteProgress final : public RemoteTransferProgress {
     void setValue(int value) override { session_.setValue(value); }
     void setCutNotice(const QString& text) override { session_.setCutNotice(text); }
     void end() override { session_.end(); }
+    void abandon() override { session_.abandon(); }
 
   private:
     UploadingSession session_;

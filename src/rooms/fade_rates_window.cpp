@@ -251,6 +251,7 @@ void FadeRatesWindow::command5Click() {
                             fadeModuleValue(parameter, sliders_[slider]->value()));
             upload.setValue(slider + 1);
         }
+        upload.end();
     }
     if (self)
         uploadBusy_ = false;
@@ -273,6 +274,7 @@ void FadeRatesWindow::command1Click() {
             sliders_[slider]->setValue(kDefaultPositions[slider]);
             upload.setValue(slider + 1);
         }
+        upload.end();
     }
     if (!self)
         return;

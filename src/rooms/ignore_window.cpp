@@ -204,6 +204,7 @@ void IgnoreWindow::saveIgnore(int index) {
         if (!gTransferOk)
             break;
     }
+    upload.end();
 }
 
 void IgnoreWindow::command1Click() {

@@ -7,6 +7,7 @@
 #include "link/link_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestal {
 
@@ -17,7 +18,8 @@ ClockTransferRun::ClockTransferRun(TransferProgress& progress, const QString& ca
 }
 
 ClockTransferRun::~ClockTransferRun() {
-    finish();
+    if (std::exchange(running_, false))
+        progress_.abandon();
 }
 
 bool ClockTransferRun::step(int value) {

@@ -32,8 +32,12 @@ class TransferProgress {
     // standing at 1.
     virtual void begin(const QString& caption, int maximum) = 0;
     virtual void setValue(int value) = 0;
-    // Hides the progress and enables both windows again.
+    // Hides the progress and enables both windows again, then says what the clock holds when an upload
+    // was cut short.
     virtual void end() = 0;
+    // For a transfer left without end() (an exception): hides the progress and enables both windows
+    // again, saying nothing.
+    virtual void abandon() = 0;
 };
 
 // For a transfer without a progress display: the windows stay enabled.
@@ -42,10 +46,12 @@ class SilentProgress final : public TransferProgress {
     void begin(const QString&, int) override {}
     void setValue(int) override {}
     void end() override {}
+    void abandon() override {}
 };
 
-// One transfer's run: the progress is shown and gTransferOk set from construction until finish() or
-// destruction, so the windows come back on every way out.
+// One transfer's run: the progress is shown and gTransferOk set from construction until finish(), which
+// every way out of the transfer calls. A run left without it (an exception) brings the windows back all
+// the same, without the notice: its destructor may run while the stack unwinds.
 class ClockTransferRun {
   public:
     ClockTransferRun(TransferProgress& progress, const QString& caption, int maximum);
@@ -58,7 +64,8 @@ class ClockTransferRun {
     bool step(int value);
     // Whether the transfer may go on (Cancel not pressed), without moving the bar.
     bool proceed();
-    // Hides the progress and enables the windows (before the run's closing message).
+    // Hides the progress and enables the windows (before the run's closing message), then says what an
+    // upload cut short left. Nothing the second time.
     void finish();
 
   private:

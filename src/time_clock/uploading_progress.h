@@ -21,6 +21,7 @@ class UploadingProgress final : public TransferProgress {
     void begin(const QString& caption, int maximum) override { session_.begin(caption, maximum); }
     void setValue(int value) override { session_.setValue(value); }
     void end() override { session_.end(); }
+    void abandon() override { session_.abandon(); }
 
   private:
     UploadingSession session_;

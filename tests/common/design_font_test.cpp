@@ -1,6 +1,7 @@
 #include "common/design_font.h"
 #include "common/settings.h"
 #include "common/twips.h"
+#include "support/captured_messages.h"
 #include "support/clipped_text.h"
 #include "support/link_test_environment.h"
 
@@ -112,24 +113,6 @@ TEST(DesignFont, TheFontSizeSettingIsReadWithinBounds) {
     }
 }
 
-// The warnings the program writes to its standard error while the object lives.
-class CapturedWarnings {
-  public:
-    CapturedWarnings() { previous_ = qInstallMessageHandler(&CapturedWarnings::record); }
-    ~CapturedWarnings() {
-        qInstallMessageHandler(previous_);
-        lines().clear();
-    }
-    static QStringList& lines() {
-        static QStringList recorded;
-        return recorded;
-    }
-
-  private:
-    static void record(QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); }
-    QtMessageHandler previous_ = nullptr;
-};
-
 TEST(DesignFont, TheWindowsGrowOnlyAsFarAsTheLargestFitsTheScreen) {
     const QSize largest12 = kLargestDesignWindow * [] {
         const test::ScopedFontSize unlimited(12);
@@ -146,7 +129,8 @@ TEST(DesignFont, TheWindowsGrowOnlyAsFarAsTheLargestFitsTheScreen) {
         {QSize(), false},                  // no screen known
     };
     for (const Case& c : cases) {
-        const CapturedWarnings warnings;
+        // The warnings the program writes to its standard error meanwhile.
+        const test::CapturedMessages warnings;
         const double factor = applyDesignFont(12, c.room);
         const double points = QApplication::font().pointSizeF();
         if (c.limited) {

@@ -51,6 +51,7 @@ TEST_F(ModuleUploadTest, ShowsTheDialogAndDisablesTheWindowsForTheRun) {
         upload.setCaption(QStringLiteral("Step"));
         EXPECT_EQ(dialog()->progressBar()->value(), 3);
         EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("Step"));
+        upload.end();
     }
     EXPECT_FALSE(ModuleUpload::isRunning());
     EXPECT_FALSE(dialog()->isVisible());
@@ -87,6 +88,7 @@ TEST_F(ModuleUploadTest, ACallerUnloadedDuringTheRunIsLeftOut) {
         // The progress dialog belongs to no caller: it stays up for the rest of the run.
         ASSERT_NE(dialog(), nullptr);
         EXPECT_TRUE(dialog()->isVisible());
+        upload.end();
     }
     EXPECT_FALSE(dialog()->isVisible());
     EXPECT_TRUE(stays.isEnabled());

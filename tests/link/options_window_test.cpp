@@ -389,6 +389,7 @@ TEST_F(OptionsWindowTest, QuitDuringATransferAsksAndWaitsForIt) {
     EXPECT_EQ(quits, 0) << "not before the transfer has ended";
     EXPECT_EQ(stopReports(), 0) << "the link stays open for the transfer's end";
 
+    transfer->end();
     transfer.reset();
     processPendingEvents();
     EXPECT_EQ(quits, 1);

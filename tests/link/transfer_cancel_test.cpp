@@ -96,6 +96,7 @@ TEST_P(TransferCancelTest, EndsAtOnceAndStartsNothingUntilTheTransferEnds) {
         EXPECT_EQ(env.clock.nowMs(), before);
         EXPECT_EQ(sim.receivedLines(), QStringList());
         EXPECT_EQ(env.messages.texts(), QStringList{kCancelQuestion});
+        session.end();
     }
     // Once it ended, the Cancel no longer counts.
     EXPECT_FALSE(isTransferCancelled());
@@ -154,6 +155,7 @@ TEST_F(TransferCancelFixture, TheDialogsCancelEndsTheWaitOnlyOnYes) {
     EXPECT_EQ(env.clock.nowMs() - start, 2000) << "not at the No, at once at the Yes";
     EXPECT_EQ(env.messages.texts(), QStringList(2, kCancelQuestion));
     EXPECT_TRUE(isTransferCancelled());
+    session.end();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/wait.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
+#include "support/captured_messages.h"
 #include "support/link_test_environment.h"
 
 #include <gtest/gtest.h>
@@ -129,25 +130,15 @@ TEST_F(TransferGuardTest, AnOwnCancelStopsATransferThatTheDialogsCancelDoesNot) 
     EXPECT_FALSE(window.isVisible());
 }
 
-QStringList* gDebugLines = nullptr;
-
-void recordDebugLine(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtDebugMsg && gDebugLines)
-        gDebugLines->append(text);
-}
-
 // The notice comes from end() alone: a guard destroyed without it (on a way out that forgot it, or while
 // the stack unwinds) runs no message box, still ends the transfer, and says so in a debug message.
 TEST_F(TransferGuardTest, AGuardLeftWithoutEndShowsNoNoticeAndSaysSo) {
     auto guard = std::make_unique<TransferGuard>(QList<QWidget*>{&window});
     guard->setCutNotice(kNotice);
     guard->markCut();
-    QStringList debugLines;
-    gDebugLines = &debugLines;
-    const QtMessageHandler previous = qInstallMessageHandler(recordDebugLine);
+    const test::CapturedMessages debug(QtDebugMsg);
     guard.reset();
-    qInstallMessageHandler(previous);
-    gDebugLines = nullptr;
+    const QStringList debugLines = debug.lines();
     EXPECT_EQ(env.messages.texts(), QStringList());
     EXPECT_FALSE(TransferGuard::isRunning());
     EXPECT_TRUE(closeBox()) << "its window closes without a question again";

@@ -115,6 +115,29 @@ TEST_F(PartitionWindowTest, UpdateWritesTheUnitAndClearsTheRoomsGroupByte) {
     EXPECT_EQ(lines(), QStringList());
 }
 
+// Once the switch enable byte is in, a cut leaves the unit with part of the new settings, and Update
+// says so after its message, with both windows given back.
+TEST_F(PartitionWindowTest, AModuleThatFallsSilentAfterTheFirstByteSaysTheUnitHoldsPartOfTheSettings) {
+    PartitionWindow* partition = open(QStringLiteral("8"));
+    ASSERT_NE(partition, nullptr);
+    watchMainWindow();
+    clearLines();
+    cable.sim.setFault(sim::Fault::None, 0, 1, QStringLiteral("dat"));
+    cable.sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
+    press(QStringLiteral("Command5"));
+    // The module memory writes stop at the silence; the rooms' address lines are sent all the same.
+    EXPECT_EQ(lines(), (QStringList{"ch:0", "ch:ALL", "ro:8", "add: 11", "dat: 3", "add: 12", "dat: 0",
+                                    "ro: 9", "ro: 10", "ro: 11"}));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{"Before continuing, ensure that all units are powered and the receivers have been "
+                           "set to their correct room addresses",
+                           "Communication Failure.  Check COMM port and try again.",
+                           "The module holds a partial upload of the partition settings.  Please repeat the "
+                           "upload."}));
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_TRUE(partition->isEnabled());
+}
+
 TEST_F(PartitionWindowTest, AnOrdinaryRoomIsMovedToItsGroupMasterBeforeUpdate) {
     open(QStringLiteral("5"));
     EXPECT_EQ(roomTexts(), (QStringList{" 6", " 7", " 8"})) << "taken as it stands at load";

@@ -205,6 +205,27 @@ TEST_F(IgnoreWindowTest, AllWithDifferentChannelsAndYesProgramsEachChannel) {
     EXPECT_EQ(cable.sim.moduleMemory(kRoom, 15, 21), 1);
 }
 
+// Once the first channel is programmed, a module that falls silent leaves the room with part of the new
+// options: the update stops there and says so after its message, with both windows given back.
+TEST_F(IgnoreWindowTest, AModuleThatFallsSilentAfterTheFirstChannelSaysItHoldsPartOfTheOptions) {
+    ASSERT_NE(openIgnore(kDifferingFlags), nullptr);
+    watchMainWindow();
+    tick(2, 1);
+    cable.sim.setFault(sim::Fault::None, 0, 3, QStringLiteral("dat"));
+    cable.sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
+    env.messages.answers = {MessageAnswer::Yes};
+    update();
+    EXPECT_EQ(lines(), writes(1, 1, 0, 1) + QStringList({"CHA: 2", "add: 24", "dat: 17"}));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kChannelsDiffer, "Communication Failure.  Check COMM port and try again.",
+                           "The module holds a partial upload of the ignore options.  Please repeat the "
+                           "upload."}));
+    EXPECT_FALSE(WindowRegistry::loaded<UploadingDialog>()->isVisible());
+    EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
+    EXPECT_TRUE(ignore()->isEnabled());
+    EXPECT_TRUE(channel()->isEnabled());
+}
+
 TEST_F(IgnoreWindowTest, ChoosingAnotherEntryOffersToSaveTheEntryShownBefore) {
     ASSERT_NE(openIgnore(QString(64, QLatin1Char('0'))), nullptr);
     selectEntry(3);

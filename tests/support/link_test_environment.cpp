@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "link/receive_decoder.h"
 
+#include <gtest/gtest.h>
 #include <QSerialPort>
 
 namespace kestal::test {
@@ -26,9 +27,27 @@ void clearLinkGlobals() {
         comPortLink().close();
 }
 
+// The environments alive (they nest), and the message handler there was before the outermost.
+int gEnvironments = 0;
+QtMessageHandler gPreviousHandler = nullptr;
+
+// A transfer guard that says it was left without end() comes from a way out of a transfer that forgot
+// its end: only a test of that way out expects it, and that test captures the message itself
+// (captured_messages.h).
+void failTransfersLeftWithoutEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtDebugMsg && text.contains(QLatin1String("left without end()"))) {
+        ADD_FAILURE() << text.toStdString();
+        return;
+    }
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, text);
+}
+
 }  // namespace
 
 LinkTestEnvironment::LinkTestEnvironment() {
+    if (gEnvironments++ == 0)
+        gPreviousHandler = qInstallMessageHandler(failTransfersLeftWithoutEnd);
     qputenv(kProgramFolderVariable, programFolder.path().toLocal8Bit());
     clearLinkGlobals();
 }
@@ -36,6 +55,8 @@ LinkTestEnvironment::LinkTestEnvironment() {
 LinkTestEnvironment::~LinkTestEnvironment() {
     clearLinkGlobals();
     qunsetenv(kProgramFolderVariable);
+    if (--gEnvironments == 0)
+        qInstallMessageHandler(gPreviousHandler);
 }
 
 void LinkTestEnvironment::mapCommPort(int port, const QString& devicePath) {

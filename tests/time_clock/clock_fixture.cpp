@@ -143,6 +143,10 @@ void RecordingProgress::end() {
     ++ended;
 }
 
+void RecordingProgress::abandon() {
+    ++abandoned;
+}
+
 ClockProject::ClockProject(const QTemporaryDir& programFolder)
     : database_(programFolder.filePath(QStringLiteral("lights.mdb"))) {
     QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), database_);

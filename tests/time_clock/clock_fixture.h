@@ -52,11 +52,13 @@ class RecordingProgress final : public TransferProgress {
     void begin(const QString& caption, int maximum) override;
     void setValue(int value) override;
     void end() override;
+    void abandon() override;
 
     QStringList captions;
     QList<int> maxima;
     QList<int> values;
     int ended = 0;
+    int abandoned = 0;
     // Runs at each value set, as a user pressing Cancel then would.
     std::function<void(int value)> onValue;
 };

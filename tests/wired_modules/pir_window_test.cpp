@@ -378,6 +378,7 @@ TEST_F(PirWindowTest, AutoUpdateSkipsTicksWhileAnotherWindowsUploadRuns) {
         env.clock.advance(1600);
         processPendingEvents();
         EXPECT_EQ(statusRequests(), 0);
+        upload.end();
     }
     env.clock.advance(500);
     processPendingEvents();

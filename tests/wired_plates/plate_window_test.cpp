@@ -529,6 +529,7 @@ TEST_F(PlateWindowTest, FocusOnTheWindowDuringAnotherWindowsUploadTargetsThePlat
         processPendingEvents();
         EXPECT_EQ(QApplication::focusWidget(), window);
         processPendingEvents();
+        upload.end();
     }
     processPendingEvents();
     EXPECT_EQ(duringUpload, QStringList());
