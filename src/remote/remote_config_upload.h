@@ -40,7 +40,7 @@ class RemoteUploadHost {
 
 enum class RemoteUploadOutcome {
     NoRooms,       // nothing gathered: refused before anything changed
-    GroupRefused,  // a group's number does not fit a byte: refused before any traffic
+    GroupRefused,  // a group's number, flags or member does not fit its byte: refused before any traffic
     ReadFailed,    // the header could not be read (before the erase, or after it)
     WriteFailed,   // a block write failed after its attempts
     Cancelled,     // Cancel ended it; the blocks written before stay written, and once the erase went out

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -191,7 +192,7 @@ TEST_F(RemoteUploadTest, TheRecordsAndTheHeaderAsTheRemoteHoldsThem) {
     control<QLineEdit>(window, QStringLiteral("Text4"))->setText(QStringLiteral("192"));
     control<QLineEdit>(window, QStringLiteral("Text1"))->setText(QStringLiteral("Upstairs landing"));
     control<QLineEdit>(window, QStringLiteral("Text3_1"))->setText(QStringLiteral("12"));
-    control<QLineEdit>(window, QStringLiteral("Text3_2"))->setText(QStringLiteral("300"));
+    control<QLineEdit>(window, QStringLiteral("Text3_2"))->setText(QStringLiteral("255"));
     control<QLineEdit>(window, QStringLiteral("Text3_3"))->setText(QStringLiteral("254"));
     setHouseText(QStringLiteral("5"));
     clearTraffic();
@@ -245,7 +246,7 @@ TEST_F(RemoteUploadTest, TheRecordsAndTheHeaderAsTheRemoteHoldsThem) {
     // The typed group went into the table, and the navigator stays on the sixteenth group.
     EXPECT_EQ(sqliteRows(defaultDatabase(), QStringLiteral("SELECT groupFlags, groupName, groupMember2 FROM "
                                                            "Groups WHERE groupNumber = 1")),
-              QStringList{"192|Upstairs landing|300"});
+              QStringList{"192|Upstairs landing|255"});
     EXPECT_EQ(window->currentGroup(), 15);
     EXPECT_EQ(control<QLabel>(window, QStringLiteral("lblHouse"))->text(), "House= 5");
     EXPECT_TRUE(control<QLabel>(window, QStringLiteral("lblHouse"))->isVisible());
@@ -520,6 +521,114 @@ TEST_F(RemoteUploadTest, RefusalsComeBeforeAnyTraffic) {
         EXPECT_TRUE(uploading() == nullptr || !uploading()->isVisible());
         EXPECT_TRUE(window->isEnabled());
     }
+}
+
+// As a user types a member room: Ctrl+A, Backspace, the text, then a click on Refresh or Upload. A
+// member that is no whole number 0 to 254 (or 255 for an empty slot) is refused naming its box and
+// range before anything is erased or written: the remote's memory and the Groups row stay as they were,
+// and the box keeps the focus until it is mended. A member the remote takes then goes out.
+TEST_F(RemoteUploadTest, AMemberNoSlotCanHoldIsRefusedBeforeTheRemoteIsTouched) {
+    remoteConfigLists() = listsOfSizes(2, 0, 0, 0);
+    runSqliteScript(defaultDatabase(), QStringLiteral("UPDATE Groups SET groupMember2 = 5 WHERE rowid = 1;"));
+    window->close();
+    openWindow();
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    upload();
+    ASSERT_EQ(remote->block(145).mid(2, 3), QByteArray("\xFF\x05\xFF", 3));
+    // The progress dialog took the activation; the user comes back to the window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto memoryNow = [this] {
+        QList<QByteArray> blocks;
+        for (int block = 0; block <= 505; ++block)
+            blocks.append(remote->block(block));
+        return blocks;
+    };
+    const auto groupsRow = [this] {
+        return sqliteRows(defaultDatabase(), QStringLiteral("SELECT * FROM Groups ORDER BY rowid"));
+    };
+    const QList<QByteArray> memoryBefore = memoryNow();
+    const QStringList rowsBefore = groupsRow();
+    auto* member = control<QLineEdit>(window, QStringLiteral("Text3_2"));
+    const auto retype = [member](const QString& text) {
+        QTest::mouseClick(member, Qt::LeftButton);
+        QTest::keyClick(member, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(member, Qt::Key_Backspace);
+        QTest::keyClicks(member, text);
+    };
+    const QString refusal =
+        QStringLiteral("Group member 2 must be a whole number from 0 to 254, or 255 for an empty slot.");
+    for (const char* typed : {"300", "-1", "abc", "12.7", "12abc"}) {
+        for (const char* button : {"Command5", "Command1"}) {
+            SCOPED_TRACE(std::string(typed) + " then " + button);
+            window->showGroup(0);
+            retype(QString::fromLatin1(typed));
+            clearTraffic();
+            QTest::mouseClick(control<QPushButton>(window, QString::fromLatin1(button)), Qt::LeftButton);
+            processPendingEvents();
+            EXPECT_EQ(env.messages.texts(), QStringList{refusal});
+            EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
+            EXPECT_TRUE(member->hasFocus());
+            EXPECT_EQ(member->text(), QString::fromLatin1(typed));
+            // Every try to leave the box refuses it again; an Upload that does not move the focus (its
+            // access key) finds the box still refused and sends nothing either.
+            env.messages.clear();
+            QTest::mouseClick(control<QPushButton>(window, QStringLiteral("Command1")), Qt::LeftButton);
+            processPendingEvents();
+            EXPECT_EQ(env.messages.texts(), QStringList{refusal});
+            env.messages.clear();
+            upload();
+            EXPECT_EQ(env.messages.texts(), QStringList());
+            EXPECT_TRUE(member->hasFocus());
+            EXPECT_EQ(lines(), QStringList());
+            EXPECT_EQ(written(), QList<int>());
+            EXPECT_TRUE(memoryNow() == memoryBefore);
+            EXPECT_EQ(groupsRow(), rowsBefore);
+            // Neither the navigator nor closing stores the refused text.
+            click(control<QWidget>(window, QStringLiteral("Data1")), QStringLiteral("Next"));
+            EXPECT_EQ(window->currentGroup(), 0);
+            EXPECT_EQ(groupsRow(), rowsBefore);
+        }
+    }
+    window->close();
+    EXPECT_EQ(groupsRow(), rowsBefore);
+
+    // Mended, the member goes into the row and to the remote.
+    openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* mended = control<QLineEdit>(window, QStringLiteral("Text3_2"));
+    QTest::mouseClick(mended, Qt::LeftButton);
+    QTest::keyClick(mended, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(mended, Qt::Key_Backspace);
+    QTest::keyClicks(mended, QStringLiteral("12"));
+    clearTraffic();
+    QTest::mouseClick(control<QPushButton>(window, QStringLiteral("Command1")), Qt::LeftButton);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(remote->block(145).mid(2, 3), QByteArray("\xFF\x0C\xFF", 3));
+    EXPECT_EQ(
+        sqliteRows(defaultDatabase(), QStringLiteral("SELECT groupMember2 FROM Groups WHERE rowid = 1")),
+        QStringList{"12"});
+    expectRestored();
+}
+
+// A member stored in the project that no slot can hold (an older project, another tool) is refused like
+// a typed one, before the erase.
+TEST_F(RemoteUploadTest, AStoredMemberNoSlotCanHoldIsNamedBeforeTheErase) {
+    window->close();
+    runSqliteScript(
+        defaultDatabase(),
+        QStringLiteral("UPDATE Groups SET groupMember7 = 300, groupName = 'Garden' WHERE rowid = 3;"));
+    openWindow();
+    remoteConfigLists() = listsOfSizes(2, 0, 0, 0);
+    clearTraffic();
+    upload();
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{"Group 3 (\"Garden\") has the member 7 \"300\", which the remote cannot hold.  Give it a "
+                    "room from 0 to 254, or 255 for an empty slot, then upload again."});
+    EXPECT_EQ(lines(), QStringList());
+    EXPECT_EQ(remote->erasures(), 0);
 }
 
 TEST_F(RemoteUploadTest, OnlyTheFirstRecordsOfLongListsFitTheRemote) {
