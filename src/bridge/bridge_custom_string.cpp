@@ -252,7 +252,7 @@ void downloadStrings(const QString& databasePath, Scope scope, int current) {
     }
 }
 
-bool verifyStrings(const QString& databasePath, Scope scope, int current) {
+bool verifyStrings(const QString& databasePath, Scope scope, int current, const QString& note) {
     bool passed = scope == Scope::All || inRange(current);
     const std::optional<QList<StoredString>> rows = readStoredStrings(databasePath);
     const QList<StoredString> covered =
@@ -268,9 +268,9 @@ bool verifyStrings(const QString& databasePath, Scope scope, int current) {
     }
     if (isTransferCancelled())
         return false;
-    showMessage(passed ? QStringLiteral("Verify passed") : QStringLiteral("Verify failed"),
-                MessageButtons::Ok, passed ? MessageIcon::Information : MessageIcon::Exclamation,
-                QStringLiteral("Verify"));
+    const QString result = passed ? QStringLiteral("Verify passed") : QStringLiteral("Verify failed");
+    showMessage(note.isEmpty() ? result : result + QStringLiteral("\r\n") + note, MessageButtons::Ok,
+                passed ? MessageIcon::Information : MessageIcon::Exclamation, QStringLiteral("Verify"));
     return passed;
 }
 
