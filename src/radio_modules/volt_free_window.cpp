@@ -593,9 +593,10 @@ void VoltFreeWindow::cmdDeleteClick() {
 }
 
 std::optional<QStringList> VoltFreeWindow::addressLines() {
-    // A box without a number addresses no room or channel 0.
-    const std::optional<qint64> room = wholeNumberIn(txtRoom_->text(), INT_MIN, INT_MAX);
-    const std::optional<qint64> channel = wholeNumberIn(txtChannel_->text(), INT_MIN, INT_MAX);
+    // A box without a number addresses no room or channel 0, and one that only starts with a number not
+    // that room or channel.
+    const std::optional<qint64> room = wholeNumberTextIn(txtRoom_->text(), INT_MIN, INT_MAX);
+    const std::optional<qint64> channel = wholeNumberTextIn(txtChannel_->text(), INT_MIN, INT_MAX);
     std::optional<QStringList> lines;
     if (room && channel)
         lines = moduleAddressLines(int(*room), int(*channel));

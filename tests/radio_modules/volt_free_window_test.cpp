@@ -221,16 +221,22 @@ TEST_F(VoltFreeWindowTest, BadRowsAreSkippedAndAnUnaddressableModuleGetsNothing)
 }
 
 // A stored channel without a number is no channel 0: the module is not addressed at all.
+// A channel that is no number, or only starts with one, addresses nothing: no channel 0, nor channel 2.
 TEST_F(VoltFreeWindowTest, AChannelThatIsNoNumberAddressesNothing) {
     insertRow(QStringLiteral("'4', 'abc', 'PIR', '00', ' '"));
+    insertRow(QStringLiteral("'4', '2abc', 'PIR', '00', ' '"));
     open(QStringLiteral("mnuPIR"));
     ASSERT_EQ(listLines().value(1), QStringLiteral("Room 4 (Default Room) Channel abc"));
-    chooseLine(1);
-    env.messages.clear();
-    press(QStringLiteral("cmdIdent"));
-    EXPECT_EQ(lines(), QStringList());
-    ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Input Error"));
+    ASSERT_EQ(listLines().value(2), QStringLiteral("Room 4 (Default Room) Channel 2abc"));
+    for (const int line : {1, 2}) {
+        SCOPED_TRACE(line);
+        chooseLine(line);
+        env.messages.clear();
+        press(QStringLiteral("cmdIdent"));
+        EXPECT_EQ(lines(), QStringList());
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Input Error"));
+    }
 }
 
 TEST_F(VoltFreeWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
