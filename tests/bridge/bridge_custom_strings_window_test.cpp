@@ -274,7 +274,7 @@ TEST_F(BridgeCustomStringsWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSav
 
     env.messages.answers = {MessageAnswer::Cancel};
     clickButton("cmdUploadCurrent");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    ASSERT_EQ(env.messages.texts(), QStringList{question});
     EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNoCancel);
     EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Question);
     EXPECT_EQ(env.messages.shown()[0].title, "Upload");
