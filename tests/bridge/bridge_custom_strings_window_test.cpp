@@ -9,6 +9,7 @@
 #include "database/record_navigator.h"
 #include "shell/program_exit.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -342,10 +343,7 @@ TEST_F(BridgeCustomStringsWindowTest, AStringNumberThatIsNoWholeNumberIsRefused)
     auto* number = control<QLineEdit>(window, "txtNum");
     for (const char* typed : {"5abc", "abc", "", "2.5", "0", "129"}) {
         SCOPED_TRACE(typed);
-        QTest::mouseClick(number, Qt::LeftButton);
-        QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(number, Qt::Key_Backspace);
-        QTest::keyClicks(number, QString::fromLatin1(typed));
+        retypeBox(number, QString::fromLatin1(typed));
         env.messages.clear();
         memory.clearBlockLog();
         env.messages.answers = {MessageAnswer::Yes};

@@ -13,6 +13,7 @@
 #include "support/clipped_text.h"
 #include "support/recording_style_dialogs.h"
 #include "support/stub_windows.h"
+#include "support/user_gestures.h"
 #include "unlock_window.h"
 
 #include <QCheckBox>
@@ -493,9 +494,7 @@ TEST_F(ReceptionModeTest, AnEmptiedOrLetteredNumberBoxLeavesTheRecordAsItWas) {
         EXPECT_EQ(box->text(), held(b.field));
         // Emptied and left: refused where the desk would read 0, "not set" elsewhere.
         boxes.clear();
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Backspace);
+        retypeBox(box, QString());
         QTest::keyClick(box, Qt::Key_Tab);
         EXPECT_EQ(boxes.texts(), b.mayBeEmpty ? QStringList() : QStringList{refusal});
         EXPECT_EQ(box->text(), b.mayBeEmpty ? QString() : kept);

@@ -18,6 +18,7 @@
 #include "sim_interface_identity.h"
 #include "support/clipped_text.h"
 #include "support/loopback_http_server.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -410,10 +411,7 @@ TEST_F(GroupsTest, GroupNumberAndFlagsTakeOnlyAByte) {
           Case{"Text4", "-1", "Group flags must be a whole number from 0 to 255, or left empty."}}) {
         SCOPED_TRACE(std::string(c.box) + " " + c.typed);
         auto* box = control<QLineEdit>(window, QString::fromLatin1(c.box));
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        retypeBox(box, QString::fromLatin1(c.typed));
         env.messages.clear();
         QTest::keyClick(box, Qt::Key_Tab);
         processPendingEvents();

@@ -18,6 +18,7 @@
 #include "sim_remote.h"
 #include "support/clipped_text.h"
 #include "support/silence_then_cancel.h"
+#include "support/user_gestures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -550,19 +551,13 @@ TEST_F(RemoteUploadTest, AMemberNoSlotCanHoldIsRefusedBeforeTheRemoteIsTouched) 
     const QList<QByteArray> memoryBefore = memoryNow();
     const QStringList rowsBefore = groupsRow();
     auto* member = control<QLineEdit>(window, QStringLiteral("Text3_2"));
-    const auto retype = [member](const QString& text) {
-        QTest::mouseClick(member, Qt::LeftButton);
-        QTest::keyClick(member, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(member, Qt::Key_Backspace);
-        QTest::keyClicks(member, text);
-    };
     const QString refusal =
         QStringLiteral("Group member 2 must be a whole number from 0 to 254, or 255 for an empty slot.");
     for (const char* typed : {"300", "-1", "abc", "12.7", "12abc"}) {
         for (const char* button : {"Command5", "Command1"}) {
             SCOPED_TRACE(std::string(typed) + " then " + button);
             window->showGroup(0);
-            retype(QString::fromLatin1(typed));
+            retypeBox(member, QString::fromLatin1(typed));
             clearTraffic();
             QTest::mouseClick(control<QPushButton>(window, QString::fromLatin1(button)), Qt::LeftButton);
             processPendingEvents();
@@ -598,10 +593,7 @@ TEST_F(RemoteUploadTest, AMemberNoSlotCanHoldIsRefusedBeforeTheRemoteIsTouched) 
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     auto* mended = control<QLineEdit>(window, QStringLiteral("Text3_2"));
-    QTest::mouseClick(mended, Qt::LeftButton);
-    QTest::keyClick(mended, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(mended, Qt::Key_Backspace);
-    QTest::keyClicks(mended, QStringLiteral("12"));
+    retypeBox(mended, QStringLiteral("12"));
     clearTraffic();
     QTest::mouseClick(control<QPushButton>(window, QStringLiteral("Command1")), Qt::LeftButton);
     EXPECT_EQ(env.messages.texts(), QStringList());

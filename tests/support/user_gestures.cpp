@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -100,6 +101,13 @@ void dragAcrossLines(QAbstractItemView* view, int from, int to) {
     }
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centreOf(to));
     processPendingEvents();
+}
+
+void retypeBox(QLineEdit* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
 }
 
 }  // namespace kestal::test

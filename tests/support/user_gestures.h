@@ -1,10 +1,12 @@
 #pragma once
-// A user's hands on controls, through real mouse events on them: a drag of a slider's handle, a click
-// on its groove, a choice from a list box's list.
+// A user's hands on controls, through real mouse and key events on them: a drag of a slider's handle, a
+// click on its groove, a choice from a list box's list, a box typed anew.
+#include <QString>
 #include <Qt>
 
 class QAbstractItemView;
 class QComboBox;
+class QLineEdit;
 class QSlider;
 
 namespace kestal::test {
@@ -22,5 +24,8 @@ void chooseEntry(QComboBox* box, int index);
 // Presses the mouse on line `from` of a list, moves it over the lines to line `to` with the button held
 // and lets go there.
 void dragAcrossLines(QAbstractItemView* view, int from, int to);
+// Clicks into the box, selects its text with Ctrl+A, deletes it with Backspace and types `text`: every
+// key reaches the box as the user's, the emptied box too. Leaving it is the caller's (Tab, a click).
+void retypeBox(QLineEdit* box, const QString& text);
 
 }  // namespace kestal::test

@@ -19,6 +19,7 @@
 #include "support/loopback_http_server.h"
 #include "support/stub_windows.h"
 #include "support/test_signing_key.h"
+#include "support/user_gestures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -461,11 +462,7 @@ TEST_F(Tz4SetupTest, AZoneOutsideTheListOrAPartNumberIsRefusedAndNothingIsSent) 
     Tz4SetupWindow* setup = open();
     EXPECT_EQ(clippedTexts(setup), QStringList());
     const auto retype = [this](const char* name, const char* typed) {
-        auto* box = control<QLineEdit>(QString::fromLatin1(name));
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, QString::fromLatin1(typed));
+        retypeBox(control<QLineEdit>(QString::fromLatin1(name)), QString::fromLatin1(typed));
     };
     auto* zones = control<QComboBox>("Combo1");
     auto* zone = control<QLineEdit>("Text7");
