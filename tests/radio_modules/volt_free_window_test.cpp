@@ -455,6 +455,58 @@ TEST_F(VoltFreeWindowTest, ARefusedTimeBoxStopsTheClickAndEveryActionThatSendsOr
     EXPECT_EQ(lines().mid(0, 6), (QStringList{"ro:4", "ch:15", "add: 51", "dat: 210", "add: 52", "dat: 0"}));
 }
 
+// A time box that only starts with a number, or holds none, is refused as a whole when Update is
+// clicked: no box keeps "12abc" while the module is sent its 12, and the hours and seconds boxes do not
+// turn such text into a number the user did not type. The module and the stored row keep their time.
+TEST_F(VoltFreeWindowTest, ATimeBoxThatOnlyStartsWithANumberIsRefusedAndNothingIsSent) {
+    VoltFreeWindow* pir = open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    pir->activateWindow();
+    processPendingEvents();
+    EXPECT_EQ(test::clippedTexts(pir), QStringList());
+    const int lowByte = cable.sim.moduleMemory(4, 15, 51);
+    const int highByte = cable.sim.moduleMemory(4, 15, 52);
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"Text1_1", "12abc", "Number must be between 0 and 60."},
+        {"Text1_1", "0x20", "Number must be between 0 and 60."},
+        {"Text1_0", "1abc", "Number must be between 0 and 35."},
+        {"Text1_2", "30 s", "Number must be between 0 and 60."},
+        {"Text1_2", "abc", "Number must be between 0 and 60."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        auto* box = control<QLineEdit>(QString::fromLatin1(c.box));
+        const QString before = box->text();
+        test::retypeBox(box, QString::fromLatin1(c.typed));
+        env.messages.clear();
+        clearLines();
+        press(QStringLiteral("Command1"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.refusal)});
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(lines(), QStringList());
+        EXPECT_EQ(rows(kRowsQuery), QStringList{"4|15|PIR|5A00C00007FE| "});
+        test::retypeBox(box, before);
+    }
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 51), lowByte);
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 52), highByte);
+
+    // Typed as a number, the minutes go: 12 min is 360 units of 2 s.
+    test::retypeBox(control<QLineEdit>(QStringLiteral("Text1_1")), QStringLiteral("12"));
+    env.messages.clear();
+    clearLines();
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(lines().mid(0, 6), (QStringList{"ro:4", "ch:15", "add: 51", "dat: 104", "add: 52", "dat: 1"}));
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 51), 104);
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 52), 1);
+}
+
 TEST_F(VoltFreeWindowTest, AfterAnUpdateTheProgressDialogGoesWithTheProjectWithoutACancelQuestion) {
     open(QStringLiteral("mnuPIR"));
     chooseLine(0);
