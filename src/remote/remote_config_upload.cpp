@@ -324,11 +324,12 @@ bool eraseRemoteConfig() {
 }
 
 std::optional<quint8> remoteHouseByte(const QString& houseText) {
-    // Text without a number is refused like a house out of range, not taken as house 0.
-    const NumberReading house = readNumber(houseText);
-    if (!house.isNumber() || house.value < 0 || house.value > 255)
+    // Text without a number is refused like a house out of range, not taken as house 0; so is text that
+    // only starts with one or holds a fraction: the remote gets no other house than the box shows.
+    const std::optional<qint64> house = wholeNumberTextIn(houseText, 0, 255);
+    if (!house)
         return std::nullopt;
-    return static_cast<quint8>(roundHalfEven(house.value));
+    return static_cast<quint8>(*house);
 }
 
 }  // namespace kestal

@@ -54,7 +54,8 @@ RemoteUploadOutcome uploadRemoteConfig(const RemoteConfigLists& lists, RemoteUpl
 // the send, within kRemoteEraseTimeoutMs.
 bool eraseRemoteConfig();
 
-// The house byte of a house box's text: its numeric value, nothing when outside 0 to 255 or no number.
+// The house byte of a house box's text when the text is one whole number from 0 to 255; nothing for any
+// other text ("", "12abc", "2.5", "300").
 std::optional<quint8> remoteHouseByte(const QString& houseText);
 
 }  // namespace kestal

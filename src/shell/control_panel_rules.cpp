@@ -74,8 +74,8 @@ QStringList groupEntries(int room) {
 }
 
 bool isValidHouseText(QStringView text) {
-    const double value = numericValue(text);
-    return value >= kLowestHouse && value <= kHighestHouse;
+    // The whole text is the house: "12abc" or "12.5" would send another house than the box shows.
+    return wholeNumberTextIn(text, qint64(kLowestHouse), qint64(kHighestHouse)).has_value();
 }
 
 QString houseCommand(QStringView word, QStringView houseText) {

@@ -152,8 +152,8 @@ TEST(RemoteImage, HouseNumbersOfTheHouseBox) {
     };
     // No number is refused like a house out of range, not taken as house 0.
     const Case cases[] = {{"5", 5},      {" 255", 255}, {"0", 0},      {"", {}},
-                          {"300", {}},   {"-1", {}},    {"255.4", {}}, {"2.5", 2},
-                          {"12abc", 12}, {"1e308", {}}, {"&HFF", 255}, {"abc", {}}};
+                          {"300", {}},   {"-1", {}},    {"255.4", {}}, {"2.5", {}},
+                          {"12abc", {}}, {"1e308", {}}, {"&HFF", 255}, {"abc", {}}};
     for (const Case& c : cases) {
         const std::optional<quint8> house = remoteHouseByte(QString::fromLatin1(c.text));
         EXPECT_EQ(house ? std::optional<int>(*house) : std::nullopt, c.house) << c.text;

@@ -285,7 +285,37 @@ TEST_F(RemoteUploadTest, AHouseNumberOutsideAByteBecomesOne) {
         EXPECT_EQ(written().value(0), 0);
         expectRestored();
     }
-    EXPECT_EQ(config(QStringLiteral("HouseId")).toString(), "0");
+    // House 0 is the remote's to take, but no house the main window's box stores: the project keeps the
+    // 1 the upload put there.
+    EXPECT_EQ(config(QStringLiteral("HouseId")).toString(), "1");
+}
+
+// A house typed into the main window's house box that only starts with a number, or holds a fraction,
+// is no house for the remote: Upload warns, writes house 1 and the box shows the 1 it wrote, never the
+// house box showing "12abc" while the remote holds house 12.
+TEST_F(RemoteUploadTest, AHouseBoxThatOnlyStartsWithANumberIsNoHouseForTheRemote) {
+    remoteConfigLists() = listsOfSizes(1, 0, 0, 0);
+    auto* house = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text5"));
+    ASSERT_NE(house, nullptr);
+    house->setEnabled(true);
+    for (const char* typed : {"12abc", "2.5", "0x20"}) {
+        SCOPED_TRACE(typed);
+        mainWindow()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+        retypeBox(house, QString::fromLatin1(typed));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        clearTraffic();
+        QTest::mouseClick(control<QPushButton>(window, QStringLiteral("Command1")), Qt::LeftButton);
+        processPendingEvents();
+        EXPECT_EQ(env.messages.texts(), QStringList{kInvalidHouseText});
+        EXPECT_EQ(static_cast<quint8>(remote->block(0)[0]), 1);
+        EXPECT_EQ(house->text(), QStringLiteral("1"));
+        EXPECT_EQ(control<QLabel>(window, QStringLiteral("lblHouse"))->text(), "House= 1");
+        EXPECT_EQ(config(QStringLiteral("HouseId")).toString(), "1");
+        expectRestored();
+    }
+    EXPECT_EQ(clippedTexts(window), QStringList());
 }
 
 TEST_F(RemoteUploadTest, NothingIsErasedOrWrittenAfterAFailedReadAndAFailedWriteStopsTheUpload) {

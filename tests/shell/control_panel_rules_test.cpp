@@ -93,9 +93,10 @@ TEST(ControlPanelRulesTest, HouseCommandCarriesTheNumberNotTheText) {
         QString line;
     };
     const Case cases[] = {
-        {"12", true, "ho:12"},    {"12abc", true, "ho:12"}, {" 7", true, "ho:7"},
-        {"255", true, "ho:255"},  {"1", true, "ho:1"},      {"0", false, "ho:0"},
-        {"256", false, "ho:256"}, {"", false, "ho:0"},      {"x;ro:1", false, "ho:0"},
+        {"12", true, "ho:12"},    {"12abc", false, "ho:12"}, {" 7", true, "ho:7"},
+        {"255", true, "ho:255"},  {"1", true, "ho:1"},       {"0", false, "ho:0"},
+        {"256", false, "ho:256"}, {"", false, "ho:0"},       {"x;ro:1", false, "ho:0"},
+        {"12.5", false, "ho:12"}, {"0x20", false, "ho:0"},   {" 12 ", true, "ho:12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
