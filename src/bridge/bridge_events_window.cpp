@@ -274,9 +274,8 @@ bool BridgeEventsWindow::encodeEditor() {
     timing.offset = ddOffset_->text();
     timing.before = option2_[0]->isChecked();
     timing.days = days_->mask();
-    if (const std::optional<QString> box = event::boxTooLarge(timing)) {
-        showMessage(QStringLiteral("The %1 box holds a number too large to use.").arg(*box),
-                    MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+    if (const std::optional<QString> refusal = event::boxRefusal(timing)) {
+        showMessage(*refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
         return false;
     }
     {

@@ -397,15 +397,25 @@ void BridgeMacroWindow::optTypeClick() {
 }
 
 void BridgeMacroWindow::cmdUpdateBufferClick() {
+    encodeStepEditor();
+}
+
+bool BridgeMacroWindow::encodeStepEditor() {
+    const bm::StepFields fields = stepFields();
+    if (const std::optional<QString> refusal = bm::stepBoxRefusal(fields)) {
+        showMessage(*refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+        return false;
+    }
     const bridge_action::ActionChoice choice = editor_->choice();
     const auto& entries = editor_->entries();
     const int code = choice.action >= 0 && choice.action < entries.size() ? entries[choice.action].code
                                                                           : bridge_action::NoAction;
-    const bm::StepEncoding encoding = bm::encodeStep(stepFields(), editor_->encodeAction(), choice, code);
+    const bm::StepEncoding encoding = bm::encodeStep(fields, editor_->encodeAction(), choice, code);
     if (encoding.failed)
         showMessage(kSaveOptsErrorText, MessageButtons::Ok, MessageIcon::Critical);
     const QSignalBlocker blocker(txtBuffer_);
     txtBuffer_->setText(encoding.digits);
+    return true;
 }
 
 void BridgeMacroWindow::storeStep(const QString& digits) {
@@ -422,8 +432,8 @@ void BridgeMacroWindow::command3Click() {
         storeStep(QString());
         return;
     }
-    cmdUpdateBufferClick();
-    storeStep(txtBuffer_->text());
+    if (encodeStepEditor())
+        storeStep(txtBuffer_->text());
 }
 
 void BridgeMacroWindow::cmdDeleteClick() {

@@ -71,6 +71,9 @@ class BridgeMacroWindow : public ReloadingWindow, public PendingEdits {
     void optTypeClick();
     bridge_macro::StepFields stepFields() const;
     void showStepFields(const bridge_macro::StepFields& fields);
+    // Encodes the step editor into txtBuffer; false (with a message, nothing encoded) when a box the
+    // step's kind reads holds no number the step can take.
+    bool encodeStepEditor();
     // Puts `digits` into the selected step of the macro text; the message when no step is selected.
     void storeStep(const QString& digits);
 

@@ -325,15 +325,26 @@ void BridgeMapWindow::decodeMapBuffer() {
 }
 
 void BridgeMapWindow::cmdUpdateBufferClick() {
+    encodeEditor();
+}
+
+bool BridgeMapWindow::encodeEditor() {
+    const maps::MapTrigger shown = trigger();
+    if (const std::optional<QString> refusal = maps::timeBoxRefusal(shown)) {
+        showMessage(*refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+        return false;
+    }
     {
         const QSignalBlocker blocker(txtBuffer_);
-        txtBuffer_->setText(maps::encodeMap(trigger(), editor_->encodeAction()));
+        txtBuffer_->setText(maps::encodeMap(shown, editor_->encodeAction()));
     }
     decodeMapBuffer();
+    return true;
 }
 
 void BridgeMapWindow::cmdSaveClick() {
-    cmdUpdateBufferClick();
+    if (!encodeEditor())
+        return;
     const QString image = paddedImage();
     const int map = selectedMap();
     if (map == 0) {

@@ -58,6 +58,9 @@ class BridgeMapWindow : public ReloadingWindow {
     void fillSourceChannelList();
     void sourceRoomChosen();
     bridge_map::MapTrigger trigger() const;
+    // Encodes the controls into txtBuffer; false (with a message, nothing encoded) when a time box holds
+    // no number the map can take.
+    bool encodeEditor();
     int selectedMap() const;
 
     RecordBinding mapData_;

@@ -7,6 +7,7 @@
 #include "common/window_registry.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 
 namespace kestal::test {
 namespace {
@@ -220,6 +222,54 @@ TEST_F(BridgeEventsWindowTest, SaveRefusesABoxNumberTooLargeToHold) {
         EXPECT_EQ(storedImage(), before);
         EXPECT_EQ(list(window)->item(0)->text(), kExampleLine);
     }
+}
+
+// A box the event reads that holds no number, or only starts with one, is refused by name when Save is
+// clicked: the slot is stored neither with the number in front ("12abc" as minute 12) nor with 0 for
+// no number, and the list and the stored image keep the event.
+TEST_F(BridgeEventsWindowTest, SaveRefusesABoxThatIsNoNumberAndStoresNothing) {
+    connectBridge();
+    storeImage(imageWith(1, kExampleSlot));
+    BridgeEventsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QString before = storedImage();
+    const struct {
+        const char* box;
+        const char* typed;
+        int trigger;  // Option1 index: 0 dawn, 1 dusk, 2 time
+        const char* message;
+    } cases[] = {
+        {"Minute", "12abc", 2, "The Minute box must hold a number."},
+        {"Minute", "", 2, "The Minute box must hold a number."},
+        {"Hour", "0x20", 2, "The Hour box must hold a number."},
+        {"Hour", "7 30", 2, "The Hour box must hold a number."},
+        {"DDoffset", "5abc", 0, "The Offset box must hold a number."},
+        {"DDoffset", "abc", 1, "The Offset box must hold a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        clickLine(list(window), 0);
+        clickControl(control<QRadioButton>(window, QStringLiteral("Option1_%1").arg(c.trigger)));
+        retypeBox(control<QLineEdit>(window, QString::fromLatin1(c.box)), QString::fromLatin1(c.typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, "cmdSave"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(env.messages.shown().value(0).title, "Save");
+        EXPECT_EQ(text(window, c.box), QString::fromLatin1(c.typed)) << "the box keeps what was typed";
+        EXPECT_EQ(storedImage(), before);
+        EXPECT_EQ(list(window)->item(0)->text(), kExampleLine);
+    }
+    // A number with blanks around it is that number, shown back as stored.
+    clickLine(list(window), 0);
+    retypeBox(control<QLineEdit>(window, "Minute"), QStringLiteral(" 45 "));
+    env.messages.clear();
+    clickControl(control<QPushButton>(window, "cmdSave"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(storedImage().mid(2, 2), "2D");
+    EXPECT_EQ(text(window, "Minute"), "45");
 }
 
 TEST_F(BridgeEventsWindowTest, UploadWritesBlocks4To19AndVerifyAndDownloadCompareAndFetch) {

@@ -10,6 +10,7 @@
 #include "database/room_map.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace kestal::test {
 namespace {
@@ -201,6 +203,51 @@ TEST_F(BridgeMacroWindowTest, StepsAreEditedSavedDeletedAndPastedIntoTheRow) {
     EXPECT_EQ(control<RecordNavigator>(window, "Data1")->caption(), "Macro 2");
     EXPECT_EQ(list(window)->currentRow(), 1);
     EXPECT_EQ(text(window, "txtBuffer"), kSceneStep);
+}
+
+// A box the step's kind reads that holds no number, or only starts with one, is refused by name when
+// Save is clicked: the step is stored neither with the number in front ("3abc" as step 3) nor with the
+// 0 or 1 that no number would become, and the macro keeps the step.
+TEST_F(BridgeMacroWindowTest, SaveRefusesAStepBoxThatIsNoNumberAndStoresNothing) {
+    connectBridge();
+    storeMacro(1, macroText(kDelayStep));
+    BridgeMacroWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QString before = text(window, "txtMacro");
+    const QString line = list(window)->item(0)->text();
+    const struct {
+        const char* type;
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"optType_1", "Text1_1", "12abc", "The Minutes box must hold a number."},
+        {"optType_1", "Text1_3", "", "The Hours box must hold a number."},
+        {"optType_1", "Text1_2", "30 s", "The Seconds box must hold a number."},
+        {"optType_2", "txtGotoNumber", "2abc", "The Macro Number box must hold a number."},
+        {"optType_2", "Text2", "3abc", "The Macro Step box must hold a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        clickLine(list(window), 0);
+        clickControl(control<QRadioButton>(window, QString::fromLatin1(c.type)));
+        if (QString::fromLatin1(c.type) == QStringLiteral("optType_2")) {
+            retypeBox(control<QLineEdit>(window, "txtGotoNumber"), QStringLiteral("1"));
+            retypeBox(control<QLineEdit>(window, "Text2"), QStringLiteral("1"));
+        }
+        retypeBox(control<QLineEdit>(window, QString::fromLatin1(c.box)), QString::fromLatin1(c.typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, "Command3"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(text(window, c.box), QString::fromLatin1(c.typed));
+        EXPECT_EQ(text(window, "txtMacro"), before);
+        EXPECT_EQ(list(window)->item(0)->text(), line);
+    }
+    window->submitPendingEdits();
+    EXPECT_EQ(storedMacro(1), macroText(kDelayStep));
 }
 
 TEST_F(BridgeMacroWindowTest, AFullUploadWritesEveryMacroInItsBlocksAndVerifyAndDownloadReadThemBack) {

@@ -8,6 +8,7 @@
 #include "common/window_registry.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -170,6 +171,48 @@ TEST_F(BridgeMapWindowTest, SaveStoresTheMapAndCopyAndPasteMoveItAsText) {
     list(window)->setCurrentRow(-1);
     click(window, QStringLiteral("cmdSave"));
     EXPECT_EQ(env.messages.texts(), QStringList{"Please select an Map."});
+}
+
+// A time box that holds no number, or only starts with one, is refused by name when Save is clicked:
+// the map is stored neither at the number in front ("7x" as 7 o'clock) nor at 0 for no number.
+TEST_F(BridgeMapWindowTest, SaveRefusesATimeBoxThatIsNoNumberAndStoresNothing) {
+    connectBridge();
+    QString image(2560, QLatin1Char('0'));
+    image.replace(0, 40, kEditedMap);
+    storeImage(image);
+    BridgeMapWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QString line = list(window)->item(0)->text();
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"Text1_3", "7x", "The Hours box must hold a number."},
+        {"Text1_3", "", "The Hours box must hold a number."},
+        {"Text1_1", "05 min", "The Minutes box must hold a number."},
+        {"Text1_1", "0x20", "The Minutes box must hold a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        clickLine(list(window), 0);
+        retypeBox(control<QLineEdit>(window, QString::fromLatin1(c.box)), QString::fromLatin1(c.typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, "cmdSave"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(text(window, c.box), QString::fromLatin1(c.typed));
+        EXPECT_EQ(storedMap(1), kEditedMap);
+        EXPECT_EQ(list(window)->item(0)->text(), line);
+    }
+    clickLine(list(window), 0);
+    retypeBox(control<QLineEdit>(window, "Text1_3"), QStringLiteral("9"));
+    env.messages.clear();
+    clickControl(control<QPushButton>(window, "cmdSave"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(storedMap(1).mid(12, 2), "09");
 }
 
 TEST_F(BridgeMapWindowTest, AnAudioMapStoresThePlayerAndFindDevicesOpensTheFinder) {
