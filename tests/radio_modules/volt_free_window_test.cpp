@@ -197,6 +197,30 @@ TEST_F(VoltFreeWindowTest, AddSaveAndDeleteLeaveTheRowsWithTheirLeadingBlanks) {
     EXPECT_EQ(rows(kRowsQuery).size(), 1);
 }
 
+// A room or channel box typed with text that only starts with a number names no room or channel: Save
+// writes the room and channel the lists show into the boxes and stores those, never "5abc", and Ident
+// then addresses that module.
+TEST_F(VoltFreeWindowTest, ARoomOrChannelBoxThatOnlyStartsWithANumberIsSavedAsTheListsShowIt) {
+    VoltFreeWindow* pir = open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    pir->activateWindow();
+    processPendingEvents();
+    EXPECT_EQ(test::clippedTexts(pir), QStringList());
+    test::retypeBox(control<QLineEdit>(QStringLiteral("txtRoom")), QStringLiteral("5abc"));
+    test::retypeBox(control<QLineEdit>(QStringLiteral("txtChannel")), QStringLiteral("3 x"));
+    EXPECT_EQ(control<QComboBox>(QStringLiteral("cmboRoom"))->currentIndex(), 5) << "typed 5, then letters";
+    EXPECT_EQ(control<QComboBox>(QStringLiteral("cmboChannel"))->currentIndex(), 2);
+    env.messages.clear();
+    press(QStringLiteral("cmdSave"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtRoom"))->text(), QStringLiteral(" 5"));
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtChannel"))->text(), QStringLiteral(" 3"));
+    EXPECT_EQ(rows(kRowsQuery), QStringList{" 5| 3|PIR|5A00C00007FE| "});
+    clearLines();
+    press(QStringLiteral("cmdIdent"));
+    EXPECT_EQ(lines(), (QStringList{"ro:5", "ch:3", "com:8"}));
+}
+
 TEST_F(VoltFreeWindowTest, BadRowsAreSkippedAndAnUnaddressableModuleGetsNothing) {
     insertRow(QStringLiteral("'2000', '1', 'PIR', '00', ' '"));
     insertRow(QStringLiteral("NULL, '1', 'PIR', '00', ' '"));
