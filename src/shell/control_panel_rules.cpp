@@ -23,10 +23,9 @@ qint64 wholeNumber(double value) {
 }
 
 std::optional<int> addressableNumberOf(QStringView numberText, double lowest, double highest) {
-    // No negative number addresses anything, also one that would round to 0.
-    if (readNumber(numberText).value < 0)
-        return std::nullopt;
-    const std::optional<qint64> number = wholeNumberIn(numberText, qint64(lowest), qint64(highest));
+    // Only a text that is one whole number: "12abc" or "13.5" would have the box address a room or
+    // house the window handing it over does not show.
+    const std::optional<qint64> number = wholeNumberTextIn(numberText, qint64(lowest), qint64(highest));
     return number ? std::optional<int>(int(*number)) : std::nullopt;
 }
 

@@ -20,10 +20,10 @@ enum class RoomCheck { Accepted, ZeroCaution, Refused };
 RoomCheck checkRoomText(QStringView text);
 
 // A room or house number that another window (or the project) hands to the room or house box, as the
-// whole number the box then addresses: halves go to the even neighbour, as the room editor and the desk
-// address their rooms. Nothing for text without a number, a number too large to hold, a negative number
-// or one past the box's range (rooms 0 to 255, houses 1 to 255): the box is never given a number it
-// would trim or refuse, so it never addresses another room or house than the one meant.
+// whole number the box then addresses. Nothing for text that is not one whole number ("abc", "12abc",
+// "13.5"), a number too large to hold, a negative number or one past the box's range (rooms 0 to 255,
+// houses 1 to 255): the box is never given a number it would trim or refuse, so it never addresses
+// another room or house than the one meant.
 std::optional<int> addressableRoomOf(QStringView numberText);
 std::optional<int> addressableHouseOf(QStringView numberText);
 
