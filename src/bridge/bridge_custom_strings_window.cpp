@@ -239,9 +239,19 @@ void BridgeCustomStringsWindow::showRow(int row) {
     if (!numberAccepted())
         return;
     storeRow();
-    if (!rows_.moveTo(row))
-        return;
-    data1_->setPosition(row, rows_.count());
+    if (rows_.moveTo(row))
+        showCurrentRow();
+}
+
+void BridgeCustomStringsWindow::showStoredRow() {
+    // Read afresh, nothing of the boxes stored first: what a download put into the row is shown, and
+    // no later move can write the text shown before over it.
+    if (rows_.current() >= 0 && rows_.moveTo(rows_.current()))
+        showCurrentRow();
+}
+
+void BridgeCustomStringsWindow::showCurrentRow() {
+    data1_->setPosition(rows_.current(), rows_.count());
     txtNum_->setText(rows_.value(kNumberField).toString());
     txtComment_->setText(rows_.value(kCommentField).toString());
     const QString record = rows_.value(kRecordField).toString();
@@ -441,9 +451,27 @@ void BridgeCustomStringsWindow::cmdUploadCurrentClick() {
 }
 
 void BridgeCustomStringsWindow::cmdDownloadClick() {
-    if (const std::optional<int> number = transferNumber())
-        transfer([](cs::Scope scope, int current) { cs::downloadStrings(gDatabasePath, scope, current); },
-                 *number);
+    QPointer<BridgeCustomStringsWindow> self(this);
+    const std::optional<int> number = transferNumber();
+    if (!number)
+        return;
+    // The download replaces what is stored; changes shown and not saved go with it, so only when the
+    // user says so.
+    if (hasUnsavedEdits()) {
+        const MessageAnswer answer = showMessage(
+            QStringLiteral("String %1 has changes that are not saved.  The download replaces them.  "
+                           "Download anyway?")
+                .arg(txtNum_->text().trimmed()),
+            MessageButtons::YesNo, MessageIcon::Question, QStringLiteral("Download"));
+        if (!self || answer != MessageAnswer::Yes)
+            return;
+    }
+    // The comment never travels: a change to it is kept, as leaving the row would keep it.
+    rows_.store({{kCommentField, txtComment_->text()}});
+    transfer([](cs::Scope scope, int current) { cs::downloadStrings(gDatabasePath, scope, current); },
+             *number);
+    if (self)
+        showStoredRow();
 }
 
 void BridgeCustomStringsWindow::cmdVerifyClick() {

@@ -56,6 +56,10 @@ class BridgeCustomStringsWindow : public ReloadingWindow, public PendingEdits {
     void setTabs();
 
     void showRow(int row);
+    // The current row as stored, read afresh; the boxes' own changes are dropped, not stored.
+    void showStoredRow();
+    // Fills the boxes from the current row.
+    void showCurrentRow();
     bool storeRow();
     // Save: the boxes encoded into the record and the row stored. False when a box refused it.
     bool saveShown();

@@ -329,6 +329,83 @@ TEST_F(BridgeCustomStringsWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSav
     EXPECT_EQ(env.messages.texts(), QStringList{"Verify passed"}) << "nothing unsaved: nothing to ask";
 }
 
+// A Download over changes not saved asks first: No downloads nothing; Yes downloads and the window shows
+// the downloaded string as stored, so no later move writes the text shown before back over it. Without
+// changes the window shows the downloaded string at once; a changed comment, which never travels, stays.
+TEST_F(BridgeCustomStringsWindowTest, ADownloadOverUnsavedChangesAsksAndThenShowsWhatIsStored) {
+    connectBridge();
+    changeBridge(kSerBridge);
+    storeString(1, padded(QStringLiteral("0103000000000000") + QByteArray("abc").toHex().toUpper()));
+    const QString bridgeRecord =
+        padded(QStringLiteral("0102000000000000") + QByteArray("on").toHex().toUpper());
+    putBridgeBytes(1, 40, QByteArray::fromHex(bridgeRecord.toLatin1()));
+    BridgeCustomStringsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QString storedRecord = storedString(1);
+    const QString question = QStringLiteral(
+        "String 1 has changes that are not saved.  The download replaces them.  Download anyway?");
+    const auto clickButton = [window](const char* name) {
+        QTest::mouseClick(control<QPushButton>(window, QString::fromLatin1(name)), Qt::LeftButton);
+        processPendingEvents();
+    };
+    // The escaped text typed anew, not saved.
+    QPlainTextEdit* shown = edit(window);
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton);
+    QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(shown, QStringLiteral("Lights off"));
+
+    env.messages.answers = {MessageAnswer::No};
+    clickButton("cmdDownload");
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(env.messages.shown()[0].title, "Download");
+    EXPECT_EQ(storedString(1), storedRecord);
+    EXPECT_EQ(shown->toPlainText(), "Lights off");
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Yes};
+    clickButton("cmdDownload");
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(storedString(1), bridgeRecord);
+    EXPECT_EQ(shown->toPlainText().left(2), "on") << "the downloaded string is shown";
+    EXPECT_EQ(text(window, "txtLength"), " 2");
+    // Moving away and back keeps the download in the row.
+    click(control<RecordNavigator>(window, "Data1"), QStringLiteral("Next"));
+    click(control<RecordNavigator>(window, "Data1"), QStringLiteral("Previous"));
+    EXPECT_EQ(storedString(1), bridgeRecord);
+    EXPECT_EQ(edit(window)->toPlainText().left(2), "on");
+
+    // A pasted record, which the row takes when it is left: after a Download answered Yes the move
+    // keeps the downloaded string, not the pasted one.
+    const QString pasted = padded(QStringLiteral("0101000000000000") + QByteArray("P").toHex().toUpper());
+    QGuiApplication::clipboard()->setText(pasted);
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    clickButton("cmdPaste");
+    EXPECT_EQ(edit(window)->toPlainText().left(1), "P");
+    clickButton("cmdDownload");
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Overwrite current Text?", question}));
+    click(control<RecordNavigator>(window, "Data1"), QStringLiteral("Next"));
+    click(control<RecordNavigator>(window, "Data1"), QStringLiteral("Previous"));
+    EXPECT_EQ(storedString(1), bridgeRecord);
+    EXPECT_EQ(edit(window)->toPlainText().left(2), "on");
+
+    // Without changes nothing is asked; the window shows the new download at once. The comment stays.
+    putBridgeBytes(1, 40, QByteArray::fromHex(storedRecord.toLatin1()));
+    retypeBox(control<QLineEdit>(window, "txtComment"), QStringLiteral("Porch"));
+    env.messages.clear();
+    clickButton("cmdDownload");
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(storedString(1), storedRecord);
+    EXPECT_EQ(edit(window)->toPlainText().left(3), "abc");
+    EXPECT_EQ(text(window, "txtComment"), "Porch");
+    EXPECT_EQ(rows(QStringLiteral("SELECT Comment FROM CustomString WHERE StringNum = 1")),
+              QStringList{"Porch"});
+}
+
 // The string number box holds a whole number of the 128 strings before the row or a transfer takes it:
 // text that only starts with one, or none, is never string 0, stored as no number, or the number it
 // starts with.
