@@ -6,6 +6,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/unsaved_changes.h"
 #include "common/windows1252.h"
 #include "link/reply_wait.h"
 
@@ -269,7 +270,7 @@ bool verifyStrings(const QString& databasePath, Scope scope, int current, const 
     if (isTransferCancelled())
         return false;
     const QString result = passed ? QStringLiteral("Verify passed") : QStringLiteral("Verify failed");
-    showMessage(note.isEmpty() ? result : result + QStringLiteral("\r\n") + note, MessageButtons::Ok,
+    showMessage(withStoredNote(result, note), MessageButtons::Ok,
                 passed ? MessageIcon::Information : MessageIcon::Exclamation, QStringLiteral("Verify"));
     return passed;
 }

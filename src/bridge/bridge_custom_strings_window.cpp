@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/twips_placement.h"
+#include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
 #include "link/link_state.h"
@@ -411,43 +412,31 @@ std::optional<int> BridgeCustomStringsWindow::transferNumber() {
 }
 
 QString BridgeCustomStringsWindow::storedNote(const QString& verb) const {
-    const QString shown = txtNum_->text().trimmed();
+    const QString shown = QStringLiteral("string ") + txtNum_->text().trimmed();
     return scope() == cs::Scope::Current
-               ? QStringLiteral(
-                     "The bridge was %1 string %2 as stored, not the changes shown, which are not "
-                     "saved.")
-                     .arg(verb, shown)
-               : QStringLiteral(
-                     "The bridge was %1 the strings as stored, not the changes shown to string %2, "
-                     "which are not saved.")
-                     .arg(verb, shown);
+               ? storedTransferNote(QStringLiteral("bridge"), verb, shown)
+               : storedTransferNote(QStringLiteral("bridge"), verb, QStringLiteral("the strings"), shown);
 }
 
 void BridgeCustomStringsWindow::cmdUploadCurrentClick() {
     QPointer<BridgeCustomStringsWindow> self(this);
     // The number shown is the one sent, also when Save moves the row it names elsewhere in the order.
     const std::optional<int> number = shownNumber();
-    QString note;
-    if (hasUnsavedEdits()) {
-        const MessageAnswer answer = showMessage(
-            QStringLiteral("String %1 has changes that are not saved.  Save them before the upload?")
-                .arg(txtNum_->text().trimmed()),
-            MessageButtons::YesNoCancel, MessageIcon::Question, QStringLiteral("Upload"));
-        if (!self || (answer != MessageAnswer::Yes && answer != MessageAnswer::No))
-            return;
-        if (answer == MessageAnswer::No)
-            note = storedNote(QStringLiteral("sent"));
-        else if (!saveShown() || !self)
-            return;
-    }
+    std::optional<UnsavedChanges> changes;
+    if (hasUnsavedEdits())
+        changes = UnsavedChanges{QStringLiteral("String ") + txtNum_->text().trimmed(),
+                                 storedNote(QStringLiteral("sent"))};
+    const std::optional<QString> note = settleUnsavedChanges(changes, [this] { return saveShown(); });
+    if (!self || !note)
+        return;
     if (!number) {
         transferNumber();
         return;
     }
     transfer([](cs::Scope scope, int current) { cs::uploadStrings(gDatabasePath, scope, current); }, *number,
              partialUploadNotice(u"bridge", u"the custom strings"));
-    if (self && !note.isEmpty())
-        showMessage(note, MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Upload"));
+    if (self)
+        showStoredSentNote(*note);
 }
 
 void BridgeCustomStringsWindow::cmdDownloadClick() {

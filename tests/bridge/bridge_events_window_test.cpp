@@ -323,6 +323,76 @@ TEST_F(BridgeEventsWindowTest, UploadWritesBlocks4To19AndVerifyAndDownloadCompar
     EXPECT_EQ(memory.blockWrites(), writesBefore);
 }
 
+// An Upload while the editor shows changes not saved asks first: Cancel sends nothing, No sends the
+// stored events and says so, Yes saves the event and sends it. Verify compares with the stored events
+// and says so while the changes are shown. A change Save refuses sends nothing on Yes.
+TEST_F(BridgeEventsWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst) {
+    connectBridge();
+    const QString image = imageWith(1, kExampleSlot);
+    storeImage(image);
+    BridgeEventsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString question =
+        QStringLiteral("Event 1 has changes that are not saved.  Save them before the upload?");
+    const QString note = QStringLiteral(
+        "The bridge was sent the events as stored, not the changes shown to event 1, which are not saved.");
+    const auto clickButton = [window](const char* name) {
+        clickControl(control<QPushButton>(window, QString::fromLatin1(name)));
+    };
+    // Shown as stored: nothing to ask.
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    memory.clearBlockLog();
+
+    retypeBox(control<QLineEdit>(window, "Hour"), QStringLiteral("9"));
+    env.messages.answers = {MessageAnswer::Cancel};
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(env.messages.shown()[0].title, "Upload");
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::No};
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(), (QStringList{question, note}));
+    EXPECT_EQ(memory.blocksWritten(1).size(), 16);
+    EXPECT_EQ(bridgeBytes(1, 4, 1024), QByteArray::fromHex(image.toLatin1()));
+    EXPECT_EQ(storedImage(), image);
+    EXPECT_EQ(text(window, "Hour"), "9") << "the change is still shown";
+
+    env.messages.clear();
+    clickButton("cmdVerify");
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Verify Passed.\r\nThe bridge was compared with the events as stored, not the "
+                          "changes shown to event 1, which are not saved."});
+
+    // A change Save refuses: Yes shows the refusal and sends nothing.
+    retypeBox(control<QLineEdit>(window, "Minute"), QStringLiteral("30x"));
+    env.messages.clear();
+    memory.clearBlockLog();
+    env.messages.answers = {MessageAnswer::Yes};
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(), (QStringList{question, "The Minute box must hold a number."}));
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+    retypeBox(control<QLineEdit>(window, "Minute"), QStringLiteral("30"));
+
+    // Yes saves what is shown and sends it; nothing is left to ask or to tell.
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Yes};
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    const QString saved = imageWith(1, QStringLiteral("011E093E00180400310101000D000000"));
+    EXPECT_EQ(storedImage(), saved);
+    EXPECT_EQ(bridgeBytes(1, 4, 1024), QByteArray::fromHex(saved.toLatin1()));
+    env.messages.clear();
+    clickButton("cmdVerify");
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(), QStringList{"Verify Passed."});
+}
+
 TEST_F(BridgeEventsWindowTest, ALowerCaseImageFailsVerifyUntilADownloadStoresItUpperCase) {
     connectBridge();
     // Slot 1 starts macro 33, which the editor cannot show: it shows macro 1 and a Save stores that.
