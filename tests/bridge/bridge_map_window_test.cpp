@@ -262,6 +262,55 @@ TEST_F(BridgeMapWindowTest, TheShownLineChosenAgainShowsItsStoredMapAgain) {
     EXPECT_EQ(storedMap(1), kEditedMap);
 }
 
+// An Upload while the editor shows changes not saved asks first: Cancel sends nothing, No sends the
+// stored maps and says so, Yes saves the map and sends it. Verify says when it compared the stored maps.
+TEST_F(BridgeMapWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst) {
+    connectBridge();
+    QString image(2560, QLatin1Char('0'));
+    image.replace(0, 40, kEditedMap);
+    storeImage(image);
+    BridgeMapWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString question =
+        QStringLiteral("Map 1 has changes that are not saved.  Save them before the upload?");
+    const auto clickButton = [window](const char* name) {
+        clickControl(control<QPushButton>(window, QString::fromLatin1(name)));
+    };
+    retypeBox(control<QLineEdit>(window, "Text1_3"), QStringLiteral("9"));
+    env.messages.answers = {MessageAnswer::Cancel};
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::No};
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{question,
+                           "The bridge was sent the maps as stored, not the changes shown to map 1, "
+                           "which are not saved."}));
+    EXPECT_EQ(bridgeBytes(1, 20, 1280), QByteArray::fromHex(image.toLatin1()));
+    EXPECT_EQ(storedMap(1), kEditedMap);
+    env.messages.clear();
+    clickButton("cmdVerify");
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Verify passed\r\nThe bridge was compared with the maps as stored, not the changes "
+                          "shown to map 1, which are not saved."});
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Yes};
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(storedMap(1).mid(12, 2), "09");
+    EXPECT_EQ(bridgeBytes(1, 20, 20), QByteArray::fromHex(storedMap(1).toLatin1()));
+    env.messages.clear();
+    clickButton("cmdVerify");
+    clickButton("cmdUpload");
+    EXPECT_EQ(env.messages.texts(), QStringList{"Verify passed"});
+}
+
 TEST_F(BridgeMapWindowTest, TransfersFollowTheFirmwareAndErasedMapsComeBackAsZeros) {
     connectBridge();
     putBridgeBytes(1, 0, QByteArray::fromHex("5A07"));
