@@ -305,6 +305,61 @@ TEST_F(BridgeMacroWindowTest, AFullUploadWritesEveryMacroInItsBlocksAndVerifyAnd
     EXPECT_EQ(clippedTexts(window), QStringList());
 }
 
+// An Upload while the step editor shows changes not saved asks first: Cancel sends nothing, No sends the
+// macro as its step list shows it and says so, Yes saves the step and sends it. Verify says when it
+// compared without the changes.
+TEST_F(BridgeMacroWindowTest, AnUploadWithUnsavedStepChangesAsksWhetherToSaveThemFirst) {
+    connectBridge();
+    storeMacro(1, macroText(kDelayStep));
+    BridgeMacroWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    clickControl(control<QRadioButton>(window, "optComMode_1"));
+    ASSERT_EQ(window->selectedStep(), 0);
+    const QString question =
+        QStringLiteral("Step 1 of macro 1 has changes that are not saved.  Save them before the upload?");
+    const auto clickButton = [window](const char* name) {
+        clickControl(control<QPushButton>(window, QString::fromLatin1(name)));
+    };
+    retypeBox(control<QLineEdit>(window, "Text1_1"), QStringLiteral("05"));
+    env.messages.answers = {MessageAnswer::Cancel};
+    clickButton("cmdUploadCurrent");
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::No};
+    clickButton("cmdUploadCurrent");
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{question,
+                           "The bridge was sent macro 1 as stored, not the changes shown to step 1, "
+                           "which are not saved."}));
+    EXPECT_EQ(memory.blocksWritten(1), blockRange(40, 45));
+    EXPECT_EQ(bridgeBytes(1, 40, 12), QByteArray::fromHex(kDelayStep.toLatin1()));
+    EXPECT_EQ(text(window, "Text1_1"), "05") << "the change is still shown";
+    env.messages.clear();
+    clickButton("cmdVerify");
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Verify Passed\r\nThe bridge was compared with macro 1 as stored, not the changes "
+                          "shown to step 1, which are not saved."});
+
+    env.messages.clear();
+    memory.clearBlockLog();
+    env.messages.answers = {MessageAnswer::Yes};
+    clickButton("cmdUploadCurrent");
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    const QString saved = QStringLiteral("21004A010000000000000000");
+    EXPECT_EQ(text(window, "txtMacro").left(24), saved);
+    EXPECT_EQ(bridgeBytes(1, 40, 12), QByteArray::fromHex(saved.toLatin1()));
+    env.messages.clear();
+    clickButton("cmdVerify");
+    clickButton("cmdUploadCurrent");
+    EXPECT_EQ(env.messages.texts(), QStringList{"Verify Passed"});
+    window->submitPendingEdits();
+    EXPECT_EQ(storedMacro(1), macroText(saved));
+}
+
 TEST_F(BridgeMacroWindowTest, CancelDuringMacroTenLeavesTheRestUnwrittenAndTheWindowAsItWas) {
     connectBridge();
     BridgeMacroWindow* window = openFromMenu();
