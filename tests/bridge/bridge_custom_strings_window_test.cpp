@@ -357,18 +357,15 @@ TEST_F(BridgeCustomStringsWindowTest, ADownloadOverUnsavedChangesAsksAndThenShow
     QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(shown, QStringLiteral("Lights off"));
 
-    env.messages.answers = {MessageAnswer::No};
-    clickButton("cmdDownload");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdDownload"); }, {MessageAnswer::No}),
+              QStringList{question});
     EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(env.messages.shown()[0].title, "Download");
     EXPECT_EQ(storedString(1), storedRecord);
     EXPECT_EQ(shown->toPlainText(), "Lights off");
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::Yes};
-    clickButton("cmdDownload");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdDownload"); }, {MessageAnswer::Yes}),
+              QStringList{question});
     EXPECT_EQ(storedString(1), bridgeRecord);
     EXPECT_EQ(shown->toPlainText().left(2), "on") << "the downloaded string is shown";
     EXPECT_EQ(text(window, "txtLength"), " 2");
@@ -396,9 +393,7 @@ TEST_F(BridgeCustomStringsWindowTest, ADownloadOverUnsavedChangesAsksAndThenShow
     // Without changes nothing is asked; the window shows the new download at once. The comment stays.
     putBridgeBytes(1, 40, QByteArray::fromHex(storedRecord.toLatin1()));
     retypeBox(control<QLineEdit>(window, "txtComment"), QStringLiteral("Porch"));
-    env.messages.clear();
-    clickButton("cmdDownload");
-    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdDownload"); }), QStringList());
     EXPECT_EQ(storedString(1), storedRecord);
     EXPECT_EQ(edit(window)->toPlainText().left(3), "abc");
     EXPECT_EQ(text(window, "txtComment"), "Porch");

@@ -342,55 +342,46 @@ TEST_F(BridgeEventsWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFi
         clickControl(control<QPushButton>(window, QString::fromLatin1(name)));
     };
     // Shown as stored: nothing to ask.
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }), QStringList());
     memory.clearBlockLog();
 
     retypeBox(control<QLineEdit>(window, "Hour"), QStringLiteral("9"));
-    env.messages.answers = {MessageAnswer::Cancel};
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
     EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNoCancel);
     EXPECT_EQ(env.messages.shown()[0].title, "Upload");
     EXPECT_EQ(memory.blocksWritten(1), QList<int>());
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::No};
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(), (QStringList{question, note}));
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::No}),
+              (QStringList{question, note}));
     EXPECT_EQ(memory.blocksWritten(1).size(), 16);
     EXPECT_EQ(bridgeBytes(1, 4, 1024), QByteArray::fromHex(image.toLatin1()));
     EXPECT_EQ(storedImage(), image);
     EXPECT_EQ(text(window, "Hour"), "9") << "the change is still shown";
 
-    env.messages.clear();
-    clickButton("cmdVerify");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdVerify"); }),
               QStringList{"Verify Passed.\r\nThe bridge was compared with the events as stored, not the "
                           "changes shown to event 1, which are not saved."});
 
     // A change Save refuses: Yes shows the refusal and sends nothing.
     retypeBox(control<QLineEdit>(window, "Minute"), QStringLiteral("30x"));
-    env.messages.clear();
     memory.clearBlockLog();
-    env.messages.answers = {MessageAnswer::Yes};
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(), (QStringList{question, "The Minute box must hold a number."}));
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Yes}),
+              (QStringList{question, "The Minute box must hold a number."}));
     EXPECT_EQ(memory.blocksWritten(1), QList<int>());
     retypeBox(control<QLineEdit>(window, "Minute"), QStringLiteral("30"));
 
     // Yes saves what is shown and sends it; nothing is left to ask or to tell.
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::Yes};
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Yes}),
+              QStringList{question});
     const QString saved = imageWith(1, QStringLiteral("011E093E00180400310101000D000000"));
     EXPECT_EQ(storedImage(), saved);
     EXPECT_EQ(bridgeBytes(1, 4, 1024), QByteArray::fromHex(saved.toLatin1()));
-    env.messages.clear();
-    clickButton("cmdVerify");
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(), QStringList{"Verify Passed."});
+    EXPECT_EQ(env.messages.textsOf([&] {
+        clickButton("cmdVerify");
+        clickButton("cmdUpload");
+    }),
+              QStringList{"Verify Passed."});
 }
 
 TEST_F(BridgeEventsWindowTest, ALowerCaseImageFailsVerifyUntilADownloadStoresItUpperCase) {

@@ -323,39 +323,32 @@ TEST_F(BridgeMacroWindowTest, AnUploadWithUnsavedStepChangesAsksWhetherToSaveThe
         clickControl(control<QPushButton>(window, QString::fromLatin1(name)));
     };
     retypeBox(control<QLineEdit>(window, "Text1_1"), QStringLiteral("05"));
-    env.messages.answers = {MessageAnswer::Cancel};
-    clickButton("cmdUploadCurrent");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUploadCurrent"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
     EXPECT_EQ(memory.blocksWritten(1), QList<int>());
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::No};
-    clickButton("cmdUploadCurrent");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUploadCurrent"); }, {MessageAnswer::No}),
               (QStringList{question,
                            "The bridge was sent macro 1 as stored, not the changes shown to step 1, "
                            "which are not saved."}));
     EXPECT_EQ(memory.blocksWritten(1), blockRange(40, 45));
     EXPECT_EQ(bridgeBytes(1, 40, 12), QByteArray::fromHex(kDelayStep.toLatin1()));
     EXPECT_EQ(text(window, "Text1_1"), "05") << "the change is still shown";
-    env.messages.clear();
-    clickButton("cmdVerify");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdVerify"); }),
               QStringList{"Verify Passed\r\nThe bridge was compared with macro 1 as stored, not the changes "
                           "shown to step 1, which are not saved."});
 
-    env.messages.clear();
     memory.clearBlockLog();
-    env.messages.answers = {MessageAnswer::Yes};
-    clickButton("cmdUploadCurrent");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUploadCurrent"); }, {MessageAnswer::Yes}),
+              QStringList{question});
     const QString saved = QStringLiteral("21004A010000000000000000");
     EXPECT_EQ(text(window, "txtMacro").left(24), saved);
     EXPECT_EQ(bridgeBytes(1, 40, 12), QByteArray::fromHex(saved.toLatin1()));
-    env.messages.clear();
-    clickButton("cmdVerify");
-    clickButton("cmdUploadCurrent");
-    EXPECT_EQ(env.messages.texts(), QStringList{"Verify Passed"});
+    EXPECT_EQ(env.messages.textsOf([&] {
+        clickButton("cmdVerify");
+        clickButton("cmdUploadCurrent");
+    }),
+              QStringList{"Verify Passed"});
     window->submitPendingEdits();
     EXPECT_EQ(storedMacro(1), macroText(saved));
 }

@@ -279,36 +279,29 @@ TEST_F(BridgeMapWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst
         clickControl(control<QPushButton>(window, QString::fromLatin1(name)));
     };
     retypeBox(control<QLineEdit>(window, "Text1_3"), QStringLiteral("9"));
-    env.messages.answers = {MessageAnswer::Cancel};
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
     EXPECT_EQ(memory.blocksWritten(1), QList<int>());
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::No};
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::No}),
               (QStringList{question,
                            "The bridge was sent the maps as stored, not the changes shown to map 1, "
                            "which are not saved."}));
     EXPECT_EQ(bridgeBytes(1, 20, 1280), QByteArray::fromHex(image.toLatin1()));
     EXPECT_EQ(storedMap(1), kEditedMap);
-    env.messages.clear();
-    clickButton("cmdVerify");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdVerify"); }),
               QStringList{"Verify passed\r\nThe bridge was compared with the maps as stored, not the changes "
                           "shown to map 1, which are not saved."});
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::Yes};
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Yes}),
+              QStringList{question});
     EXPECT_EQ(storedMap(1).mid(12, 2), "09");
     EXPECT_EQ(bridgeBytes(1, 20, 20), QByteArray::fromHex(storedMap(1).toLatin1()));
-    env.messages.clear();
-    clickButton("cmdVerify");
-    clickButton("cmdUpload");
-    EXPECT_EQ(env.messages.texts(), QStringList{"Verify passed"});
+    EXPECT_EQ(env.messages.textsOf([&] {
+        clickButton("cmdVerify");
+        clickButton("cmdUpload");
+    }),
+              QStringList{"Verify passed"});
 }
 
 TEST_F(BridgeMapWindowTest, TransfersFollowTheFirmwareAndErasedMapsComeBackAsZeros) {

@@ -481,22 +481,17 @@ TEST_F(MacroWindowTest, AnUploadWithUnsavedStepChangesAsksWhetherToSaveThemFirst
     const QString question =
         QStringLiteral("Step 1 of macro 1 has changes that are not saved.  Save them before the upload?");
     // Shown as stored: nothing to ask.
-    click("cmdUpload_1");
-    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_1"); }), QStringList());
     EXPECT_EQ(clockBytes(clock_memory::macroAddress(0), 4), QByteArray::fromHex("010C0400"));
 
     retype(box("txtRoom"), QStringLiteral("13"));
-    env.messages.answers = {MessageAnswer::Cancel};
     const int writes = memory.blockWrites();
-    click("cmdUpload_1");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_1"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
     EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNoCancel);
     EXPECT_EQ(memory.blockWrites(), writes);
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::No};
-    click("cmdUpload_1");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_1"); }, {MessageAnswer::No}),
               (QStringList{question,
                            "The time clock was sent macro 1 as stored, not the changes shown to "
                            "step 1, which are not saved."}));
@@ -505,10 +500,8 @@ TEST_F(MacroWindowTest, AnUploadWithUnsavedStepChangesAsksWhetherToSaveThemFirst
     EXPECT_EQ(box("txtRoom")->text(), QStringLiteral("13")) << "the change is still shown";
 
     // "Upload All" names the macro whose step is changed.
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::Yes};
-    click("cmdUpload_0");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_0"); }, {MessageAnswer::Yes}),
+              QStringList{question});
     EXPECT_EQ(clockBytes(clock_memory::macroAddress(0), 4), QByteArray::fromHex("010D0400"));
     EXPECT_EQ(lines()[0], QStringLiteral("1 - Ro:13  Ch:All  Scene 2"));
 
@@ -517,10 +510,7 @@ TEST_F(MacroWindowTest, AnUploadWithUnsavedStepChangesAsksWhetherToSaveThemFirst
     click("Command4");
     clickLine(1);
     click("Command5");
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::Cancel};
-    click("cmdUpload_1");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_1"); }, {MessageAnswer::Cancel}),
               QStringList{"Step 2 of macro 1 has changes that are not saved.  Save them before the upload?"});
 }
 

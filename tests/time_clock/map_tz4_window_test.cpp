@@ -536,16 +536,11 @@ TEST_F(MapTz4WindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst) {
     clickLine(1);
     clickLine(0);
     retype(box("txtRoom"), QStringLiteral("6"));
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::Cancel};
-    click("Command3");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { click("Command3"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
     EXPECT_EQ(memory.blockWrites(), 0);
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::No};
-    click("Command3");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { click("Command3"); }, {MessageAnswer::No}),
               (QStringList{question,
                            "The time clock was sent the input maps as stored, not the changes shown "
                            "to map 1, which are not saved."}));
@@ -556,10 +551,7 @@ TEST_F(MapTz4WindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst) {
 
     clickLine(0);
     retype(box("txtRoom"), QStringLiteral("6"));
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::Yes};
-    click("Command3");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { click("Command3"); }, {MessageAnswer::Yes}), QStringList{question});
     EXPECT_NE(stored()[0], kRadioMacroMap);
     EXPECT_EQ(stored()[0].mid(2, 2), QStringLiteral("06"));
     EXPECT_EQ(clockBytes(clock_memory::kMapStart, 8), QByteArray::fromHex(stored()[0].toLatin1()));

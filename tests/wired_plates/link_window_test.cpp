@@ -200,35 +200,25 @@ TEST_F(LinkWindowTest, AnUploadWithUnsavedEntryChangesAsksWhetherToSaveThemFirst
     const QString question =
         QStringLiteral("Map entry 2 has changes that are not saved.  Save them before the upload?");
     bus.clearMessages();
-    env.messages.answers = {MessageAnswer::Cancel};
-    click(window, "cmdUpdate");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdUpdate"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
     EXPECT_TRUE(writtenRuns(bus.messages()).isEmpty());
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::No};
-    click(window, "cmdUpdate");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdUpdate"); }, {MessageAnswer::No}),
               (QStringList{question,
                            "The link unit was sent the map as stored, not the changes shown to map "
                            "entry 2, which are not saved."}));
     EXPECT_EQ(sim::linkUnitMemory(bus, 900, 1).map, QByteArray::fromHex(kNewMap.toLatin1()));
     EXPECT_EQ(storedMap(), kNewMap);
-    env.messages.clear();
-    click(window, "cmdVerify");
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdVerify"); }),
               QStringList{"Verify OK\r\nThe link unit was compared with the map as stored, not the changes "
                           "shown to map entry 2, which are not saved."});
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::Yes};
-    click(window, "cmdUpdate");
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdUpdate"); }, {MessageAnswer::Yes}),
+              QStringList{question});
     EXPECT_NE(storedMap(), kNewMap);
     EXPECT_EQ(sim::linkUnitMemory(bus, 900, 1).map, QByteArray::fromHex(storedMap().toLatin1()));
-    env.messages.clear();
-    click(window, "cmdVerify");
-    EXPECT_EQ(env.messages.texts(), QStringList{"Verify OK"});
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdVerify"); }), QStringList{"Verify OK"});
 }
 
 TEST_F(LinkWindowTest, EditorRulesForTypedNumbersAndMissingSelections) {

@@ -121,15 +121,13 @@ TEST_F(MapEditorTest, AnUploadWithUnsavedEntryChangesAsksWhetherToSaveThemFirst)
         return writes;
     };
     bus.clearMessages();
-    env.messages.answers = {MessageAnswer::Cancel};
-    clickControl(control<QPushButton>(window, "cmdUpdate"));
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdUpdate")); },
+                                   {MessageAnswer::Cancel}),
+              QStringList{question});
     EXPECT_EQ(mapWrites(), 0);
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::No};
-    clickControl(control<QPushButton>(window, "cmdUpdate"));
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdUpdate")); },
+                                   {MessageAnswer::No}),
               (QStringList{question,
                            "The device was sent the map as stored, not the changes shown to map entry "
                            "1, which are not saved."}));
@@ -137,21 +135,17 @@ TEST_F(MapEditorTest, AnUploadWithUnsavedEntryChangesAsksWhetherToSaveThemFirst)
     EXPECT_EQ(bus.memory(4, 1, 0, 256, 20), QByteArray(20, '\0'));
     EXPECT_EQ(storedMap(project), kZeroMap);
     EXPECT_EQ(entryBuffer(window), edited) << "the change is still shown";
-    env.messages.clear();
-    clickControl(control<QPushButton>(window, "cmdVerify"));
-    EXPECT_EQ(env.messages.texts(),
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdVerify")); }),
               QStringList{"Verifiy Passed\r\nThe device was compared with the map as stored, not the changes "
                           "shown to map entry 1, which are not saved."});
 
-    env.messages.clear();
-    env.messages.answers = {MessageAnswer::Yes};
-    clickControl(control<QPushButton>(window, "cmdUpdate"));
-    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdUpdate")); },
+                                   {MessageAnswer::Yes}),
+              QStringList{question});
     EXPECT_EQ(storedEntry(project, 0), edited);
     EXPECT_EQ(bus.memory(4, 1, 0, 256, 20), QByteArray::fromHex(edited.toLatin1()));
-    env.messages.clear();
-    clickControl(control<QPushButton>(window, "cmdVerify"));
-    EXPECT_EQ(env.messages.texts(), QStringList{"Verifiy Passed"});
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdVerify")); }),
+              QStringList{"Verifiy Passed"});
 }
 
 TEST_F(MapEditorTest, TheShownEntryChosenAgainShowsItsStoredEntryAgain) {
