@@ -67,6 +67,17 @@ class BridgeMacroWindowTest : public BridgeWindowFixture {
         control<QRadioButton>(window, QString::fromLatin1(name))->click();
     }
     static UploadingDialog* uploading() { return WindowRegistry::instance<UploadingDialog>(); }
+    // The window opened and activated on macro 1 holding kDelayStep in step 1.
+    BridgeMacroWindow* openOnDelayStep() {
+        connectBridge();
+        storeMacro(1, macroText(kDelayStep));
+        BridgeMacroWindow* window = openFromMenu();
+        if (window) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
     static QList<int> blockRange(int first, int last) {
         QList<int> blocks;
         for (int block = first; block <= last; ++block)
@@ -209,12 +220,8 @@ TEST_F(BridgeMacroWindowTest, StepsAreEditedSavedDeletedAndPastedIntoTheRow) {
 // Save is clicked: the step is stored neither with the number in front ("3abc" as step 3) nor with the
 // 0 or 1 that no number would become, and the macro keeps the step.
 TEST_F(BridgeMacroWindowTest, SaveRefusesAStepBoxThatIsNoNumberAndStoresNothing) {
-    connectBridge();
-    storeMacro(1, macroText(kDelayStep));
-    BridgeMacroWindow* window = openFromMenu();
+    BridgeMacroWindow* window = openOnDelayStep();
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_EQ(clippedTexts(window), QStringList());
     const QString before = text(window, "txtMacro");
     const QString line = list(window)->item(0)->text();
@@ -309,12 +316,8 @@ TEST_F(BridgeMacroWindowTest, AFullUploadWritesEveryMacroInItsBlocksAndVerifyAnd
 // macro as its step list shows it and says so, Yes saves the step and sends it. Verify says when it
 // compared without the changes.
 TEST_F(BridgeMacroWindowTest, AnUploadWithUnsavedStepChangesAsksWhetherToSaveThemFirst) {
-    connectBridge();
-    storeMacro(1, macroText(kDelayStep));
-    BridgeMacroWindow* window = openFromMenu();
+    BridgeMacroWindow* window = openOnDelayStep();
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     clickControl(control<QRadioButton>(window, "optComMode_1"));
     ASSERT_EQ(window->selectedStep(), 0);
     const QString question =

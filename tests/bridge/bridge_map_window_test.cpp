@@ -68,6 +68,19 @@ class BridgeMapWindowTest : public BridgeWindowFixture {
         return texts;
     }
     static UploadingDialog* uploading() { return WindowRegistry::instance<UploadingDialog>(); }
+    // The window opened and activated on a project whose first map is kEditedMap.
+    BridgeMapWindow* openOnEditedMap() {
+        connectBridge();
+        QString image(2560, QLatin1Char('0'));
+        image.replace(0, 40, kEditedMap);
+        storeImage(image);
+        BridgeMapWindow* window = openFromMenu();
+        if (window) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
 };
 
 TEST_F(BridgeMapWindowTest, OpensWithItsListsAndTheToggleEntryOnlyAfterAReload) {
@@ -176,14 +189,8 @@ TEST_F(BridgeMapWindowTest, SaveStoresTheMapAndCopyAndPasteMoveItAsText) {
 // A time box that holds no number, or only starts with one, is refused by name when Save is clicked:
 // the map is stored neither at the number in front ("7x" as 7 o'clock) nor at 0 for no number.
 TEST_F(BridgeMapWindowTest, SaveRefusesATimeBoxThatIsNoNumberAndStoresNothing) {
-    connectBridge();
-    QString image(2560, QLatin1Char('0'));
-    image.replace(0, 40, kEditedMap);
-    storeImage(image);
-    BridgeMapWindow* window = openFromMenu();
+    BridgeMapWindow* window = openOnEditedMap();
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_EQ(clippedTexts(window), QStringList());
     const QString line = list(window)->item(0)->text();
     const struct {
@@ -265,14 +272,8 @@ TEST_F(BridgeMapWindowTest, TheShownLineChosenAgainShowsItsStoredMapAgain) {
 // An Upload while the editor shows changes not saved asks first: Cancel sends nothing, No sends the
 // stored maps and says so, Yes saves the map and sends it. Verify says when it compared the stored maps.
 TEST_F(BridgeMapWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst) {
-    connectBridge();
-    QString image(2560, QLatin1Char('0'));
-    image.replace(0, 40, kEditedMap);
-    storeImage(image);
-    BridgeMapWindow* window = openFromMenu();
+    BridgeMapWindow* window = openOnEditedMap();
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const QString question =
         QStringLiteral("Map 1 has changes that are not saved.  Save them before the upload?");
     const auto clickButton = [window](const char* name) {
@@ -287,7 +288,8 @@ TEST_F(BridgeMapWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst
               (QStringList{question,
                            "The bridge was sent the maps as stored, not the changes shown to map 1, "
                            "which are not saved."}));
-    EXPECT_EQ(bridgeBytes(1, 20, 1280), QByteArray::fromHex(image.toLatin1()));
+    EXPECT_EQ(bridgeBytes(1, 20, 1280),
+              QByteArray::fromHex(kEditedMap.leftJustified(2560, QLatin1Char('0')).toLatin1()));
     EXPECT_EQ(storedMap(1), kEditedMap);
     EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdVerify"); }),
               QStringList{"Verify passed\r\nThe bridge was compared with the maps as stored, not the changes "
