@@ -6,6 +6,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/unsaved_changes.h"
 #include "common/windows1252.h"
 #include "link/reply_wait.h"
 
@@ -252,7 +253,7 @@ void downloadStrings(const QString& databasePath, Scope scope, int current) {
     }
 }
 
-bool verifyStrings(const QString& databasePath, Scope scope, int current) {
+bool verifyStrings(const QString& databasePath, Scope scope, int current, const QString& note) {
     bool passed = scope == Scope::All || inRange(current);
     const std::optional<QList<StoredString>> rows = readStoredStrings(databasePath);
     const QList<StoredString> covered =
@@ -268,9 +269,9 @@ bool verifyStrings(const QString& databasePath, Scope scope, int current) {
     }
     if (isTransferCancelled())
         return false;
-    showMessage(passed ? QStringLiteral("Verify passed") : QStringLiteral("Verify failed"),
-                MessageButtons::Ok, passed ? MessageIcon::Information : MessageIcon::Exclamation,
-                QStringLiteral("Verify"));
+    const QString result = passed ? QStringLiteral("Verify passed") : QStringLiteral("Verify failed");
+    showMessage(withStoredNote(result, note), MessageButtons::Ok,
+                passed ? MessageIcon::Information : MessageIcon::Exclamation, QStringLiteral("Verify"));
     return passed;
 }
 

@@ -64,7 +64,7 @@ bool storeRecordText(const QString& databasePath, qint64 rowId, const QString& r
 enum class Scope { All, Current };
 void uploadStrings(const QString& databasePath, Scope scope, int current);
 void downloadStrings(const QString& databasePath, Scope scope, int current);
-// True when every string compared equal.
-bool verifyStrings(const QString& databasePath, Scope scope, int current);
+// True when every string compared equal. `note`, when given, follows the result in its message.
+bool verifyStrings(const QString& databasePath, Scope scope, int current, const QString& note = QString());
 
 }  // namespace kestal::custom_string

@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/twips_placement.h"
+#include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
 #include "link/link_state.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace kestal {
 
@@ -55,13 +57,11 @@ QLabel* label(QWidget* parent, const char* name, const char* caption, int left, 
 
 // A box that must hold a whole number within a range before Save writes it into the record.
 std::optional<int> boxNumber(const QLineEdit* box, int maximum) {
-    if (!isNumericText(box->text()))
-        return std::nullopt;
-    const qint64 value = roundHalfEven(numericValue(box->text()));
-    if (value < 0 || value > maximum)
-        return std::nullopt;
-    return int(value);
+    const std::optional<qint64> value = wholeNumberTextIn(box->text(), 0, maximum);
+    return value ? std::optional<int>(int(*value)) : std::nullopt;
 }
+
+const QString kNumberRefusal = wholeNumberRefusal(QStringLiteral("String Number"), 1, cs::kStringCount);
 
 }  // namespace
 
@@ -202,23 +202,57 @@ void BridgeCustomStringsWindow::submitPendingEdits() {
     storeRow();
 }
 
+std::optional<int> BridgeCustomStringsWindow::shownNumber() const {
+    const WholeNumberReading number = readWholeNumberText(txtNum_->text());
+    if (!number.isNumber())
+        return std::nullopt;
+    // A number outside the strings' range is no string; the transfers refuse it as such.
+    return int(std::clamp<qint64>(number.value, -1, cs::kStringCount + 1));
+}
+
+bool BridgeCustomStringsWindow::numberAccepted() {
+    // The number as stored, or one of the 128 strings: never no number, which the row would keep as none.
+    if (txtNum_->text() == rows_.value(kNumberField).toString())
+        return true;
+    if (wholeNumberTextIn(txtNum_->text(), 1, cs::kStringCount))
+        return true;
+    showMessage(kNumberRefusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+    return false;
+}
+
 bool BridgeCustomStringsWindow::storeRow() {
-    const QVariant number = isNumericText(txtNum_->text())
-                                ? QVariant(qint64(roundHalfEven(numericValue(txtNum_->text()))))
-                                : QVariant();
+    if (rows_.current() < 0)
+        return true;
+    // A number the row cannot keep is refused; the rest of the row is stored with the number it holds.
+    const bool numberKept = numberAccepted();
+    const std::optional<qint64> typed = wholeNumberTextIn(txtNum_->text(), 1, cs::kStringCount);
+    const QVariant number = numberKept && typed ? QVariant(*typed) : rows_.value(kNumberField);
     if (rows_.store({{kNumberField, number},
                      {kRecordField, txtBuffer_->text()},
                      {kCommentField, txtComment_->text()}}))
-        return true;
+        return numberKept;
     showMessage(rows_.lastError(), MessageButtons::Ok, MessageIcon::Critical);
     return false;
 }
 
 void BridgeCustomStringsWindow::showRow(int row) {
-    storeRow();
-    if (!rows_.moveTo(row))
+    // A number the row cannot keep keeps the row shown, for the user to mend.
+    if (!numberAccepted())
         return;
-    data1_->setPosition(row, rows_.count());
+    storeRow();
+    if (rows_.moveTo(row))
+        showCurrentRow();
+}
+
+void BridgeCustomStringsWindow::showStoredRow() {
+    // Read afresh, nothing of the boxes stored first: what a download put into the row is shown, and
+    // no later move can write the text shown before over it.
+    if (rows_.current() >= 0 && rows_.moveTo(rows_.current()))
+        showCurrentRow();
+}
+
+void BridgeCustomStringsWindow::showCurrentRow() {
+    data1_->setPosition(rows_.current(), rows_.count());
     txtNum_->setText(rows_.value(kNumberField).toString());
     txtComment_->setText(rows_.value(kCommentField).toString());
     const QString record = rows_.value(kRecordField).toString();
@@ -244,23 +278,22 @@ void BridgeCustomStringsWindow::cmdUpdateTxtClick() {
     txtEdit_->setPlainText(cs::escapedText(fields.data));
 }
 
-bool BridgeCustomStringsWindow::cmdUpdateBufferClick() {
-    cs::StringFields fields;
+BridgeCustomStringsWindow::ShownFields BridgeCustomStringsWindow::shownFields() const {
+    ShownFields shown;
+    cs::StringFields& fields = shown.fields;
     for (int i = 0; i < 4; ++i) {
         const std::optional<int> octet = boxNumber(txtIpDot_[i], 255);
         if (!octet) {
-            showMessage(QStringLiteral("The IP Address box ") + plainNumber(qint64(i + 1)) +
-                            QStringLiteral(" must hold a whole number from 0 to 255."),
-                        MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
-            return false;
+            shown.refusal = QStringLiteral("The IP Address box ") + plainNumber(qint64(i + 1)) +
+                            QStringLiteral(" must hold a whole number from 0 to 255.");
+            return shown;
         }
         fields.address[i] = *octet;
     }
     const std::optional<int> port = boxNumber(txtPort_, 65535);
     if (!port) {
-        showMessage(QStringLiteral("The Port box must hold a whole number from 0 to 65535."),
-                    MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
-        return false;
+        shown.refusal = QStringLiteral("The Port box must hold a whole number from 0 to 65535.");
+        return shown;
     }
     fields.port = *port;
     fields.enabled = chkEnabled_->isChecked();
@@ -268,6 +301,36 @@ bool BridgeCustomStringsWindow::cmdUpdateBufferClick() {
                     : optOutput_[2]->isChecked() ? cs::Output::Udp
                                                  : cs::Output::Rs232;
     fields.data = cs::unescapedBytes(txtEdit_->toPlainText());
+    return shown;
+}
+
+bool BridgeCustomStringsWindow::hasUnsavedEdits() const {
+    if (rows_.current() < 0)
+        return false;
+    // What the transfers send: the number and the record. The comment never reaches the bridge.
+    const QVariant storedNumber = rows_.value(kNumberField);
+    if (txtNum_->text() != storedNumber.toString() &&
+        wholeNumberTextIn(txtNum_->text(), 1, cs::kStringCount) != storedNumber.toLongLong())
+        return true;
+    const QString stored = cs::padRecordText(rows_.value(kRecordField).toString());
+    if (cs::padRecordText(txtBuffer_->text()) != stored)
+        return true;
+    ShownFields shown = shownFields();
+    if (!shown.refusal.isEmpty())
+        return true;
+    shown.fields.data.truncate(cs::kMaxData);
+    // Compared as Save would write both, so bits Save drops are no edit.
+    return cs::encodeRecord(shown.fields) !=
+           cs::encodeRecord(cs::decodeRecord(hexImageBytes(stored, cs::kRecordBytes)));
+}
+
+bool BridgeCustomStringsWindow::cmdUpdateBufferClick() {
+    ShownFields shown = shownFields();
+    if (!shown.refusal.isEmpty()) {
+        showMessage(shown.refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+        return false;
+    }
+    cs::StringFields& fields = shown.fields;
     if (fields.data.size() > cs::kMaxData) {
         QPointer<BridgeCustomStringsWindow> self(this);
         showMessage(QStringLiteral("String too long.  It will be truncated to ") +
@@ -282,14 +345,20 @@ bool BridgeCustomStringsWindow::cmdUpdateBufferClick() {
 }
 
 void BridgeCustomStringsWindow::cmdSaveClick() {
-    if (!cmdUpdateBufferClick())
-        return;
+    saveShown();
+}
+
+bool BridgeCustomStringsWindow::saveShown() {
+    QPointer<BridgeCustomStringsWindow> self(this);
+    if (!numberAccepted() || !self || !cmdUpdateBufferClick() || !self)
+        return false;
     const int position = rows_.current();
     if (!storeRow())
-        return;
+        return false;
     // The stored number may have moved the row in the order.
     if (rows_.read(gDatabasePath))
         showRow(std::min(position, rows_.count() - 1));
+    return true;
 }
 
 void BridgeCustomStringsWindow::cmdCopyClick() {
@@ -315,16 +384,15 @@ void BridgeCustomStringsWindow::cmdPasteClick() {
 }
 
 template <class Transfer>
-void BridgeCustomStringsWindow::transfer(Transfer run, const QString& cutNotice) {
+void BridgeCustomStringsWindow::transfer(Transfer run, int number, const QString& cutNotice) {
     QPointer<BridgeCustomStringsWindow> self(this);
     for (QPushButton* button : {cmdVerify_, cmdDownload_, cmdUploadCurrent_})
         button->setEnabled(false);
-    const cs::Scope scope = optComMode_[1]->isChecked() ? cs::Scope::Current : cs::Scope::All;
     {
         TransferGuard guard({this});
         guard.setCutNotice(cutNotice);
         gTransferOk = true;
-        run(scope, int(roundHalfEven(numericValue(txtNum_->text()))));
+        run(scope(), number);
         guard.end();
     }
     if (!self)
@@ -333,17 +401,77 @@ void BridgeCustomStringsWindow::transfer(Transfer run, const QString& cutNotice)
         button->setEnabled(transfersAllowed_);
 }
 
+custom_string::Scope BridgeCustomStringsWindow::scope() const {
+    return optComMode_[1]->isChecked() ? cs::Scope::Current : cs::Scope::All;
+}
+
+std::optional<int> BridgeCustomStringsWindow::transferNumber() {
+    const std::optional<int> number = shownNumber();
+    if (!number)
+        showMessage(kNumberRefusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Trouble"));
+    return number;
+}
+
+QString BridgeCustomStringsWindow::storedNote(const QString& verb) const {
+    const QString shown = QStringLiteral("string ") + txtNum_->text().trimmed();
+    return scope() == cs::Scope::Current
+               ? storedTransferNote(QStringLiteral("bridge"), verb, shown)
+               : storedTransferNote(QStringLiteral("bridge"), verb, QStringLiteral("the strings"), shown);
+}
+
 void BridgeCustomStringsWindow::cmdUploadCurrentClick() {
-    transfer([](cs::Scope scope, int current) { cs::uploadStrings(gDatabasePath, scope, current); },
+    QPointer<BridgeCustomStringsWindow> self(this);
+    // The number shown is the one sent, also when Save moves the row it names elsewhere in the order.
+    const std::optional<int> number = shownNumber();
+    std::optional<UnsavedChanges> changes;
+    if (hasUnsavedEdits())
+        changes = UnsavedChanges{QStringLiteral("String ") + txtNum_->text().trimmed(),
+                                 storedNote(QStringLiteral("sent"))};
+    const std::optional<QString> note = settleUnsavedChanges(changes, [this] { return saveShown(); });
+    if (!self || !note)
+        return;
+    if (!number) {
+        transferNumber();
+        return;
+    }
+    transfer([](cs::Scope scope, int current) { cs::uploadStrings(gDatabasePath, scope, current); }, *number,
              partialUploadNotice(u"bridge", u"the custom strings"));
+    if (self)
+        showStoredSentNote(*note);
 }
 
 void BridgeCustomStringsWindow::cmdDownloadClick() {
-    transfer([](cs::Scope scope, int current) { cs::downloadStrings(gDatabasePath, scope, current); });
+    QPointer<BridgeCustomStringsWindow> self(this);
+    const std::optional<int> number = transferNumber();
+    if (!number)
+        return;
+    // The download replaces what is stored; changes shown and not saved go with it, so only when the
+    // user says so.
+    if (hasUnsavedEdits()) {
+        const MessageAnswer answer = showMessage(
+            QStringLiteral("String %1 has changes that are not saved.  The download replaces them.  "
+                           "Download anyway?")
+                .arg(txtNum_->text().trimmed()),
+            MessageButtons::YesNo, MessageIcon::Question, QStringLiteral("Download"));
+        if (!self || answer != MessageAnswer::Yes)
+            return;
+    }
+    // The comment never travels: a change to it is kept, as leaving the row would keep it.
+    rows_.store({{kCommentField, txtComment_->text()}});
+    transfer([](cs::Scope scope, int current) { cs::downloadStrings(gDatabasePath, scope, current); },
+             *number);
+    if (self)
+        showStoredRow();
 }
 
 void BridgeCustomStringsWindow::cmdVerifyClick() {
-    transfer([](cs::Scope scope, int current) { cs::verifyStrings(gDatabasePath, scope, current); });
+    const std::optional<int> number = transferNumber();
+    if (!number)
+        return;
+    // Verify compares the bridge with what is stored, and says so while the window shows other changes.
+    const QString note = hasUnsavedEdits() ? storedNote(QStringLiteral("compared with")) : QString();
+    transfer([note](cs::Scope scope, int current) { cs::verifyStrings(gDatabasePath, scope, current, note); },
+             *number);
 }
 
 void showBridgeCustomStringsWindow() {

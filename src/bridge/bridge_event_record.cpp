@@ -1,6 +1,7 @@
 #include "bridge_event_record.h"
 
 #include "bridge_action.h"
+#include "bridge_box_number.h"
 #include "bridge_hex_image.h"
 #include "common/number_text.h"
 #include "database/room_map.h"
@@ -17,24 +18,19 @@ QString twoDigits(int n) {
     return QString::number(n).rightJustified(2, QLatin1Char('0'));
 }
 
-// A box's number: its leading number made whole, halves to the even neighbour.
-qint64 boxNumber(const QString& text) {
-    return roundHalfEven(numericValue(text));
-}
+using bridge_box::boxNumber;
 
 }  // namespace
 
-std::optional<QString> boxTooLarge(const EventTiming& timing) {
-    const auto tooLarge = [](const QString& text) {
-        return readWholeNumber(text).kind == NumberKind::TooLarge;
-    };
-    if (timing.trigger == Trigger::Time && tooLarge(timing.minute))
-        return QStringLiteral("Minute");
-    if (timing.trigger != Trigger::Time && tooLarge(timing.offset))
-        return QStringLiteral("Offset");
-    if (tooLarge(timing.hour))
-        return QStringLiteral("Hour");
-    return std::nullopt;
+std::optional<QString> boxRefusal(const EventTiming& timing) {
+    if (timing.trigger == Trigger::Time) {
+        if (std::optional<QString> refusal = bridge_box::boxRefusal(QStringLiteral("Minute"), timing.minute))
+            return refusal;
+    } else if (std::optional<QString> refusal =
+                   bridge_box::boxRefusal(QStringLiteral("Offset"), timing.offset)) {
+        return refusal;
+    }
+    return bridge_box::boxRefusal(QStringLiteral("Hour"), timing.hour);
 }
 
 QString padEventImage(const QString& image) {

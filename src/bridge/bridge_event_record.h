@@ -20,7 +20,8 @@ inline const QString deletedEventPattern = QStringLiteral("0200000000000000");
 
 enum class Trigger { Dawn = 0, Dusk = 1, Time = 2 };
 
-// The trigger and day controls as the window holds them: box texts are read as numbers on encoding.
+// The trigger and day controls as the window holds them: box texts are read as numbers on encoding
+// (bridge_box_number.h), once boxRefusal has passed them.
 struct EventTiming {
     bool active = false;
     Trigger trigger = Trigger::Time;
@@ -47,9 +48,10 @@ EventTiming decodeTiming(QByteArrayView record);
 // The record's 32 digits: timing bytes with the box rules (remainders, out-of-range values as 00) and
 // the 11-byte action field.
 QString encodeEvent(const EventTiming& timing, QByteArrayView action);
-// The name of the first box the encoding reads ("Minute" or "Offset", then "Hour") whose number is too
-// large to hold: its remainder would be made of a saturated value, so the event is refused instead.
-std::optional<QString> boxTooLarge(const EventTiming& timing);
+// The refusal of the first box the encoding reads ("Minute" or "Offset", then "Hour") that holds no
+// number (nothing, letters, "12abc") or one too large to hold, whose remainder would be made of a
+// saturated value; nothing when the event can be encoded.
+std::optional<QString> boxRefusal(const EventTiming& timing);
 
 // The line of one slot; names come from the project's room and channel names.
 QString eventListLine(int slot, QByteArrayView record, const QString& roomName, const QString& channelName);

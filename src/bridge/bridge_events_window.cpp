@@ -10,6 +10,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/twips_placement.h"
+#include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "link/bridge_state.h"
 #include "link/link_state.h"
@@ -229,6 +230,40 @@ void BridgeEventsWindow::lstEventsClick() {
         txtEventBuffer_->setText(event::eventDigits(image, slot));
     }
     decodeEventBuffer();
+    // The slot as the editor shows it stored: what Save would write while nothing is changed.
+    shownAsStored_ = shownEncoding();
+}
+
+event::EventTiming BridgeEventsWindow::shownTiming() const {
+    event::EventTiming timing;
+    timing.active = active_->isChecked();
+    timing.trigger = option1_[0]->isChecked()   ? event::Trigger::Dawn
+                     : option1_[1]->isChecked() ? event::Trigger::Dusk
+                                                : event::Trigger::Time;
+    timing.hour = hour_->text();
+    timing.minute = minute_->text();
+    timing.offset = ddOffset_->text();
+    timing.before = option2_[0]->isChecked();
+    timing.days = days_->mask();
+    return timing;
+}
+
+QString BridgeEventsWindow::shownEncoding() const {
+    const event::EventTiming timing = shownTiming();
+    // A box Save would refuse is a change of its own.
+    if (event::boxRefusal(timing))
+        return QString();
+    return event::encodeEvent(timing, editor_->encodeAction());
+}
+
+std::optional<UnsavedChanges> BridgeEventsWindow::unsavedChanges(const QString& verb) const {
+    const int slot = selectedSlot();
+    if (slot == 0 || shownEncoding() == shownAsStored_)
+        return std::nullopt;
+    const QString event = QStringLiteral("event ") + QString::number(slot);
+    return UnsavedChanges{
+        QStringLiteral("Event ") + QString::number(slot),
+        storedTransferNote(QStringLiteral("bridge"), verb, QStringLiteral("the events"), event)};
 }
 
 void BridgeEventsWindow::decodeEventBuffer() {
@@ -264,19 +299,9 @@ void BridgeEventsWindow::cmdUpdateBufferClick() {
 }
 
 bool BridgeEventsWindow::encodeEditor() {
-    event::EventTiming timing;
-    timing.active = active_->isChecked();
-    timing.trigger = option1_[0]->isChecked()   ? event::Trigger::Dawn
-                     : option1_[1]->isChecked() ? event::Trigger::Dusk
-                                                : event::Trigger::Time;
-    timing.hour = hour_->text();
-    timing.minute = minute_->text();
-    timing.offset = ddOffset_->text();
-    timing.before = option2_[0]->isChecked();
-    timing.days = days_->mask();
-    if (const std::optional<QString> box = event::boxTooLarge(timing)) {
-        showMessage(QStringLiteral("The %1 box holds a number too large to use.").arg(*box),
-                    MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+    const event::EventTiming timing = shownTiming();
+    if (const std::optional<QString> refusal = event::boxRefusal(timing)) {
+        showMessage(*refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
         return false;
     }
     {
@@ -289,15 +314,20 @@ bool BridgeEventsWindow::encodeEditor() {
 }
 
 void BridgeEventsWindow::cmdSaveClick() {
+    saveSlot();
+}
+
+bool BridgeEventsWindow::saveSlot() {
     if (!encodeEditor())
-        return;
+        return false;
     const QString image = paddedImage();
     const int slot = selectedSlot();
     if (slot == 0) {
         showMessage(QStringLiteral("Please select an event."), MessageButtons::Ok, MessageIcon::Information);
-        return;
+        return false;
     }
     setImage(event::withEventDigits(image, slot, txtEventBuffer_->text()));
+    return true;
 }
 
 void BridgeEventsWindow::command2Click() {
@@ -318,8 +348,13 @@ void BridgeEventsWindow::command2Click() {
 void BridgeEventsWindow::cmdUploadClick() {
     if (transferRunning_)
         return;
-    const QString image = paddedImage();
     QPointer<BridgeEventsWindow> self(this);
+    // The events go as stored: the event being edited is offered for saving first.
+    const std::optional<QString> note =
+        settleUnsavedChanges(unsavedChanges(QStringLiteral("sent")), [this] { return saveSlot(); });
+    if (!self || !note)
+        return;
+    const QString image = paddedImage();
     transferRunning_ = true;
     const bool done =
         uploadImageInDialog(this, bridge_memory::kEvents, image, eventSteps(QStringLiteral("Uploading")),
@@ -330,6 +365,8 @@ void BridgeEventsWindow::cmdUploadClick() {
     if (!done)
         showMessage(QStringLiteral("Uplaod aborted."), MessageButtons::Ok, MessageIcon::Information,
                     QStringLiteral("Abort"));
+    else
+        showStoredSentNote(*note);
 }
 
 void BridgeEventsWindow::cmdVerifyClick() {
@@ -339,6 +376,8 @@ void BridgeEventsWindow::cmdVerifyClick() {
     if (!checkBridgeCapable(true))
         return;
     QPointer<BridgeEventsWindow> self(this);
+    // Verify compares the bridge with the stored events, and says so while the window shows changes.
+    const std::optional<UnsavedChanges> changes = unsavedChanges(QStringLiteral("compared with"));
     transferRunning_ = true;
     const std::optional<QString> read =
         readImageInDialog(this, bridge_memory::kEvents, eventSteps(QStringLiteral("Verifying")));
@@ -347,8 +386,9 @@ void BridgeEventsWindow::cmdVerifyClick() {
     transferRunning_ = false;
     QString text = QStringLiteral("Verify aborted.");
     if (read)
-        text = *read == txtEventsData_->text() ? QStringLiteral("Verify Passed.")
-                                               : QStringLiteral("Verify Failed.");
+        text = withStoredNote(*read == txtEventsData_->text() ? QStringLiteral("Verify Passed.")
+                                                              : QStringLiteral("Verify Failed."),
+                              changes ? changes->storedNote : QString());
     showMessage(text, MessageButtons::Ok, MessageIcon::Information, kVerifyTitle);
 }
 

@@ -4,8 +4,10 @@
 // is the hidden box txtEventsData, the edited slot the hidden box txtEventBuffer; every change of the
 // image rebuilds the list, which shows the selected slot as stored again.
 #include "bridge_action_editor.h"
+#include "bridge_event_record.h"
 #include "common/record_binding.h"
 #include "common/reloading_window.h"
+#include "common/unsaved_changes.h"
 
 #include <array>
 
@@ -42,6 +44,16 @@ class BridgeEventsWindow : public ReloadingWindow {
     // Encodes the editor into txtEventBuffer; false (with a message, nothing encoded) when a box holds a
     // number too large to hold.
     bool encodeEditor();
+    // Save: the editor encoded into the selected slot of the stored image. False when a box refused it
+    // or no slot is selected.
+    bool saveSlot();
+    // The trigger and day controls as shown.
+    bridge_event::EventTiming shownTiming() const;
+    // What Save would store for the selected slot; empty when a box would refuse it.
+    QString shownEncoding() const;
+    // The editor's changes since the selected slot was shown as stored, if any, with the note that
+    // tells a transfer (`verb`: "sent", "compared with") went with the stored events instead.
+    std::optional<UnsavedChanges> unsavedChanges(const QString& verb) const;
     void buildControls();
     void buildTriggerFrame();
     void buildDaysFrame();
@@ -56,6 +68,8 @@ class BridgeEventsWindow : public ReloadingWindow {
     void option1Click();
     int selectedSlot() const;
     bool transferRunning_ = false;
+    // shownEncoding() as the selected slot was shown from the stored image.
+    QString shownAsStored_;
     bool rebuilding_ = false;
 
     RecordBinding eventData_;

@@ -1,5 +1,6 @@
 #include "bridge_macro_step.h"
 
+#include "bridge_box_number.h"
 #include "bridge_hex_image.h"
 #include "common/macro_step_texts.h"
 #include "common/number_text.h"
@@ -30,10 +31,7 @@ QString sp(qint64 n) {
     return spacedNumber(n);
 }
 
-// A box read as a number: its leading number, whole, halves to even.
-qint64 boxValue(const QString& text) {
-    return roundHalfEven(numericValue(text));
-}
+using bridge_box::boxNumber;
 
 QString twoDigits(int value) {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
@@ -111,6 +109,22 @@ QByteArray stepBytes(const QString& digits) {
     return hexImageBytes(digits, kStepBytes);
 }
 
+std::optional<QString> stepBoxRefusal(const StepFields& fields) {
+    const StepKind kind = fields.kindChosen ? fields.kind : StepKind::Instruction;
+    const auto first = [](std::initializer_list<std::pair<const char*, const QString*>> boxes) {
+        for (const auto& [name, text] : boxes) {
+            if (std::optional<QString> refusal = bridge_box::boxRefusal(QString::fromLatin1(name), *text))
+                return refusal;
+        }
+        return std::optional<QString>();
+    };
+    if (kind == StepKind::PauseDelay)
+        return first({{"Hours", &fields.hours}, {"Minutes", &fields.minutes}, {"Seconds", &fields.seconds}});
+    if (kind == StepKind::Goto)
+        return first({{"Macro Number", &fields.gotoMacro}, {"Macro Step", &fields.gotoStep}});
+    return std::nullopt;
+}
+
 StepEncoding encodeStep(const StepFields& fields, QByteArrayView action, const ba::ActionChoice& actionChoice,
                         int actionCode) {
     std::array<int, kStepBytes> b{};
@@ -122,7 +136,7 @@ StepEncoding encodeStep(const StepFields& fields, QByteArrayView action, const b
             b[0] += kPause;
             b[1] = (fields.pauseMacro ? 1 : 0) + (fields.timeout ? 2 : 0);
             const qint64 seconds =
-                boxValue(fields.seconds) + 60 * boxValue(fields.minutes) + 3600 * boxValue(fields.hours);
+                boxNumber(fields.seconds) + 60 * boxNumber(fields.minutes) + 3600 * boxNumber(fields.hours);
             const int limited = int(std::clamp<qint64>(seconds, 0, kMaxPauseSeconds));
             b[2] = limited % 256;
             b[3] = limited / 256;
@@ -131,8 +145,8 @@ StepEncoding encodeStep(const StepFields& fields, QByteArrayView action, const b
         case StepKind::Goto:
             b[0] += kGoto;
             b[1] = fields.local ? kLocalFlag : 0;
-            b[5] = int(std::clamp<qint64>(boxValue(fields.gotoStep), 1, kStepCount));
-            b[4] = int(std::clamp<qint64>(boxValue(fields.gotoMacro), 1, kMacroCount)) - 1;
+            b[5] = int(std::clamp<qint64>(boxNumber(fields.gotoStep), 1, kStepCount));
+            b[4] = int(std::clamp<qint64>(boxNumber(fields.gotoMacro), 1, kMacroCount)) - 1;
             break;
         case StepKind::Special:
             b[0] += kSpecial;

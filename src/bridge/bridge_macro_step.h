@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kestal::bridge_macro {
 
@@ -56,6 +57,10 @@ struct StepEncoding {
     QString digits;       // 24 upper-case hex digits
     bool failed = false;  // a value did not fit its byte, which kept 0
 };
+// The refusal of a box the step's kind reads (the pause's hours, minutes and seconds; the Goto's macro
+// and step) that holds no number (nothing, letters, "12abc") or one too large to hold; nothing when the
+// step can be encoded.
+std::optional<QString> stepBoxRefusal(const StepFields& fields);
 // The step as the editor shows it. `action` is the action editor's field; `actionChoice` the lists it
 // was built from, to tell a list left without a selection.
 StepEncoding encodeStep(const StepFields& fields, QByteArrayView action,

@@ -12,6 +12,7 @@
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/twips_placement.h"
+#include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
 #include "link/bridge_state.h"
@@ -341,6 +342,33 @@ void BridgeMacroWindow::list1Click() {
     }
     selectedStep_ = position;
     decodeStepBuffer();
+    // The step as the editor shows it stored: what Save would write while nothing is changed.
+    shownAsStored_ = shownStepEncoding();
+}
+
+QString BridgeMacroWindow::shownStepEncoding() const {
+    const bm::StepFields fields = stepFields();
+    // A box Save would refuse is a change of its own.
+    if (bm::stepBoxRefusal(fields))
+        return QString();
+    const bridge_action::ActionChoice choice = editor_->choice();
+    const auto& entries = editor_->entries();
+    const int code = choice.action >= 0 && choice.action < entries.size() ? entries[choice.action].code
+                                                                          : bridge_action::NoAction;
+    return bm::encodeStep(fields, editor_->encodeAction(), choice, code).digits;
+}
+
+std::optional<UnsavedChanges> BridgeMacroWindow::unsavedChanges(const QString& verb) const {
+    if (selectedStep_ < 0 || selectedStep_ >= bm::kStepCount || shownStepEncoding() == shownAsStored_)
+        return std::nullopt;
+    const QString step = QStringLiteral("step ") + QString::number(selectedStep_ + 1);
+    const QString macro = QStringLiteral("macro ") + QString::number(currentMacroNumber());
+    const QString bridge = QStringLiteral("bridge");
+    return UnsavedChanges{
+        QStringLiteral("Step ") + QString::number(selectedStep_ + 1) + QStringLiteral(" of ") + macro,
+        allScope() ? storedTransferNote(bridge, verb, QStringLiteral("the macros"),
+                                        step + QStringLiteral(" of ") + macro)
+                   : storedTransferNote(bridge, verb, macro, step)};
 }
 
 void BridgeMacroWindow::decodeStepBuffer() {
@@ -397,15 +425,25 @@ void BridgeMacroWindow::optTypeClick() {
 }
 
 void BridgeMacroWindow::cmdUpdateBufferClick() {
+    encodeStepEditor();
+}
+
+bool BridgeMacroWindow::encodeStepEditor() {
+    const bm::StepFields fields = stepFields();
+    if (const std::optional<QString> refusal = bm::stepBoxRefusal(fields)) {
+        showMessage(*refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+        return false;
+    }
     const bridge_action::ActionChoice choice = editor_->choice();
     const auto& entries = editor_->entries();
     const int code = choice.action >= 0 && choice.action < entries.size() ? entries[choice.action].code
                                                                           : bridge_action::NoAction;
-    const bm::StepEncoding encoding = bm::encodeStep(stepFields(), editor_->encodeAction(), choice, code);
+    const bm::StepEncoding encoding = bm::encodeStep(fields, editor_->encodeAction(), choice, code);
     if (encoding.failed)
         showMessage(kSaveOptsErrorText, MessageButtons::Ok, MessageIcon::Critical);
     const QSignalBlocker blocker(txtBuffer_);
     txtBuffer_->setText(encoding.digits);
+    return true;
 }
 
 void BridgeMacroWindow::storeStep(const QString& digits) {
@@ -422,8 +460,14 @@ void BridgeMacroWindow::command3Click() {
         storeStep(QString());
         return;
     }
-    cmdUpdateBufferClick();
+    saveStep();
+}
+
+bool BridgeMacroWindow::saveStep() {
+    if (!encodeStepEditor())
+        return false;
     storeStep(txtBuffer_->text());
+    return true;
 }
 
 void BridgeMacroWindow::cmdDeleteClick() {
@@ -583,7 +627,10 @@ void BridgeMacroWindow::cmdUploadCurrentClick() {
     if (transferRunning_)
         return;
     QPointer<BridgeMacroWindow> self(this);
-    if (!confirmStringsOverwrite() || !self)
+    // The macros go as the step list shows them: the step being edited is offered for saving first.
+    const std::optional<QString> note =
+        settleUnsavedChanges(unsavedChanges(QStringLiteral("sent")), [this] { return saveStep(); });
+    if (!self || !note || !confirmStringsOverwrite() || !self)
         return;
     transferRunning_ = true;
     bool failed = false;
@@ -598,6 +645,8 @@ void BridgeMacroWindow::cmdUploadCurrentClick() {
     transferRunning_ = false;
     if (failed)
         information(QStringLiteral("Upload aborted"), QStringLiteral("Abort"));
+    else
+        showStoredSentNote(*note);
 }
 
 void BridgeMacroWindow::cmdDownloadClick() {
@@ -630,6 +679,9 @@ void BridgeMacroWindow::cmdVerifyClick() {
     if (transferRunning_ || !checkBridgeCapable(true))
         return;
     QPointer<BridgeMacroWindow> self(this);
+    // Verify compares the bridge with the macros as the step list shows them, and says so while the
+    // step editor shows changes.
+    const std::optional<UnsavedChanges> changes = unsavedChanges(QStringLiteral("compared with"));
     transferRunning_ = true;
     bool equal = true;
     bool failed = false;
@@ -646,7 +698,8 @@ void BridgeMacroWindow::cmdVerifyClick() {
     transferRunning_ = false;
     if (!ran)
         return;
-    QString text = equal ? QStringLiteral("Verify Passed") : QStringLiteral("Verify failed");
+    QString text = withStoredNote(equal ? QStringLiteral("Verify Passed") : QStringLiteral("Verify failed"),
+                                  changes ? changes->storedNote : QString());
     if (failed || !gTransferOk)
         text = QStringLiteral("Verify aborted");
     information(text, kVerifyTitle);

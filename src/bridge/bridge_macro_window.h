@@ -9,6 +9,7 @@
 #include "bridge_row_cursor.h"
 #include "common/pending_edits.h"
 #include "common/reloading_window.h"
+#include "common/unsaved_changes.h"
 
 #include <array>
 #include <functional>
@@ -71,6 +72,16 @@ class BridgeMacroWindow : public ReloadingWindow, public PendingEdits {
     void optTypeClick();
     bridge_macro::StepFields stepFields() const;
     void showStepFields(const bridge_macro::StepFields& fields);
+    // Encodes the step editor into txtBuffer; false (with a message, nothing encoded) when a box the
+    // step's kind reads holds no number the step can take.
+    bool encodeStepEditor();
+    // Save: the step editor encoded into the selected step. False when a box refused it.
+    bool saveStep();
+    // What Save would store for the selected step; empty when a box would refuse it.
+    QString shownStepEncoding() const;
+    // The step editor's changes since the selected step was shown as stored, if any, with the note
+    // that tells a transfer (`verb`: "sent", "compared with") went with the macros as stored instead.
+    std::optional<UnsavedChanges> unsavedChanges(const QString& verb) const;
     // Puts `digits` into the selected step of the macro text; the message when no step is selected.
     void storeStep(const QString& digits);
 
@@ -94,6 +105,8 @@ class BridgeMacroWindow : public ReloadingWindow, public PendingEdits {
 
     BridgeRowCursor rows_;
     int selectedStep_ = -1;
+    // shownStepEncoding() as the selected step was shown from the macro.
+    QString shownAsStored_;
     bool rebuilding_ = false;
     bool transferRunning_ = false;
     // Blocks the running upload has written: from the first on the bridge holds part of the new macros.

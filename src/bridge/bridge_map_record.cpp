@@ -1,6 +1,7 @@
 #include "bridge_map_record.h"
 
 #include "bridge_action.h"
+#include "bridge_box_number.h"
 #include "bridge_hex_image.h"
 #include "common/number_text.h"
 #include "database/room_map.h"
@@ -95,6 +96,12 @@ MapTrigger decodeTrigger(QByteArrayView record, const MapTrigger& current) {
     return trigger;
 }
 
+std::optional<QString> timeBoxRefusal(const MapTrigger& trigger) {
+    if (std::optional<QString> refusal = bridge_box::boxRefusal(QStringLiteral("Hours"), trigger.hours))
+        return refusal;
+    return bridge_box::boxRefusal(QStringLiteral("Minutes"), trigger.minutes);
+}
+
 QString encodeMap(const MapTrigger& trigger, QByteArrayView action) {
     QByteArray bytes(kMapBytes, '\0');
     const int room = trigger.room >= 0 && trigger.room < bridge_action::kRoomCount ? trigger.room : 0;
@@ -119,11 +126,11 @@ QString encodeMap(const MapTrigger& trigger, QByteArrayView action) {
     }
     if (trigger.earlier)
         b5 |= 128;
-    const qint64 minutes = roundHalfEven(numericValue(trigger.minutes));
+    const qint64 minutes = bridge_box::boxNumber(trigger.minutes);
     if (minutes >= 0 && minutes < 60)
         b5 |= int(minutes);
     bytes[5] = char(b5);
-    const qint64 hours = roundHalfEven(numericValue(trigger.hours));
+    const qint64 hours = bridge_box::boxNumber(trigger.hours);
     bytes[6] = char(hours >= 0 && hours <= 23 ? hours : 0);
     bytes[7] = char(trigger.days & 127);
     for (int i = 0; i < bridge_action::kActionSize; ++i)

@@ -44,6 +44,9 @@ QString clearUnwrittenMaps(const QString& image);
 
 // The controls for a record; `current` keeps what the record cannot show.
 MapTrigger decodeTrigger(QByteArrayView record, const MapTrigger& current = {});
+// The refusal of a time box that holds no number (nothing, letters, "12abc") or one too large to hold;
+// nothing when the map can be encoded.
+std::optional<QString> timeBoxRefusal(const MapTrigger& trigger);
 // The map's 40 digits; a time field out of range (negative too) stores 0.
 QString encodeMap(const MapTrigger& trigger, QByteArrayView action);
 

@@ -10,6 +10,7 @@
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/twips_placement.h"
+#include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "link/bridge_state.h"
 #include "link/transfer_guard.h"
@@ -289,6 +290,25 @@ void BridgeMapWindow::lstMapsClick() {
         txtBuffer_->setText(maps::mapDigits(image, map));
     }
     decodeMapBuffer();
+    // The map as the editor shows it stored: what Save would write while nothing is changed.
+    shownAsStored_ = shownEncoding();
+}
+
+QString BridgeMapWindow::shownEncoding() const {
+    const maps::MapTrigger shown = trigger();
+    // A box Save would refuse is a change of its own.
+    if (maps::timeBoxRefusal(shown))
+        return QString();
+    return maps::encodeMap(shown, editor_->encodeAction());
+}
+
+std::optional<UnsavedChanges> BridgeMapWindow::unsavedChanges(const QString& verb) const {
+    const int map = selectedMap();
+    if (map == 0 || shownEncoding() == shownAsStored_)
+        return std::nullopt;
+    return UnsavedChanges{QStringLiteral("Map ") + QString::number(map),
+                          storedTransferNote(QStringLiteral("bridge"), verb, QStringLiteral("the maps"),
+                                             QStringLiteral("map ") + QString::number(map))};
 }
 
 maps::MapTrigger BridgeMapWindow::trigger() const {
@@ -325,29 +345,50 @@ void BridgeMapWindow::decodeMapBuffer() {
 }
 
 void BridgeMapWindow::cmdUpdateBufferClick() {
+    encodeEditor();
+}
+
+bool BridgeMapWindow::encodeEditor() {
+    const maps::MapTrigger shown = trigger();
+    if (const std::optional<QString> refusal = maps::timeBoxRefusal(shown)) {
+        showMessage(*refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
+        return false;
+    }
     {
         const QSignalBlocker blocker(txtBuffer_);
-        txtBuffer_->setText(maps::encodeMap(trigger(), editor_->encodeAction()));
+        txtBuffer_->setText(maps::encodeMap(shown, editor_->encodeAction()));
     }
     decodeMapBuffer();
+    return true;
 }
 
 void BridgeMapWindow::cmdSaveClick() {
-    cmdUpdateBufferClick();
+    saveMap();
+}
+
+bool BridgeMapWindow::saveMap() {
+    if (!encodeEditor())
+        return false;
     const QString image = paddedImage();
     const int map = selectedMap();
     if (map == 0) {
         showMessage(QStringLiteral("Please select an Map."), MessageButtons::Ok, MessageIcon::Information);
-        return;
+        return false;
     }
     setImage(maps::withMapDigits(image, map, txtBuffer_->text()));
+    return true;
 }
 
 void BridgeMapWindow::cmdUploadClick() {
     if (transferRunning_)
         return;
-    const QString image = paddedImage();
     QPointer<BridgeMapWindow> self(this);
+    // The maps go as stored: the map being edited is offered for saving first.
+    const std::optional<QString> note =
+        settleUnsavedChanges(unsavedChanges(QStringLiteral("sent")), [this] { return saveMap(); });
+    if (!self || !note)
+        return;
+    const QString image = paddedImage();
     transferRunning_ = true;
     const ImageDialogSteps steps{QStringLiteral("Uploading.."), maps::kMapCount * maps::kMapBytes,
                                  [](int k) { return k * bridge_memory::kBlockBytes; }};
@@ -359,6 +400,8 @@ void BridgeMapWindow::cmdUploadClick() {
     if (!done)
         showMessage(QStringLiteral("Upload aborted"), MessageButtons::Ok, MessageIcon::Information,
                     QStringLiteral("Abort"));
+    else
+        showStoredSentNote(*note);
 }
 
 bool BridgeMapWindow::readMapsArea(const QString& caption, std::optional<QString>& read) {
@@ -375,13 +418,16 @@ bool BridgeMapWindow::readMapsArea(const QString& caption, std::optional<QString
 void BridgeMapWindow::cmdVerifyClick() {
     if (transferRunning_ || !checkBridgeCapable(true))
         return;
+    // Verify compares the bridge with the stored maps, and says so while the window shows changes.
+    const std::optional<UnsavedChanges> changes = unsavedChanges(QStringLiteral("compared with"));
     std::optional<QString> read;
     if (!readMapsArea(QStringLiteral("Verifying.."), read))
         return;
     QString text = QStringLiteral("Verify aborted");
     if (read)
-        text =
-            *read == txtMapData_->text() ? QStringLiteral("Verify passed") : QStringLiteral("Verify failed");
+        text = withStoredNote(
+            *read == txtMapData_->text() ? QStringLiteral("Verify passed") : QStringLiteral("Verify failed"),
+            changes ? changes->storedNote : QString());
     showMessage(text, MessageButtons::Ok, MessageIcon::Information, kVerifyTitle);
 }
 

@@ -8,6 +8,7 @@
 #include "bridge_map_record.h"
 #include "common/record_binding.h"
 #include "common/reloading_window.h"
+#include "common/unsaved_changes.h"
 
 #include <array>
 #include <optional>
@@ -58,6 +59,19 @@ class BridgeMapWindow : public ReloadingWindow {
     void fillSourceChannelList();
     void sourceRoomChosen();
     bridge_map::MapTrigger trigger() const;
+    // Encodes the controls into txtBuffer; false (with a message, nothing encoded) when a time box holds
+    // no number the map can take.
+    bool encodeEditor();
+    // Save: the editor encoded into the selected map of the stored image. False when a box refused it or
+    // no map is selected.
+    bool saveMap();
+    // What Save would store for the selected map; empty when a box would refuse it.
+    QString shownEncoding() const;
+    // The editor's changes since the selected map was shown as stored, if any, with the note that tells
+    // a transfer (`verb`: "sent", "compared with") went with the stored maps instead.
+    std::optional<UnsavedChanges> unsavedChanges(const QString& verb) const;
+    // shownEncoding() as the selected map was shown from the stored image.
+    QString shownAsStored_;
     int selectedMap() const;
 
     RecordBinding mapData_;

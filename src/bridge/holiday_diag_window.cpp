@@ -34,7 +34,15 @@ constexpr int kLabelHeight = 255;
 constexpr int kRightLeft = 3600;
 constexpr int kRightWidth = 1455;
 
-// A box read as a number: the number it begins with, made whole.
+// A box's whole number: its whole text is the number. "abc" is no room 0, "12abc" no room 12.
+std::optional<qint64> boxNumber(const QLineEdit* box) {
+    if (!box)
+        return std::nullopt;
+    const WholeNumberReading number = readWholeNumberText(box->text());
+    return number.isNumber() ? std::optional<qint64>(number.value) : std::nullopt;
+}
+
+// The days estimate's reading, which refuses nothing: the number a box begins with, made whole.
 qint64 boxValue(const QLineEdit* box) {
     return box ? roundHalfEven(numericValue(box->text())) : 0;
 }
@@ -46,14 +54,22 @@ class HolidayDiagWindow::BoxInputs : public HolidayLogInputs {
   public:
     explicit BoxInputs(HolidayDiagWindow* window) : window_(window) {}
 
-    qint64 recordCount() const override { return window_ ? boxValue(window_->txtNumber_) : 0; }
+    std::optional<qint64> recordCount() const override {
+        return window_ ? boxNumber(window_->txtNumber_) : std::nullopt;
+    }
     void capRecordCount() override {
         if (window_)
             window_->txtNumber_->setText(plainNumber(qint64(kHolidayLogMaxRecords)));
     }
-    qint64 interval() const override { return window_ ? boxValue(window_->txtInterval_) : 0; }
-    qint64 eventsPerInterval() const override { return window_ ? boxValue(window_->txtEvents_) : 0; }
-    qint64 room() const override { return window_ ? boxValue(window_->txtRoom_) : 0; }
+    std::optional<qint64> interval() const override {
+        return window_ ? boxNumber(window_->txtInterval_) : std::nullopt;
+    }
+    std::optional<qint64> eventsPerInterval() const override {
+        return window_ ? boxNumber(window_->txtEvents_) : std::nullopt;
+    }
+    std::optional<qint64> room() const override {
+        return window_ ? boxNumber(window_->txtRoom_) : std::nullopt;
+    }
     bool macroEvents() const override { return window_ && window_->chkMacro_->isChecked(); }
 
   private:

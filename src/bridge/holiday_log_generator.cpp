@@ -47,22 +47,29 @@ qint64 holidayDaysEstimate(qint64 interval, qint64 number) {
     return roundHalfEven(double(roundHalfEven(double(interval) * double(number))) / 86400.0);
 }
 
-std::optional<QString> holidayRoomProblem(qint64 room) {
-    if (room >= 0 && room <= kHolidayLastRoom)
+std::optional<QString> holidayRecordCountProblem(std::optional<qint64> count) {
+    // Any whole number is a count: below 1 one record is written, above the log's size it is capped.
+    if (count)
         return std::nullopt;
-    return QStringLiteral("Room must be a number from 0 to 1023.");
+    return QStringLiteral("Records (max 7168) must be a whole number.");
 }
 
-std::optional<QString> holidayIntervalProblem(qint64 interval) {
-    if (interval >= 0 && interval <= kHolidayMaxInterval)
+std::optional<QString> holidayRoomProblem(std::optional<qint64> room) {
+    if (room && *room >= 0 && *room <= kHolidayLastRoom)
         return std::nullopt;
-    return QStringLiteral("Interval (Seconds) must be a number from 0 to 2147483647.");
+    return wholeNumberRefusal(QStringLiteral("Room"), 0, kHolidayLastRoom);
 }
 
-std::optional<QString> holidayEventsProblem(qint64 events) {
-    if (events >= 1 && events <= kHolidayMaxEventsPerInterval)
+std::optional<QString> holidayIntervalProblem(std::optional<qint64> interval) {
+    if (interval && *interval >= 0 && *interval <= kHolidayMaxInterval)
         return std::nullopt;
-    return QStringLiteral("Events per interval must be a number from 1 to 32767.");
+    return wholeNumberRefusal(QStringLiteral("Interval (Seconds)"), 0, kHolidayMaxInterval);
+}
+
+std::optional<QString> holidayEventsProblem(std::optional<qint64> events) {
+    if (events && *events >= 1 && *events <= kHolidayMaxEventsPerInterval)
+        return std::nullopt;
+    return wholeNumberRefusal(QStringLiteral("Events per interval"), 1, kHolidayMaxEventsPerInterval);
 }
 
 qint64 holidayStartTime(int hour, int minute) {
@@ -70,22 +77,26 @@ qint64 holidayStartTime(int hour, int minute) {
 }
 
 std::optional<QString> generateHolidayLog(HolidayLogInputs& inputs, const HolidayLogRun& run) {
-    std::optional<QString> problem = holidayRoomProblem(inputs.room());
+    std::optional<QString> problem = holidayRecordCountProblem(inputs.recordCount());
+    if (!problem)
+        problem = holidayRoomProblem(inputs.room());
     if (!problem)
         problem = holidayIntervalProblem(inputs.interval());
-    qint64 left = inputs.eventsPerInterval();
+    const std::optional<qint64> events = inputs.eventsPerInterval();
     if (!problem)
-        problem = holidayEventsProblem(left);
+        problem = holidayEventsProblem(events);
     if (problem)
         return problem;
+    qint64 left = *events;
     // Slots after the last record keep what the buffer held: erased bytes in the first block, the
     // records of the block before in later ones.
     QByteArray buffer(map::kBlockBytes, '\xFF');
-    if (inputs.recordCount() > kHolidayLogMaxRecords)
+    if (*inputs.recordCount() > kHolidayLogMaxRecords)
         inputs.capRecordCount();
-    // A count raised during the run still ends with the log's last block.
+    // A count raised during the run still ends with the log's last block; one that is no number any
+    // more ends the run with its problem.
     const auto reached = [&inputs](int count) {
-        return count >= qMin<qint64>(inputs.recordCount(), kHolidayLogMaxRecords);
+        return count >= qMin<qint64>(inputs.recordCount().value_or(count), kHolidayLogMaxRecords);
     };
     int count = 0;
     qint64 t = run.startTime;
@@ -96,22 +107,24 @@ std::optional<QString> generateHolidayLog(HolidayLogInputs& inputs, const Holida
         run.progress(count);
     for (;;) {
         for (int slot = 0; slot < kRecordsPerBlock; ++slot) {
-            const qint64 room = inputs.room();
-            if ((problem = holidayRoomProblem(room)))
+            const std::optional<qint64> room = inputs.room();
+            if ((problem = holidayRoomProblem(room)) ||
+                (problem = holidayRecordCountProblem(inputs.recordCount())))
                 return problem;
             buffer.replace(slot * map::kHolidayLogRecordBytes, map::kHolidayLogRecordBytes,
-                           holidayLogRecord(t, int(room), kind));
+                           holidayLogRecord(t, int(*room), kind));
             kind = (kind + 1) % (inputs.macroEvents() ? kHolidayRecordKinds + 1 : kHolidayRecordKinds);
             ++count;
             if (reached(count))
                 break;
             --left;
             if (left == 0) {
-                const qint64 interval = inputs.interval();
-                left = inputs.eventsPerInterval();
-                if ((problem = holidayIntervalProblem(interval)) || (problem = holidayEventsProblem(left)))
+                const std::optional<qint64> interval = inputs.interval();
+                const std::optional<qint64> group = inputs.eventsPerInterval();
+                if ((problem = holidayIntervalProblem(interval)) || (problem = holidayEventsProblem(group)))
                     return problem;
-                t += interval - stepped;
+                left = *group;
+                t += *interval - stepped;
                 stepped = 0;
             } else if (left % 4 == 0) {
                 // At most four records of a group share a second.

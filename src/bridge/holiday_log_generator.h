@@ -27,23 +27,25 @@ qint64 holidayDaysEstimate(qint64 interval, qint64 number);
 
 // What the generator reads as it goes: the record count and room and the macro choice for every
 // record, the interval and group size at the end of every group, so a change during a run applies
-// from then on.
+// from then on. Nothing stands for a box that holds no whole number.
 class HolidayLogInputs {
   public:
     virtual ~HolidayLogInputs() = default;
-    virtual qint64 recordCount() const = 0;
+    virtual std::optional<qint64> recordCount() const = 0;
     // Puts the largest count back where the count is entered.
     virtual void capRecordCount() = 0;
-    virtual qint64 interval() const = 0;
-    virtual qint64 eventsPerInterval() const = 0;
-    virtual qint64 room() const = 0;
+    virtual std::optional<qint64> interval() const = 0;
+    virtual std::optional<qint64> eventsPerInterval() const = 0;
+    virtual std::optional<qint64> room() const = 0;
     virtual bool macroEvents() const = 0;
 };
 
-// Why a value cannot go into a record, naming its box; nothing when all can.
-std::optional<QString> holidayRoomProblem(qint64 room);
-std::optional<QString> holidayIntervalProblem(qint64 interval);
-std::optional<QString> holidayEventsProblem(qint64 events);
+// Why a value cannot go into a record, naming its box and its range; nothing when all can. A box that
+// holds no whole number is refused like one out of range, never taken as 0.
+std::optional<QString> holidayRecordCountProblem(std::optional<qint64> count);
+std::optional<QString> holidayRoomProblem(std::optional<qint64> room);
+std::optional<QString> holidayIntervalProblem(std::optional<qint64> interval);
+std::optional<QString> holidayEventsProblem(std::optional<qint64> events);
 
 struct HolidayLogRun {
     // Seconds from midnight of day 0 at which the first group starts.

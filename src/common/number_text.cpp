@@ -82,6 +82,7 @@ struct ScannedNumber {
     int base = 10;
     bool plainWhole = false;  // decimal digits without a fraction or an exponent
     bool negative = false;
+    qsizetype end = 0;  // where the number's text ends
 };
 
 ScannedNumber scanNumber(QStringView text) {
@@ -101,6 +102,7 @@ ScannedNumber scanNumber(QStringView text) {
                 return scanned;
             scanned.reading = std::isfinite(value) ? NumberReading{NumberKind::Number, value}
                                                    : NumberReading{NumberKind::TooLarge, 0};
+            scanned.end = pos;
             return scanned;
         }
     }
@@ -131,6 +133,7 @@ ScannedNumber scanNumber(QStringView text) {
             pos = exp;
     }
     scanned.plainWhole = pos == wholeEnd;
+    scanned.end = pos;
     scanned.digits = text.mid(mantissa, pos - mantissa);
     // The prefix is always a well-formed number, so the conversion fails only on range: an overflow
     // gives infinity, an underflow 0.
@@ -207,6 +210,49 @@ std::optional<qint64> wholeNumberIn(QStringView text, qint64 low, qint64 high, W
     if (!reading.isNumber() || reading.value < low || reading.value > high)
         return std::nullopt;
     return reading.value;
+}
+
+namespace {
+
+// Whether only blanks follow the number scanned.
+bool isWholeText(QStringView text, const ScannedNumber& scanned) {
+    for (qsizetype pos = scanned.end; pos < text.size(); ++pos) {
+        if (text[pos] != u' ' && text[pos] != u'\t')
+            return false;
+    }
+    return scanned.reading.kind != NumberKind::None;
+}
+
+}  // namespace
+
+NumberReading readNumberText(QStringView text) {
+    const ScannedNumber scanned = scanNumber(text);
+    return isWholeText(text, scanned) ? scanned.reading : NumberReading{};
+}
+
+WholeNumberReading readWholeNumberText(QStringView text) {
+    const ScannedNumber scanned = scanNumber(text);
+    if (!isWholeText(text, scanned))
+        return {};
+    if (scanned.reading.isNumber() && scanned.reading.value != std::trunc(scanned.reading.value))
+        return {};
+    return readWholeNumber(text);
+}
+
+std::optional<qint64> wholeNumberTextIn(QStringView text, qint64 low, qint64 high) {
+    const WholeNumberReading reading = readWholeNumberText(text);
+    if (!reading.isNumber() || reading.value < low || reading.value > high)
+        return std::nullopt;
+    return reading.value;
+}
+
+QString wholeNumberRefusal(const QString& box, qint64 low, qint64 high) {
+    return QStringLiteral("%1 must be a whole number from %2 to %3.")
+        .arg(box, plainNumber(low), plainNumber(high));
+}
+
+QString numberRefusal(const QString& box, double low, double high) {
+    return QStringLiteral("%1 must be a number from %2 to %3.").arg(box, plainNumber(low), plainNumber(high));
 }
 
 double numericValue(QStringView text, NumberBlanks blanks) {

@@ -52,6 +52,21 @@ WholeNumberReading readWholeNumber(QStringView text, WholeRounding rounding = Wh
 std::optional<qint64> wholeNumberIn(QStringView text, qint64 low, qint64 high,
                                     WholeRounding rounding = WholeRounding::HalfEven);
 
+// The number a box holds: its whole text is one number, blanks around it allowed. Anything else is no
+// number, also text that only starts with one ("0x20", " 12abc", "1 2"), so a box never sends or stores
+// the number in front of what the user typed after it.
+NumberReading readNumberText(QStringView text);
+// The whole number a box holds: as readNumberText, and the number has no fraction ("12.7" is none, "12.0"
+// and "1e2" are whole). TooLarge when it does not fit in 64 bits.
+WholeNumberReading readWholeNumberText(QStringView text);
+// The whole number a box holds when it lies in low..high; nothing otherwise.
+std::optional<qint64> wholeNumberTextIn(QStringView text, qint64 low, qint64 high);
+// The message that refuses a box's text, naming the box and its range:
+// "Height (Pixels) must be a whole number from 1 to 999999."
+QString wholeNumberRefusal(const QString& box, qint64 low, qint64 high);
+// The same for a box that takes fractions: "Latitude must be a number from -90 to 90."
+QString numberRefusal(const QString& box, double low, double high);
+
 // The lenient reading, for the boxes where no number harmlessly counts as 0: readNumber's value, 0 for
 // no number, and infinity (with the number's sign) for a number too large to hold, which every range
 // check refuses. Never hand its result to a whole-number conversion unchecked.

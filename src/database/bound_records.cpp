@@ -65,7 +65,13 @@ int BoundRecords::count() const {
     return model_ ? model_->rowCount() : 0;
 }
 
+void BoundRecords::setEditCheck(std::function<bool()> check) {
+    editCheck_ = std::move(check);
+}
+
 void BoundRecords::show(int row) {
+    if (current_ >= 0 && editCheck_ && !editCheck_())
+        return;
     if (current_ >= 0)
         save();
     if (row < 0 || row >= count()) {
@@ -94,6 +100,8 @@ void BoundRecords::showNothing() {
 bool BoundRecords::save() {
     if (!model_)
         return true;
+    if (current_ >= 0 && editCheck_ && !editCheck_())
+        return false;
     const bool handedOver = current_ < 0 || mapper_->submit();
     if (!handedOver)
         lastError_ = model_->lastError();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class QDataWidgetMapper;
@@ -30,6 +31,9 @@ class BoundRecords : public QObject {
     // Binds a box to a column; boxes bound before or after open both follow.
     void bind(QLineEdit* box, const QString& column);
     void setNavigator(RecordNavigator* navigator);
+    // Asked before the shown record's edits are handed over. False keeps them back: nothing is written,
+    // and the record stays shown. The check shows its own message.
+    void setEditCheck(std::function<bool()> check);
 
     // Reads the table of the project at `databasePath` (dropping any edit not written) and shows its
     // first record. False when it cannot be read (lastError()); no record is shown then.
@@ -40,9 +44,11 @@ class BoundRecords : public QObject {
     int count() const;
     // The record shown, -1 for none.
     int current() const { return current_; }
-    // Writes the shown record's edits, then shows `row` (none when out of range).
+    // Writes the shown record's edits, then shows `row` (none when out of range). When the edit check
+    // keeps them back, the shown record stays.
     void show(int row);
-    // Writes the shown record's edits. False when one was refused or the write failed (lastError()).
+    // Writes the shown record's edits. False when the edit check kept them back, or one was refused or
+    // the write failed (lastError()).
     bool save();
     // Deletes a row from the table now; its edits not written are dropped. Shows no record.
     bool remove(int row);
@@ -68,6 +74,7 @@ class BoundRecords : public QObject {
     TableRowsModel* model_ = nullptr;
     QDataWidgetMapper* mapper_;
     QPointer<RecordNavigator> navigator_;
+    std::function<bool()> editCheck_;
     int current_ = -1;
     QString lastError_;
 };

@@ -149,10 +149,11 @@ IrRowPositions irRowPositions(const std::array<QVariant, kIrRowFields>& stored) 
         const QVariant& value = stored[field];
         if (value.isNull() || value.toString().trimmed().isEmpty())
             continue;
-        const double number = numericValue(value.toString());
-        if (number != std::floor(number) || number < 0 || number >= listSize(field))
+        // Only a stored text that is one whole number is a position: "3abc" is no entry 3, "x" no 0.
+        const std::optional<qint64> number = wholeNumberTextIn(value.toString(), 0, listSize(field) - 1);
+        if (!number)
             continue;
-        positions[field] = int(number);
+        positions[field] = int(*number);
     }
     return positions;
 }

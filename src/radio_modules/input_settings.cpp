@@ -17,6 +17,15 @@ constexpr int kDigits = 2 * kInputSettingBytes;
 // Time box limits: hours, minutes, seconds.
 constexpr int kTimeBoxLimits[3] = {35, 60, 60};
 
+// A time box's number. An empty box counts 0: the boxes are emptied for a module without an auto-off
+// time. Any other text counts only when it is one number as a whole, so "12abc" is no 12; the boxes
+// refuse such text when they are left, before anything is encoded.
+NumberReading timeBoxNumber(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return {NumberKind::Number, 0};
+    return readNumberText(text);
+}
+
 int bit(bool set, int position) {
     return set ? 1 << position : 0;
 }
@@ -50,8 +59,8 @@ int byteAt(QStringView digits, int index) {
 int autoOffUnits(const InputSettingsControls& controls) {
     if (!controls.autoOff)
         return 0;
-    const double seconds = numericValue(controls.hours) * 3600 + numericValue(controls.minutes) * 60 +
-                           numericValue(controls.seconds);
+    const double seconds = timeBoxNumber(controls.hours).value * 3600 +
+                           timeBoxNumber(controls.minutes).value * 60 + timeBoxNumber(controls.seconds).value;
     // Rounded once before the split, so the two bytes always describe the same time.
     return int(std::clamp<qint64>(roundHalfEven(seconds / 2), 0, kMaxAutoOffUnits));
 }
@@ -119,9 +128,10 @@ QString lightLevelText(int percent) {
 }
 
 TimeBoxCheck checkTimeBox(int box, const QString& text) {
-    const double value = std::floor(numericValue(text));
+    const NumberReading typed = timeBoxNumber(text);
+    const double value = std::floor(typed.value);
     const int limit = kTimeBoxLimits[box];
-    if (!(value >= 0 && value <= limit))
+    if (!typed.isNumber() || !(value >= 0 && value <= limit))
         return {false, text, QStringLiteral("Number must be between 0 and %1.").arg(limit)};
     const int n = int(value);
     switch (box) {

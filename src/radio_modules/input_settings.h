@@ -47,7 +47,8 @@ std::optional<InputSettingsControls> decodeInputSettings(const QString& text);
 QString lightLevelText(int percent);
 
 // Where the time box `box` (0 hours, 1 minutes, 2 seconds) stands after the user leaves it: the text it
-// then holds, or the refusal's message.
+// then holds, or the refusal's message. Text that is not one number as a whole is refused like a number
+// out of range; an empty box is 0.
 struct TimeBoxCheck {
     bool valid = false;
     QString text;     // valid: the box's new text

@@ -6,29 +6,16 @@
 
 namespace kestal::radio {
 
-namespace {
-
-// Whether the text starts (after blanks) with a number numericValue can read.
-bool hasLeadingNumber(const QString& text) {
-    const QString trimmed = text.trimmed();
-    int at = 0;
-    if (at < trimmed.size() && (trimmed[at] == u'+' || trimmed[at] == u'-'))
-        ++at;
-    if (at < trimmed.size() && trimmed[at] == u'.')
-        ++at;
-    return at < trimmed.size() && trimmed[at].isDigit();
-}
-
-}  // namespace
-
 QString relayLevelLine(bool relayA, bool relayB) {
     return QStringLiteral("lev:") + spacedNumber(qint64((relayA ? 64 : 0) + (relayB ? 128 : 0))) +
            QLatin1Char('\r');
 }
 
 std::optional<int> relayTimeoutHalfSeconds(const QString& text) {
-    const double seconds = numericValue(text);
-    if (seconds > 127 || seconds < 0.5)
+    // The whole text is the number: "12abc" is no timeout of 12 seconds.
+    const NumberReading typed = readNumberText(text);
+    const double seconds = typed.value;
+    if (!typed.isNumber() || seconds > 127 || seconds < 0.5)
         return std::nullopt;
     return int(std::floor(2 * seconds));
 }
@@ -43,10 +30,10 @@ QString relayTimeoutLines(int relay, int halfSeconds) {
 }
 
 std::optional<int> relayChangeoverDelay(const QString& text) {
-    if (!hasLeadingNumber(text))
-        return std::nullopt;
-    const double hundredths = numericValue(text);
-    if (hundredths > 500 || hundredths < 0)
+    // Only a text that is one number: none must not become 0, nor "12abc" the 12 in front.
+    const NumberReading typed = readNumberText(text);
+    const double hundredths = typed.value;
+    if (!typed.isNumber() || hundredths > 500 || hundredths < 0)
         return std::nullopt;
     return int(std::floor(hundredths));
 }

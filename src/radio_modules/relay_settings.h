@@ -15,15 +15,17 @@ inline constexpr int kRelayLatchAddress = 35;
 // "lev:" and the relays' state: 64 for relay A, 128 for relay B.
 QString relayLevelLine(bool relayA, bool relayB);
 
-// A typed timeout in half seconds, or nothing when it lies outside 0.5..127 s.
+// A typed timeout in half seconds, or nothing when it lies outside 0.5..127 s or the text is not one
+// number as a whole.
 std::optional<int> relayTimeoutHalfSeconds(const QString& text);
 // The timeout as the box shows it after it is accepted (" 60", " 2.5").
 QString relayTimeoutText(int halfSeconds);
 // The address and data lines of relay `relay`'s timeout (0 when the timeout is off), each with its CR.
 QString relayTimeoutLines(int relay, int halfSeconds);
 
-// A typed changeover delay in hundredths of a second, or nothing when it is outside 0..500 or holds no
-// number: the shortest delay can damage the motor, so text without a number must not become 0.
+// A typed changeover delay in hundredths of a second, or nothing when it is outside 0..500 or the text
+// is not one number as a whole: the shortest delay can damage the motor, so text without a number must
+// not become 0, and a box showing "12abc" must not send 12.
 std::optional<int> relayChangeoverDelay(const QString& text);
 QString relayChangeoverLines(int hundredths);
 

@@ -53,6 +53,12 @@ const QString kFeatureQuestion = QStringLiteral(
     "volt free input will re-trigger the Auto Off feature.  If selected an Auto Off event will only be "
     "started if the lights are off.    Would you like the feature selected?");
 
+// The room or channel a box names: its whole text is the number. "5abc" names none, so the lists keep
+// their entry and Save writes that entry's number into the box rather than storing the text.
+std::optional<qint64> boxNumber(const QString& text) {
+    return wholeNumberTextIn(text, INT_MIN, INT_MAX);
+}
+
 int roundedNumber(const QString& text) {
     return int(std::clamp<qint64>(roundHalfEven(numericValue(text)), INT_MIN, INT_MAX));
 }
@@ -279,14 +285,14 @@ void VoltFreeWindow::connectControls() {
     });
     connect(txtData_, &QLineEdit::textChanged, this, [this] { cmdLoadClick(); });
     connect(txtRoom_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const double room = numericValue(text);
-        if (room >= 0 && room < kRoomEntries)
-            cmboRoom_->setCurrentIndex(int(room));
+        const std::optional<qint64> room = boxNumber(text);
+        if (room && *room >= 0 && *room < kRoomEntries)
+            cmboRoom_->setCurrentIndex(int(*room));
     });
     connect(txtChannel_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const double channel = numericValue(text);
-        if (channel >= 1 && channel <= kChannelEntries)
-            cmboChannel_->setCurrentIndex(int(channel) - 1);
+        const std::optional<qint64> channel = boxNumber(text);
+        if (channel && *channel >= 1 && *channel <= kChannelEntries)
+            cmboChannel_->setCurrentIndex(int(*channel) - 1);
     });
     connect(cmdRefresh_, &QPushButton::clicked, this, [this] { cmdRefreshClick(); });
     connect(cmdAdd_, &QPushButton::clicked, this, [this] { cmdAddClick(); });
@@ -439,8 +445,8 @@ void VoltFreeWindow::cmdRefreshClick() {
 
 bool VoltFreeWindow::controlsDifferFromRow() const {
     return encodeInputSettings(controls()) != txtData_->text() ||
-           numericValue(txtChannel_->text()) != cmboChannel_->currentIndex() + 1 ||
-           numericValue(txtRoom_->text()) != cmboRoom_->currentIndex();
+           boxNumber(txtChannel_->text()) != cmboChannel_->currentIndex() + 1 ||
+           boxNumber(txtRoom_->text()) != cmboRoom_->currentIndex();
 }
 
 void VoltFreeWindow::listLineChosen() {
@@ -530,10 +536,10 @@ bool VoltFreeWindow::cmdSaveClick() {
     if (!timeBoxesAccepted())
         return false;
     const int channel = cmboChannel_->currentIndex() + 1;
-    if (numericValue(txtChannel_->text()) != channel)
+    if (boxNumber(txtChannel_->text()) != channel)
         txtChannel_->setText(spacedNumber(qint64{channel}));
     const int room = cmboRoom_->currentIndex();
-    if (numericValue(txtRoom_->text()) != room)
+    if (boxNumber(txtRoom_->text()) != room)
         txtRoom_->setText(spacedNumber(qint64{room}));
     {
         const QSignalBlocker quiet(txtData_);
@@ -593,9 +599,10 @@ void VoltFreeWindow::cmdDeleteClick() {
 }
 
 std::optional<QStringList> VoltFreeWindow::addressLines() {
-    // A box without a number addresses no room or channel 0.
-    const std::optional<qint64> room = wholeNumberIn(txtRoom_->text(), INT_MIN, INT_MAX);
-    const std::optional<qint64> channel = wholeNumberIn(txtChannel_->text(), INT_MIN, INT_MAX);
+    // A box without a number addresses no room or channel 0, and one that only starts with a number not
+    // that room or channel.
+    const std::optional<qint64> room = boxNumber(txtRoom_->text());
+    const std::optional<qint64> channel = boxNumber(txtChannel_->text());
     std::optional<QStringList> lines;
     if (room && channel)
         lines = moduleAddressLines(int(*room), int(*channel));

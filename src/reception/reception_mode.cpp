@@ -219,11 +219,13 @@ QLineEdit* ReceptionMode::numberBox(QWidget* parent, const QString& fieldName, c
 }
 
 void ReceptionMode::numberBoxLeft(const QString& fieldName, const QLineEdit* box, const QString& caption) {
-    if (ReceptionSettings::acceptsText(fieldName, box->text()))
+    // The record took every text the field accepts as it was typed; a box that shows anything else
+    // (also a text read from an older project, left as it was) holds what the record refused.
+    if (box->text() == settings_->text(fieldName) || ReceptionSettings::acceptsText(fieldName, box->text()))
         return;
     QPointer<ReceptionMode> self(this);
-    showMessage(caption + QStringLiteral(" must be a number."), MessageButtons::Ok, MessageIcon::Exclamation,
-                QStringLiteral("Reception Desk"));
+    showMessage(ReceptionSettings::refusalText(fieldName, caption), MessageButtons::Ok,
+                MessageIcon::Exclamation, QStringLiteral("Reception Desk"));
     // The box shows again what is in force.
     if (self)
         showField(fieldName);

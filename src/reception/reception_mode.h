@@ -63,7 +63,8 @@ class ReceptionMode : public QWidget, public PendingEdits {
     QLabel* label(QWidget* parent, const QString& text, int left, int top, int width);
     QLineEdit* fieldBox(QWidget* parent, const QString& field, const QString& name, int left, int top,
                         int width);
-    // A box of a position or size, named in its message by `caption` ("Width (Pixels) must be a number.").
+    // A box of a position or size, named in its message by `caption`
+    // ("Width (Pixels) must be a whole number from 1 to 999999.").
     QLineEdit* numberBox(QWidget* parent, const QString& field, const QString& name, int left, int top,
                          int width, const QString& caption);
     void numberBoxLeft(const QString& field, const QLineEdit* box, const QString& caption);

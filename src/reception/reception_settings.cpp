@@ -6,8 +6,6 @@
 #include "database/reception_defaults.h"
 #include "password_hash.h"
 
-#include <QSet>
-
 namespace kestal {
 
 namespace {
@@ -44,24 +42,44 @@ const FieldTable& fieldTable() {
     return table;
 }
 
-const QSet<QString>& numberFields() {
-    static const QSet<QString> fields = [] {
-        QSet<QString> result;
-        for (const char* name : {"IconWidth", "IconHeight", "FormWidth", "FormHeight", "LogoX", "LogoY",
-                                 "GridX", "GridY", "GridWidth", "GridHeight", "ChannelX", "ChannelY",
-                                 "ChannelWidth", "ChannelHeight", "SliMastX", "SliMastY", "FontSize"})
-            result.insert(QString::fromLatin1(name));
+// What a number field takes. Positions and sizes are whole twips; the largest is far beyond any
+// screen and well within what the desk reads.
+constexpr qint64 kLargestTwips = 999999;
+struct NumberRule {
+    qint64 low = 0;
+    qint64 high = kLargestTwips;
+    // Nothing means "not set": the desk then keeps the element's own place or size.
+    bool mayBeEmpty = true;
+    // The font size takes a fraction.
+    bool whole = true;
+};
+
+const QHash<QString, NumberRule>& numberRules() {
+    static const QHash<QString, NumberRule> rules = [] {
+        QHash<QString, NumberRule> result;
+        const auto add = [&result](const QString& field, NumberRule rule) { result.insert(field, rule); };
+        // The desk gives every shown button this size, and the channel list this place and size, even
+        // when the text holds no number: nothing there would be 0.
+        for (const char* name : {"IconWidth", "IconHeight", "ChannelWidth", "ChannelHeight"})
+            add(QString::fromLatin1(name), {1, kLargestTwips, false});
+        for (const char* name : {"ChannelX", "ChannelY"})
+            add(QString::fromLatin1(name), {0, kLargestTwips, false});
+        for (const char* name : {"FormWidth", "FormHeight", "GridWidth", "GridHeight"})
+            add(QString::fromLatin1(name), {1, kLargestTwips, true});
+        for (const char* name : {"LogoX", "LogoY", "GridX", "GridY", "SliMastX", "SliMastY"})
+            add(QString::fromLatin1(name), {});
         for (const char* axis : {"BX", "BY"}) {
             for (const char* button : {"0", "1", "2", "3", "4", "U", "D"})
-                result.insert(QString::fromLatin1(axis) + QString::fromLatin1(button));
+                add(QString::fromLatin1(axis) + QString::fromLatin1(button), {});
         }
         for (int scene = 1; scene <= 4; ++scene) {
-            result.insert(QStringLiteral("S%1SeparateTxtX").arg(scene));
-            result.insert(QStringLiteral("S%1SeparateTxtY").arg(scene));
+            add(QStringLiteral("S%1SeparateTxtX").arg(scene), {});
+            add(QStringLiteral("S%1SeparateTxtY").arg(scene), {});
         }
+        add(QStringLiteral("FontSize"), {1, kLargestTwips, true, false});
         return result;
     }();
-    return fields;
+    return rules;
 }
 
 bool isIntegerField(const QString& field) {
@@ -90,11 +108,29 @@ int ReceptionSettings::fieldSize(const QString& field) {
 }
 
 bool ReceptionSettings::isNumberField(const QString& field) {
-    return numberFields().contains(field);
+    return numberRules().contains(field);
 }
 
 bool ReceptionSettings::acceptsText(const QString& field, QStringView text) {
-    return !isNumberField(field) || text.isEmpty() || readNumber(text).isNumber();
+    const auto rule = numberRules().constFind(field);
+    if (rule == numberRules().cend())
+        return true;
+    if (text.trimmed().isEmpty())
+        return text.isEmpty() && rule->mayBeEmpty;
+    if (rule->whole)
+        return wholeNumberTextIn(text, rule->low, rule->high).has_value();
+    const NumberReading number = readNumberText(text);
+    return number.isNumber() && number.value >= double(rule->low) && number.value <= double(rule->high);
+}
+
+QString ReceptionSettings::refusalText(const QString& field, const QString& box) {
+    const NumberRule rule = numberRules().value(field);
+    const QString range = rule.whole ? wholeNumberRefusal(box, rule.low, rule.high)
+                                     : numberRefusal(box, double(rule.low), double(rule.high));
+    if (!rule.mayBeEmpty)
+        return range;
+    // The range's sentence goes on: "..., or left empty."
+    return range.chopped(1) + QStringLiteral(", or left empty.");
 }
 
 void ReceptionSettings::load() {

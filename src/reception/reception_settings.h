@@ -64,11 +64,16 @@ class ReceptionSettings : public QObject {
     // see below), and the most characters a text field takes (0 for the integer fields).
     static const QStringList& fields();
     static int fieldSize(const QString& field);
-    // The fields of positions and sizes (and the font size): each holds a number, or nothing when it
-    // is not set. Text without a number would read as 0, making buttons vanish or moving the desk's
-    // parts to its corner, so such a field refuses it.
+    // The fields of positions and sizes (and the font size). Each takes only a whole text that is a
+    // number in its range (a whole number of twips, the font size in points with a fraction), and
+    // nothing only where nothing means "not set" and the desk keeps its own place or size. Text
+    // without a number, a number with letters after it, or nothing where the desk would read 0 would
+    // make buttons vanish or move the desk's parts to its corner, so such a field refuses it whole.
     static bool isNumberField(const QString& field);
     static bool acceptsText(const QString& field, QStringView text);
+    // The message that refuses a number field's text, naming its box by `box` and giving its range:
+    // "Height (Pixels) must be a whole number from 1 to 999999."
+    static QString refusalText(const QString& field, const QString& box);
 
     // Whether the row was found; without it every field reads as empty.
     bool isLoaded() const;

@@ -60,11 +60,22 @@ int roomOfGroupLine(const QString& line) {
     return static_cast<int>(numericValue(QStringView(line).left(kRoomDigits)));
 }
 
+std::optional<int> groupMemberByte(const QString& memberText) {
+    if (memberText.isEmpty())
+        return kEmptyMemberSlot;
+    const std::optional<qint64> member = wholeNumberTextIn(memberText, 0, kEmptyMemberSlot);
+    return member ? std::optional<int>(int(*member)) : std::nullopt;
+}
+
+QString groupMemberRefusal(int member) {
+    return wholeNumberRefusal(QStringLiteral("Group member %1").arg(member), 0, kEmptyMemberSlot - 1)
+               .chopped(1) +
+           QStringLiteral(", or %1 for an empty slot.").arg(kEmptyMemberSlot);
+}
+
 std::optional<int> groupMemberRoom(const QString& memberText) {
-    if (!readNumber(memberText).isNumber())
-        return std::nullopt;
-    const std::optional<int> member = storedShort(memberText);
-    if (!member || *member < 0 || *member >= kEmptyMemberSlot)
+    const std::optional<int> member = groupMemberByte(memberText);
+    if (!member || *member == kEmptyMemberSlot)
         return std::nullopt;
     return member;
 }

@@ -44,8 +44,14 @@ struct GroupLists {
 };
 // The lists for the sixteen member boxes' texts.
 GroupLists groupLists(const GroupRooms& rooms, const QStringList& memberTexts);
-// The room of a member slot's text: a whole number 0 to 254; none (an empty slot) otherwise, also for
-// text without a number, which is no room 0.
+// The byte a member slot's box gives the remote: its whole text a room 0 to 254, or 255 for an empty
+// slot; an empty box is an empty slot too. Nothing for any other text ("300", "-1", "abc", "12.7",
+// "12abc"), which no slot can hold: it is refused, never sent as an empty slot or a room.
+std::optional<int> groupMemberByte(const QString& memberText);
+// "Group member 5 must be a whole number from 0 to 254, or 255 for an empty slot."
+QString groupMemberRefusal(int member);
+// The room of a member slot's text as the lists show it: a room 0 to 254; none (an empty slot) for 255
+// and for any text groupMemberByte refuses, also for text without a number, which is no room 0.
 std::optional<int> groupMemberRoom(const QString& memberText);
 
 }  // namespace kestal

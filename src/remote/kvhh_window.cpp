@@ -1,5 +1,6 @@
 #include "kvhh_window.h"
 
+#include "common/focus_validation.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
@@ -26,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +119,7 @@ KvhhWindow::KvhhWindow(QWidget* parent) : ReloadingWindow(parent) {
     setObjectName(QStringLiteral("frmKVHH"));
     setWindowTitle(QStringLiteral("KVH Smart Configuration"));
     groups_ = new BoundRecords(kGroupsTable, groupColumns(), this);
+    focusKeeper_ = new FocusKeeper(this);
     firmware_ = new RemoteFirmwareDownload(this);
     connect(firmware_, &RemoteFirmwareDownload::downloaded, this,
             [](const QString& path) { showFirmwareForSerialUpgrade(path); });
@@ -235,6 +238,11 @@ void KvhhWindow::buildGroups() {
     groups_->bind(text1_, kNameColumn);
     groups_->bind(text2_, kCommentColumn);
     groups_->setNavigator(data1_);
+    groups_->setEditCheck([this] { return groupBoxesAccepted(); });
+    for (QLineEdit* box : text3_)
+        box->installEventFilter(this);
+    text5_->installEventFilter(this);
+    text4_->installEventFilter(this);
 
     connect(groups_, &BoundRecords::recordShown, this, [this](int row) { groupShown(row); });
     connect(groups_, &BoundRecords::saveFailed, this, [](const QString& error) { showMessage(error); });
@@ -374,7 +382,72 @@ void KvhhWindow::cmdGetRoomClick() {
     label8_[5]->setVisible(labels.showAudioButtons);
 }
 
+QString KvhhWindow::columnOf(const QLineEdit* box) const {
+    if (box == text5_)
+        return kNumberColumn;
+    if (box == text4_)
+        return kFlagsColumn;
+    for (int k = 1; k <= kGroupMembers; ++k) {
+        if (box == text3_[k - 1])
+            return memberColumn(k);
+    }
+    return QString();
+}
+
+QString KvhhWindow::refusalOf(const QLineEdit* box) const {
+    const QString text = box->text();
+    if (box == text5_)
+        return groupNumberByte(text) ? QString() : groupNumberRefusal();
+    if (box == text4_)
+        return groupFlagsByte(text) ? QString() : groupFlagsRefusal();
+    for (int k = 1; k <= kGroupMembers; ++k) {
+        if (box == text3_[k - 1])
+            return groupMemberByte(text) ? QString() : groupMemberRefusal(k);
+    }
+    return QString();
+}
+
+bool KvhhWindow::groupBoxAccepted(QLineEdit* box) {
+    // Only what was typed is checked: a value the record already holds is the upload's to refuse.
+    const int row = groups_->current();
+    const QString recorded = groups_->value(row, columnOf(box)).toString();
+    if (row < 0 || box->text() == recorded)
+        return true;
+    const QString refusal = refusalOf(box);
+    if (refusal.isEmpty())
+        return true;
+    QPointer<KvhhWindow> self(this);
+    showMessage(refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Trouble"));
+    // The box keeps what was typed, for the user to mend; the record keeps its value until then.
+    if (self)
+        focusKeeper_->keep(box);
+    return false;
+}
+
+bool KvhhWindow::groupBoxesAccepted() {
+    QList<QLineEdit*> boxes{text5_, text4_};
+    for (QLineEdit* member : text3_)
+        boxes.append(member);
+    for (QLineEdit* box : boxes) {
+        if (!focusKeeper_->recheck(box, [this, box] { return groupBoxAccepted(box); }))
+            return false;
+    }
+    return true;
+}
+
+bool KvhhWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && isFocusMoveWithinWindow(event) &&
+        !focusKeeper_->isRefocusing()) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched); box && !columnOf(box).isEmpty())
+            groupBoxAccepted(box);
+    }
+    return ReloadingWindow::eventFilter(watched, event);
+}
+
 void KvhhWindow::command1Click() {
+    // The shown group's boxes first: the upload stores its edits before it reads the groups.
+    if (!groupBoxesAccepted())
+        return;
     KvhhUploadHost host(this, lblHouse_);
     uploadRemoteConfig(remoteConfigLists(), host);
 }

@@ -21,6 +21,7 @@ class QPushButton;
 namespace kestal {
 
 class BoundRecords;
+class FocusKeeper;
 class RecordNavigator;
 class RemoteFirmwareDownload;
 
@@ -64,6 +65,7 @@ class KvhhWindow : public ReloadingWindow, public PendingEdits {
   protected:
     void formLoad() override;
     void formUnload() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();
@@ -77,8 +79,17 @@ class KvhhWindow : public ReloadingWindow, public PendingEdits {
     void groupShown(int row);
     void text4Change();
     void text5Change();
+    // The group's number, flags and member boxes: each edited one must hold what its byte of the remote's
+    // group record can carry. A refused box names itself and its range and keeps the focus and its text;
+    // what moved the focus does nothing, and the record keeps its value.
+    bool groupBoxAccepted(QLineEdit* box);
+    QString refusalOf(const QLineEdit* box) const;
+    QString columnOf(const QLineEdit* box) const;
+    // Every edited box of the shown group, before its edits are stored or anything is sent.
+    bool groupBoxesAccepted();
 
     BoundRecords* groups_;
+    FocusKeeper* focusKeeper_;
     RemoteFirmwareDownload* firmware_;
     QGroupBox* frame1_;
     QLabel* label1_;

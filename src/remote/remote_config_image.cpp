@@ -3,7 +3,6 @@
 #include "common/number_text.h"
 #include "common/windows1252.h"
 #include "group_rules.h"
-#include "stored_number.h"
 
 #include <algorithm>
 
@@ -95,23 +94,48 @@ void placeButtonRecord(Block& block, int slot, const RemoteItemEntry& button) {
              remoteNameField(nameOrDefault(button.name, "Button ", button.code), kButtonNameLength));
 }
 
+std::optional<quint8> groupNumberByte(const QString& numberText) {
+    const std::optional<qint64> number = wholeNumberTextIn(numberText, 0, 255);
+    return number ? std::optional<quint8>(quint8(*number)) : std::nullopt;
+}
+
+std::optional<quint8> groupFlagsByte(const QString& flagsText) {
+    if (flagsText.isEmpty())
+        return quint8(0);
+    const std::optional<qint64> flags = wholeNumberTextIn(flagsText, 0, 255);
+    return flags ? std::optional<quint8>(quint8(*flags)) : std::nullopt;
+}
+
+QString groupNumberRefusal() {
+    return wholeNumberRefusal(QStringLiteral("Group number"), 0, 255);
+}
+
+QString groupFlagsRefusal() {
+    return wholeNumberRefusal(QStringLiteral("Group flags"), 0, 255).chopped(1) +
+           QStringLiteral(", or left empty.");
+}
+
 GroupRefusal groupRefusal(const RemoteGroupBoxes& boxes) {
-    if (!wholeNumberIn(boxes.number, 0, 255))
-        return GroupRefusal::Number;
-    if (readNumber(boxes.flags).kind != NumberKind::None && !wholeNumberIn(boxes.flags, 0, 255))
-        return GroupRefusal::Flags;
-    return GroupRefusal::None;
+    if (!groupNumberByte(boxes.number))
+        return {GroupRefusal::Box::Number};
+    if (!groupFlagsByte(boxes.flags))
+        return {GroupRefusal::Box::Flags};
+    for (int k = 0; k < std::min<int>(kRemoteGroupMembers, boxes.members.size()); ++k) {
+        if (!groupMemberByte(boxes.members[k]))
+            return {GroupRefusal::Box::Member, k + 1};
+    }
+    return {};
 }
 
 std::optional<RemoteGroupRecord> remoteGroupRecord(const RemoteGroupBoxes& boxes) {
-    if (groupRefusal(boxes) != GroupRefusal::None)
+    if (groupRefusal(boxes))
         return std::nullopt;
     RemoteGroupRecord group;
-    group.number = static_cast<quint8>(*wholeNumberIn(boxes.number, 0, 255));
-    group.flags = static_cast<quint8>(wholeNumberIn(boxes.flags, 0, 255).value_or(0) & kGroupFlagsSent);
+    group.number = *groupNumberByte(boxes.number);
+    group.flags = *groupFlagsByte(boxes.flags) & kGroupFlagsSent;
     for (int k = 0; k < kRemoteGroupMembers; ++k) {
         const std::optional<int> member =
-            k < boxes.members.size() ? groupMemberRoom(boxes.members[k]) : std::nullopt;
+            k < boxes.members.size() ? groupMemberByte(boxes.members[k]) : std::nullopt;
         group.members[k] = static_cast<quint8>(member.value_or(kEmptyMemberSlot));
     }
     group.name = boxes.name;

@@ -54,14 +54,28 @@ struct RemoteGroupRecord {
     QString name;
 };
 
-// What of a group the remote cannot hold.
-enum class GroupRefusal { None, Number, Flags };
-// The group number must be a whole number 0 to 255 (text without a number is no group 0); the flags a
-// number 0 to 255 (an empty box is 0), as the record's byte carries them.
+// The group number a box holds: its whole text a whole number 0 to 255 (text without a number is no
+// group 0); nothing otherwise.
+std::optional<quint8> groupNumberByte(const QString& numberText);
+// The flags a box holds, as the record's byte carries them before bit 7 is dropped: a whole number 0 to
+// 255, an empty box 0; nothing otherwise (flags are never masked into other flags).
+std::optional<quint8> groupFlagsByte(const QString& flagsText);
+// "Group number must be a whole number from 0 to 255."
+QString groupNumberRefusal();
+// "Group flags must be a whole number from 0 to 255, or left empty."
+QString groupFlagsRefusal();
+
+// What of a group the remote cannot hold: its number, its flags or member `member` (1 to 16).
+struct GroupRefusal {
+    enum class Box { None, Number, Flags, Member };
+    Box box = Box::None;
+    int member = 0;
+    explicit operator bool() const { return box != Box::None; }
+};
+// The first box of a group that its byte cannot hold (groupNumberByte, groupFlagsByte, groupMemberByte).
 GroupRefusal groupRefusal(const RemoteGroupBoxes& boxes);
-// The record of a group: nothing when groupRefusal refuses it. A member that is no room 0 to 254 (or no
-// number) is sent as 255 (an empty slot, as the window shows it); the flags are sent AND 127. A missing
-// member box is empty.
+// The record of a group: nothing when groupRefusal refuses it. The flags are sent AND 127; a missing
+// member box is an empty slot.
 std::optional<RemoteGroupRecord> remoteGroupRecord(const RemoteGroupBoxes& boxes);
 // Places a group at `slot` (0 or 1) of a block.
 void placeGroupRecord(remote_memory::Block& block, int slot, const RemoteGroupRecord& group);

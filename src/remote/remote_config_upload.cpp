@@ -55,15 +55,29 @@ void showGroupRefused(int position, const RemoteGroupBoxes& boxes) {
     const QString name = boxes.name.trimmed();
     const QString group = QStringLiteral("Group %1").arg(position) +
                           (name.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(name));
-    const bool flags = groupRefusal(boxes) == GroupRefusal::Flags;
-    const QString what = flags ? QStringLiteral("flags \"%1\"").arg(boxes.flags.trimmed())
-                               : QStringLiteral("number \"%1\"").arg(boxes.number.trimmed());
-    const QString wanted = flags ? QStringLiteral("flags") : QStringLiteral("a number");
-    showMessage(
-        group + QStringLiteral(" has the %1, which the remote cannot hold.  Give it %2 from 0 to 255, "
-                               "then upload again.")
-                    .arg(what, wanted),
-        MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Trouble"));
+    const GroupRefusal refusal = groupRefusal(boxes);
+    QString what;
+    QString wanted;
+    switch (refusal.box) {
+        case GroupRefusal::Box::Flags:
+            what = QStringLiteral("flags \"%1\"").arg(boxes.flags.trimmed());
+            wanted = QStringLiteral("flags from 0 to 255");
+            break;
+        case GroupRefusal::Box::Member:
+            what = QStringLiteral("member %1 \"%2\"")
+                       .arg(refusal.member)
+                       .arg(boxes.members.value(refusal.member - 1).trimmed());
+            wanted = QStringLiteral("a room from 0 to 254, or 255 for an empty slot");
+            break;
+        default:
+            what = QStringLiteral("number \"%1\"").arg(boxes.number.trimmed());
+            wanted = QStringLiteral("a number from 0 to 255");
+            break;
+    }
+    showMessage(group + QStringLiteral(" has the %1, which the remote cannot hold.  Give it %2, then upload "
+                                       "again.")
+                            .arg(what, wanted),
+                MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Trouble"));
 }
 
 // Says which lists hold more than the remote does; the upload then sends the first ones.
@@ -318,11 +332,12 @@ bool eraseRemoteConfig() {
 }
 
 std::optional<quint8> remoteHouseByte(const QString& houseText) {
-    // Text without a number is refused like a house out of range, not taken as house 0.
-    const NumberReading house = readNumber(houseText);
-    if (!house.isNumber() || house.value < 0 || house.value > 255)
+    // Text without a number is refused like a house out of range, not taken as house 0; so is text that
+    // only starts with one or holds a fraction: the remote gets no other house than the box shows.
+    const std::optional<qint64> house = wholeNumberTextIn(houseText, 0, 255);
+    if (!house)
         return std::nullopt;
-    return static_cast<quint8>(roundHalfEven(house.value));
+    return static_cast<quint8>(*house);
 }
 
 }  // namespace kestal

@@ -40,7 +40,7 @@ class RemoteUploadHost {
 
 enum class RemoteUploadOutcome {
     NoRooms,       // nothing gathered: refused before anything changed
-    GroupRefused,  // a group's number does not fit a byte: refused before any traffic
+    GroupRefused,  // a group's number, flags or member does not fit its byte: refused before any traffic
     ReadFailed,    // the header could not be read (before the erase, or after it)
     WriteFailed,   // a block write failed after its attempts
     Cancelled,     // Cancel ended it; the blocks written before stay written, and once the erase went out
@@ -54,7 +54,8 @@ RemoteUploadOutcome uploadRemoteConfig(const RemoteConfigLists& lists, RemoteUpl
 // the send, within kRemoteEraseTimeoutMs.
 [[nodiscard]] bool eraseRemoteConfig();
 
-// The house byte of a house box's text: its numeric value, nothing when outside 0 to 255 or no number.
+// The house byte of a house box's text when the text is one whole number from 0 to 255; nothing for any
+// other text ("", "12abc", "2.5", "300").
 std::optional<quint8> remoteHouseByte(const QString& houseText);
 
 }  // namespace kestal

@@ -103,8 +103,9 @@ void AddRoomsWindow::command1Click() {
     if (cmboRoomType_->currentIndex() < 0)
         cmboRoomType_->setCurrentIndex(0);
     const QString numberText = txtNumber_->text();
-    // Text without a number is refused like a number out of range: it is no room 0.
-    const NumberReading number = readNumber(numberText);
+    // Text without a number is refused like a number out of range: it is no room 0. So is text that only
+    // starts with one: "12abc" is no room 12.
+    const NumberReading number = readNumberText(numberText);
     if (!number.isNumber() || number.value < 0 || number.value > kMaxRoomNumber) {
         showMessage(QStringLiteral("Room number must be between 0 and  1000"), MessageButtons::Ok,
                     MessageIcon::Critical, QStringLiteral("Room"));

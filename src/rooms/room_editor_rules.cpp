@@ -21,13 +21,13 @@ bool isPlainDigits(QStringView text) {
 }  // namespace
 
 std::optional<RoomAddressLine> roomAddressLine(QStringView numberText) {
-    // Text without a number addresses nothing: "ro 0" would be every room.
-    const NumberReading reading = readNumber(numberText);
-    const double value = reading.value;
-    if (!reading.isNumber() || value < 0 || value > kMaxRoomNumber)
+    // Text without a number addresses nothing: "ro 0" would be every room. Nor does text that only
+    // starts with one, or a fraction: the box would show "12abc" or "12.5" while room 12 is addressed.
+    const std::optional<qint64> number = wholeNumberTextIn(numberText, 0, kMaxRoomNumber);
+    if (!number)
         return std::nullopt;
-    const int room = static_cast<int>(roundHalfEven(value));
-    if (value <= kMaxByteRoom) {
+    const int room = static_cast<int>(*number);
+    if (room <= kMaxByteRoom) {
         const QString number = isPlainDigits(numberText) ? numberText.toString() : QString::number(room);
         return RoomAddressLine{QStringLiteral("ro ") + number, room};
     }
@@ -37,10 +37,7 @@ std::optional<RoomAddressLine> roomAddressLine(QStringView numberText) {
 }
 
 bool isRoomNumberInRange(QStringView numberText) {
-    if (!isNumericText(numberText))
-        return false;
-    const double value = numericValue(numberText);
-    return value >= 0 && value <= kMaxRoomNumber;
+    return wholeNumberTextIn(numberText, 0, kMaxRoomNumber).has_value();
 }
 
 QString roomListEntry(QStringView numberText, QStringView name) {

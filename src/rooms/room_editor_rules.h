@@ -17,11 +17,11 @@ struct RoomAddressLine {
     int room = 0;  // the room it addresses, which becomes the current room
 };
 // "ro " and the number for rooms 0 to 255, "ro " + " <low>," + " <high>" for 256 to 1000; nothing
-// below 0, above 1000 or for text without a number. The typed text goes out only when it is plain digits;
-// any other text goes out as the whole number it stands for.
+// below 0, above 1000 or for text that is not one whole number ("abc", "12abc", "12.5"). The typed text
+// goes out only when it is plain digits; any other text ("&H10", " 7") goes out as the number it is.
 std::optional<RoomAddressLine> roomAddressLine(QStringView numberText);
 
-// Whether the number box may be left with this text: a number from 0 to 1000.
+// Whether the number box may be left with this text: one whole number from 0 to 1000.
 bool isRoomNumberInRange(QStringView numberText);
 
 // A room list entry: the number padded with blanks (or cut) to 3 characters, " : ", the name.

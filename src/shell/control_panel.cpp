@@ -232,7 +232,12 @@ void ControlPanel::connectHandlers() {
             text2Change();
     });
     connect(text5_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        boundBoxChanged(ConfigRow::kHouseColumn, text);
+        // The project takes a house as it is typed, but an emptied or lettered box (refused when it is
+        // left) is never stored as some other house or none: the project then keeps the house in force.
+        if (isValidHouseText(text))
+            boundBoxChanged(ConfigRow::kHouseColumn, text);
+        else if (isValidHouseText(houseIdOnFocus_))
+            boundBoxChanged(ConfigRow::kHouseColumn, houseIdOnFocus_);
         if (!silent_)
             text5Change();
     });

@@ -23,10 +23,9 @@ qint64 wholeNumber(double value) {
 }
 
 std::optional<int> addressableNumberOf(QStringView numberText, double lowest, double highest) {
-    // No negative number addresses anything, also one that would round to 0.
-    if (readNumber(numberText).value < 0)
-        return std::nullopt;
-    const std::optional<qint64> number = wholeNumberIn(numberText, qint64(lowest), qint64(highest));
+    // Only a text that is one whole number: "12abc" or "13.5" would have the box address a room or
+    // house the window handing it over does not show.
+    const std::optional<qint64> number = wholeNumberTextIn(numberText, qint64(lowest), qint64(highest));
     return number ? std::optional<int>(int(*number)) : std::nullopt;
 }
 
@@ -74,8 +73,8 @@ QStringList groupEntries(int room) {
 }
 
 bool isValidHouseText(QStringView text) {
-    const double value = numericValue(text);
-    return value >= kLowestHouse && value <= kHighestHouse;
+    // The whole text is the house: "12abc" or "12.5" would send another house than the box shows.
+    return wholeNumberTextIn(text, qint64(kLowestHouse), qint64(kHighestHouse)).has_value();
 }
 
 QString houseCommand(QStringView word, QStringView houseText) {

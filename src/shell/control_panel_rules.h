@@ -20,10 +20,10 @@ enum class RoomCheck { Accepted, ZeroCaution, Refused };
 RoomCheck checkRoomText(QStringView text);
 
 // A room or house number that another window (or the project) hands to the room or house box, as the
-// whole number the box then addresses: halves go to the even neighbour, as the room editor and the desk
-// address their rooms. Nothing for text without a number, a number too large to hold, a negative number
-// or one past the box's range (rooms 0 to 255, houses 1 to 255): the box is never given a number it
-// would trim or refuse, so it never addresses another room or house than the one meant.
+// whole number the box then addresses. Nothing for text that is not one whole number ("abc", "12abc",
+// "13.5"), a number too large to hold, a negative number or one past the box's range (rooms 0 to 255,
+// houses 1 to 255): the box is never given a number it would trim or refuse, so it never addresses
+// another room or house than the one meant.
 std::optional<int> addressableRoomOf(QStringView numberText);
 std::optional<int> addressableHouseOf(QStringView numberText);
 
@@ -33,10 +33,12 @@ int groupMasterOf(int room);
 // The group list: the four rooms of the room's group, each with one leading blank.
 QStringList groupEntries(int room);
 
-// A house number the interface takes: 1 to 255.
+// A house number the interface takes: a text that is one whole number from 1 to 255 (blanks around it
+// allowed), so the box never sends another house than it shows.
 bool isValidHouseText(QStringView text);
 // The command word followed by the house number the text stands for ("ho:" and "12abc" give "ho:12"):
-// what was typed never goes out as it stands.
+// what was typed never goes out as it stands. A change is sent only for a valid house text; the probe
+// of each loading sends the project's house this way, whatever an older project stored.
 QString houseCommand(QStringView word, QStringView houseText);
 
 // The fader's value runs from -100 (top, 100 %) to 0 (bottom).

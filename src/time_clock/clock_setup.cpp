@@ -110,14 +110,15 @@ qint32 roundedDown(double value) {
     return within32Bits(std::floor(value));
 }
 
-bool fitsLocationLine(double value) {
-    const double whole = std::floor(value);
-    return whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max();
+std::optional<double> locationValue(QStringView text, const LocationBox& box) {
+    const NumberReading reading = readNumberText(text);
+    if (!reading.isNumber() || reading.value < box.low || reading.value > box.high)
+        return std::nullopt;
+    return reading.value;
 }
 
-QString locationRefusal(const QString& box, NumberKind kind) {
-    return kind == NumberKind::None ? QStringLiteral("The %1 box holds no number.").arg(box)
-                                    : QStringLiteral("The %1 box holds a number too large to use.").arg(box);
+QString locationRefusal(const LocationBox& box) {
+    return numberRefusal(box.name, box.low, box.high);
 }
 
 QStringList locationLines(double latitude, double compensation) {
@@ -152,6 +153,16 @@ int timeZoneEntryOf(QStringView zoneText) {
         return kUtcEntry;
     const qint64 entry = roundHalfEven(k);
     return entry < kTimeZoneEntries ? static_cast<int>(entry) : kUtcEntry;
+}
+
+std::optional<int> timeZoneOf(QStringView zoneText) {
+    const std::optional<qint64> zone =
+        wholeNumberTextIn(zoneText, -kUtcEntry, kTimeZoneEntries - 1 - kUtcEntry);
+    return zone ? std::optional<int>(int(*zone)) : std::nullopt;
+}
+
+QString timeZoneRefusal() {
+    return wholeNumberRefusal(QStringLiteral("Time Zone"), -kUtcEntry, kTimeZoneEntries - 1 - kUtcEntry);
 }
 
 QString timeZoneTextOf(int entry) {

@@ -54,14 +54,24 @@ std::optional<std::array<QString, 2>> dawnDuskTimes(QStringView reply);
 QStringList setTimeLines(const QDateTime& localNow, bool automaticEu, bool dstNow);
 // "LAT=" and "adj=" with the numbers rounded down, each within 32 bits.
 QStringList locationLines(double latitude, double compensation);
-// Whether a number rounded down fits the 32 bits of a location line, so it goes out as it is rather than
-// cut to the nearer end.
-bool fitsLocationLine(double value);
 // A box's number rounded towards minus infinity and held within 32 bits.
 qint32 roundedDown(double value);
-// The message that refuses the number text of a location box ("Latitude", "Longitude", ...): the text
-// holds no number (`kind` None), or one too large for the clock's line.
-QString locationRefusal(const QString& box, NumberKind kind);
+
+// A location box as its message names it, and the numbers it takes: a latitude and a longitude in
+// degrees, and the compensation, in minutes, of every longitude in every zone of the list.
+struct LocationBox {
+    QString name;
+    double low;
+    double high;
+};
+inline const LocationBox kLatitudeBox{QStringLiteral("Latitude"), -90, 90};
+inline const LocationBox kLongitudeBox{QStringLiteral("Longitude"), -180, 180};
+inline const LocationBox kCompensationBox{QStringLiteral("Longitude Compensation"), -1440, 1440};
+// The number a location box holds: its whole text is one number within the box's range. Nothing for any
+// other text, also one that only starts with a number ("0x20", " 12abc"), which never reaches the clock.
+std::optional<double> locationValue(QStringView text, const LocationBox& box);
+// "Latitude must be a number from -90 to 90."
+QString locationRefusal(const LocationBox& box);
 
 // The whole-minute compensation of a longitude (east positive) in a time zone (hours).
 double longitudeCompensation(double longitude, double timeZone);
@@ -72,8 +82,12 @@ double longitudeOfCompensation(double compensation, double timeZone);
 inline constexpr int kTimeZoneEntries = 25;
 inline constexpr int kUtcEntry = 12;
 QStringList timeZoneEntries();
-// The entry of a zone box's text (halves to even); outside the list, the "UTC" entry.
+// The entry of a stored zone's text (halves to even); outside the list, the "UTC" entry.
 int timeZoneEntryOf(QStringView zoneText);
+// The zone a zone box holds: its whole text is a whole number of the list, -12 to 12; nothing otherwise.
+std::optional<int> timeZoneOf(QStringView zoneText);
+// "Time Zone must be a whole number from -12 to 12."
+QString timeZoneRefusal();
 // The zone box's text for a list entry.
 QString timeZoneTextOf(int entry);
 

@@ -4,6 +4,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
 #include "macro_input_rules.h"
@@ -240,6 +241,27 @@ void MacroWindow::list1Click(int line) {
         row ? macroStepDigits(row->data1, row->data2, line) : QString(kStepDigits, QLatin1Char('0'));
     selectedStep_ = line;
     loadStepIntoEditor();
+    // The step as the editor shows it stored: what Save would write while nothing is changed.
+    shownAsStored_ = encodeStep(fieldsFromControls()).digits;
+}
+
+std::optional<UnsavedChanges> MacroWindow::unsavedChanges(bool allMacros) const {
+    const MacroRow* row = currentRow();
+    if (!row || !stepShown_ || selectedStep_ < 0)
+        return std::nullopt;
+    // A value Save would refuse is a change of its own; so is a pasted step, until it is saved.
+    const StepEncoding shown = encodeStep(fieldsFromControls());
+    if (shown.errors == 0 && shown.digits == shownAsStored_)
+        return std::nullopt;
+    const QString step = QStringLiteral("step ") + QString::number(selectedStep_ + 1);
+    const QString macro = QStringLiteral("macro ") + row->macroNum.trimmed();
+    const QString clock = QStringLiteral("time clock");
+    const QString verb = QStringLiteral("sent");
+    return UnsavedChanges{
+        QStringLiteral("Step ") + QString::number(selectedStep_ + 1) + QStringLiteral(" of ") + macro,
+        allMacros ? storedTransferNote(clock, verb, QStringLiteral("the macros"),
+                                       step + QStringLiteral(" of ") + macro)
+                  : storedTransferNote(clock, verb, macro, step)};
 }
 
 void MacroWindow::loadStepIntoEditor() {
@@ -296,24 +318,29 @@ void MacroWindow::showFields(const MacroStepFields& fields) {
 }
 
 void MacroWindow::command3Click() {
+    saveStep();
+}
+
+bool MacroWindow::saveStep() {
     // Nothing shown yet: the editor holds no step of this row to save.
     if (!stepShown_ || selectedStep_ < 0)
-        return;
+        return false;
     if (current_ < 0) {
         showMessage(QStringLiteral("Error in Save"), MessageButtons::Ok, MessageIcon::Critical);
         updateStepList();
-        return;
+        return false;
     }
     // A value the step cannot hold was reported: the editor keeps it for correction.
     const StepEncoding encoding = saveOpts(fieldsFromControls());
     if (encoding.errors > 0)
-        return;
+        return false;
     stepBuffer_ = encoding.digits;
     MacroRow& row = rows_[current_];
     QString& half = selectedStep_ < kStepsPerHalf ? row.data1 : row.data2;
     half = paddedMacroHalf(half).replace(kStepDigits * (selectedStep_ % kStepsPerHalf), kStepDigits,
                                          stepBuffer_);
     updateStepList();
+    return true;
 }
 
 void MacroWindow::command4Click() {
@@ -413,13 +440,16 @@ void MacroWindow::boxEdited(QLineEdit* edited, MacroBox rule) {
 // ---- Transfers ----
 
 void MacroWindow::cmdUploadClick(int index) {
-    // What goes to the clock is what the window shows.
-    if (!leaveRow())
-        return;
     QPointer<MacroWindow> self(this);
+    // What goes to the clock is what the step list shows: the step being edited is offered for saving.
+    const std::optional<QString> note =
+        settleUnsavedChanges(unsavedChanges(index == 0), [this] { return saveStep(); });
+    if (!self || !note || !leaveRow())
+        return;
+    TransferOutcome outcome = TransferOutcome::NoClock;
     if (index == 0) {
         UploadingProgress progress(this, clockCutNotice(u"the macros"));
-        uploadAllMacros(databasePath_, progress);
+        outcome = uploadAllMacros(databasePath_, progress);
         if (self)
             moveToRow(0);
     } else if (current_ >= 0) {
@@ -427,10 +457,13 @@ void MacroWindow::cmdUploadClick(int index) {
         TransferGuard guard({this});
         // Only an upload that got under way can leave the clock holding part of the macro; one refused
         // (no clock) changed nothing, whatever an earlier transfer left gTransferOk at.
-        if (uploadMacro(databasePath_, current_) == TransferOutcome::Cancelled)
+        outcome = uploadMacro(databasePath_, current_);
+        if (outcome == TransferOutcome::Cancelled)
             guard.setCutNotice(clockCutNotice(u"the macro"));
         guard.end();
     }
+    if (self && outcome == TransferOutcome::Done)
+        showStoredSentNote(*note);
 }
 
 void MacroWindow::cmdDownloadClick(int index) {

@@ -4,6 +4,7 @@
 // comment are held here and written to the row when the window leaves the row, closes, starts a
 // transfer, or the program quits.
 #include "common/pending_edits.h"
+#include "common/unsaved_changes.h"
 #include "macro_step.h"
 #include "macro_table.h"
 
@@ -80,6 +81,11 @@ class MacroWindow : public QWidget, public PendingEdits {
     void list1MouseDown();
     void list1Click(int line);
     void loadStepIntoEditor();
+    // Save: the editor encoded into the selected step of the row. False when nothing was stored.
+    bool saveStep();
+    // The step editor's changes since the selected step was loaded from the row (a pasted step
+    // included), if any, with the note that tells an upload of one macro or all went as stored.
+    std::optional<UnsavedChanges> unsavedChanges(bool allMacros) const;
     void showFields(const MacroStepFields& fields);
 
     // Enabling.
@@ -96,6 +102,8 @@ class MacroWindow : public QWidget, public PendingEdits {
     int current_ = -1;
     int selectedStep_ = 0;
     QString stepBuffer_;
+    // The editor's encoding as the selected step was loaded from the row.
+    QString shownAsStored_;
     QString stepClipboard_;
     bool formLoaded_ = false;
     bool comboActive_ = false;

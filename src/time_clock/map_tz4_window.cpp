@@ -4,6 +4,7 @@
 #include "clock_number_box.h"
 #include "common/message_box.h"
 #include "common/project_database.h"
+#include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
 #include "input_map_transfer.h"
@@ -124,6 +125,21 @@ void MapTz4Window::showRow(int position) {
 void MapTz4Window::reloadTable() {
     if (!table_.load())
         reportDatabaseError();
+}
+
+std::optional<UnsavedChanges> MapTz4Window::unsavedChanges() const {
+    if (current_ < 0 || current_ >= table_.size() || encodeInputMap(fieldsFromControls()) == buffer_)
+        return std::nullopt;
+    const QString map = QStringLiteral("map ") + text6_.trimmed();
+    return UnsavedChanges{QStringLiteral("Map ") + text6_.trimmed(),
+                          storedTransferNote(QStringLiteral("time clock"), QStringLiteral("sent"),
+                                             QStringLiteral("the input maps"), map)};
+}
+
+bool MapTz4Window::saveShownMap() {
+    setBuffer(encodeInputMap(fieldsFromControls()));
+    storeMap();
+    return true;
 }
 
 void MapTz4Window::storeMap() {
@@ -385,20 +401,32 @@ void MapTz4Window::command3Click() {
         return;
     QPointer<MapTz4Window> self(this);
     const int line = list1_->currentRow();
-    // The rows go out as stored: the map being edited is offered for saving first.
-    leaveRow();
-    if (!self)
+    // The rows go out as stored: the map being edited is offered for saving first, also when the user
+    // declined to save it before.
+    const std::optional<QString> note =
+        settleUnsavedChanges(unsavedChanges(), [this] { return saveShownMap(); });
+    if (!self || !note)
         return;
+    // Only the comment is left for the row; the map was settled above.
+    askToSave_ = false;
+    leaveRow();
+    askToSave_ = true;
+    TransferOutcome outcome = TransferOutcome::NoClock;
     {
         UploadingProgress progress(this, clockCutNotice(u"the input maps"));
-        uploadInputMaps(gDatabasePath, progress);
+        outcome = uploadInputMaps(gDatabasePath, progress);
     }
     if (!self)
         return;
+    // The maps are shown as stored again; changes the user chose not to save are not asked about twice.
+    askToSave_ = false;
     reloadTable();
     goToRow(0);
     buildInputMapList();
     selectLine(line);
+    askToSave_ = true;
+    if (outcome == TransferOutcome::Done)
+        showStoredSentNote(*note);
 }
 
 void MapTz4Window::cmdDownloadClick() {

@@ -4,6 +4,7 @@
 // controls hold the shown map; nothing of it reaches the row until Save, Paste or Yes to "Save
 // changes?", which leaving an edited row asks. A changed comment is stored when the row is left.
 #include "common/pending_edits.h"
+#include "common/unsaved_changes.h"
 #include "input_map_record.h"
 #include "input_map_table.h"
 
@@ -82,6 +83,11 @@ class MapTz4Window : public QWidget, public PendingEdits {
     void showRow(int position);
     void reloadTable();
     void storeMap();
+    // The shown map's changes against the row's map, if any, with the note that tells an upload went
+    // with the stored maps.
+    std::optional<UnsavedChanges> unsavedChanges() const;
+    // Save as the upload's question takes it: the shown map encoded and stored.
+    bool saveShownMap();
     void reportDatabaseError();
 
     // The controls.

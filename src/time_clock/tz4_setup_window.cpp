@@ -1,6 +1,7 @@
 #include "tz4_setup_window.h"
 
 #include "clock_setup.h"
+#include "common/focus_validation.h"
 #include "common/form_activation.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
@@ -41,11 +42,6 @@ constexpr int kButtonHeight = 375;
 const QString kTimeZoneColumn = QStringLiteral("TimeZone");
 const QString kTz4FirmwarePrefix = QStringLiteral("TZ4_V");
 const QString kNotDetectedText = QStringLiteral("Not detected");
-// The location boxes as their messages name them.
-const QString kLatitudeBox = QStringLiteral("Latitude");
-const QString kLongitudeBox = QStringLiteral("Longitude");
-const QString kCompensationBox = QStringLiteral("Longitude Compensation");
-const QString kTimeZoneBox = QStringLiteral("Time Zone");
 // The zone the list shows until the project's is read.
 constexpr int kInitialZoneEntry = 13;
 
@@ -105,7 +101,8 @@ QString tz4FirmwareFileName(qint32 version) {
 Tz4SetupWindow::Tz4SetupWindow(QWidget* parent)
     : QWidget(parent, Qt::Window),
       config_(QStringLiteral("Config"), {kTimeZoneColumn}),
-      firmware_(new FirmwareDownload(tz4FirmwareSource(), this)) {
+      firmware_(new FirmwareDownload(tz4FirmwareSource(), this)),
+      focusKeeper_(new FocusKeeper(this)) {
     setObjectName(QStringLiteral("TZ4Setup"));
     setWindowTitle(QStringLiteral("TZ4 Setup"));
     buildControls();
@@ -186,6 +183,7 @@ void Tz4SetupWindow::connectControls() {
 
 void Tz4SetupWindow::loadTimeZone() {
     if (!config_.load(gDatabasePath)) {
+        zoneEntry_ = kInitialZoneEntry;
         combo1_->setCurrentIndex(kInitialZoneEntry);
         text7_->setText(timeZoneTextOf(kInitialZoneEntry));
         return;
@@ -195,35 +193,38 @@ void Tz4SetupWindow::loadTimeZone() {
 }
 
 void Tz4SetupWindow::zoneTextChanged() {
-    // Only a number is the project's zone; text without one is refused as the box is left.
-    if (!readNumber(text7_->text()).isNumber())
-        return;
-    storeZone(text7_->text());
-    combo1_->setCurrentIndex(timeZoneEntryOf(text7_->text()));
+    // The list follows a zone of its own as it is typed; the project keeps its zone until the box is
+    // left holding one, and any other text is refused then.
+    if (const std::optional<int> zone = timeZoneOf(text7_->text()))
+        combo1_->setCurrentIndex(*zone + kUtcEntry);
 }
 
 void Tz4SetupWindow::zoneTextLeft() {
-    const NumberReading zone = readNumber(text7_->text());
-    if (zone.isNumber()) {
-        zoneTextSettled();
+    if (const std::optional<int> zone = timeZoneOf(text7_->text())) {
+        zoneChosen(*zone + kUtcEntry);
         return;
     }
     QPointer<Tz4SetupWindow> self(this);
-    refuseLocation(kTimeZoneBox, zone.kind);
-    // The list followed only numbers: its entry is the zone in force.
-    if (self)
-        zoneChosen(combo1_->currentIndex());
+    refuse(timeZoneRefusal());
+    if (!self)
+        return;
+    // Box and list show the zone in force again.
+    zoneChosen(zoneEntry_);
+    focusKeeper_->keep(text7_);
 }
 
 void Tz4SetupWindow::zoneTextSettled() {
     const int entry = timeZoneEntryOf(text7_->text());
+    zoneEntry_ = entry;
     combo1_->setCurrentIndex(entry);
-    // The list's choice is what the box keeps: a zone outside it, or none, becomes "UTC".
+    // The list's choice is what the box keeps: a stored zone outside it, or none, becomes "UTC".
     if (text7_->text() != timeZoneTextOf(entry))
         zoneChosen(entry);
 }
 
 void Tz4SetupWindow::zoneChosen(int entry) {
+    zoneEntry_ = entry;
+    combo1_->setCurrentIndex(entry);
     text7_->setText(timeZoneTextOf(entry));
     storeZone(text7_->text());
 }
@@ -235,58 +236,53 @@ void Tz4SetupWindow::storeZone(const QString& text) {
 }
 
 double Tz4SetupWindow::timeZone() const {
-    return numericValue(text7_->text());
+    return timeZoneOf(text7_->text()).value_or(zoneEntry_ - kUtcEntry);
 }
 
 // The longitude and its compensation.
 
-std::optional<double> Tz4SetupWindow::locationNumber(const QLineEdit* box, const QString& name) {
-    const NumberReading reading = readNumber(box->text());
-    if (reading.isNumber())
-        return reading.value;
-    refuseLocation(name, reading.kind);
-    return std::nullopt;
+std::optional<double> Tz4SetupWindow::locationNumber(const QLineEdit* box, const LocationBox& rule) {
+    const std::optional<double> value = locationValue(box->text(), rule);
+    if (!value)
+        refuse(locationRefusal(rule));
+    return value;
 }
 
-void Tz4SetupWindow::refuseLocation(const QString& name, NumberKind kind) {
-    showMessage(locationRefusal(name, kind), MessageButtons::Ok, MessageIcon::Exclamation,
-                QStringLiteral("Location"));
+void Tz4SetupWindow::refuse(const QString& text) {
+    showMessage(text, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Location"));
 }
 
 bool Tz4SetupWindow::compensateLongitude() {
     const std::optional<double> longitude = locationNumber(text5_, kLongitudeBox);
     if (!longitude)
         return false;
-    const std::optional<double> zone = locationNumber(text7_, kTimeZoneBox);
-    if (!zone)
-        return false;
-    // A compensation the line cannot carry is refused, never sent cut to the largest one it can.
-    const double compensation = longitudeCompensation(*longitude, *zone);
-    if (!fitsLocationLine(compensation)) {
-        refuseLocation(kLongitudeBox, NumberKind::TooLarge);
+    const std::optional<int> zone = timeZoneOf(text7_->text());
+    if (!zone) {
+        refuse(timeZoneRefusal());
         return false;
     }
-    text6_->setText(plainNumber(compensation));
+    text6_->setText(plainNumber(longitudeCompensation(*longitude, *zone)));
     return true;
 }
 
 void Tz4SetupWindow::compensationChanged() {
-    // Text without a number moves no longitude.
-    const NumberReading compensation = readNumber(text6_->text());
-    if (!compensation.isNumber())
+    // Only a compensation the box takes moves the longitude.
+    const std::optional<double> compensation = locationValue(text6_->text(), kCompensationBox);
+    if (!compensation)
         return;
     compensationShown_ = text6_->text();
-    text5_->setText(plainNumber(longitudeOfCompensation(compensation.value, timeZone())));
+    text5_->setText(plainNumber(longitudeOfCompensation(*compensation, timeZone())));
 }
 
 void Tz4SetupWindow::compensationLeft() {
-    const NumberReading compensation = readNumber(text6_->text());
-    if (text6_->text().isEmpty() || compensation.isNumber())
+    if (text6_->text().isEmpty() || locationValue(text6_->text(), kCompensationBox))
         return;
     QPointer<Tz4SetupWindow> self(this);
-    refuseLocation(kCompensationBox, compensation.kind);
-    if (self)
-        text6_->setText(compensationShown_);
+    refuse(locationRefusal(kCompensationBox));
+    if (!self)
+        return;
+    text6_->setText(compensationShown_);
+    focusKeeper_->keep(text6_);
 }
 
 // The exchanges.
@@ -384,15 +380,11 @@ void Tz4SetupWindow::command2Click() {
     if (busy_)
         return;
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
-    // Entries are not range-checked, but text without a number, or a number the lines cannot carry, is
-    // refused: it would reach the clock as 0, or cut to the largest number the line carries.
+    // A box whose whole text is no number of its range is refused before anything is sent: the clock
+    // would get 0, the number the text starts with, or no latitude at all.
     const std::optional<double> latitude = locationNumber(text4_, kLatitudeBox);
     if (!latitude)
         return;
-    if (!fitsLocationLine(*latitude)) {
-        refuseLocation(kLatitudeBox, NumberKind::TooLarge);
-        return;
-    }
     if (!compensateLongitude())
         return;
     hideSunTimes();

@@ -3,7 +3,7 @@
 // and dawn and dusk times on every activation and on "Refresh"; sets its time from the PC's clock and
 // its location from the boxes; keeps the installation's time zone (Config.TimeZone); and downloads the
 // clock's newest firmware for the firmware window. One exchange sequence runs at a time.
-#include "common/number_text.h"
+#include "clock_setup.h"
 #include "common/record_binding.h"
 
 #include <QWidget>
@@ -20,6 +20,7 @@ class QPushButton;
 namespace kestal {
 
 class FirmwareDownload;
+class FocusKeeper;
 
 // The server's folder of the time clock's firmware files.
 inline const QString kTz4FirmwareServerFolder = QStringLiteral("/software/TZ4");
@@ -64,24 +65,29 @@ class Tz4SetupWindow : public QWidget {
     void showSunTimes(const QString& dawn, const QString& dusk);
 
     // Enter in the longitude box, and the first step of "Update Location Data": the compensation of the
-    // longitude in the zone. False, with the message shown, when a box holds no number that can be used.
+    // longitude in the zone. False, with the message shown, when a box holds no number it takes.
     bool compensateLongitude();
     void compensationChanged();
     void compensationLeft();
     void zoneTextChanged();
     void zoneTextLeft();
     void zoneTextSettled();
-    // The number a location box holds; nothing, with the message that refuses it, for text without one.
-    std::optional<double> locationNumber(const QLineEdit* box, const QString& name);
-    void refuseLocation(const QString& name, NumberKind kind);
+    // The number a location box holds; nothing, with the message that refuses it, for any other text.
+    std::optional<double> locationNumber(const QLineEdit* box, const LocationBox& rule);
+    void refuse(const QString& text);
     void zoneChosen(int entry);
     void storeZone(const QString& text);
+    // The zone the box holds, or while it holds any other text the zone in force.
     double timeZone() const;
 
     RecordBinding config_;
     FirmwareDownload* firmware_;
+    // A box refused as it is left keeps the focus, and the click that left it does nothing.
+    FocusKeeper* focusKeeper_;
     bool busy_ = false;
-    // The compensation box's last number, which it takes back when it is left holding text without one.
+    // The list entry of the zone in force: the project's, or the one chosen or left in the box since.
+    int zoneEntry_ = 0;
+    // The compensation box's last number, which it takes back when it is left holding any other text.
     QString compensationShown_;
 
     QLabel* label1_ = nullptr;

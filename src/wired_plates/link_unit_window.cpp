@@ -6,6 +6,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/twips_placement.h"
+#include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
 #include "link_map_entry.h"
@@ -305,6 +306,25 @@ void frmCanLink::entryChosen(int row) {
         decodeLinkEntry(entry);
     else
         txtEditBuffer_->setText(entry);
+    // The entry as the editor shows it stored: what Save would write while nothing is changed.
+    shownAsStored_ = shownEntryText();
+}
+
+QString frmCanLink::shownEntryText() const {
+    return LinkMapEntry::encode(chkEnabled_->isChecked(), chosenPosition(cmboRoom_),
+                                chosenPosition(cmboChannel_), chosenPosition(cmboBox_),
+                                chosenPosition(cmboBoxChannel_, true))
+        .text();
+}
+
+std::optional<UnsavedChanges> frmCanLink::unsavedChanges(const QString& verb) const {
+    const int row = selectedRow(lstMaps_);
+    if (row < 0 || shownEntryText() == shownAsStored_)
+        return std::nullopt;
+    const QString entry = QString::number(row + 1);
+    return UnsavedChanges{QStringLiteral("Map entry ") + entry,
+                          storedTransferNote(QStringLiteral("link unit"), verb, QStringLiteral("the map"),
+                                             QStringLiteral("map entry ") + entry)};
 }
 
 void frmCanLink::addClicked() {
@@ -319,19 +339,24 @@ void frmCanLink::addClicked() {
 }
 
 void frmCanLink::saveClicked() {
+    saveEntry();
+}
+
+bool frmCanLink::saveEntry() {
     const int row = selectedRow(lstMaps_);
     if (row < 0)
-        return;
+        return false;
     if (chosenPosition(cmboChannel_) == 0) {
         trouble(QStringLiteral("Please select a valid source channel"));
-        return;
+        return false;
     }
     encodeLinkEntry();
     if (txtEditBuffer_->text().size() != kLinkEntryDigits)
-        return;
+        return false;
     QString map = txtMapData_->text();
     replaceLinkEntry(map, row, txtEditBuffer_->text());
     setMapText(map);
+    return true;
 }
 
 void frmCanLink::deleteEntryClicked() {
@@ -375,6 +400,11 @@ void frmCanLink::downloadClicked() {
 
 void frmCanLink::uploadClicked() {
     QPointer<frmCanLink> self(this);
+    // The map goes as stored: the entry being edited is offered for saving first.
+    const std::optional<QString> note =
+        settleUnsavedChanges(unsavedChanges(QStringLiteral("sent")), [this] { return saveEntry(); });
+    if (!self || !note)
+        return;
     const UploadPlan plan =
         linkUploadPlan({txtUid_->text(), txtRoom_->text(), {}, txtName_->text(), txtMapData_->text()});
     if (plan.refusal) {
@@ -383,11 +413,15 @@ void frmCanLink::uploadClicked() {
     }
     if (!deviceReady() || !self)
         return;
-    runUpload(plan, this);
+    if (runUpload(plan, this) == UploadResult::Done && self)
+        showStoredSentNote(*note);
 }
 
 void frmCanLink::verifyClicked() {
     QPointer<frmCanLink> self(this);
+    // Verify compares the unit with the stored map, and says so while the editor shows changes.
+    const std::optional<UnsavedChanges> changes = unsavedChanges(QStringLiteral("compared with"));
+    const QString note = changes ? changes->storedNote : QString();
     bool passed = false;
     if (deviceReady()) {
         const std::optional<QByteArray> bytes =
@@ -397,11 +431,11 @@ void frmCanLink::verifyClicked() {
         passed = bytes && *bytes == linkMapBytes(txtMapData_->text());
     }
     if (passed)
-        showMessage(QStringLiteral("Verify OK"), MessageButtons::Ok, MessageIcon::Information,
-                    QStringLiteral("Verify"));
+        showMessage(withStoredNote(QStringLiteral("Verify OK"), note), MessageButtons::Ok,
+                    MessageIcon::Information, QStringLiteral("Verify"));
     else
-        showMessage(QStringLiteral("Verify Failed!"), MessageButtons::Ok, MessageIcon::Exclamation,
-                    QStringLiteral("Verify"));
+        showMessage(withStoredNote(QStringLiteral("Verify Failed!"), note), MessageButtons::Ok,
+                    MessageIcon::Exclamation, QStringLiteral("Verify"));
 }
 
 void frmCanLink::diagramClicked() {

@@ -1,6 +1,7 @@
 #pragma once
 // The window "KIVlink Mapping": the link units of the project, the editor of their 32-entry maps, and
 // the transfers of identity, name and map to and from a unit.
+#include "common/unsaved_changes.h"
 #include "wired_unit_window.h"
 
 #include <optional>
@@ -46,6 +47,13 @@ class frmCanLink final : public WiredUnitWindow {
     void listLinkEntries();
     void setMapText(const QString& map);
     void entryChosen(int row);
+    // The entry text Save would store from the editor (typed list numbers read as Save reads them).
+    QString shownEntryText() const;
+    // The editor's changes since the selected entry was shown as stored, if any, with the note that
+    // tells a transfer (`verb`: "sent", "compared with") went with the stored map.
+    std::optional<UnsavedChanges> unsavedChanges(const QString& verb) const;
+    // Save: the edited entry into the map at the selected line. False when nothing was stored.
+    bool saveEntry();
 
     void addClicked();
     void saveClicked();
@@ -73,6 +81,8 @@ class frmCanLink final : public WiredUnitWindow {
     QPushButton* command2_ = nullptr;
     QLineEdit* txtEditBuffer_ = nullptr;
     QLineEdit* txtMapData_ = nullptr;
+    // shownEntryText() as the selected entry was shown from the map.
+    QString shownAsStored_;
 };
 
 // Wired Products > KIVlink Setup: shows the window (created on first use).

@@ -418,7 +418,10 @@ int MapEntryEditor::indexOf(MapAction action) const {
 }
 
 void MapEntryEditor::gather() {
-    EntryEditState& s = state_;
+    gatherInto(state_);
+}
+
+void MapEntryEditor::gatherInto(EntryEditState& s) const {
     for (int i = 0; i < 10; ++i) {
         s.buttons[i] = chkBtn_[i]->isChecked();
         s.leds[i] = chkLed_[i]->isChecked();
@@ -634,13 +637,28 @@ void MapEntryEditor::encodeOnChange() {
         encodeMapEntry();
 }
 
-void MapEntryEditor::saveEntry() {
+bool MapEntryEditor::saveEntry() {
     if (hooks_.confirmSave && !hooks_.confirmSave())
-        return;
+        return false;
     if (typedRoomRefused(true))
-        return;
-    if (encodeMapEntry() && currentEntry_ >= 0)
-        storeMapEntry(currentEntry_);
+        return false;
+    if (!encodeMapEntry() || currentEntry_ < 0)
+        return false;
+    storeMapEntry(currentEntry_);
+    return true;
+}
+
+std::optional<QString> MapEntryEditor::shownEntryText() const {
+    EntryEditState state = state_;
+    gatherInto(state);
+    // Controls Save would refuse hold a change of their own.
+    if (typedRoomRefused(false) || codec_->refusal(state))
+        return std::nullopt;
+    return codec_->encode(state).entry.text();
+}
+
+bool MapEntryEditor::hasUnsavedEntry() const {
+    return currentEntry_ >= 0 && shownEntryText() != shownAsStored_;
 }
 
 void MapEntryEditor::storeMapEntry(int k) {
@@ -661,6 +679,8 @@ void MapEntryEditor::loadEntry(int k) {
     currentEntry_ = k;
     if (k >= 0)
         setEntryText(MapText::entryText(txtMapData_->text(), k).toString());
+    // The entry as the controls show it stored: what Save would write while nothing is changed.
+    shownAsStored_ = shownEntryText();
 }
 
 void MapEntryEditor::releaseChanged() {

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -103,7 +104,11 @@ class MapEntryEditor : public QWidget {
     // Writes the entry buffer into the map at entry k.
     void storeMapEntry(int k);
     // Save: the window's confirmation, the typed room's check, then encode and store at the current entry.
-    void saveEntry();
+    // False when nothing was stored.
+    bool saveEntry();
+    // Whether the controls show changes to the selected entry that Save has not stored (controls Save
+    // would refuse included).
+    bool hasUnsavedEntry() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +123,9 @@ class MapEntryEditor : public QWidget {
 
     // The controls as values, and back.
     void gather();
+    void gatherInto(EntryEditState& state) const;
+    // The entry text Save would store from the controls; nothing when Save would refuse them.
+    std::optional<QString> shownEntryText() const;
     void show(const EntryEditState& state);
     void showAction(const EntryEditState& state);
     void showRoomControls();
@@ -153,6 +161,8 @@ class MapEntryEditor : public QWidget {
     EntryHeadControls* head_ = nullptr;
     EntryEditState state_;
     int currentEntry_ = -1;
+    // shownEntryText() as the selected entry was loaded from the map.
+    std::optional<QString> shownAsStored_;
     bool decoding_ = false;
     bool applying_ = false;
 

@@ -5,6 +5,8 @@
 #include "link_map_entry.h"
 #include "wired_device_access.h"
 
+#include <climits>
+
 namespace kestal {
 
 namespace {
@@ -25,8 +27,9 @@ constexpr int kMaxDmxStart = 255;
 constexpr int kMaxSceneLimit = 15;
 constexpr qint64 kOptionBits = 0x43;
 
-qint64 rounded(const QString& text) {
-    return roundHalfEven(numericValue(text));
+// The value of a setting box that dmxSettingRefusal has passed.
+qint64 settingValue(const QString& text) {
+    return wholeNumberTextIn(text, INT_MIN, INT_MAX).value_or(0);
 }
 
 WiredWrite valueWrite(int address, qint64 value, int size) {
@@ -38,15 +41,27 @@ WiredWrite blockWrite(int address, const QByteArray& block, int progress = 0) {
     return {address, 0, 0, block, {}, progress};
 }
 
-// A box whose number lies outside `low` to `high` becomes the nearer end.
-QString clamped(const QString& text, double low, double high) {
-    const double value = numericValue(text);
-    if (value < low)
-        return plainNumber(qint64(low));
-    if (value > high)
-        return plainNumber(qint64(high));
+// A box whose whole number lies outside `low` to `high` becomes the nearer end. Any other text stays, for
+// the upload to refuse: it never becomes a number the user did not type.
+QString clamped(const QString& text, qint64 low, qint64 high) {
+    const WholeNumberReading value = readWholeNumberText(text);
+    if (value.kind == NumberKind::None)
+        return text;
+    if (value.kind == NumberKind::TooLarge)
+        return plainNumber(text.trimmed().startsWith(QLatin1Char('-')) ? low : high);
+    if (value.value < low)
+        return plainNumber(low);
+    if (value.value > high)
+        return plainNumber(high);
     return text;
 }
+
+struct SettingBox {
+    const QString* text;
+    const char* name;
+    qint64 low;
+    qint64 high;
+};
 
 }  // namespace
 
@@ -81,20 +96,28 @@ UploadPlan dmxUploadPlan(const DmxSettings& settings) {
     plan.showProgress = false;
     plan.cutNotice = partialUploadNotice(u"DMX gateway", u"its settings");
     const UploadIdentity identity = uploadIdentity(settings.uid, settings.room);
-    const std::optional<qint64> device = wholeNumberIn(settings.device, 1, kMaxWiredDevice);
+    const std::optional<qint64> device = wholeNumberTextIn(settings.device, 1, kMaxWiredDevice);
     const std::optional<qint64> options = uploadOptions(settings.options);
     plan.refusal = identity.refusal;
     if (!plan.refusal && !device)
         plan.refusal = kDeviceOutOfRangeText;
     if (!plan.refusal && !options)
         plan.refusal = kOptionsOutOfRangeText;
+    const DmxSettings values = dmxSettingsInRange(settings);
+    // A fraction or text that only starts with a number would write another value than the box shows
+    // (a scene limit of 7.5 would even set an option bit).
+    for (const SettingBox& box : {SettingBox{&values.channelOffset, "Start Channel", 1, kMaxChannelOffset},
+                                  SettingBox{&values.dmxStart, "DMX Address", 1, kMaxDmxStart},
+                                  SettingBox{&values.sceneLimit, "Scene Limit", 0, kMaxSceneLimit}}) {
+        if (!plan.refusal && !wholeNumberTextIn(*box.text, box.low, box.high))
+            plan.refusal = wholeNumberRefusal(QString::fromLatin1(box.name), box.low, box.high);
+    }
     if (plan.refusal)
         return plan;
-    const DmxSettings values = dmxSettingsInRange(settings);
-    const qint64 cycling = roundHalfEven(numericValue(values.sceneLimit) * 4) | (*options & kOptionBits);
+    const qint64 cycling = settingValue(values.sceneLimit) * 4 | (*options & kOptionBits);
     plan.writes = {valueWrite(kDmxOptionsAddress, cycling, 1),
-                   valueWrite(kDmxOffsetAddress, rounded(values.channelOffset) - 1, 1),
-                   valueWrite(kDmxStartAddress, rounded(values.dmxStart) - 1, 1),
+                   valueWrite(kDmxOffsetAddress, settingValue(values.channelOffset) - 1, 1),
+                   valueWrite(kDmxStartAddress, settingValue(values.dmxStart) - 1, 1),
                    valueWrite(kDmxUidAddress, identity.uid, 2),
                    valueWrite(kDmxRoomAddress, identity.room, 2),
                    valueWrite(kDmxDeviceAddress, *device, 1),

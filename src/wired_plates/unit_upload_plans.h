@@ -24,14 +24,15 @@ struct DmxSettings {
     QString sceneLimit;
 };
 
-// The settings brought into range: channel offset 1 to 32, DMX start 1 to 255, scene limit 0 to 15 (a
-// box holding no number reads 0). Boxes already in range keep their text.
+// The settings brought into range: channel offset 1 to 32, DMX start 1 to 255, scene limit 0 to 15. Boxes
+// already in range keep their text, and so do boxes that are not one whole number, which the upload
+// refuses.
 DmxSettings dmxSettingsInRange(const DmxSettings& settings);
 
 // The gateway's one-byte settings and identity, in this order: scene limit × 4 OR (options AND 0x43)
 // at 255, offset − 1 at 18, start − 1 at 61, UID (2 bytes at 256), room (2 bytes at 258), device at
-// 260, then the 16-byte name at 1008. Refused for a UID outside 0 to 2047, a room outside 1 to 1023 or
-// a device outside 1 to 255. It shows no progress dialog.
+// 260, then the 16-byte name at 1008. Refused for a UID outside 0 to 2047, a room outside 1 to 1023, a
+// device outside 1 to 255 or a setting box that is not one whole number. It shows no progress dialog.
 UploadPlan dmxUploadPlan(const DmxSettings& settings);
 
 inline const QString kDeviceOutOfRangeText = QStringLiteral("Device out of range.  Must be 1 to 255");

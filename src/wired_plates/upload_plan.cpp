@@ -36,8 +36,9 @@ void readLenientHexBytes(QStringView text, quint8* bytes, int count) {
 
 UploadIdentity uploadIdentity(const QString& uidText, const QString& roomText) {
     UploadIdentity identity;
-    const std::optional<qint64> uid = wholeNumberIn(uidText, 0, kMaxWiredUidValue);
-    const std::optional<qint64> room = wholeNumberIn(roomText, kMinWiredRoom, kMaxWiredRoom);
+    // Each box is one whole number: "12abc" or "12.5" would write another identifier or room than shown.
+    const std::optional<qint64> uid = wholeNumberTextIn(uidText, 0, kMaxWiredUidValue);
+    const std::optional<qint64> room = wholeNumberTextIn(roomText, kMinWiredRoom, kMaxWiredRoom);
     if (!uid)
         identity.refusal = kUidOutOfRangeText;
     else if (!room)

@@ -64,8 +64,8 @@ inline const QString kUidOutOfRangeText = QStringLiteral("UID out of range.  Mus
 inline const QString kRoomOutOfRangeText = QStringLiteral("Room out of range.  Must be 1 to 1023");
 inline const QString kOptionsOutOfRangeText = QStringLiteral("Options out of range.");
 
-// The identifier and room an upload writes (whole numbers, halves to even), or why it may not: a box
-// with no number, a number out of range or one too large to hold, never identifier or room 0.
+// The identifier and room an upload writes, or why it may not: a box that is not one whole number ("",
+// "abc", "12abc", "12.5"), a number out of range or one too large to hold, never identifier or room 0.
 struct UploadIdentity {
     qint64 uid = 0;
     qint64 room = 0;

@@ -21,8 +21,9 @@ constexpr char kBlank = ' ';
 }  // namespace
 
 QStringList targetLines(const QString& roomText, const QString& deviceText) {
-    const std::optional<qint64> room = wholeNumberIn(roomText, kMinWiredRoom, kMaxWiredRoom);
-    const std::optional<qint64> device = wholeNumberIn(deviceText, 0, kMaxWiredDevice);
+    // Each box is one whole number: "4abc" or "4.5" would target another device than the boxes show.
+    const std::optional<qint64> room = wholeNumberTextIn(roomText, kMinWiredRoom, kMaxWiredRoom);
+    const std::optional<qint64> device = wholeNumberTextIn(deviceText, 0, kMaxWiredDevice);
     if (!room || !device)
         return {};
     return {QStringLiteral("ro:%1,%2").arg(*room % 256).arg(*room / 256),

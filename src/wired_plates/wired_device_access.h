@@ -25,7 +25,8 @@ inline constexpr int kInputEnableAddress = 7;
 
 // The command lines that make (room, device) the interface's target: "ro:<low>,<high>" and
 // "ch:<device>". Empty when the room is outside 1 to 1023, the device outside 0 to 255 or either box holds
-// no number: such a record is no target at all (a half target would leave the previous device addressed).
+// anything but one whole number ("", "abc", "4abc", "4.5"): such a record is no target at all (a half
+// target would leave the previous device addressed).
 QStringList targetLines(const QString& roomText, const QString& deviceText);
 
 // The outcome of an are-you-there check.

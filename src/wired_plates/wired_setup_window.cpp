@@ -9,6 +9,7 @@
 #include "common/project_database.h"
 #include "common/transfer_activity.h"
 #include "common/twips_placement.h"
+#include "common/unsaved_changes.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "device_check_view.h"
@@ -472,9 +473,21 @@ void WiredSetupWindow::downloadClicked() {
     }
 }
 
+std::optional<UnsavedChanges> WiredSetupWindow::unsavedMapChanges(const QString& verb) const {
+    if (!mapEditor_ || !mapEditor_->hasUnsavedEntry())
+        return std::nullopt;
+    const QString entry = QString::number(mapEditor_->currentEntry() + 1);
+    return UnsavedChanges{QStringLiteral("Map entry ") + entry,
+                          storedTransferNote(QStringLiteral("device"), verb, QStringLiteral("the map"),
+                                             QStringLiteral("map entry ") + entry)};
+}
+
 void WiredSetupWindow::verifyClicked() {
     QPointer<WiredSetupWindow> self(this);
     const RunningMark running(this, transferRunning_);
+    // Verify compares the device with the stored map, and says so while the editor shows changes.
+    const std::optional<UnsavedChanges> changes = unsavedMapChanges(QStringLiteral("compared with"));
+    const QString note = changes ? changes->storedNote : QString();
     bool passed = false;
     if (deviceReady()) {
         const bool settingsRead = readSettings();
@@ -491,17 +504,20 @@ void WiredSetupWindow::verifyClicked() {
             readSettingsMatch();
     }
     if (passed)
-        showMessage(QStringLiteral("Verifiy Passed"), MessageButtons::Ok, MessageIcon::Information,
-                    QStringLiteral("Verify"));
+        showMessage(withStoredNote(QStringLiteral("Verifiy Passed"), note), MessageButtons::Ok,
+                    MessageIcon::Information, QStringLiteral("Verify"));
     else
-        showMessage(QStringLiteral("Verifiy Failed"), MessageButtons::Ok, MessageIcon::Exclamation,
-                    QStringLiteral("Verify"));
+        showMessage(withStoredNote(QStringLiteral("Verifiy Failed"), note), MessageButtons::Ok,
+                    MessageIcon::Exclamation, QStringLiteral("Verify"));
 }
 
 void WiredSetupWindow::uploadClicked() {
     QPointer<WiredSetupWindow> self(this);
     const RunningMark running(this, transferRunning_);
-    if (!checkSettings() || !self)
+    // The map goes as stored: the entry being edited is offered for saving first.
+    const std::optional<QString> note = settleUnsavedChanges(unsavedMapChanges(QStringLiteral("sent")),
+                                                             [this] { return mapEditor_->saveEntry(); });
+    if (!self || !note || !checkSettings() || !self)
         return;
     const WiredRecord record{txtUid_->text(), txtRoom_->text(), txtOptions_->text(), txtName_->text(),
                              txtMapData_->text()};
@@ -515,7 +531,8 @@ void WiredSetupWindow::uploadClicked() {
         return;
     if (plan.paddedMap != txtMapData_->text())
         txtMapData_->setText(plan.paddedMap);
-    runUpload(plan, this);
+    if (runUpload(plan, this) == UploadResult::Done && self)
+        showStoredSentNote(*note);
 }
 
 void WiredSetupWindow::progEnableReleased() {

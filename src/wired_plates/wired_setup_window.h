@@ -3,6 +3,7 @@
 // the bound boxes, and the buttons that address the selected device, check it, move its memory and
 // answer its setup announcement. The wall-plate window is this window with the plate's profile; the
 // other wired windows configure it the same way and add their own controls.
+#include "common/unsaved_changes.h"
 #include "upload_plan.h"
 #include "wired_device_access.h"
 #include "wired_device_profile.h"
@@ -143,6 +144,9 @@ class WiredSetupWindow : public QWidget {
     QCheckBox* chkProgEnable_ = nullptr;
     QLabel* txtStatus_ = nullptr;
     MapEntryEditor* mapEditor_ = nullptr;
+    // The map editor's changes not saved, if any, with the note that tells a transfer (`verb`: "sent",
+    // "compared with") went with the stored map.
+    std::optional<UnsavedChanges> unsavedMapChanges(const QString& verb) const;
     MapTemplatePanel* templatePanel_ = nullptr;
     QPushButton* cmdUpdateList_ = nullptr;
     QPushButton* cmdAddPlate_ = nullptr;

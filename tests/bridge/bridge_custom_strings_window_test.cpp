@@ -9,6 +9,7 @@
 #include "database/record_navigator.h"
 #include "shell/program_exit.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <optional>
 
 namespace kestal::test {
@@ -161,12 +163,20 @@ TEST_F(BridgeCustomStringsWindowTest, TransfersMoveTheStoredRowsToBlocksNPlus39)
     BridgeCustomStringsWindow* window = openFromMenu();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(control<QLabel>(window, "lblWarning")->isVisible());
-    // An edit not saved does not travel.
+    // An edit not saved travels only when the user says so: No sends the stored string, and says so.
+    const QString storedText = edit(window)->toPlainText();
     edit(window)->setPlainText(QStringLiteral("unsaved"));
-
+    env.messages.answers = {MessageAnswer::No};
     click(window, QStringLiteral("cmdUploadCurrent"));
     EXPECT_EQ(memory.blocksWritten(1), QList<int>{40});
     EXPECT_EQ(bridgeBytes(1, 40, 64), QByteArray::fromHex(padded(QStringLiteral("0103616263")).toLatin1()));
+    EXPECT_EQ(
+        env.messages.texts(),
+        (QStringList{"String 1 has changes that are not saved.  Save them before the upload?",
+                     "The bridge was sent string 1 as stored, not the changes shown, which are not saved."}));
+    env.messages.clear();
+    // Typed back, the string is as stored again: nothing to ask.
+    edit(window)->setPlainText(storedText);
 
     memory.clearBlockLog();
     control<QRadioButton>(window, "optComMode_0")->click();
@@ -200,7 +210,11 @@ TEST_F(BridgeCustomStringsWindowTest, TransfersMoveTheStoredRowsToBlocksNPlus39)
     control<QRadioButton>(window, "optComMode_0")->click();
     memory.clearBlockLog();
     click(window, QStringLiteral("cmdUploadCurrent"));
-    EXPECT_EQ(env.messages.texts(), (QStringList{"Verify failed", "Data error"}));
+    EXPECT_EQ(
+        env.messages.texts(),
+        (QStringList{"Verify failed\r\nThe bridge was compared with string 129 as stored, not the changes "
+                     "shown, which are not saved.",
+                     "Data error"}));
     EXPECT_EQ(memory.blocksWritten(1).size(), 127);
 
     // A string that cannot be read ends the run and is named; its row is kept.
@@ -222,6 +236,204 @@ TEST_F(BridgeCustomStringsWindowTest, TransfersMoveTheStoredRowsToBlocksNPlus39)
               QStringList{"String 1 could not be written to the bridge.  Upload stopped."});
     for (const char* name : {"cmdVerify", "cmdDownload", "cmdUploadCurrent"})
         EXPECT_TRUE(control<QPushButton>(window, QString::fromLatin1(name))->isEnabled()) << name;
+}
+
+// As a user edits the shown string and clicks Upload without saving: the window asks whether to save
+// first. Cancel sends nothing; No sends the stored string and says so afterwards; Yes stores what is
+// shown and sends it. Verify compares with the stored string and says so while the edit is not saved.
+TEST_F(BridgeCustomStringsWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst) {
+    connectBridge();
+    changeBridge(kSerBridge);
+    const QString storedRecord = padded(QStringLiteral("0103") + QByteArray("abc").toHex().toUpper());
+    storeString(1, storedRecord);
+    BridgeCustomStringsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QByteArray storedBytes = QByteArray::fromHex(storedRecord.toLatin1());
+    const auto clickButton = [window](const char* name) {
+        QTest::mouseClick(control<QPushButton>(window, QString::fromLatin1(name)), Qt::LeftButton);
+        processPendingEvents();
+    };
+    // An option button takes clicks on its round box.
+    const auto chooseScope = [window](const char* name) {
+        auto* option = control<QRadioButton>(window, QString::fromLatin1(name));
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+        EXPECT_TRUE(option->isChecked()) << name;
+    };
+    const QString question =
+        QStringLiteral("String 1 has changes that are not saved.  Save them before the upload?");
+    const QString storedNote =
+        QStringLiteral("The bridge was sent string 1 as stored, not the changes shown, which are not saved.");
+
+    // The escaped text typed anew.
+    QPlainTextEdit* text = edit(window);
+    QTest::mouseClick(text->viewport(), Qt::LeftButton);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral("Lights on\\r"));
+
+    env.messages.answers = {MessageAnswer::Cancel};
+    clickButton("cmdUploadCurrent");
+    ASSERT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Question);
+    EXPECT_EQ(env.messages.shown()[0].title, "Upload");
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+    EXPECT_EQ(storedString(1), storedRecord);
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::No};
+    clickButton("cmdUploadCurrent");
+    EXPECT_EQ(env.messages.texts(), (QStringList{question, storedNote}));
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>{40});
+    EXPECT_EQ(bridgeBytes(1, 40, 64), storedBytes);
+    EXPECT_EQ(storedString(1), storedRecord);
+    EXPECT_EQ(text->toPlainText(), "Lights on\\r") << "the edit is still shown";
+
+    env.messages.clear();
+    clickButton("cmdVerify");
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Verify passed\r\nThe bridge was compared with string 1 as stored, not the changes "
+                          "shown, which are not saved."});
+
+    // "All" asks the same and names the string whose changes stay unsaved.
+    env.messages.clear();
+    memory.clearBlockLog();
+    chooseScope("optComMode_0");
+    env.messages.answers = {MessageAnswer::No};
+    clickButton("cmdUploadCurrent");
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{question,
+                           "The bridge was sent the strings as stored, not the changes shown to string "
+                           "1, which are not saved."}));
+    EXPECT_EQ(memory.blocksWritten(1).size(), 128);
+    EXPECT_EQ(bridgeBytes(1, 40, 64), storedBytes);
+    chooseScope("optComMode_1");
+
+    // Yes stores what is shown and sends that; Verify then compares it without a note.
+    env.messages.clear();
+    memory.clearBlockLog();
+    env.messages.answers = {MessageAnswer::Yes};
+    clickButton("cmdUploadCurrent");
+    const QString shownRecord =
+        padded(QStringLiteral("010A616263000000") + QByteArray("Lights on\r").toHex().toUpper());
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
+    EXPECT_EQ(storedString(1), shownRecord);
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>{40});
+    EXPECT_EQ(bridgeBytes(1, 40, 64), QByteArray::fromHex(shownRecord.toLatin1()));
+    env.messages.clear();
+    clickButton("cmdVerify");
+    EXPECT_EQ(env.messages.texts(), QStringList{"Verify passed"});
+    clickButton("cmdUploadCurrent");
+    EXPECT_EQ(env.messages.texts(), QStringList{"Verify passed"}) << "nothing unsaved: nothing to ask";
+}
+
+// A Download over changes not saved asks first: No downloads nothing; Yes downloads and the window shows
+// the downloaded string as stored, so no later move writes the text shown before back over it. Without
+// changes the window shows the downloaded string at once; a changed comment, which never travels, stays.
+TEST_F(BridgeCustomStringsWindowTest, ADownloadOverUnsavedChangesAsksAndThenShowsWhatIsStored) {
+    connectBridge();
+    changeBridge(kSerBridge);
+    storeString(1, padded(QStringLiteral("0103000000000000") + QByteArray("abc").toHex().toUpper()));
+    const QString bridgeRecord =
+        padded(QStringLiteral("0102000000000000") + QByteArray("on").toHex().toUpper());
+    putBridgeBytes(1, 40, QByteArray::fromHex(bridgeRecord.toLatin1()));
+    BridgeCustomStringsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QString storedRecord = storedString(1);
+    const QString question = QStringLiteral(
+        "String 1 has changes that are not saved.  The download replaces them.  Download anyway?");
+    const auto clickButton = [window](const char* name) {
+        QTest::mouseClick(control<QPushButton>(window, QString::fromLatin1(name)), Qt::LeftButton);
+        processPendingEvents();
+    };
+    // The escaped text typed anew, not saved.
+    QPlainTextEdit* shown = edit(window);
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton);
+    QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(shown, QStringLiteral("Lights off"));
+
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdDownload"); }, {MessageAnswer::No}),
+              QStringList{question});
+    EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(env.messages.shown()[0].title, "Download");
+    EXPECT_EQ(storedString(1), storedRecord);
+    EXPECT_EQ(shown->toPlainText(), "Lights off");
+
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdDownload"); }, {MessageAnswer::Yes}),
+              QStringList{question});
+    EXPECT_EQ(storedString(1), bridgeRecord);
+    EXPECT_EQ(shown->toPlainText().left(2), "on") << "the downloaded string is shown";
+    EXPECT_EQ(text(window, "txtLength"), " 2");
+    // Moving away and back keeps the download in the row.
+    click(control<RecordNavigator>(window, "Data1"), QStringLiteral("Next"));
+    click(control<RecordNavigator>(window, "Data1"), QStringLiteral("Previous"));
+    EXPECT_EQ(storedString(1), bridgeRecord);
+    EXPECT_EQ(edit(window)->toPlainText().left(2), "on");
+
+    // A pasted record, which the row takes when it is left: after a Download answered Yes the move
+    // keeps the downloaded string, not the pasted one.
+    const QString pasted = padded(QStringLiteral("0101000000000000") + QByteArray("P").toHex().toUpper());
+    QGuiApplication::clipboard()->setText(pasted);
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    clickButton("cmdPaste");
+    EXPECT_EQ(edit(window)->toPlainText().left(1), "P");
+    clickButton("cmdDownload");
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Overwrite current Text?", question}));
+    click(control<RecordNavigator>(window, "Data1"), QStringLiteral("Next"));
+    click(control<RecordNavigator>(window, "Data1"), QStringLiteral("Previous"));
+    EXPECT_EQ(storedString(1), bridgeRecord);
+    EXPECT_EQ(edit(window)->toPlainText().left(2), "on");
+
+    // Without changes nothing is asked; the window shows the new download at once. The comment stays.
+    putBridgeBytes(1, 40, QByteArray::fromHex(storedRecord.toLatin1()));
+    retypeBox(control<QLineEdit>(window, "txtComment"), QStringLiteral("Porch"));
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdDownload"); }), QStringList());
+    EXPECT_EQ(storedString(1), storedRecord);
+    EXPECT_EQ(edit(window)->toPlainText().left(3), "abc");
+    EXPECT_EQ(text(window, "txtComment"), "Porch");
+    EXPECT_EQ(rows(QStringLiteral("SELECT Comment FROM CustomString WHERE StringNum = 1")),
+              QStringList{"Porch"});
+}
+
+// The string number box holds a whole number of the 128 strings before the row or a transfer takes it:
+// text that only starts with one, or none, is never string 0, stored as no number, or the number it
+// starts with.
+TEST_F(BridgeCustomStringsWindowTest, AStringNumberThatIsNoWholeNumberIsRefused) {
+    connectBridge();
+    changeBridge(kSerBridge);
+    BridgeCustomStringsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString refusal = QStringLiteral("String Number must be a whole number from 1 to 128.");
+    auto* number = control<QLineEdit>(window, "txtNum");
+    for (const char* typed : {"5abc", "abc", "", "2.5", "0", "129"}) {
+        SCOPED_TRACE(typed);
+        retypeBox(number, QString::fromLatin1(typed));
+        env.messages.clear();
+        memory.clearBlockLog();
+        env.messages.answers = {MessageAnswer::Yes};
+        QTest::mouseClick(control<QPushButton>(window, "cmdUploadCurrent"), Qt::LeftButton);
+        processPendingEvents();
+        EXPECT_EQ(env.messages.texts(),
+                  (QStringList{"String " + QString::fromLatin1(typed) +
+                                   " has changes that are not saved.  Save them before the upload?",
+                               refusal}));
+        EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+        // The navigator keeps the row shown; its number stays.
+        env.messages.clear();
+        click(control<RecordNavigator>(window, "Data1"), QStringLiteral("Next"));
+        EXPECT_EQ(env.messages.texts(), QStringList{refusal});
+        EXPECT_EQ(window->currentRow(), 0);
+        EXPECT_EQ(rows(QStringLiteral("SELECT StringNum FROM CustomString WHERE rowid = 1")),
+                  QStringList{"1"});
+    }
 }
 
 // The program's end asked for while every string goes to the bridge: it asks the transfer's question

@@ -7,6 +7,7 @@
 #include "common/window_registry.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 
 namespace kestal::test {
 namespace {
@@ -222,6 +224,54 @@ TEST_F(BridgeEventsWindowTest, SaveRefusesABoxNumberTooLargeToHold) {
     }
 }
 
+// A box the event reads that holds no number, or only starts with one, is refused by name when Save is
+// clicked: the slot is stored neither with the number in front ("12abc" as minute 12) nor with 0 for
+// no number, and the list and the stored image keep the event.
+TEST_F(BridgeEventsWindowTest, SaveRefusesABoxThatIsNoNumberAndStoresNothing) {
+    connectBridge();
+    storeImage(imageWith(1, kExampleSlot));
+    BridgeEventsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QString before = storedImage();
+    const struct {
+        const char* box;
+        const char* typed;
+        int trigger;  // Option1 index: 0 dawn, 1 dusk, 2 time
+        const char* message;
+    } cases[] = {
+        {"Minute", "12abc", 2, "The Minute box must hold a number."},
+        {"Minute", "", 2, "The Minute box must hold a number."},
+        {"Hour", "0x20", 2, "The Hour box must hold a number."},
+        {"Hour", "7 30", 2, "The Hour box must hold a number."},
+        {"DDoffset", "5abc", 0, "The Offset box must hold a number."},
+        {"DDoffset", "abc", 1, "The Offset box must hold a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        clickLine(list(window), 0);
+        clickControl(control<QRadioButton>(window, QStringLiteral("Option1_%1").arg(c.trigger)));
+        retypeBox(control<QLineEdit>(window, QString::fromLatin1(c.box)), QString::fromLatin1(c.typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, "cmdSave"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(env.messages.shown().value(0).title, "Save");
+        EXPECT_EQ(text(window, c.box), QString::fromLatin1(c.typed)) << "the box keeps what was typed";
+        EXPECT_EQ(storedImage(), before);
+        EXPECT_EQ(list(window)->item(0)->text(), kExampleLine);
+    }
+    // A number with blanks around it is that number, shown back as stored.
+    clickLine(list(window), 0);
+    retypeBox(control<QLineEdit>(window, "Minute"), QStringLiteral(" 45 "));
+    env.messages.clear();
+    clickControl(control<QPushButton>(window, "cmdSave"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(storedImage().mid(2, 2), "2D");
+    EXPECT_EQ(text(window, "Minute"), "45");
+}
+
 TEST_F(BridgeEventsWindowTest, UploadWritesBlocks4To19AndVerifyAndDownloadCompareAndFetch) {
     connectBridge();
     putBridgeBytes(1, 0, QByteArray::fromHex("5A07"));
@@ -271,6 +321,67 @@ TEST_F(BridgeEventsWindowTest, UploadWritesBlocks4To19AndVerifyAndDownloadCompar
     EXPECT_EQ(list(window)->item(2)->text(), " 3 Disabled");
     EXPECT_EQ(list(window)->currentRow(), 2);
     EXPECT_EQ(memory.blockWrites(), writesBefore);
+}
+
+// An Upload while the editor shows changes not saved asks first: Cancel sends nothing, No sends the
+// stored events and says so, Yes saves the event and sends it. Verify compares with the stored events
+// and says so while the changes are shown. A change Save refuses sends nothing on Yes.
+TEST_F(BridgeEventsWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst) {
+    connectBridge();
+    const QString image = imageWith(1, kExampleSlot);
+    storeImage(image);
+    BridgeEventsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString question =
+        QStringLiteral("Event 1 has changes that are not saved.  Save them before the upload?");
+    const QString note = QStringLiteral(
+        "The bridge was sent the events as stored, not the changes shown to event 1, which are not saved.");
+    const auto clickButton = [window](const char* name) {
+        clickControl(control<QPushButton>(window, QString::fromLatin1(name)));
+    };
+    // Shown as stored: nothing to ask.
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }), QStringList());
+    memory.clearBlockLog();
+
+    retypeBox(control<QLineEdit>(window, "Hour"), QStringLiteral("9"));
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
+    EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(env.messages.shown()[0].title, "Upload");
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::No}),
+              (QStringList{question, note}));
+    EXPECT_EQ(memory.blocksWritten(1).size(), 16);
+    EXPECT_EQ(bridgeBytes(1, 4, 1024), QByteArray::fromHex(image.toLatin1()));
+    EXPECT_EQ(storedImage(), image);
+    EXPECT_EQ(text(window, "Hour"), "9") << "the change is still shown";
+
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdVerify"); }),
+              QStringList{"Verify Passed.\r\nThe bridge was compared with the events as stored, not the "
+                          "changes shown to event 1, which are not saved."});
+
+    // A change Save refuses: Yes shows the refusal and sends nothing.
+    retypeBox(control<QLineEdit>(window, "Minute"), QStringLiteral("30x"));
+    memory.clearBlockLog();
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Yes}),
+              (QStringList{question, "The Minute box must hold a number."}));
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+    retypeBox(control<QLineEdit>(window, "Minute"), QStringLiteral("30"));
+
+    // Yes saves what is shown and sends it; nothing is left to ask or to tell.
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Yes}),
+              QStringList{question});
+    const QString saved = imageWith(1, QStringLiteral("011E093E00180400310101000D000000"));
+    EXPECT_EQ(storedImage(), saved);
+    EXPECT_EQ(bridgeBytes(1, 4, 1024), QByteArray::fromHex(saved.toLatin1()));
+    EXPECT_EQ(env.messages.textsOf([&] {
+        clickButton("cmdVerify");
+        clickButton("cmdUpload");
+    }),
+              QStringList{"Verify Passed."});
 }
 
 TEST_F(BridgeEventsWindowTest, ALowerCaseImageFailsVerifyUntilADownloadStoresItUpperCase) {

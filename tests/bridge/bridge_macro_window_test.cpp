@@ -10,6 +10,7 @@
 #include "database/room_map.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace kestal::test {
 namespace {
@@ -65,6 +67,17 @@ class BridgeMacroWindowTest : public BridgeWindowFixture {
         control<QRadioButton>(window, QString::fromLatin1(name))->click();
     }
     static UploadingDialog* uploading() { return WindowRegistry::instance<UploadingDialog>(); }
+    // The window opened and activated on macro 1 holding kDelayStep in step 1.
+    BridgeMacroWindow* openOnDelayStep() {
+        connectBridge();
+        storeMacro(1, macroText(kDelayStep));
+        BridgeMacroWindow* window = openFromMenu();
+        if (window) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
     static QList<int> blockRange(int first, int last) {
         QList<int> blocks;
         for (int block = first; block <= last; ++block)
@@ -203,6 +216,47 @@ TEST_F(BridgeMacroWindowTest, StepsAreEditedSavedDeletedAndPastedIntoTheRow) {
     EXPECT_EQ(text(window, "txtBuffer"), kSceneStep);
 }
 
+// A box the step's kind reads that holds no number, or only starts with one, is refused by name when
+// Save is clicked: the step is stored neither with the number in front ("3abc" as step 3) nor with the
+// 0 or 1 that no number would become, and the macro keeps the step.
+TEST_F(BridgeMacroWindowTest, SaveRefusesAStepBoxThatIsNoNumberAndStoresNothing) {
+    BridgeMacroWindow* window = openOnDelayStep();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QString before = text(window, "txtMacro");
+    const QString line = list(window)->item(0)->text();
+    const struct {
+        const char* type;
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"optType_1", "Text1_1", "12abc", "The Minutes box must hold a number."},
+        {"optType_1", "Text1_3", "", "The Hours box must hold a number."},
+        {"optType_1", "Text1_2", "30 s", "The Seconds box must hold a number."},
+        {"optType_2", "txtGotoNumber", "2abc", "The Macro Number box must hold a number."},
+        {"optType_2", "Text2", "3abc", "The Macro Step box must hold a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        clickLine(list(window), 0);
+        clickControl(control<QRadioButton>(window, QString::fromLatin1(c.type)));
+        if (QString::fromLatin1(c.type) == QStringLiteral("optType_2")) {
+            retypeBox(control<QLineEdit>(window, "txtGotoNumber"), QStringLiteral("1"));
+            retypeBox(control<QLineEdit>(window, "Text2"), QStringLiteral("1"));
+        }
+        retypeBox(control<QLineEdit>(window, QString::fromLatin1(c.box)), QString::fromLatin1(c.typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, "Command3"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(text(window, c.box), QString::fromLatin1(c.typed));
+        EXPECT_EQ(text(window, "txtMacro"), before);
+        EXPECT_EQ(list(window)->item(0)->text(), line);
+    }
+    window->submitPendingEdits();
+    EXPECT_EQ(storedMacro(1), macroText(kDelayStep));
+}
+
 TEST_F(BridgeMacroWindowTest, AFullUploadWritesEveryMacroInItsBlocksAndVerifyAndDownloadReadThemBack) {
     connectBridge();
     putBridgeBytes(1, 0, QByteArray::fromHex("5A07"));
@@ -256,6 +310,50 @@ TEST_F(BridgeMacroWindowTest, AFullUploadWritesEveryMacroInItsBlocksAndVerifyAnd
     click(window, QStringLiteral("cmdUploadCurrent"));
     EXPECT_EQ(memory.blocksWritten(1), blockRange(136, 495));
     EXPECT_EQ(clippedTexts(window), QStringList());
+}
+
+// An Upload while the step editor shows changes not saved asks first: Cancel sends nothing, No sends the
+// macro as its step list shows it and says so, Yes saves the step and sends it. Verify says when it
+// compared without the changes.
+TEST_F(BridgeMacroWindowTest, AnUploadWithUnsavedStepChangesAsksWhetherToSaveThemFirst) {
+    BridgeMacroWindow* window = openOnDelayStep();
+    ASSERT_NE(window, nullptr);
+    clickControl(control<QRadioButton>(window, "optComMode_1"));
+    ASSERT_EQ(window->selectedStep(), 0);
+    const QString question =
+        QStringLiteral("Step 1 of macro 1 has changes that are not saved.  Save them before the upload?");
+    const auto clickButton = [window](const char* name) {
+        clickControl(control<QPushButton>(window, QString::fromLatin1(name)));
+    };
+    retypeBox(control<QLineEdit>(window, "Text1_1"), QStringLiteral("05"));
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUploadCurrent"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUploadCurrent"); }, {MessageAnswer::No}),
+              (QStringList{question,
+                           "The bridge was sent macro 1 as stored, not the changes shown to step 1, "
+                           "which are not saved."}));
+    EXPECT_EQ(memory.blocksWritten(1), blockRange(40, 45));
+    EXPECT_EQ(bridgeBytes(1, 40, 12), QByteArray::fromHex(kDelayStep.toLatin1()));
+    EXPECT_EQ(text(window, "Text1_1"), "05") << "the change is still shown";
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdVerify"); }),
+              QStringList{"Verify Passed\r\nThe bridge was compared with macro 1 as stored, not the changes "
+                          "shown to step 1, which are not saved."});
+
+    memory.clearBlockLog();
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUploadCurrent"); }, {MessageAnswer::Yes}),
+              QStringList{question});
+    const QString saved = QStringLiteral("21004A010000000000000000");
+    EXPECT_EQ(text(window, "txtMacro").left(24), saved);
+    EXPECT_EQ(bridgeBytes(1, 40, 12), QByteArray::fromHex(saved.toLatin1()));
+    EXPECT_EQ(env.messages.textsOf([&] {
+        clickButton("cmdVerify");
+        clickButton("cmdUploadCurrent");
+    }),
+              QStringList{"Verify Passed"});
+    window->submitPendingEdits();
+    EXPECT_EQ(storedMacro(1), macroText(saved));
 }
 
 TEST_F(BridgeMacroWindowTest, CancelDuringMacroTenLeavesTheRestUnwrittenAndTheWindowAsItWas) {

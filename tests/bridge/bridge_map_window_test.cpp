@@ -8,6 +8,7 @@
 #include "common/window_registry.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,6 +68,19 @@ class BridgeMapWindowTest : public BridgeWindowFixture {
         return texts;
     }
     static UploadingDialog* uploading() { return WindowRegistry::instance<UploadingDialog>(); }
+    // The window opened and activated on a project whose first map is kEditedMap.
+    BridgeMapWindow* openOnEditedMap() {
+        connectBridge();
+        QString image(2560, QLatin1Char('0'));
+        image.replace(0, 40, kEditedMap);
+        storeImage(image);
+        BridgeMapWindow* window = openFromMenu();
+        if (window) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
 };
 
 TEST_F(BridgeMapWindowTest, OpensWithItsListsAndTheToggleEntryOnlyAfterAReload) {
@@ -172,6 +186,42 @@ TEST_F(BridgeMapWindowTest, SaveStoresTheMapAndCopyAndPasteMoveItAsText) {
     EXPECT_EQ(env.messages.texts(), QStringList{"Please select an Map."});
 }
 
+// A time box that holds no number, or only starts with one, is refused by name when Save is clicked:
+// the map is stored neither at the number in front ("7x" as 7 o'clock) nor at 0 for no number.
+TEST_F(BridgeMapWindowTest, SaveRefusesATimeBoxThatIsNoNumberAndStoresNothing) {
+    BridgeMapWindow* window = openOnEditedMap();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QString line = list(window)->item(0)->text();
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"Text1_3", "7x", "The Hours box must hold a number."},
+        {"Text1_3", "", "The Hours box must hold a number."},
+        {"Text1_1", "05 min", "The Minutes box must hold a number."},
+        {"Text1_1", "0x20", "The Minutes box must hold a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        clickLine(list(window), 0);
+        retypeBox(control<QLineEdit>(window, QString::fromLatin1(c.box)), QString::fromLatin1(c.typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, "cmdSave"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(text(window, c.box), QString::fromLatin1(c.typed));
+        EXPECT_EQ(storedMap(1), kEditedMap);
+        EXPECT_EQ(list(window)->item(0)->text(), line);
+    }
+    clickLine(list(window), 0);
+    retypeBox(control<QLineEdit>(window, "Text1_3"), QStringLiteral("9"));
+    env.messages.clear();
+    clickControl(control<QPushButton>(window, "cmdSave"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(storedMap(1).mid(12, 2), "09");
+}
+
 TEST_F(BridgeMapWindowTest, AnAudioMapStoresThePlayerAndFindDevicesOpensTheFinder) {
     connectBridge();
     QStringList finderOpeners;
@@ -217,6 +267,43 @@ TEST_F(BridgeMapWindowTest, TheShownLineChosenAgainShowsItsStoredMapAgain) {
     EXPECT_TRUE(control<QCheckBox>(window, "Active")->isChecked());
     click(window, QStringLiteral("cmdSave"));
     EXPECT_EQ(storedMap(1), kEditedMap);
+}
+
+// An Upload while the editor shows changes not saved asks first: Cancel sends nothing, No sends the
+// stored maps and says so, Yes saves the map and sends it. Verify says when it compared the stored maps.
+TEST_F(BridgeMapWindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst) {
+    BridgeMapWindow* window = openOnEditedMap();
+    ASSERT_NE(window, nullptr);
+    const QString question =
+        QStringLiteral("Map 1 has changes that are not saved.  Save them before the upload?");
+    const auto clickButton = [window](const char* name) {
+        clickControl(control<QPushButton>(window, QString::fromLatin1(name)));
+    };
+    retypeBox(control<QLineEdit>(window, "Text1_3"), QStringLiteral("9"));
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
+    EXPECT_EQ(memory.blocksWritten(1), QList<int>());
+
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::No}),
+              (QStringList{question,
+                           "The bridge was sent the maps as stored, not the changes shown to map 1, "
+                           "which are not saved."}));
+    EXPECT_EQ(bridgeBytes(1, 20, 1280),
+              QByteArray::fromHex(kEditedMap.leftJustified(2560, QLatin1Char('0')).toLatin1()));
+    EXPECT_EQ(storedMap(1), kEditedMap);
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdVerify"); }),
+              QStringList{"Verify passed\r\nThe bridge was compared with the maps as stored, not the changes "
+                          "shown to map 1, which are not saved."});
+
+    EXPECT_EQ(env.messages.textsOf([&] { clickButton("cmdUpload"); }, {MessageAnswer::Yes}),
+              QStringList{question});
+    EXPECT_EQ(storedMap(1).mid(12, 2), "09");
+    EXPECT_EQ(bridgeBytes(1, 20, 20), QByteArray::fromHex(storedMap(1).toLatin1()));
+    EXPECT_EQ(env.messages.textsOf([&] {
+        clickButton("cmdVerify");
+        clickButton("cmdUpload");
+    }),
+              QStringList{"Verify passed"});
 }
 
 TEST_F(BridgeMapWindowTest, TransfersFollowTheFirmwareAndErasedMapsComeBackAsZeros) {

@@ -145,24 +145,24 @@ TEST(HolidayLogRecords, DaysEstimate) {
 
 class Inputs : public HolidayLogInputs {
   public:
-    qint64 number = 100;
-    qint64 intervalSeconds = 30;
-    qint64 events = 1;
-    qint64 roomNumber = 4;
+    std::optional<qint64> number = 100;
+    std::optional<qint64> intervalSeconds = 30;
+    std::optional<qint64> events = 1;
+    std::optional<qint64> roomNumber = 4;
     bool macro = false;
     bool capped = false;
     // Called with the records asked for so far, before the answer: changes during a run.
     std::function<void(Inputs&, int reads)> onRoomRead;
     int roomReads = 0;
 
-    qint64 recordCount() const override { return number; }
+    std::optional<qint64> recordCount() const override { return number; }
     void capRecordCount() override {
         capped = true;
         number = kHolidayLogMaxRecords;
     }
-    qint64 interval() const override { return intervalSeconds; }
-    qint64 eventsPerInterval() const override { return events; }
-    qint64 room() const override {
+    std::optional<qint64> interval() const override { return intervalSeconds; }
+    std::optional<qint64> eventsPerInterval() const override { return events; }
+    std::optional<qint64> room() const override {
         auto* self = const_cast<Inputs*>(this);
         if (onRoomRead)
             onRoomRead(*self, self->roomReads);
@@ -339,14 +339,15 @@ TEST(HolidayLogGenerator, UnfitValuesAreRefusedBeforeAnythingIsWritten) {
     };
     const Case cases[] = {
         {"room above 1023", [](Inputs& in) { in.roomNumber = 1024; },
-         "Room must be a number from 0 to 1023."},
-        {"negative room", [](Inputs& in) { in.roomNumber = -1; }, "Room must be a number from 0 to 1023."},
+         "Room must be a whole number from 0 to 1023."},
+        {"negative room", [](Inputs& in) { in.roomNumber = -1; },
+         "Room must be a whole number from 0 to 1023."},
         {"negative interval", [](Inputs& in) { in.intervalSeconds = -30; },
-         "Interval (Seconds) must be a number from 0 to 2147483647."},
+         "Interval (Seconds) must be a whole number from 0 to 2147483647."},
         {"no events", [](Inputs& in) { in.events = 0; },
-         "Events per interval must be a number from 1 to 32767."},
+         "Events per interval must be a whole number from 1 to 32767."},
         {"too many events", [](Inputs& in) { in.events = 32768; },
-         "Events per interval must be a number from 1 to 32767."},
+         "Events per interval must be a whole number from 1 to 32767."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +377,7 @@ TEST(HolidayLogGenerator, AValueMadeUnfitDuringTheRunStopsItBeforeItsBlock) {
             in.roomNumber = 5000;
     };
     Written written;
-    EXPECT_EQ(run(inputs, written), "Room must be a number from 0 to 1023.");
+    EXPECT_EQ(run(inputs, written), "Room must be a whole number from 0 to 1023.");
     EXPECT_EQ(written.blocks, QList<qint32>{2560});
 
     Inputs groups;
@@ -385,7 +386,7 @@ TEST(HolidayLogGenerator, AValueMadeUnfitDuringTheRunStopsItBeforeItsBlock) {
             in.events = 0;
     };
     Written second;
-    EXPECT_EQ(run(groups, second), "Events per interval must be a number from 1 to 32767.");
+    EXPECT_EQ(run(groups, second), "Events per interval must be a whole number from 1 to 32767.");
     EXPECT_EQ(second.blocks, QList<qint32>{2560});
 }
 

@@ -15,6 +15,7 @@
 #include "shell/main_window_seams.h"
 #include "sim_wired_bus.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -519,10 +520,10 @@ TEST_F(HolidayWindowTest, UnfitBoxesAreRefusedBeforeAnythingIsWritten) {
         const char* message;
     };
     const Case cases[] = {
-        {"txtRoom", "1024", "Room must be a number from 0 to 1023."},
-        {"txtRoom", "-1", "Room must be a number from 0 to 1023."},
-        {"txtInterval", "-30", "Interval (Seconds) must be a number from 0 to 2147483647."},
-        {"txtEvents", "0", "Events per interval must be a number from 1 to 32767."},
+        {"txtRoom", "1024", "Room must be a whole number from 0 to 1023."},
+        {"txtRoom", "-1", "Room must be a whole number from 0 to 1023."},
+        {"txtInterval", "-30", "Interval (Seconds) must be a whole number from 0 to 2147483647."},
+        {"txtEvents", "0", "Events per interval must be a whole number from 1 to 32767."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
@@ -539,6 +540,44 @@ TEST_F(HolidayWindowTest, UnfitBoxesAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(env.messages.shown()[0].text, QString::fromLatin1(c.message));
         EXPECT_EQ(env.messages.shown()[0].title, "Trouble");
         EXPECT_TRUE(control<QPushButton>(window, QStringLiteral("cmdGenerate"))->isEnabled());
+    }
+    EXPECT_EQ(text(window, "lblBlock"), "0");
+}
+
+// A box typed with no whole number (nothing, letters, text that only starts with a number, a fraction)
+// is refused by Generate, naming the box and its range, before any block is written: "abc" is no room
+// 0, "12abc" no room 12.
+TEST_F(HolidayWindowTest, ABoxTypedWithNoWholeNumberIsRefusedBeforeTheRunStarts) {
+    HolidayDiagWindow* window = openGenerator();
+    ASSERT_NE(window, nullptr);
+    connectBridge();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"txtRoom", "abc", "Room must be a whole number from 0 to 1023."},
+        {"txtRoom", "12abc", "Room must be a whole number from 0 to 1023."},
+        {"txtRoom", "", "Room must be a whole number from 0 to 1023."},
+        {"txtRoom", "4.5", "Room must be a whole number from 0 to 1023."},
+        {"txtInterval", "30s", "Interval (Seconds) must be a whole number from 0 to 2147483647."},
+        {"txtEvents", "x", "Events per interval must be a whole number from 1 to 32767."},
+        {"txtNumber", "100 records", "Records (max 7168) must be a whole number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        auto* box = control<QLineEdit>(window, QString::fromLatin1(c.box));
+        const QString kept = box->text();
+        retypeBox(box, QString::fromLatin1(c.typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, QStringLiteral("cmdGenerate")));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_TRUE(memory.blocksWritten(0).isEmpty());
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+        retypeBox(box, kept);
     }
     EXPECT_EQ(text(window, "lblBlock"), "0");
 }

@@ -182,3 +182,53 @@ TEST(NumberText, WholeNumberInRange) {
         EXPECT_EQ(wholeNumberIn(QString::fromLatin1(c.text), 0, 1000), c.room) << c.text;
     }
 }
+
+// What a box holds is its whole text: a number with anything but blanks after it is no number, and a
+// whole number has no fraction.
+TEST(NumberText, ABoxHoldsANumberOnlyWhenItsWholeTextIsOne) {
+    constexpr auto None = NumberKind::None;
+    constexpr auto Number = NumberKind::Number;
+    constexpr auto TooLarge = NumberKind::TooLarge;
+    struct Case {
+        const char* text;
+        NumberKind kind;  // readNumberText
+        double value;
+        NumberKind wholeKind;  // readWholeNumberText
+        qint64 whole;
+    };
+    for (const Case& c : {
+             Case{"", None, 0, None, 0},
+             Case{"   ", None, 0, None, 0},
+             Case{"abc", None, 0, None, 0},
+             Case{"0x20", None, 0, None, 0},
+             Case{" 12abc", None, 0, None, 0},
+             Case{"1 2", None, 0, None, 0},
+             Case{"12-", None, 0, None, 0},
+             Case{"&H8000000F&", None, 0, None, 0},
+             Case{" 12 ", Number, 12, Number, 12},
+             Case{"\t-7\t", Number, -7, Number, -7},
+             Case{"12.7", Number, 12.7, None, 0},
+             Case{"-33.9", Number, -33.9, None, 0},
+             Case{"12.0", Number, 12, Number, 12},
+             Case{"1e2", Number, 100, Number, 100},
+             Case{"&H20", Number, 32, Number, 32},
+             Case{"1e30", Number, 1e30, TooLarge, 0},
+             Case{"1e400", TooLarge, 0, TooLarge, 0},
+             Case{"99999999999999999999", Number, 1e20, TooLarge, 0},
+         }) {
+        const QString text = QString::fromLatin1(c.text);
+        const NumberReading reading = readNumberText(text);
+        EXPECT_EQ(reading.kind, c.kind) << c.text;
+        EXPECT_DOUBLE_EQ(reading.value, c.value) << c.text;
+        const WholeNumberReading whole = readWholeNumberText(text);
+        EXPECT_EQ(whole.kind, c.wholeKind) << c.text;
+        EXPECT_EQ(whole.value, c.whole) << c.text;
+    }
+    for (const char* refused : {"300", "-1", "abc", "12.7", "", "12abc", "1e400"})
+        EXPECT_EQ(wholeNumberTextIn(QString::fromLatin1(refused), 0, 254), std::nullopt) << refused;
+    EXPECT_EQ(wholeNumberTextIn(u" 254 ", 0, 254), 254);
+    EXPECT_EQ(wholeNumberRefusal(QStringLiteral("Height (Pixels)"), 1, 999999),
+              "Height (Pixels) must be a whole number from 1 to 999999.");
+    EXPECT_EQ(numberRefusal(QStringLiteral("Latitude"), -90, 90),
+              "Latitude must be a number from -90 to 90.");
+}

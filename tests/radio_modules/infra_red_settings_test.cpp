@@ -41,5 +41,10 @@ TEST(InfraRedSettingsTest, StoredValuesOutsideTheirListsAreLeftUnselected) {
               QVariant(),    QVariant(QStringLiteral(" 7")),
               QVariant(2.5), QVariant(QString()),
               QVariant(63),  QVariant(QStringLiteral("x"))};
-    EXPECT_EQ(irRowPositions(stored), (IrRowPositions{-1, -1, -1, -1, -1, 7, -1, -1, 63, 0}));
+    EXPECT_EQ(irRowPositions(stored), (IrRowPositions{-1, -1, -1, -1, -1, 7, -1, -1, 63, -1}));
+    // Text that only starts with a number is no position either.
+    stored[0] = QStringLiteral("1abc");
+    stored[5] = QStringLiteral("0x20");
+    stored[8] = QStringLiteral(" 12 ");
+    EXPECT_EQ(irRowPositions(stored), (IrRowPositions{-1, -1, -1, -1, -1, -1, -1, -1, 12, -1}));
 }

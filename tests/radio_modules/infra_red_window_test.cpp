@@ -12,6 +12,7 @@
 #include "pronto_codes_window.h"
 #include "shell/control_panel.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -114,6 +115,36 @@ TEST_F(InfraRedWindowTest, UploadWritesTheModeByteAndCommandsAndTheListsEditTheR
     EXPECT_EQ(caption(), QStringLiteral("Record 2"));
     EXPECT_EQ(storedRows().first(), QStringLiteral("0|1|5|12|1|2|3|4|32|33|1|Lounge remote"));
     EXPECT_EQ(list(QStringLiteral("Combo2_0"))->currentIndex(), 0) << "row 2 as stored";
+}
+
+// A stored value that is no whole number, or only starts with one, selects no entry: Update is refused
+// and sends nothing, rather than the module getting the number in front of the text or 0 for none.
+TEST_F(InfraRedWindowTest, AStoredValueThatIsNoWholeNumberSelectsNothingAndIsNotSent) {
+    test::sqliteQuery(defaultDatabase(),
+                      QStringLiteral("UPDATE InfraRed SET Off = '3abc', Down = 'x' WHERE \"Index\" = 1;"));
+    InfraRedWindow* ir = open(QStringLiteral("12"));
+    ASSERT_NE(ir, nullptr);
+    EXPECT_EQ(test::clippedTexts(ir), QStringList());
+    EXPECT_EQ(list(QStringLiteral("Combo2_0"))->currentIndex(), -1);
+    EXPECT_EQ(list(QStringLiteral("Combo2_6"))->currentIndex(), -1);
+    EXPECT_EQ(list(QStringLiteral("Combo2_1"))->currentIndex(), 1) << "the row's other values";
+    const int channel = cable.sim.currentChannel();
+    const int offBefore = cable.sim.moduleMemory(12, channel, 41);
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Choose a setting in every list before uploading.  Nothing was sent."});
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(cable.sim.moduleMemory(12, channel, 41), offBefore);
+    EXPECT_EQ(storedRows().first(), QStringLiteral("0|1|5|3abc|1|2|3|4|32|x|1|Profile  1"));
+
+    // Chosen in the lists, the values are sent and stored as numbers.
+    test::chooseEntry(list(QStringLiteral("Combo2_0")), 0);
+    test::chooseEntry(list(QStringLiteral("Combo2_6")), 33);
+    env.messages.clear();
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(lines(), kDefaultUpload);
+    EXPECT_EQ(cable.sim.moduleMemory(12, channel, 41), 0);
+    EXPECT_EQ(cable.sim.moduleMemory(12, channel, 47), 33);
 }
 
 TEST_F(InfraRedWindowTest, CancelAtTheRoomZeroCautionSendsNothing) {

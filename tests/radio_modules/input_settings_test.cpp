@@ -110,6 +110,10 @@ TEST(InputSettingsTest, TimeBoxesAreCheckedWhenLeft) {
         {2, "59", true, "58"},
         {2, "-1", false, "Number must be between 0 and 60."},
         {2, "", true, "0"},
+        {1, "12abc", false, "Number must be between 0 and 60."},
+        {0, "0x20", false, "Number must be between 0 and 35."},
+        {2, "abc", false, "Number must be between 0 and 60."},
+        {1, " 12 ", true, " 12 "},
     };
     for (const Case& c : cases) {
         const TimeBoxCheck check = checkTimeBox(c.box, QString::fromLatin1(c.text));

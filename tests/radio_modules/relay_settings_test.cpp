@@ -20,8 +20,9 @@ TEST(RelaySettings, TimeoutsAcceptedRoundedAndRefused) {
         const char* shown;
     };
     const Case cases[] = {
-        {"60", 120, " 60"},  {"0.5", 1, " 0.5"},     {"127", 254, " 127"}, {"2.74", 5, " 2.5"},
-        {"0.74", 1, " 0.5"}, {"127.2", {}, nullptr}, {"0.4", {}, nullptr}, {"abc", {}, nullptr},
+        {"60", 120, " 60"},     {"0.5", 1, " 0.5"},     {"127", 254, " 127"}, {"2.74", 5, " 2.5"},
+        {"0.74", 1, " 0.5"},    {"127.2", {}, nullptr}, {"0.4", {}, nullptr}, {"abc", {}, nullptr},
+        {"12abc", {}, nullptr}, {" 12 ", 24, " 12"},    {"", {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -40,8 +41,8 @@ TEST(RelaySettings, ChangeoverRefusesTextWithoutANumber) {
         const char* typed;
         std::optional<int> delay;
     };
-    const Case cases[] = {{"50", 50},  {"0", 0}, {"500", 500}, {"51", 51},    {"-1", {}},
-                          {"501", {}}, {"", {}}, {"x", {}},    {" 12abc", 12}};
+    const Case cases[] = {{"50", 50}, {"0", 0},  {"500", 500},   {"51", 51},   {"-1", {}},  {"501", {}},
+                          {"", {}},   {"x", {}}, {" 12abc", {}}, {"0x20", {}}, {" 12 ", 12}};
     for (const Case& c : cases)
         EXPECT_EQ(relayChangeoverDelay(QString::fromLatin1(c.typed)), c.delay) << c.typed;
     EXPECT_EQ(relayChangeoverLines(50), QStringLiteral("ADD:33\rDA: 26\r"));

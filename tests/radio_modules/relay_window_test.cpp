@@ -11,6 +11,7 @@
 #include "relay_window.h"
 #include "shell/control_panel.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -76,6 +77,12 @@ class RelayWindowTest : public test::RadioModulesOverPty {
         edit->clear();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        processPendingEvents();
+    }
+    // A click on a tab of the strip.
+    static void chooseTab(int index) {
+        auto* strip = control<QTabBar>(QStringLiteral("TabStrip1"));
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(index).center());
         processPendingEvents();
     }
     static bool isWidth(int twips) { return window()->width() == twipsToPixels(twips); }
@@ -282,6 +289,56 @@ TEST_F(RelayWindowTest, ChangeoverIsSentInRangeAndARefusalKeepsTheLastAcceptedDe
     control<QPushButton>(QStringLiteral("Command2"))->setFocus(Qt::TabFocusReason);
     processPendingEvents();
     expectSent(QStringLiteral("ADD:33\rDA: 251\r"));
+}
+
+// A box that only starts with a number (or holds none) is refused as a whole, as the user types it and
+// presses Enter or Tab: the changeover box never sends the 12 of "12abc" while it shows "12abc", and the
+// module keeps the delay and timeout it had.
+TEST_F(RelayWindowTest, ABoxThatOnlyStartsWithANumberSendsNothing) {
+    RelayWindow* relay = open();
+    ASSERT_NE(relay, nullptr);
+    press(QStringLiteral("Check2_0"));
+    clearLines();
+    enter(QStringLiteral("Text1_0"), QStringLiteral("10"));
+    expectSent(QStringLiteral("ADD: 28\rDA: 20\r"));
+    chooseTab(2);
+    EXPECT_EQ(test::clippedTexts(relay), QStringList());
+    clearLines();
+    enter(QStringLiteral("Text3"), QStringLiteral("80"));
+    expectSent(QStringLiteral("ADD:33\rDA: 41\r"));
+    ASSERT_EQ(memory(33), 41);
+    ASSERT_EQ(memory(28), 20);
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* refusal;
+        const char* shownAfter;
+    };
+    const Case cases[] = {
+        {"Text3", "12abc", "Number must be between 0 and 500", "80"},
+        {"Text3", "0x20", "Number must be between 0 and 500", "80"},
+        {"Text3", " 1 2", "Number must be between 0 and 500", "80"},
+        {"Text1_0", "12abc", "Number must be between 0.5 and 127", "12abc"},
+        {"Text1_0", "5 s", "Number must be between 0.5 and 127", "5 s"},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+            SCOPED_TRACE(std::string(c.box) + " '" + c.typed + "' " + (key == Qt::Key_Tab ? "Tab" : "Enter"));
+            auto* box = control<QLineEdit>(QString::fromLatin1(c.box));
+            chooseTab(QString::fromLatin1(c.box) == QStringLiteral("Text3") ? 2 : 0);
+            test::retypeBox(box, QString::fromLatin1(c.typed));
+            clearLines();
+            env.messages.clear();
+            QTest::keyClick(box, key);
+            processPendingEvents();
+            EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.refusal)});
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.shownAfter));
+            EXPECT_TRUE(box->hasFocus());
+            expectSent(QString());
+        }
+    }
+    EXPECT_EQ(memory(33), 41);
+    EXPECT_EQ(memory(28), 20);
 }
 
 TEST_F(RelayWindowTest, UpdateWritesTheOptionsAndLatchBytes) {

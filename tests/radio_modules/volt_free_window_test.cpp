@@ -197,6 +197,30 @@ TEST_F(VoltFreeWindowTest, AddSaveAndDeleteLeaveTheRowsWithTheirLeadingBlanks) {
     EXPECT_EQ(rows(kRowsQuery).size(), 1);
 }
 
+// A room or channel box typed with text that only starts with a number names no room or channel: Save
+// writes the room and channel the lists show into the boxes and stores those, never "5abc", and Ident
+// then addresses that module.
+TEST_F(VoltFreeWindowTest, ARoomOrChannelBoxThatOnlyStartsWithANumberIsSavedAsTheListsShowIt) {
+    VoltFreeWindow* pir = open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    pir->activateWindow();
+    processPendingEvents();
+    EXPECT_EQ(test::clippedTexts(pir), QStringList());
+    test::retypeBox(control<QLineEdit>(QStringLiteral("txtRoom")), QStringLiteral("5abc"));
+    test::retypeBox(control<QLineEdit>(QStringLiteral("txtChannel")), QStringLiteral("3 x"));
+    EXPECT_EQ(control<QComboBox>(QStringLiteral("cmboRoom"))->currentIndex(), 5) << "typed 5, then letters";
+    EXPECT_EQ(control<QComboBox>(QStringLiteral("cmboChannel"))->currentIndex(), 2);
+    env.messages.clear();
+    press(QStringLiteral("cmdSave"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtRoom"))->text(), QStringLiteral(" 5"));
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("txtChannel"))->text(), QStringLiteral(" 3"));
+    EXPECT_EQ(rows(kRowsQuery), QStringList{" 5| 3|PIR|5A00C00007FE| "});
+    clearLines();
+    press(QStringLiteral("cmdIdent"));
+    EXPECT_EQ(lines(), (QStringList{"ro:5", "ch:3", "com:8"}));
+}
+
 TEST_F(VoltFreeWindowTest, BadRowsAreSkippedAndAnUnaddressableModuleGetsNothing) {
     insertRow(QStringLiteral("'2000', '1', 'PIR', '00', ' '"));
     insertRow(QStringLiteral("NULL, '1', 'PIR', '00', ' '"));
@@ -221,16 +245,22 @@ TEST_F(VoltFreeWindowTest, BadRowsAreSkippedAndAnUnaddressableModuleGetsNothing)
 }
 
 // A stored channel without a number is no channel 0: the module is not addressed at all.
+// A channel that is no number, or only starts with one, addresses nothing: no channel 0, nor channel 2.
 TEST_F(VoltFreeWindowTest, AChannelThatIsNoNumberAddressesNothing) {
     insertRow(QStringLiteral("'4', 'abc', 'PIR', '00', ' '"));
+    insertRow(QStringLiteral("'4', '2abc', 'PIR', '00', ' '"));
     open(QStringLiteral("mnuPIR"));
     ASSERT_EQ(listLines().value(1), QStringLiteral("Room 4 (Default Room) Channel abc"));
-    chooseLine(1);
-    env.messages.clear();
-    press(QStringLiteral("cmdIdent"));
-    EXPECT_EQ(lines(), QStringList());
-    ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Input Error"));
+    ASSERT_EQ(listLines().value(2), QStringLiteral("Room 4 (Default Room) Channel 2abc"));
+    for (const int line : {1, 2}) {
+        SCOPED_TRACE(line);
+        chooseLine(line);
+        env.messages.clear();
+        press(QStringLiteral("cmdIdent"));
+        EXPECT_EQ(lines(), QStringList());
+        ASSERT_EQ(env.messages.shown().size(), 1);
+        EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Input Error"));
+    }
 }
 
 TEST_F(VoltFreeWindowTest, ASilentModuleOrCancelStillGivesBothWindowsBack) {
@@ -447,6 +477,58 @@ TEST_F(VoltFreeWindowTest, ARefusedTimeBoxStopsTheClickAndEveryActionThatSendsOr
     minutes->setText(QStringLiteral("7"));
     press(QStringLiteral("Command1"));
     EXPECT_EQ(lines().mid(0, 6), (QStringList{"ro:4", "ch:15", "add: 51", "dat: 210", "add: 52", "dat: 0"}));
+}
+
+// A time box that only starts with a number, or holds none, is refused as a whole when Update is
+// clicked: no box keeps "12abc" while the module is sent its 12, and the hours and seconds boxes do not
+// turn such text into a number the user did not type. The module and the stored row keep their time.
+TEST_F(VoltFreeWindowTest, ATimeBoxThatOnlyStartsWithANumberIsRefusedAndNothingIsSent) {
+    VoltFreeWindow* pir = open(QStringLiteral("mnuPIR"));
+    chooseLine(0);
+    pir->activateWindow();
+    processPendingEvents();
+    EXPECT_EQ(test::clippedTexts(pir), QStringList());
+    const int lowByte = cable.sim.moduleMemory(4, 15, 51);
+    const int highByte = cable.sim.moduleMemory(4, 15, 52);
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"Text1_1", "12abc", "Number must be between 0 and 60."},
+        {"Text1_1", "0x20", "Number must be between 0 and 60."},
+        {"Text1_0", "1abc", "Number must be between 0 and 35."},
+        {"Text1_2", "30 s", "Number must be between 0 and 60."},
+        {"Text1_2", "abc", "Number must be between 0 and 60."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        auto* box = control<QLineEdit>(QString::fromLatin1(c.box));
+        const QString before = box->text();
+        test::retypeBox(box, QString::fromLatin1(c.typed));
+        env.messages.clear();
+        clearLines();
+        press(QStringLiteral("Command1"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.refusal)});
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(lines(), QStringList());
+        EXPECT_EQ(rows(kRowsQuery), QStringList{"4|15|PIR|5A00C00007FE| "});
+        test::retypeBox(box, before);
+    }
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 51), lowByte);
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 52), highByte);
+
+    // Typed as a number, the minutes go: 12 min is 360 units of 2 s.
+    test::retypeBox(control<QLineEdit>(QStringLiteral("Text1_1")), QStringLiteral("12"));
+    env.messages.clear();
+    clearLines();
+    press(QStringLiteral("Command1"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(lines().mid(0, 6), (QStringList{"ro:4", "ch:15", "add: 51", "dat: 104", "add: 52", "dat: 1"}));
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 51), 104);
+    EXPECT_EQ(cable.sim.moduleMemory(4, 15, 52), 1);
 }
 
 TEST_F(VoltFreeWindowTest, AfterAnUpdateTheProgressDialogGoesWithTheProjectWithoutACancelQuestion) {

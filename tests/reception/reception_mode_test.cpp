@@ -13,6 +13,7 @@
 #include "support/clipped_text.h"
 #include "support/recording_style_dialogs.h"
 #include "support/stub_windows.h"
+#include "support/user_gestures.h"
 #include "unlock_window.h"
 
 #include <QCheckBox>
@@ -363,7 +364,7 @@ TEST_F(ReceptionModeTest, PositionAndSizeBoxesRefuseTextWithoutANumber) {
     type(window, "Text9_0", QStringLiteral("abc"));
     EXPECT_EQ(held("IconWidth"), "1212") << "no reader ever sees the letters";
     click(window, "Command1");
-    ASSERT_EQ(boxes.texts(), QStringList{"Width (Pixels) must be a number."});
+    ASSERT_EQ(boxes.texts(), QStringList{"Width (Pixels) must be a whole number from 1 to 999999."});
     EXPECT_EQ(boxes.shown().constFirst().title, "Reception Desk");
     EXPECT_EQ(boxes.shown().constFirst().icon, MessageIcon::Exclamation);
     EXPECT_EQ(boxText(window, "Text9_0"), "1212");
@@ -383,16 +384,29 @@ TEST_F(ReceptionModeTest, PositionAndSizeBoxesRefuseTextWithoutANumber) {
         const char* refusal;  // empty: none
     };
     const Case cases[] = {
-        {"Text11_2", "BX2", "x", "", "Scene 2 X Position must be a number."},
-        {"Text12_6", "BYD", "-", "", "Down Y Position must be a number."},
-        {"Text19_1", "FormHeight", ".", "", "Form Height must be a number."},
-        {"Text20_0", "LogoX", "?", "", "Logo X must be a number."},
-        {"Text31_0", "GridWidth", "wide", "5412", "Grid Width must be a number."},
-        {"Text26", "ChannelWidth", "abc", "2772", "Channel Width must be a number."},
-        {"Text29_3", "S3SeparateTxtX", "abc", "7095", "Scene 3 Text X Position must be a number."},
-        {"Text9_1", "IconHeight", "-400", "-400", ""},
-        {"Text21_1", "GridY", "12abc", "12abc", ""},
-        {"Text24", "ChannelX", "", "", ""},
+        {"Text11_2", "BX2", "x", "",
+         "Scene 2 X Position must be a whole number from 0 to 999999, or left empty."},
+        {"Text12_6", "BYD", "-", "",
+         "Down Y Position must be a whole number from 0 to 999999, or left empty."},
+        {"Text19_1", "FormHeight", ".", "",
+         "Form Height must be a whole number from 1 to 999999, or left empty."},
+        {"Text20_0", "LogoX", "?", "", "Logo X must be a whole number from 0 to 999999, or left empty."},
+        {"Text31_0", "GridWidth", "wide", "5412",
+         "Grid Width must be a whole number from 1 to 999999, or left empty."},
+        {"Text26", "ChannelWidth", "abc", "2772", "Channel Width must be a whole number from 1 to 999999."},
+        {"Text29_3", "S3SeparateTxtX", "abc", "7095",
+         "Scene 3 Text X Position must be a whole number from 0 to 999999, or left empty."},
+        // Every key of a refused text leaves the record as it was; the number typed before the letters
+        // is the last one it took.
+        {"Text9_1", "IconHeight", "-400", "732", "Height (Pixels) must be a whole number from 1 to 999999."},
+        {"Text21_1", "GridY", "12abc", "12",
+         "Grid Y must be a whole number from 0 to 999999, or left empty."},
+        {"Text24", "ChannelX", "", "2940", "Channel X must be a whole number from 0 to 999999."},
+        {"Text11_3", "BX3", ".5", "",
+         "Scene 3 X Position must be a whole number from 0 to 999999, or left empty."},
+        {"Text20_1", "LogoY", "0x20", "0", "Logo Y must be a whole number from 0 to 999999, or left empty."},
+        {"Text12_1", "BY1", "&H20", "&H20", ""},
+        {"Text11_1", "BX1", " 500 ", " 500 ", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
@@ -409,7 +423,102 @@ TEST_F(ReceptionModeTest, PositionAndSizeBoxesRefuseTextWithoutANumber) {
     close(window);
     EXPECT_EQ(stored(QStringLiteral("IconWidth || ',' || IFNULL(BX2, 'NULL') || ',' || GridWidth || ',' || "
                                     "IconHeight")),
-              "1212,NULL,5412,-400");
+              "1212,NULL,5412,732");
+}
+
+// As a user empties a box: Ctrl+A, Backspace, letters, then Tab to leave it. No key of a text the box
+// refuses reaches the record, and so neither the desk nor the project: the record keeps the number it
+// held until a number the box takes is typed. Leaving names the box and its range and shows that number
+// again; only the boxes whose emptiness the desk reads as "not set" take nothing.
+TEST_F(ReceptionModeTest, AnEmptiedOrLetteredNumberBoxLeavesTheRecordAsItWas) {
+    registerSubsystem();
+    ReceptionMode* window = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    const QString fromZero = QStringLiteral(" must be a whole number from 0 to 999999");
+    const QString fromOne = QStringLiteral(" must be a whole number from 1 to 999999");
+    struct Box {
+        const char* name;
+        const char* field;
+        const char* caption;
+        bool fromOne;     // sizes: 1 and up
+        bool mayBeEmpty;  // empty means "not set"
+    };
+    const Box numberBoxes[] = {
+        {"Text9_0", "IconWidth", "Width (Pixels)", true, false},
+        {"Text9_1", "IconHeight", "Height (Pixels)", true, false},
+        {"Text26", "ChannelWidth", "Channel Width", true, false},
+        {"Text27", "ChannelHeight", "Channel Height", true, false},
+        {"Text24", "ChannelX", "Channel X", false, false},
+        {"Text25", "ChannelY", "Channel Y", false, false},
+        {"Text19_0", "FormWidth", "Form Width", true, true},
+        {"Text19_1", "FormHeight", "Form Height", true, true},
+        {"Text31_0", "GridWidth", "Grid Width", true, true},
+        {"Text31_1", "GridHeight", "Grid Height", true, true},
+        {"Text21_0", "GridX", "Grid X", false, true},
+        {"Text21_1", "GridY", "Grid Y", false, true},
+        {"Text20_0", "LogoX", "Logo X", false, true},
+        {"Text20_1", "LogoY", "Logo Y", false, true},
+        {"Text11_0", "BX0", "Off X Position", false, true},
+        {"Text11_4", "BX4", "Scene 4 X Position", false, true},
+        {"Text11_5", "BXU", "Up X Position", false, true},
+        {"Text12_0", "BY0", "Off Y Position", false, true},
+        {"Text12_6", "BYD", "Down Y Position", false, true},
+        {"Text29_1", "S1SeparateTxtX", "Scene 1 Text X Position", false, true},
+        {"Text30_4", "S4SeparateTxtY", "Scene 4 Text Y Position", false, true},
+    };
+    // Positions first, so that every box holds a number to keep.
+    boxes.answers = {MessageAnswer::Yes};
+    click(window, "Command5");
+    for (const Box& b : numberBoxes) {
+        SCOPED_TRACE(b.name);
+        auto* box = child<QLineEdit>(window, b.name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        const QString before = held(b.field);
+        if (before.isEmpty()) {
+            QTest::keyClicks(box, QStringLiteral("480"));
+            ASSERT_EQ(held(b.field), "480");
+        }
+        const QString kept = held(b.field);
+        boxes.clear();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        EXPECT_EQ(held(b.field), b.mayBeEmpty ? QString() : kept) << "emptied";
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        EXPECT_EQ(held(b.field), b.mayBeEmpty ? QString() : kept) << "letters";
+        QTest::keyClick(box, Qt::Key_Tab);
+        const QString refusal = QString::fromLatin1(b.caption) + (b.fromOne ? fromOne : fromZero) +
+                                (b.mayBeEmpty ? QStringLiteral(", or left empty.") : QStringLiteral("."));
+        EXPECT_EQ(boxes.texts(), QStringList{refusal});
+        EXPECT_EQ(box->text(), held(b.field));
+        // Emptied and left: refused where the desk would read 0, "not set" elsewhere.
+        boxes.clear();
+        retypeBox(box, QString());
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(boxes.texts(), b.mayBeEmpty ? QStringList() : QStringList{refusal});
+        EXPECT_EQ(box->text(), b.mayBeEmpty ? QString() : kept);
+        EXPECT_EQ(held(b.field), b.mayBeEmpty ? QString() : kept);
+    }
+    // The desk shows the buttons at the size the record kept.
+    boxes.clear();
+    click(window, "Command1");
+    EXPECT_EQ(boxes.texts(), QStringList());
+    QWidget* desk = WindowRegistry::byName(QStringLiteral("reception"));
+    ASSERT_NE(desk, nullptr);
+    for (const char* button : {"Command3_0", "Command3_2", "Command1_1"}) {
+        const QWidget* shown = desk->findChild<QWidget*>(QString::fromLatin1(button));
+        EXPECT_EQ(shown->size(), QSize(twipsToPixels(1212), twipsToPixels(732))) << button;
+    }
+    // Stored as the record held them; a box emptied where that means "not set" stays as it was stored.
+    close(window);
+    for (const auto& [column, value] : {std::pair{"IconWidth", "1212"},
+                                        {"IconHeight", "732"},
+                                        {"ChannelX", "2940"},
+                                        {"ChannelWidth", "2772"},
+                                        {"LogoX", "NULL"},
+                                        {"BX0", "NULL"}})
+        EXPECT_EQ(stored(QString::fromLatin1(column)), QString::fromLatin1(value)) << column;
 }
 
 TEST_F(ReceptionModeTest, TheSixDigitBoxTakesHexadecimalDigitsOnly) {
@@ -519,8 +628,8 @@ TEST_F(ReceptionModeTest, ThePasswordShowsOnlyWhatWasTyped) {
 
 TEST_F(ReceptionModeTest, BoxesTakeNoMoreThanTheirFieldsSize) {
     ReceptionMode* window = open();
-    type(window, "Text19_0", QString(20, QLatin1Char('9')));
-    EXPECT_EQ(boxText(window, "Text19_0"), QString(16, QLatin1Char('9')));
+    type(window, "Text11_1", QString(20, QLatin1Char('0')));
+    EXPECT_EQ(boxText(window, "Text11_1"), QString(16, QLatin1Char('0')));
     type(window, "Text13", QString(40, QLatin1Char('t')));
     EXPECT_EQ(held("FormTitle").size(), 32);
     auto* contact = child<QPlainTextEdit>(window, "Text7");
@@ -531,7 +640,7 @@ TEST_F(ReceptionModeTest, BoxesTakeNoMoreThanTheirFieldsSize) {
     EXPECT_EQ(held("Contact").size(), 255);
     EXPECT_TRUE(held("Contact").startsWith(QStringLiteral("Front desk\r\ncc")));
     close(window);
-    EXPECT_EQ(stored(QStringLiteral("length(FormWidth) || ',' || length(Contact)")), "16,255");
+    EXPECT_EQ(stored(QStringLiteral("length(BX1) || ',' || length(Contact)")), "16,255");
 }
 
 TEST_F(ReceptionModeTest, ReopeningReloadsTheRow) {

@@ -107,7 +107,7 @@ TEST_F(ReceptionSettingsTest, ReadersInterpretTheTexts) {
         bool on;
     } cases[] = {
         {"FormWidth", "8000", 8000, 8000, false}, {"FormWidth", "", 0, 0, false},
-        {"FormWidth", " 12.5x", 12.5, 12, false}, {"FontSize", "40000", 40000, 0, false},
+        {"FontSize", " 12.5", 12.5, 12, false},   {"FontSize", "40000", 40000, 0, false},
         {"FontBold", "True", 0, 0, true},         {"FontBold", "TRUE", 0, 0, false},
         {"FontBold", "true", 0, 0, false},        {"backColour", "&H8000000F&", 2147483663.0, 0, false},
     };
@@ -124,8 +124,9 @@ TEST_F(ReceptionSettingsTest, ReadersInterpretTheTexts) {
         settings.setText(QStringLiteral("Enable"), QString::fromLatin1(text));
         EXPECT_EQ(settings.startsInReceptionDesk(), ticked) << text;
     }
-    // A position or size takes a number or nothing; text without a number changes nothing.
-    for (const char* text : {"abc", "-", " ", "1e400"}) {
+    // A position or size takes a whole number in its range or nothing; any other text changes nothing,
+    // also one that starts with a number.
+    for (const char* text : {"abc", "-", " ", "1e400", "12abc", "0x20", "12.5", "-5", "1000000"}) {
         EXPECT_FALSE(settings.setText(QStringLiteral("BX1"), QString::fromLatin1(text))) << text;
         EXPECT_EQ(settings.text(QStringLiteral("BX1")), QStringLiteral("-")) << text;
     }
@@ -136,8 +137,8 @@ TEST_F(ReceptionSettingsTest, ReadersInterpretTheTexts) {
 
 TEST_F(ReceptionSettingsTest, TextsAreCutToTheirFieldsSize) {
     ReceptionSettings settings(gDatabasePath);
-    settings.setText(QStringLiteral("FormWidth"), QStringLiteral("12345678901234567890"));
-    EXPECT_EQ(settings.text(QStringLiteral("FormWidth")), "1234567890123456");
+    settings.setText(QStringLiteral("FontBold"), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(settings.text(QStringLiteral("FontBold")), "1234567890123456");
     settings.setText(QStringLiteral("Contact"), QString(300, QLatin1Char('c')));
     EXPECT_EQ(settings.text(QStringLiteral("Contact")).size(), 255);
     EXPECT_EQ(ReceptionSettings::fieldSize(QStringLiteral("FormTitle")), 32);
@@ -189,13 +190,13 @@ TEST_F(ReceptionSettingsTest, ChangingABoxRebuildsTheOptionField) {
 TEST_F(ReceptionSettingsTest, StoringWritesTheChangedFieldsAndHashesTheClearPassword) {
     ReceptionSettings settings(gDatabasePath);
     settings.setText(QStringLiteral("FormWidth"), QStringLiteral("8000"));
-    settings.setText(QStringLiteral("ChannelX"), QString());
+    settings.setText(QStringLiteral("GridWidth"), QString());
     settings.setStartsInReceptionDesk(true);
     settings.setText(QStringLiteral("FormTitle"), QStringLiteral("x'); DROP TABLE reception; --"));
     ASSERT_TRUE(settings.store().ok);
     EXPECT_EQ(stored(QStringLiteral("FormWidth")), "8000");
-    EXPECT_EQ(stored(QStringLiteral("ChannelX")), "");
-    EXPECT_EQ(stored(QStringLiteral("typeof(ChannelX)")), "text");
+    EXPECT_EQ(stored(QStringLiteral("GridWidth")), "");
+    EXPECT_EQ(stored(QStringLiteral("typeof(GridWidth)")), "text");
     EXPECT_EQ(stored(QStringLiteral("Enable")), "1");
     EXPECT_EQ(stored(QStringLiteral("typeof(Enable)")), "integer");
     EXPECT_EQ(stored(QStringLiteral("FormTitle")), "x'); DROP TABLE reception; --");

@@ -2,6 +2,7 @@
 #include "common/message_box.h"
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "common/wait.h"
 #include "common/window_registry.h"
 #include "database_test_support.h"
 #include "device_identity.h"
@@ -17,6 +18,7 @@
 #include "sim_interface_identity.h"
 #include "support/clipped_text.h"
 #include "support/loopback_http_server.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 namespace kestal::test {
 namespace {
@@ -384,6 +387,53 @@ TEST_F(GroupsTest, ActiveFollowsBitSixAndKeepsTheLowBits) {
     previous();
     EXPECT_EQ(groupRow(2, "groupFlags"), "7");
     EXPECT_TRUE(active->isChecked());
+}
+
+// As a user retypes the group number or flags: Ctrl+A, Backspace, the text, Tab. A text its byte of the
+// remote's group record cannot carry is refused naming the box and its range; the box keeps the focus
+// and the row keeps its value, also when the navigator moves on.
+TEST_F(GroupsTest, GroupNumberAndFlagsTakeOnlyAByte) {
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString rowBefore = groupRow(1, "groupNumber, groupFlags");
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* refusal;
+    };
+    for (const Case& c :
+         {Case{"Text5", "abc", "Group number must be a whole number from 0 to 255."},
+          Case{"Text5", "", "Group number must be a whole number from 0 to 255."},
+          Case{"Text5", "300", "Group number must be a whole number from 0 to 255."},
+          Case{"Text5", "1abc", "Group number must be a whole number from 0 to 255."},
+          Case{"Text4", "12.7", "Group flags must be a whole number from 0 to 255, or left empty."},
+          Case{"Text4", "-1", "Group flags must be a whole number from 0 to 255, or left empty."}}) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        auto* box = control<QLineEdit>(window, QString::fromLatin1(c.box));
+        retypeBox(box, QString::fromLatin1(c.typed));
+        env.messages.clear();
+        QTest::keyClick(box, Qt::Key_Tab);
+        processPendingEvents();
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.refusal)});
+        EXPECT_TRUE(box->hasFocus());
+        next();
+        EXPECT_EQ(control<QLineEdit>(window, QStringLiteral("Text5"))->text(),
+                  QString::fromLatin1(c.box) == "Text5" ? QString::fromLatin1(c.typed) : QStringLiteral("1"))
+            << "the group stays shown";
+        EXPECT_EQ(groupRow(1, "groupNumber, groupFlags"), rowBefore);
+        // Mended, the box is left and the row takes it.
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("1"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        processPendingEvents();
+    }
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Group flags must be a whole number from 0 to 255, or left empty."});
+    next();
+    EXPECT_EQ(caption(), "Group 2");
+    EXPECT_EQ(groupRow(1, "groupNumber, groupFlags"), "1|1");
+    EXPECT_EQ(clippedTexts(window), QStringList());
 }
 
 TEST_F(GroupsTest, WhatIsTypedSurvivesClosingAndQuitting) {

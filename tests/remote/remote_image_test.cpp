@@ -1,5 +1,6 @@
 // The remote's configuration image as pure functions: the header update, each record in its slot, and
 // the values that cannot go into a byte as they stand.
+#include "group_rules.h"
 #include "remote_config_image.h"
 #include "remote_config_upload.h"
 #include "remote_firmware_download.h"
@@ -95,14 +96,14 @@ TEST(RemoteImage, AButtonLeavesBytesThreeToFiveUnset) {
 }
 
 TEST(RemoteImage, GroupsFromTheirBoxes) {
-    QStringList members{"12", "300", "-4", "254", "255", " 7", "abc", "3.5"};
+    QStringList members{"12", "255", "", "254", "255", " 7 ", "0", "4"};
     const std::optional<RemoteGroupRecord> group = remoteGroupRecord(
         {QStringLiteral(" 9"), QStringLiteral("192"), QStringLiteral("Upstairs landing"), members});
     ASSERT_TRUE(group);
     EXPECT_EQ(group->number, 9);
     EXPECT_EQ(group->flags, 64) << "bit 7 is never sent";
-    // "abc" is no room 0 (every room) but an empty slot.
-    const std::array<quint8, 16> expectedMembers{12,  255, 255, 254, 255, 7,   255, 4,
+    // An empty box is an empty slot, not room 0 (every room); so are missing boxes.
+    const std::array<quint8, 16> expectedMembers{12,  255, 255, 254, 255, 7,   0,   4,
                                                  255, 255, 255, 255, 255, 255, 255, 255};
     EXPECT_EQ(group->members, expectedMembers);
 
@@ -126,11 +127,22 @@ TEST(RemoteImage, GroupsFromTheirBoxes) {
     for (const char* flags : {"-1", "70000", "256", "1e30"}) {
         const RemoteGroupBoxes boxes{QStringLiteral("1"), QString::fromLatin1(flags), {}, {}};
         EXPECT_FALSE(remoteGroupRecord(boxes)) << flags;
-        EXPECT_EQ(groupRefusal(boxes), GroupRefusal::Flags) << flags;
+        EXPECT_EQ(groupRefusal(boxes).box, GroupRefusal::Box::Flags) << flags;
     }
-    for (const char* number : {"256", "-1", "70000", "255.5", "abc", ""})
+    for (const char* number : {"256", "-1", "70000", "255.5", "abc", "", "12.7", "1abc"})
         EXPECT_FALSE(remoteGroupRecord({QString::fromLatin1(number), {}, {}, {}})) << number;
     EXPECT_EQ(remoteGroupRecord({QStringLiteral("255"), {}, {}, {}})->number, 255);
+    // A member no slot can hold is refused and named, never sent as an empty slot.
+    for (const char* member : {"300", "-1", "abc", "12.7", "12abc", "256", "1e30"}) {
+        const RemoteGroupBoxes boxes{QStringLiteral("1"), {}, {}, {"5", "", QString::fromLatin1(member)}};
+        EXPECT_FALSE(remoteGroupRecord(boxes)) << member;
+        EXPECT_EQ(groupRefusal(boxes).box, GroupRefusal::Box::Member) << member;
+        EXPECT_EQ(groupRefusal(boxes).member, 3) << member;
+    }
+    EXPECT_EQ(groupMemberRefusal(3),
+              "Group member 3 must be a whole number from 0 to 254, or 255 for an empty slot.");
+    EXPECT_EQ(groupNumberRefusal(), "Group number must be a whole number from 0 to 255.");
+    EXPECT_EQ(groupFlagsRefusal(), "Group flags must be a whole number from 0 to 255, or left empty.");
 }
 
 TEST(RemoteImage, HouseNumbersOfTheHouseBox) {
@@ -140,8 +152,8 @@ TEST(RemoteImage, HouseNumbersOfTheHouseBox) {
     };
     // No number is refused like a house out of range, not taken as house 0.
     const Case cases[] = {{"5", 5},      {" 255", 255}, {"0", 0},      {"", {}},
-                          {"300", {}},   {"-1", {}},    {"255.4", {}}, {"2.5", 2},
-                          {"12abc", 12}, {"1e308", {}}, {"&HFF", 255}, {"abc", {}}};
+                          {"300", {}},   {"-1", {}},    {"255.4", {}}, {"2.5", {}},
+                          {"12abc", {}}, {"1e308", {}}, {"&HFF", 255}, {"abc", {}}};
     for (const Case& c : cases) {
         const std::optional<quint8> house = remoteHouseByte(QString::fromLatin1(c.text));
         EXPECT_EQ(house ? std::optional<int>(*house) : std::nullopt, c.house) << c.text;

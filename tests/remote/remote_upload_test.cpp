@@ -18,6 +18,7 @@
 #include "sim_remote.h"
 #include "support/clipped_text.h"
 #include "support/silence_then_cancel.h"
+#include "support/user_gestures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -191,7 +193,7 @@ TEST_F(RemoteUploadTest, TheRecordsAndTheHeaderAsTheRemoteHoldsThem) {
     control<QLineEdit>(window, QStringLiteral("Text4"))->setText(QStringLiteral("192"));
     control<QLineEdit>(window, QStringLiteral("Text1"))->setText(QStringLiteral("Upstairs landing"));
     control<QLineEdit>(window, QStringLiteral("Text3_1"))->setText(QStringLiteral("12"));
-    control<QLineEdit>(window, QStringLiteral("Text3_2"))->setText(QStringLiteral("300"));
+    control<QLineEdit>(window, QStringLiteral("Text3_2"))->setText(QStringLiteral("255"));
     control<QLineEdit>(window, QStringLiteral("Text3_3"))->setText(QStringLiteral("254"));
     setHouseText(QStringLiteral("5"));
     clearTraffic();
@@ -245,7 +247,7 @@ TEST_F(RemoteUploadTest, TheRecordsAndTheHeaderAsTheRemoteHoldsThem) {
     // The typed group went into the table, and the navigator stays on the sixteenth group.
     EXPECT_EQ(sqliteRows(defaultDatabase(), QStringLiteral("SELECT groupFlags, groupName, groupMember2 FROM "
                                                            "Groups WHERE groupNumber = 1")),
-              QStringList{"192|Upstairs landing|300"});
+              QStringList{"192|Upstairs landing|255"});
     EXPECT_EQ(window->currentGroup(), 15);
     EXPECT_EQ(control<QLabel>(window, QStringLiteral("lblHouse"))->text(), "House= 5");
     EXPECT_TRUE(control<QLabel>(window, QStringLiteral("lblHouse"))->isVisible());
@@ -283,7 +285,37 @@ TEST_F(RemoteUploadTest, AHouseNumberOutsideAByteBecomesOne) {
         EXPECT_EQ(written().value(0), 0);
         expectRestored();
     }
-    EXPECT_EQ(config(QStringLiteral("HouseId")).toString(), "0");
+    // House 0 is the remote's to take, but no house the main window's box stores: the project keeps the
+    // 1 the upload put there.
+    EXPECT_EQ(config(QStringLiteral("HouseId")).toString(), "1");
+}
+
+// A house typed into the main window's house box that only starts with a number, or holds a fraction,
+// is no house for the remote: Upload warns, writes house 1 and the box shows the 1 it wrote, never the
+// house box showing "12abc" while the remote holds house 12.
+TEST_F(RemoteUploadTest, AHouseBoxThatOnlyStartsWithANumberIsNoHouseForTheRemote) {
+    remoteConfigLists() = listsOfSizes(1, 0, 0, 0);
+    auto* house = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text5"));
+    ASSERT_NE(house, nullptr);
+    house->setEnabled(true);
+    for (const char* typed : {"12abc", "2.5", "0x20"}) {
+        SCOPED_TRACE(typed);
+        mainWindow()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+        retypeBox(house, QString::fromLatin1(typed));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        clearTraffic();
+        QTest::mouseClick(control<QPushButton>(window, QStringLiteral("Command1")), Qt::LeftButton);
+        processPendingEvents();
+        EXPECT_EQ(env.messages.texts(), QStringList{kInvalidHouseText});
+        EXPECT_EQ(static_cast<quint8>(remote->block(0)[0]), 1);
+        EXPECT_EQ(house->text(), QStringLiteral("1"));
+        EXPECT_EQ(control<QLabel>(window, QStringLiteral("lblHouse"))->text(), "House= 1");
+        EXPECT_EQ(config(QStringLiteral("HouseId")).toString(), "1");
+        expectRestored();
+    }
+    EXPECT_EQ(clippedTexts(window), QStringList());
 }
 
 TEST_F(RemoteUploadTest, NothingIsErasedOrWrittenAfterAFailedReadAndAFailedWriteStopsTheUpload) {
@@ -520,6 +552,105 @@ TEST_F(RemoteUploadTest, RefusalsComeBeforeAnyTraffic) {
         EXPECT_TRUE(uploading() == nullptr || !uploading()->isVisible());
         EXPECT_TRUE(window->isEnabled());
     }
+}
+
+// As a user types a member room: Ctrl+A, Backspace, the text, then a click on Refresh or Upload. A
+// member that is no whole number 0 to 254 (or 255 for an empty slot) is refused naming its box and
+// range before anything is erased or written: the remote's memory and the Groups row stay as they were,
+// and the box keeps the focus until it is mended. A member the remote takes then goes out.
+TEST_F(RemoteUploadTest, AMemberNoSlotCanHoldIsRefusedBeforeTheRemoteIsTouched) {
+    remoteConfigLists() = listsOfSizes(2, 0, 0, 0);
+    runSqliteScript(defaultDatabase(), QStringLiteral("UPDATE Groups SET groupMember2 = 5 WHERE rowid = 1;"));
+    window->close();
+    openWindow();
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    upload();
+    ASSERT_EQ(remote->block(145).mid(2, 3), QByteArray("\xFF\x05\xFF", 3));
+    // The progress dialog took the activation; the user comes back to the window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto memoryNow = [this] {
+        QList<QByteArray> blocks;
+        for (int block = 0; block <= 505; ++block)
+            blocks.append(remote->block(block));
+        return blocks;
+    };
+    const auto groupsRow = [this] {
+        return sqliteRows(defaultDatabase(), QStringLiteral("SELECT * FROM Groups ORDER BY rowid"));
+    };
+    const QList<QByteArray> memoryBefore = memoryNow();
+    const QStringList rowsBefore = groupsRow();
+    auto* member = control<QLineEdit>(window, QStringLiteral("Text3_2"));
+    const QString refusal =
+        QStringLiteral("Group member 2 must be a whole number from 0 to 254, or 255 for an empty slot.");
+    for (const char* typed : {"300", "-1", "abc", "12.7", "12abc"}) {
+        for (const char* button : {"Command5", "Command1"}) {
+            SCOPED_TRACE(std::string(typed) + " then " + button);
+            window->showGroup(0);
+            retypeBox(member, QString::fromLatin1(typed));
+            clearTraffic();
+            QTest::mouseClick(control<QPushButton>(window, QString::fromLatin1(button)), Qt::LeftButton);
+            processPendingEvents();
+            EXPECT_EQ(env.messages.texts(), QStringList{refusal});
+            EXPECT_EQ(env.messages.shown().value(0).title, "Trouble");
+            EXPECT_TRUE(member->hasFocus());
+            EXPECT_EQ(member->text(), QString::fromLatin1(typed));
+            // Every try to leave the box refuses it again; an Upload that does not move the focus (its
+            // access key) finds the box still refused and sends nothing either.
+            env.messages.clear();
+            QTest::mouseClick(control<QPushButton>(window, QStringLiteral("Command1")), Qt::LeftButton);
+            processPendingEvents();
+            EXPECT_EQ(env.messages.texts(), QStringList{refusal});
+            env.messages.clear();
+            upload();
+            EXPECT_EQ(env.messages.texts(), QStringList());
+            EXPECT_TRUE(member->hasFocus());
+            EXPECT_EQ(lines(), QStringList());
+            EXPECT_EQ(written(), QList<int>());
+            EXPECT_TRUE(memoryNow() == memoryBefore);
+            EXPECT_EQ(groupsRow(), rowsBefore);
+            // Neither the navigator nor closing stores the refused text.
+            click(control<QWidget>(window, QStringLiteral("Data1")), QStringLiteral("Next"));
+            EXPECT_EQ(window->currentGroup(), 0);
+            EXPECT_EQ(groupsRow(), rowsBefore);
+        }
+    }
+    window->close();
+    EXPECT_EQ(groupsRow(), rowsBefore);
+
+    // Mended, the member goes into the row and to the remote.
+    openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* mended = control<QLineEdit>(window, QStringLiteral("Text3_2"));
+    retypeBox(mended, QStringLiteral("12"));
+    clearTraffic();
+    QTest::mouseClick(control<QPushButton>(window, QStringLiteral("Command1")), Qt::LeftButton);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(remote->block(145).mid(2, 3), QByteArray("\xFF\x0C\xFF", 3));
+    EXPECT_EQ(
+        sqliteRows(defaultDatabase(), QStringLiteral("SELECT groupMember2 FROM Groups WHERE rowid = 1")),
+        QStringList{"12"});
+    expectRestored();
+}
+
+// A member stored in the project that no slot can hold (an older project, another tool) is refused like
+// a typed one, before the erase.
+TEST_F(RemoteUploadTest, AStoredMemberNoSlotCanHoldIsNamedBeforeTheErase) {
+    window->close();
+    runSqliteScript(
+        defaultDatabase(),
+        QStringLiteral("UPDATE Groups SET groupMember7 = 300, groupName = 'Garden' WHERE rowid = 3;"));
+    openWindow();
+    remoteConfigLists() = listsOfSizes(2, 0, 0, 0);
+    clearTraffic();
+    upload();
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{"Group 3 (\"Garden\") has the member 7 \"300\", which the remote cannot hold.  Give it a "
+                    "room from 0 to 254, or 255 for an empty slot, then upload again."});
+    EXPECT_EQ(lines(), QStringList());
+    EXPECT_EQ(remote->erasures(), 0);
 }
 
 TEST_F(RemoteUploadTest, OnlyTheFirstRecordsOfLongListsFitTheRemote) {

@@ -151,11 +151,11 @@ TEST_F(AddRoomsWindowTest, NumbersOutOfRangeAreRefusedAndFractionsRounded) {
     EXPECT_EQ(number()->text(), QStringLiteral("233"));
 }
 
-// Text that holds no number, or one too large to hold, is no room 0: it is refused like a number out of
-// range, and nothing is stored.
+// Text that holds no number, or one too large to hold, is no room 0, and text that only starts with a
+// number is not that room: it is refused like a number out of range, and nothing is stored.
 TEST_F(AddRoomsWindowTest, TextWithoutANumberIsRefusedWithTheRangeMessage) {
     openAddRooms();
-    for (const char* refused : {"abc", "", "  ", "1e400", "99999999999999999999", "1e30"}) {
+    for (const char* refused : {"abc", "", "  ", "1e400", "99999999999999999999", "1e30", "12abc", "0x20"}) {
         SCOPED_TRACE(refused);
         env.messages.clear();
         typeNumber(QString::fromLatin1(refused));

@@ -210,7 +210,8 @@ TEST_F(ChannelWindowTest, RoomNumbersTypedKeyByKey) {
          1},
         // "-" alone is no number and addresses nothing (not room 0, every room); -7 is out of range.
         {"a sign", [this] { retypeRoom(QStringLiteral("-7")); }, {}, 1},
-        {"letters", [this] { retypeRoom(QStringLiteral("9x")); }, {"ro 9", "ro:9", "ro 9"}, 9},
+        // Text that only starts with a number addresses nothing more: the 9 was addressed as typed.
+        {"letters", [this] { retypeRoom(QStringLiteral("9x")); }, {"ro 9", "ro:9"}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,6 +234,19 @@ TEST_F(ChannelWindowTest, LeavingTheRoomNumberChecksItsRange) {
     EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Room"));
     EXPECT_EQ(env.messages.shown().value(0).icon, MessageIcon::Critical);
     EXPECT_TRUE(text3->hasFocus());
+    // A room number is a whole number: a fraction, or text that only starts with a number, is refused
+    // as typed, and it addresses nothing meanwhile.
+    for (const char* typed : {"12.5", "12abc"}) {
+        SCOPED_TRACE(typed);
+        env.messages.clear();
+        test::retypeBox(text3, QString::fromLatin1(typed));
+        clearLines();
+        QTest::keyClick(text3, Qt::Key_Tab);
+        processPendingEvents();
+        EXPECT_EQ(env.messages.texts(), QStringList{kRoomRange});
+        EXPECT_TRUE(text3->hasFocus());
+        EXPECT_EQ(lines(), QStringList());
+    }
 
     env.messages.clear();
     env.messages.answers = {MessageAnswer::No};
@@ -634,8 +648,9 @@ TEST_F(ChannelWindowTest, ARoomTheMainRoomBoxCannotAddressIsNeverCopiedIntoIt) {
         {"'abc'", {}, "7", 7},
         // The editor addresses rooms up to 1000; the main window's box stays on its own room.
         {"300", {"ro  44, 1", "ro  44, 1"}, "7", 300},
+        // A fraction is no room: neither the editor nor the main window addresses the 14 it rounds to.
+        {"13.5", {}, "7", 7},
         // The main window addresses the room the editor does.
-        {"13.5", {"ro 14", "ro:14", "ro 14"}, "14", 14},
         {"9", {"ro 9", "ro:9", "ro 9"}, "9", 9},
     };
     for (const Case& c : cases) {

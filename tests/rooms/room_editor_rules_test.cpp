@@ -22,15 +22,17 @@ TEST(RoomAddressLine, FormsByRange) {
         // Only plain digits go out as typed; other text goes out as the number it stands for.
         {"012", "ro 012", 12},
         {" 7", "ro 7", 7},
-        {"12abc", "ro 12", 12},
-        {"12.5", "ro 12", 12},
-        {"13.5", "ro 14", 14},
+        // Nor does text that only starts with a number, or a fraction: the box would show another room.
+        {"12abc", nullptr, 0},
+        {"12.5", nullptr, 0},
+        {"13.5", nullptr, 0},
+        {"12.0", "ro 12", 12},
         // Text without a number addresses nothing: "ro 0" would reach every room.
         {"abc", nullptr, 0},
         {"", nullptr, 0},
         {"1e400", nullptr, 0},
         {"&H10", "ro 16", 16},
-        {"255.6", "ro  0, 1", 256},
+        {"255.6", nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -46,15 +48,14 @@ TEST(RoomAddressLine, FormsByRange) {
 }
 
 TEST(RoomAddressLine, PastedLineEndsNeverReachTheLine) {
-    const auto line = roomAddressLine(QStringLiteral("12\rsc 4"));
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->line, QStringLiteral("ro 12"));
+    EXPECT_FALSE(roomAddressLine(QStringLiteral("12\rsc 4")));
+    EXPECT_FALSE(roomAddressLine(QStringLiteral("12\r")));
 }
 
 TEST(RoomNumberRange, NumbersFromZeroToAThousand) {
-    for (const char* accepted : {"0", "1000", " 12", "12.5", "&H10"})
+    for (const char* accepted : {"0", "1000", " 12", "12.0", "&H10"})
         EXPECT_TRUE(isRoomNumberInRange(QString::fromLatin1(accepted))) << accepted;
-    for (const char* refused : {"", "-1", "1001", "12abc", "abc", "1000.5"})
+    for (const char* refused : {"", "-1", "1001", "12abc", "abc", "1000.5", "12.5"})
         EXPECT_FALSE(isRoomNumberInRange(QString::fromLatin1(refused))) << refused;
 }
 

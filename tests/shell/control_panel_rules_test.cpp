@@ -48,9 +48,11 @@ TEST(ControlPanelRulesTest, OnlyNumbersTheBoxesCanAddressAreHandedToThem) {
         {"0", 0, std::nullopt},
         {"1", 1, 1},
         {" 12", 12, 12},
-        {"12abc", 12, 12},
-        {"13.5", 14, 14},
-        {"255.4", 255, 255},
+        // Only a whole number as the whole text: the window handing it over shows no other room.
+        {"12abc", std::nullopt, std::nullopt},
+        {"13.5", std::nullopt, std::nullopt},
+        {"255.4", std::nullopt, std::nullopt},
+        {"12.0", 12, 12},
         {"255.5", std::nullopt, std::nullopt},
         {"256", std::nullopt, std::nullopt},
         {"1234", std::nullopt, std::nullopt},
@@ -93,9 +95,10 @@ TEST(ControlPanelRulesTest, HouseCommandCarriesTheNumberNotTheText) {
         QString line;
     };
     const Case cases[] = {
-        {"12", true, "ho:12"},    {"12abc", true, "ho:12"}, {" 7", true, "ho:7"},
-        {"255", true, "ho:255"},  {"1", true, "ho:1"},      {"0", false, "ho:0"},
-        {"256", false, "ho:256"}, {"", false, "ho:0"},      {"x;ro:1", false, "ho:0"},
+        {"12", true, "ho:12"},    {"12abc", false, "ho:12"}, {" 7", true, "ho:7"},
+        {"255", true, "ho:255"},  {"1", true, "ho:1"},       {"0", false, "ho:0"},
+        {"256", false, "ho:256"}, {"", false, "ho:0"},       {"x;ro:1", false, "ho:0"},
+        {"12.5", false, "ho:12"}, {"0x20", false, "ho:0"},   {" 12 ", true, "ho:12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -409,10 +409,10 @@ TEST_F(ControlPanelTest, HouseChangeIsAskedForAndSendsTheNumber) {
     const Case cases[] = {
         {"1", MessageAnswer::Ok, "", {}, "1", 1},
         {"12", MessageAnswer::Ok, kHouseQuestion, {"ho:12"}, "12", 12},
-        {"9abc", MessageAnswer::Ok, kHouseQuestion, {"ho:9"}, "9abc", 9},
-        {"40", MessageAnswer::Cancel, kHouseQuestion, {}, "9abc", 9},
-        {"0", MessageAnswer::Ok, kHouseRange, {}, "9abc", 9},
-        {"256", MessageAnswer::Ok, kHouseRange, {}, "9abc", 9},
+        {" 9", MessageAnswer::Ok, kHouseQuestion, {"ho:9"}, " 9", 9},
+        {"40", MessageAnswer::Cancel, kHouseQuestion, {}, " 9", 9},
+        {"0", MessageAnswer::Ok, kHouseRange, {}, " 9", 9},
+        {"256", MessageAnswer::Ok, kHouseRange, {}, " 9", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -436,6 +436,52 @@ TEST_F(ControlPanelTest, HouseChangeIsAskedForAndSendsTheNumber) {
         EXPECT_EQ(shown.icon, question ? MessageIcon::Question : MessageIcon::Critical);
         EXPECT_EQ(shown.buttons, question ? MessageButtons::OkCancel : MessageButtons::Ok);
     }
+}
+
+// A house box that holds no whole house number (emptied, lettered, a fraction, text that only starts
+// with a number) is refused as a whole, by Enter and by leaving it: nothing goes to the interface, whose
+// house stays, and the project keeps its house all the while, also as the text is typed.
+TEST_F(ControlPanelTest, AHouseBoxThatIsNoWholeHouseIsRefusedAndTheProjectKeepsItsHouse) {
+    MainWindow* window = load();
+    ASSERT_NE(window, nullptr);
+    activate();
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
+    QLineEdit* house = box(QStringLiteral("Text5"));
+    ASSERT_EQ(house->text(), QStringLiteral("1"));
+    const int interfaceHouse = cable.sim.currentHouse();
+    auto* channels = control<QListWidget>(QStringLiteral("List1"));
+    for (const char* typed : {"9abc", "", "12.5", "0x20", "1 2", "abc"}) {
+        for (const bool leaving : {false, true}) {
+            SCOPED_TRACE(std::string(typed) + (leaving ? " left" : " Enter"));
+            test::retypeBox(house, QString::fromLatin1(typed));
+            EXPECT_EQ(config(QStringLiteral("HouseId")).toString(), QStringLiteral("1"));
+            cable.sim.clearReceived();
+            env.messages.clear();
+            env.messages.answers = {MessageAnswer::Ok};
+            if (leaving)
+                QTest::mouseClick(channels->viewport(), Qt::LeftButton, {},
+                                  channels->visualItemRect(channels->item(1)).center());
+            else
+                QTest::keyClick(house, Qt::Key_Return);
+            processPendingEvents();
+            EXPECT_EQ(env.messages.texts(), QStringList{kHouseRange});
+            EXPECT_EQ(QApplication::focusWidget(), house);
+            EXPECT_EQ(house->text(), leaving ? QString::fromLatin1(typed) : QStringLiteral("1"));
+            EXPECT_EQ(lines(), QStringList());
+            EXPECT_EQ(config(QStringLiteral("HouseId")).toString(), QStringLiteral("1"));
+            EXPECT_EQ(cable.sim.currentHouse(), interfaceHouse);
+        }
+    }
+    // A whole house with blanks around it is that house.
+    test::retypeBox(house, QStringLiteral(" 12 "));
+    cable.sim.clearReceived();
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Ok};
+    QTest::keyClick(house, Qt::Key_Return);
+    EXPECT_EQ(env.messages.texts(), QStringList{kHouseQuestion});
+    EXPECT_EQ(lines(), QStringList{"ho:12"});
+    EXPECT_EQ(cable.sim.currentHouse(), 12);
+    EXPECT_EQ(config(QStringLiteral("HouseId")).toInt(), 12);
 }
 
 TEST_F(ControlPanelTest, LeavingTheHouseBoxChecksAndChangesTheHouse) {

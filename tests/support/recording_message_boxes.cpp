@@ -19,6 +19,14 @@ MessageAnswer RecordingMessageBoxes::show(const MessageRequest& request) {
     return firstButtonOf(request.buttons);
 }
 
+QStringList RecordingMessageBoxes::textsOf(const std::function<void()>& act,
+                                           const QList<MessageAnswer>& given) {
+    clear();
+    answers = given;
+    act();
+    return texts();
+}
+
 QStringList RecordingMessageBoxes::texts() const {
     QStringList result;
     for (const MessageRequest& r : shown_)

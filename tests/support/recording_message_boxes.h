@@ -24,6 +24,9 @@ class RecordingMessageBoxes final : public MessageBoxService {
     const QList<MessageRequest>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); }
+    // What a user's action brings up: forgets what was shown before, answers the boxes `act` shows with
+    // `given` in order and returns their texts.
+    QStringList textsOf(const std::function<void()>& act, const QList<MessageAnswer>& given = {});
 
   private:
     QList<MessageRequest> shown_;

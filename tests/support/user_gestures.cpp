@@ -3,7 +3,10 @@
 #include "common/wait.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -100,6 +103,20 @@ void dragAcrossLines(QAbstractItemView* view, int from, int to) {
     }
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centreOf(to));
     processPendingEvents();
+}
+
+void clickControl(QAbstractButton* button) {
+    const bool box = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+    const QPoint at = box ? QPoint(8, button->height() / 2) : button->rect().center();
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
+    processPendingEvents();
+}
+
+void retypeBox(QLineEdit* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
 }
 
 }  // namespace kestal::test

@@ -1,10 +1,13 @@
 #pragma once
-// A user's hands on controls, through real mouse events on them: a drag of a slider's handle, a click
-// on its groove, a choice from a list box's list.
+// A user's hands on controls, through real mouse and key events on them: a drag of a slider's handle, a
+// click on its groove, a choice from a list box's list, a box typed anew.
+#include <QString>
 #include <Qt>
 
+class QAbstractButton;
 class QAbstractItemView;
 class QComboBox;
+class QLineEdit;
 class QSlider;
 
 namespace kestal::test {
@@ -22,5 +25,11 @@ void chooseEntry(QComboBox* box, int index);
 // Presses the mouse on line `from` of a list, moves it over the lines to line `to` with the button held
 // and lets go there.
 void dragAcrossLines(QAbstractItemView* view, int from, int to);
+// Clicks into the box, selects its text with Ctrl+A, deletes it with Backspace and types `text`: every
+// key reaches the box as the user's, the emptied box too. Leaving it is the caller's (Tab, a click).
+void retypeBox(QLineEdit* box, const QString& text);
+// A left click on a button where the user aims: a push button's middle, a check or option box's own box
+// (its caption may end well before the control does). The events that follow are let run.
+void clickControl(QAbstractButton* button);
 
 }  // namespace kestal::test

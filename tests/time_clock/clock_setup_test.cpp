@@ -81,6 +81,30 @@ TEST(ClockSetupTest, SettingLinesCarryParsedNumbers) {
     EXPECT_EQ(roundedDown(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
+// A location box takes its whole text as one number within its range, and nothing else.
+TEST(ClockSetupTest, LocationBoxesTakeOnlyANumberOfTheirRange) {
+    for (const auto& [text, latitude] : {std::pair{"-33.9", std::optional<double>(-33.9)},
+                                         {" 90 ", 90},
+                                         {"-90", -90},
+                                         {"&H20", 32},
+                                         {"0x20", std::nullopt},
+                                         {" 12abc", std::nullopt},
+                                         {"", std::nullopt},
+                                         {"90.1", std::nullopt},
+                                         {"1e400", std::nullopt},
+                                         {"1;DST=3", std::nullopt}})
+        EXPECT_EQ(locationValue(QString::fromLatin1(text), kLatitudeBox), latitude) << text;
+    EXPECT_EQ(locationValue(u"-180", kLongitudeBox), -180);
+    EXPECT_EQ(locationValue(u"180.5", kLongitudeBox), std::nullopt);
+    EXPECT_EQ(locationRefusal(kLatitudeBox), "Latitude must be a number from -90 to 90.");
+    EXPECT_EQ(locationRefusal(kCompensationBox),
+              "Longitude Compensation must be a number from -1440 to 1440.");
+    // The compensation of every longitude in every zone lies within its box's range.
+    for (const double longitude : {-180.0, 180.0})
+        for (const double zone : {-12.0, 12.0})
+            EXPECT_LE(std::abs(longitudeCompensation(longitude, zone)), kCompensationBox.high);
+}
+
 TEST(ClockSetupTest, CompensationFollowsLongitudeAndZone) {
     struct Case {
         double longitude;
@@ -115,6 +139,18 @@ TEST(ClockSetupTest, TimeZoneList) {
          {Case{"1", 13}, Case{"-12", 0}, Case{"12", 24}, Case{"13", 12}, Case{"-13", 12}, Case{"", 12},
           Case{"x", 12}, Case{"0.5", 12}, Case{"1.5", 14}, Case{"12.4", 24}, Case{"12.6", 12}})
         EXPECT_EQ(timeZoneEntryOf(QString::fromLatin1(c.text)), c.entry) << c.text;
+    // A zone box holds a zone only when its whole text is a whole number of the list.
+    for (const auto& [text, zone] : {std::pair{"1", std::optional<int>(1)},
+                                     {" -12 ", -12},
+                                     {"12", 12},
+                                     {"13", std::nullopt},
+                                     {"99", std::nullopt},
+                                     {"0.5", std::nullopt},
+                                     {"1abc", std::nullopt},
+                                     {"", std::nullopt},
+                                     {"x", std::nullopt}})
+        EXPECT_EQ(timeZoneOf(QString::fromLatin1(text)), zone) << text;
+    EXPECT_EQ(timeZoneRefusal(), "Time Zone must be a whole number from -12 to 12.");
     EXPECT_EQ(timeZoneTextOf(0), "-12");
     EXPECT_EQ(timeZoneTextOf(12), "0");
     EXPECT_EQ(timeZoneTextOf(24), "12");

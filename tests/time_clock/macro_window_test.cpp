@@ -470,6 +470,50 @@ TEST_F(MacroWindowTest, TransfersSendWhatTheWindowShows) {
     EXPECT_TRUE(sim.received().isEmpty());
 }
 
+// An Upload while the step editor shows changes not saved asks first: Cancel sends nothing, No sends
+// the macro as its step list shows it and says so afterwards, Yes saves the step and sends it. A pasted
+// step not yet saved is such a change too.
+TEST_F(MacroWindowTest, AnUploadWithUnsavedStepChangesAsksWhetherToSaveThemFirst) {
+    storeSteps(0, {QStringLiteral("010C0400")});
+    open();
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+    clickLine(0);
+    const QString question =
+        QStringLiteral("Step 1 of macro 1 has changes that are not saved.  Save them before the upload?");
+    // Shown as stored: nothing to ask.
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_1"); }), QStringList());
+    EXPECT_EQ(clockBytes(clock_memory::macroAddress(0), 4), QByteArray::fromHex("010C0400"));
+
+    retype(box("txtRoom"), QStringLiteral("13"));
+    const int writes = memory.blockWrites();
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_1"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
+    EXPECT_EQ(env.messages.shown()[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(memory.blockWrites(), writes);
+
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_1"); }, {MessageAnswer::No}),
+              (QStringList{question,
+                           "The time clock was sent macro 1 as stored, not the changes shown to "
+                           "step 1, which are not saved."}));
+    EXPECT_GT(memory.blockWrites(), writes);
+    EXPECT_EQ(clockBytes(clock_memory::macroAddress(0), 4), QByteArray::fromHex("010C0400"));
+    EXPECT_EQ(box("txtRoom")->text(), QStringLiteral("13")) << "the change is still shown";
+
+    // "Upload All" names the macro whose step is changed.
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_0"); }, {MessageAnswer::Yes}),
+              QStringList{question});
+    EXPECT_EQ(clockBytes(clock_memory::macroAddress(0), 4), QByteArray::fromHex("010D0400"));
+    EXPECT_EQ(lines()[0], QStringLiteral("1 - Ro:13  Ch:All  Scene 2"));
+
+    // A pasted step is shown, not saved: asked about too.
+    clickLine(0);
+    click("Command4");
+    clickLine(1);
+    click("Command5");
+    EXPECT_EQ(env.messages.textsOf([&] { click("cmdUpload_1"); }, {MessageAnswer::Cancel}),
+              QStringList{"Step 2 of macro 1 has changes that are not saved.  Save them before the upload?"});
+}
+
 // One macro's upload refused for want of a clock says only that, also after an earlier upload was
 // cancelled: it changed nothing on the clock. One cut by the window's close says what the clock holds.
 TEST_F(MacroWindowTest, OneMacrosUploadSaysWhatTheClockHoldsOnlyWhenItWasCut) {

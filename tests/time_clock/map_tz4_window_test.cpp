@@ -520,6 +520,43 @@ TEST_F(MapTz4WindowTest, UploadFromTheWindow) {
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 
+// An Upload while the window shows changes to the map not saved asks first, also when leaving the map
+// was answered No before: Cancel sends nothing, No sends the stored maps and says so, Yes saves the map
+// and sends it.
+TEST_F(MapTz4WindowTest, AnUploadWithUnsavedChangesAsksWhetherToSaveThemFirst) {
+    store({kRadioMacroMap, kAuxCommandMap});
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+    clickLine(0);
+    const QString question =
+        QStringLiteral("Map 1 has changes that are not saved.  Save them before the upload?");
+    retype(box("txtRoom"), QStringLiteral("6"));
+    // Leaving the map answered No, then back: the change is still shown, and still not saved.
+    env.messages.answers = {MessageAnswer::No};
+    clickLine(1);
+    clickLine(0);
+    retype(box("txtRoom"), QStringLiteral("6"));
+    EXPECT_EQ(env.messages.textsOf([&] { click("Command3"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
+    EXPECT_EQ(memory.blockWrites(), 0);
+
+    EXPECT_EQ(env.messages.textsOf([&] { click("Command3"); }, {MessageAnswer::No}),
+              (QStringList{question,
+                           "The time clock was sent the input maps as stored, not the changes shown "
+                           "to map 1, which are not saved."}));
+    EXPECT_EQ(clockBytes(clock_memory::kMapStart, 16),
+              QByteArray::fromHex((kRadioMacroMap + kAuxCommandMap).toLatin1()));
+    EXPECT_EQ(stored()[0], kRadioMacroMap);
+    EXPECT_EQ(box("txtRoom")->text(), QStringLiteral("5")) << "shown as stored again after the upload";
+
+    clickLine(0);
+    retype(box("txtRoom"), QStringLiteral("6"));
+    EXPECT_EQ(env.messages.textsOf([&] { click("Command3"); }, {MessageAnswer::Yes}), QStringList{question});
+    EXPECT_NE(stored()[0], kRadioMacroMap);
+    EXPECT_EQ(stored()[0].mid(2, 2), QStringLiteral("06"));
+    EXPECT_EQ(clockBytes(clock_memory::kMapStart, 8), QByteArray::fromHex(stored()[0].toLatin1()));
+}
+
 TEST_F(MapTz4WindowTest, DownloadAsksFirstAndReplacesTheMaps) {
     store({kRadioMacroMap, kAuxCommandMap, kRadioBeepMap});
     memory.setBytes(0, clock_memory::mapAddress(1), QByteArray::fromHex(kRadioBeepMap.toLatin1()));

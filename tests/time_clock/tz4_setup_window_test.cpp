@@ -19,6 +19,7 @@
 #include "support/loopback_http_server.h"
 #include "support/stub_windows.h"
 #include "support/test_signing_key.h"
+#include "support/user_gestures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,7 +270,7 @@ TEST_F(Tz4SetupTest, SetTimeAndLocationSendParsedNumbers) {
     // The box texts become numbers: -33.9 goes out as -34; the compensation is worked out first.
     sim.clearReceived();
     control<QLineEdit>("Text4")->setText("-33.9");
-    control<QLineEdit>("Text5")->setText("7.5 east");
+    control<QLineEdit>("Text5")->setText(" 7.5 ");
     control<QPushButton>("Command2")->click();
     settle();
     EXPECT_EQ(text("Text6"), "30");
@@ -278,20 +279,22 @@ TEST_F(Tz4SetupTest, SetTimeAndLocationSendParsedNumbers) {
     EXPECT_EQ(clock.settings.latitude, -34);
     EXPECT_EQ(clock.settings.compensation, 30);
 
-    // Only the number a text starts with reaches the clock.
+    // The ends of the ranges go out as they are.
     sim.clearReceived();
-    control<QLineEdit>("Text4")->setText("1;DST=3");
-    control<QLineEdit>("Text5")->setText("0");
+    control<QLineEdit>("Text4")->setText("90");
+    control<QLineEdit>("Text5")->setText("-180");
     control<QPushButton>("Command2")->click();
     settle();
-    EXPECT_EQ(linesSent(), (QStringList{"LAT=1", "adj=60"}));
+    EXPECT_EQ(linesSent(), (QStringList{"LAT=90", "adj=780"}));
     EXPECT_TRUE(env.messages.shown().isEmpty());
     EXPECT_TRUE(setup->isVisible());
 
-    // A number too large for the line is refused, not cut to the largest the line carries.
+    // A text that only starts with a number, or a number outside the box's range (also one too large to
+    // hold), is refused: nothing reaches the clock, neither that number nor one cut to the line's end.
     for (const auto& [latitude, longitude, box] :
-         {std::tuple{"1e30", "0", "Latitude"}, std::tuple{"0", "-1e400", "Longitude"},
-          std::tuple{"99999999999999999999", "0", "Latitude"}}) {
+         {std::tuple{"1;DST=3", "0", "Latitude"}, std::tuple{"1e30", "0", "Latitude"},
+          std::tuple{"0", "-1e400", "Longitude"}, std::tuple{"99999999999999999999", "0", "Latitude"},
+          std::tuple{"90.5", "0", "Latitude"}, std::tuple{"0", "181", "Longitude"}}) {
         SCOPED_TRACE(latitude + std::string(" ") + longitude);
         sim.clearReceived();
         env.messages.clear();
@@ -300,14 +303,21 @@ TEST_F(Tz4SetupTest, SetTimeAndLocationSendParsedNumbers) {
         control<QPushButton>("Command2")->click();
         settle();
         EXPECT_TRUE(linesSent().isEmpty());
-        EXPECT_EQ(env.messages.texts(),
-                  QStringList{QStringLiteral("The %1 box holds a number too large to use.").arg(box)});
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(box) == "Latitude"
+                                                        ? "Latitude must be a number from -90 to 90."
+                                                        : "Longitude must be a number from -180 to 180."});
     }
 }
 
 TEST_F(Tz4SetupTest, LocationTextThatIsNoNumberIsRefusedAndNothingIsSent) {
     const auto noNumber = [](const char* box) {
-        return QStringLiteral("The %1 box holds no number.").arg(box);
+        const QString name = QString::fromLatin1(box);
+        if (name == "Time Zone")
+            return QStringLiteral("Time Zone must be a whole number from -12 to 12.");
+        const QString range = name == "Latitude"    ? QStringLiteral("-90 to 90")
+                              : name == "Longitude" ? QStringLiteral("-180 to 180")
+                                                    : QStringLiteral("-1440 to 1440");
+        return QStringLiteral("%1 must be a number from %2.").arg(name, range);
     };
     const auto retype = [this](const char* name, const char* typed) {
         auto* box = control<QLineEdit>(QString::fromLatin1(name));
@@ -324,9 +334,11 @@ TEST_F(Tz4SetupTest, LocationTextThatIsNoNumberIsRefusedAndNothingIsSent) {
         const char* refused;
     };
     const Case cases[] = {
-        {true, "abc", "7.5", "Latitude"}, {false, "abc", "7.5", "Latitude"}, {true, "", "7.5", "Latitude"},
-        {true, "-", "7.5", "Latitude"},   {true, "51", "abc", "Longitude"},  {true, "51", "", "Longitude"},
-        {false, "51", "E", "Longitude"},
+        {true, "abc", "7.5", "Latitude"},    {false, "abc", "7.5", "Latitude"},
+        {true, "", "7.5", "Latitude"},       {true, "-", "7.5", "Latitude"},
+        {true, "51", "abc", "Longitude"},    {true, "51", "", "Longitude"},
+        {false, "51", "E", "Longitude"},     {true, "0x20", "7.5", "Latitude"},
+        {true, " 12abc", "7.5", "Latitude"}, {true, "51", "7.5E", "Longitude"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.latitude) + " / " + c.longitude + (c.clockPresent ? "" : " not detected"));
@@ -430,12 +442,80 @@ TEST_F(Tz4SetupTest, TheZoneListFollowsTheProjectBothWays) {
     EXPECT_EQ(zones->currentText(), "UTC +1");
     EXPECT_EQ(text("Text7"), "1");
     EXPECT_EQ(storedZone(), "1");
-    // A zone typed into the box selects its entry.
+    // A zone typed into the box selects its entry; leaving the box stores it.
     auto* box = control<QLineEdit>("Text7");
+    box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, "-3");
     EXPECT_EQ(zones->currentText(), "UTC -3");
+    EXPECT_EQ(storedZone(), "1");
+    QTest::keyClick(box, Qt::Key_Tab);
     EXPECT_EQ(storedZone(), "-3");
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+// As a user retypes a box: Ctrl+A, Backspace, the text, then Tab or a click on "Update Location Data".
+// A zone outside the list, a latitude or longitude that only starts with a number, or none at all, is
+// refused naming the box and its range; the project keeps its zone, the list shows it, and nothing
+// reaches the clock.
+TEST_F(Tz4SetupTest, AZoneOutsideTheListOrAPartNumberIsRefusedAndNothingIsSent) {
+    Tz4SetupWindow* setup = open();
+    EXPECT_EQ(clippedTexts(setup), QStringList());
+    const auto retype = [this](const char* name, const char* typed) {
+        retypeBox(control<QLineEdit>(QString::fromLatin1(name)), QString::fromLatin1(typed));
+    };
+    auto* zones = control<QComboBox>("Combo1");
+    auto* zone = control<QLineEdit>("Text7");
+    const QString zoneRefusal = QStringLiteral("Time Zone must be a whole number from -12 to 12.");
+    for (const char* typed : {"99", "13", "-13", "0.5", "1abc", "0x2", ""}) {
+        SCOPED_TRACE(typed);
+        retype("Text4", "51");
+        retype("Text5", "7.5");
+        retype("Text7", typed);
+        EXPECT_EQ(storedZone(), "1");
+        sim.clearReceived();
+        env.messages.clear();
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(env.messages.texts(), QStringList{zoneRefusal});
+        EXPECT_EQ(linesSent(), QStringList());
+        EXPECT_EQ(storedZone(), "1");
+        EXPECT_EQ(zone->text(), "1");
+        EXPECT_EQ(zones->currentText(), "UTC +1");
+        EXPECT_TRUE(zone->hasFocus()) << "the refused box keeps the focus";
+    }
+    for (const auto& [name, typed, refusal] :
+         {std::tuple{"Text4", "0x20", "Latitude must be a number from -90 to 90."},
+          std::tuple{"Text4", " 12abc", "Latitude must be a number from -90 to 90."},
+          std::tuple{"Text4", "", "Latitude must be a number from -90 to 90."},
+          std::tuple{"Text4", "91", "Latitude must be a number from -90 to 90."},
+          std::tuple{"Text5", "7.5E", "Longitude must be a number from -180 to 180."},
+          std::tuple{"Text5", "", "Longitude must be a number from -180 to 180."}}) {
+        SCOPED_TRACE(std::string(name) + " " + typed);
+        retype("Text4", "51");
+        retype("Text5", "7.5");
+        retype(name, typed);
+        QTest::keyClick(control<QLineEdit>(QString::fromLatin1(name)), Qt::Key_Tab);
+        sim.clearReceived();
+        env.messages.clear();
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(refusal)});
+        EXPECT_EQ(linesSent(), QStringList());
+    }
+    // A zone of the list, left with Tab, is the project's; the update then sends what the boxes show.
+    retype("Text4", "51");
+    retype("Text5", "7.5");
+    retype("Text7", "2");
+    QTest::keyClick(zone, Qt::Key_Tab);
+    EXPECT_EQ(storedZone(), "2");
+    EXPECT_EQ(zones->currentText(), "UTC +2");
+    sim.clearReceived();
+    env.messages.clear();
+    QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(linesSent(), (QStringList{"LAT=51", "adj=90"}));
 }
 
 TEST_F(Tz4SetupTest, UpgradeStoresTheSignedFileAndHandsItToTheFirmwareWindow) {

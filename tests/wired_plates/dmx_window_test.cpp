@@ -9,6 +9,7 @@
 #include "new_can_window.h"
 #include "sim_wired_units.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 #include "unit_window_support.h"
 #include "wired_plates_registration.h"
 
@@ -105,6 +106,45 @@ TEST_F(DmxWindowTest, UploadCorrectsTheBoxesAndWritesTheGatewayLayoutInOrder) {
     EXPECT_EQ(sim::linkUnitMemory(bus, 1023, 7).uid, 0) << "nothing at 1 to 4";
     EXPECT_TRUE(clippedTexts(window).isEmpty()) << clippedTexts(window).join(u'\n').toStdString();
     window->grab().save(QStringLiteral("/tmp/h43_dmx_window.png"));
+}
+
+// A setting box typed with text that only starts with a number, a fraction, or nothing is refused by
+// Upload, naming the box and its range: the gateway keeps its settings and the box what was typed,
+// never the number in front, 1 for no number, or a scene limit whose fraction sets an option bit.
+TEST_F(DmxWindowTest, ASettingBoxThatIsNoWholeNumberIsRefusedAndNothingIsWritten) {
+    frmCanDMXSetup* window = openUnitWindow<frmCanDMXSetup>();
+    EXPECT_TRUE(clippedTexts(window).isEmpty());
+    click(window, "cmdUpdate");
+    processPendingEvents();
+    const sim::SimDmxGatewayMemory before = sim::dmxGatewayMemory(bus, 1023, 7);
+    ASSERT_EQ(before.cycling, 0x7C);
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"txtChOffset", "12abc", "Start Channel must be a whole number from 1 to 32."},
+        {"txtChOffset", "", "Start Channel must be a whole number from 1 to 32."},
+        {"txtDMXStart", "2.5", "DMX Address must be a whole number from 1 to 255."},
+        {"txtSceneLimit", "7.5", "Scene Limit must be a whole number from 0 to 15."},
+        {"txtSceneLimit", "x", "Scene Limit must be a whole number from 0 to 15."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        const QString kept = box(window, c.box)->text();
+        retypeBox(box(window, c.box), QString::fromLatin1(c.typed));
+        bus.clearMessages();
+        env.messages.clear();
+        click(window, "cmdUpdate");
+        processPendingEvents();
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(box(window, c.box)->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(bus.messages(), QList<QByteArray>());
+        retypeBox(box(window, c.box), kept);
+    }
+    const sim::SimDmxGatewayMemory after = sim::dmxGatewayMemory(bus, 1023, 7);
+    EXPECT_EQ(after.cycling, before.cycling);
+    EXPECT_EQ(after.uid, before.uid);
 }
 
 TEST_F(DmxWindowTest, OptionBoxesAndStoredOptionsFollowEachOther) {

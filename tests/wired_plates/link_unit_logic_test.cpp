@@ -175,8 +175,7 @@ TEST(UnitUploadPlanTest, DmxSettingsAreBroughtIntoRange) {
         {"32", "255", "15", "32", "255", "15", 31, 254},
         {"33", "256", "16", "32", "255", "15", 31, 254},
         {"40", "300", "-1", "32", "255", "0", 31, 254},
-        {"abc", "", "x", "1", "1", "x", 0, 0},
-        {"2.5", "3.5", "1", "2.5", "3.5", "1", 1, 3},
+        {" 7 ", "1e30", "1", " 7 ", "255", "1", 6, 254},
     };
     for (const Case& c : cases) {
         DmxSettings settings{"1", "4", "100", "Stage", c.offset, c.start, "0", c.scene};
@@ -189,6 +188,33 @@ TEST(UnitUploadPlanTest, DmxSettingsAreBroughtIntoRange) {
         EXPECT_EQ(plan.writes[1].value, c.offsetByte) << c.offset;
         EXPECT_EQ(plan.writes[2].value, c.startByte) << c.start;
     }
+    // A box that is not one whole number keeps its text and the upload is refused, naming the box: it
+    // is never written as 0, as its end of the range, or as the number it starts with.
+    const struct {
+        const char* offset;
+        const char* start;
+        const char* scene;
+        const char* refusal;
+    } refused[] = {
+        {"abc", "1", "0", "Start Channel must be a whole number from 1 to 32."},
+        {"2.5", "1", "0", "Start Channel must be a whole number from 1 to 32."},
+        {"12abc", "1", "0", "Start Channel must be a whole number from 1 to 32."},
+        {"1", "", "0", "DMX Address must be a whole number from 1 to 255."},
+        {"1", "3.5", "0", "DMX Address must be a whole number from 1 to 255."},
+        {"1", "1", "x", "Scene Limit must be a whole number from 0 to 15."},
+        {"1", "1", "0.5", "Scene Limit must be a whole number from 0 to 15."},
+    };
+    for (const auto& c : refused) {
+        DmxSettings settings{"1", "4", "100", "Stage", c.offset, c.start, "0", c.scene};
+        const DmxSettings inRange = dmxSettingsInRange(settings);
+        EXPECT_EQ(inRange.channelOffset, QString::fromLatin1(c.offset));
+        EXPECT_EQ(inRange.dmxStart, QString::fromLatin1(c.start));
+        EXPECT_EQ(inRange.sceneLimit, QString::fromLatin1(c.scene));
+        const UploadPlan plan = dmxUploadPlan(settings);
+        EXPECT_EQ(plan.refusal, QString::fromLatin1(c.refusal))
+            << c.offset << "|" << c.start << "|" << c.scene;
+        EXPECT_TRUE(plan.writes.isEmpty());
+    }
 }
 
 TEST(UnitUploadPlanTest, DmxCyclingByteAndIdentity) {
@@ -198,7 +224,7 @@ TEST(UnitUploadPlanTest, DmxCyclingByteAndIdentity) {
         int byte;
     };
     const Case cases[] = {{"15", "67", 0x7F}, {"0", "64", 0x40},  {"0", "4", 0x00},
-                          {"16", " 3", 0x3F}, {"2", "255", 0x4B}, {"0.5", "2.5", 0x02}};
+                          {"16", " 3", 0x3F}, {"2", "255", 0x4B}, {"1", "2.5", 0x06}};
     for (const Case& c : cases) {
         const UploadPlan plan = dmxUploadPlan({"300", "1023", "7", "Stage", "1", "1", c.options, c.scene});
         ASSERT_FALSE(plan.refusal);

@@ -12,6 +12,7 @@
 #include "setup_announcement.h"
 #include "sim_wired_units.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 #include "unit_window_support.h"
 #include "wired_plates_registration.h"
 
@@ -185,6 +186,39 @@ TEST_F(LinkWindowTest, EditedEntryIsSavedUploadedReadBackAndVerified) {
     click(window, "cmdVerify");
     EXPECT_EQ(env.messages.texts(), QStringList{"Verify Failed!"});
     EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Verify"));
+}
+
+// An Upload while the editor shows an entry's changes not saved asks first: Cancel sends nothing, No
+// sends the stored map and says so, Yes saves the entry and sends it. Verify says when it compared the
+// stored map.
+TEST_F(LinkWindowTest, AnUploadWithUnsavedEntryChangesAsksWhetherToSaveThemFirst) {
+    frmCanLink* window = openOnFirstUnit();
+    EXPECT_TRUE(clippedTexts(window).isEmpty());
+    auto* list = child<QListWidget>(window, "lstMaps");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    retypeBox(child<QComboBox>(window, "cmboChannel")->lineEdit(), QStringLiteral("5"));
+    const QString question =
+        QStringLiteral("Map entry 2 has changes that are not saved.  Save them before the upload?");
+    bus.clearMessages();
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdUpdate"); }, {MessageAnswer::Cancel}),
+              QStringList{question});
+    EXPECT_TRUE(writtenRuns(bus.messages()).isEmpty());
+
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdUpdate"); }, {MessageAnswer::No}),
+              (QStringList{question,
+                           "The link unit was sent the map as stored, not the changes shown to map "
+                           "entry 2, which are not saved."}));
+    EXPECT_EQ(sim::linkUnitMemory(bus, 900, 1).map, QByteArray::fromHex(kNewMap.toLatin1()));
+    EXPECT_EQ(storedMap(), kNewMap);
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdVerify"); }),
+              QStringList{"Verify OK\r\nThe link unit was compared with the map as stored, not the changes "
+                          "shown to map entry 2, which are not saved."});
+
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdUpdate"); }, {MessageAnswer::Yes}),
+              QStringList{question});
+    EXPECT_NE(storedMap(), kNewMap);
+    EXPECT_EQ(sim::linkUnitMemory(bus, 900, 1).map, QByteArray::fromHex(storedMap().toLatin1()));
+    EXPECT_EQ(env.messages.textsOf([&] { click(window, "cmdVerify"); }), QStringList{"Verify OK"});
 }
 
 TEST_F(LinkWindowTest, EditorRulesForTypedNumbersAndMissingSelections) {

@@ -11,6 +11,7 @@
 #include "support/clipped_text.h"
 #include "support/recording_file_dialogs.h"
 #include "support/refused_writes.h"
+#include "support/user_gestures.h"
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,52 @@ TEST_F(MapEditorTest, MouseTicksEnabledTheKeyboardDoesNot) {
     EXPECT_EQ(led->palette().color(QPalette::Window), QPalette().color(QPalette::Button));
     // Nothing reaches the record before Save.
     EXPECT_EQ(storedMap(project), kZeroMap);
+}
+
+// An Upload while the editor shows an entry's changes not saved asks first: Cancel sends nothing, No
+// sends the stored map and says so, Yes saves the entry and sends it. Verify says when it compared the
+// stored map.
+TEST_F(MapEditorTest, AnUploadWithUnsavedEntryChangesAsksWhetherToSaveThemFirst) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    EXPECT_TRUE(clippedTexts(window).isEmpty());
+    const QString question =
+        QStringLiteral("Map entry 1 has changes that are not saved.  Save them before the upload?");
+    const QString edited = QStringLiteral("000200000000000000440000FF00000000000000");
+    clickControl(control<QCheckBox>(window, "chkBtn_0"));
+    ASSERT_EQ(entryBuffer(window), edited);
+    const auto mapWrites = [this] {
+        int writes = 0;
+        for (const QByteArray& message : bus.messages())
+            writes += message.size() >= 3 && uint8_t(message[0]) == 0x22 &&
+                      (uint8_t(message[1]) | uint8_t(message[2]) << 8) >= 256;
+        return writes;
+    };
+    bus.clearMessages();
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdUpdate")); },
+                                   {MessageAnswer::Cancel}),
+              QStringList{question});
+    EXPECT_EQ(mapWrites(), 0);
+
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdUpdate")); },
+                                   {MessageAnswer::No}),
+              (QStringList{question,
+                           "The device was sent the map as stored, not the changes shown to map entry "
+                           "1, which are not saved."}));
+    EXPECT_GT(mapWrites(), 0);
+    EXPECT_EQ(bus.memory(4, 1, 0, 256, 20), QByteArray(20, '\0'));
+    EXPECT_EQ(storedMap(project), kZeroMap);
+    EXPECT_EQ(entryBuffer(window), edited) << "the change is still shown";
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdVerify")); }),
+              QStringList{"Verifiy Passed\r\nThe device was compared with the map as stored, not the changes "
+                          "shown to map entry 1, which are not saved."});
+
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdUpdate")); },
+                                   {MessageAnswer::Yes}),
+              QStringList{question});
+    EXPECT_EQ(storedEntry(project, 0), edited);
+    EXPECT_EQ(bus.memory(4, 1, 0, 256, 20), QByteArray::fromHex(edited.toLatin1()));
+    EXPECT_EQ(env.messages.textsOf([&] { clickControl(control<QPushButton>(window, "cmdVerify")); }),
+              QStringList{"Verifiy Passed"});
 }
 
 TEST_F(MapEditorTest, TheShownEntryChosenAgainShowsItsStoredEntryAgain) {

@@ -11,6 +11,7 @@
 #include "new_can_window.h"
 #include "support/clipped_text.h"
 #include "support/silence_then_cancel.h"
+#include "support/user_gestures.h"
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +350,47 @@ TEST_F(PlateWindowTest, UploadRefusesBoxesWithoutANumberInRange) {
         for (const QByteArray& message : bus.messages())
             EXPECT_LT(writeAddress(message), 0) << message.toHex().toStdString();
     }
+}
+
+// An identifier, room or device box typed with text that only starts with a number, or a fraction, is
+// no number the plate takes: Upload is refused with the box's range and writes nothing, and
+// "Are You There" targets nothing, rather than the plate getting the number in front of the text.
+TEST_F(PlateWindowTest, BoxesTypedWithTextAfterTheNumberAreRefusedAndNothingIsWritten) {
+    project.setPlates({QStringLiteral("100|4|1|Hall|3|") + sampleMap()});
+    CanPlateSetup* window = PlateWindowDriver::open();
+    EXPECT_TRUE(clippedTexts(window).isEmpty());
+    const QByteArray memoryBefore = bus.memory(4, 1, 0, 0, 16);
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"txtUid", "12abc", "UID out of range.  Must be 0 to 2047"},
+        {"txtUid", "12.5", "UID out of range.  Must be 0 to 2047"},
+        {"txtRoom", "4abc", "Room out of range.  Must be 1 to 1023"},
+        {"txtRoom", "4.5", "Room out of range.  Must be 1 to 1023"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        auto* box = PlateWindowDriver::child<QLineEdit>(window, c.box);
+        const QString before = box->text();
+        retypeBox(box, QString::fromLatin1(c.typed));
+        bus.clearMessages();
+        env.messages.clear();
+        clickControl(PlateWindowDriver::child<QPushButton>(window, "cmdUpdate"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        for (const QByteArray& message : bus.messages())
+            EXPECT_LT(writeAddress(message), 0) << message.toHex().toStdString();
+        retypeBox(box, before);
+    }
+    EXPECT_EQ(bus.memory(4, 1, 0, 0, 16), memoryBefore);
+
+    // A device box that only starts with a number targets no device.
+    retypeBox(PlateWindowDriver::child<QLineEdit>(window, "txtDevice"), QStringLiteral("1x"));
+    sim.clearReceived();
+    clickControl(PlateWindowDriver::child<QPushButton>(window, "cmdAYT"));
+    EXPECT_EQ(sim.receivedLines().filter(QStringLiteral("ch:")), QStringList());
+    EXPECT_EQ(sim.receivedLines().filter(QStringLiteral("ro:")), QStringList());
 }
 
 TEST_F(PlateWindowTest, FailedOrShortReadsChangeNothing) {

@@ -20,7 +20,11 @@ TEST(WiredTargetLines, RoomAndDeviceInRangeGiveBothLines) {
         {" 300", " 100", {"ro:44,1", "ch:100"}},
         {"256", "0", {"ro:0,1", "ch:0"}},
         {"1023", "255", {"ro:255,3", "ch:255"}},
-        {"4.5", "1", {"ro:4,0", "ch:1"}},  // half to even
+        // Only one whole number in each box: a fraction or text after the number targets nothing.
+        {"4.5", "1", {}},
+        {"4abc", "1", {}},
+        {"4", "1x", {}},
+        {" 4 ", "1", {"ro:4,0", "ch:1"}},
         // No target at all when either is out of range: a lone "ch:" would leave the last room.
         {"0", "1", {}},
         {"1024", "1", {}},
