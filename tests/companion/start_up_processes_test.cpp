@@ -1,0 +1,122 @@
+// A process that dies while it makes the shared objects, or an object cut short once its last holder has
+// gone, never keeps the processes that come later from registering and exchanging.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "companion.h"
+#include "listener_fixture.h"
+#include "probe_process.h"
+#include "test_namespace.h"
+#include "wave_message.h"
+
+namespace sonaux {
+namespace {
+
+using namespace layout;
+
+constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
+
+// A producer process and a listener register, a stream delivers whole blocks, and once both have gone the
+// folder holds nothing but its guard.
+void expectProcessesExchange(const test::TestNamespace& space, const std::string& context) {
+    {
+        test::ProbeProcess producer(space.environment());
+        const std::string status = producer.ask("status");
+        ASSERT_TRUE(status.starts_with("5 ")) << context << ": " << status;
+        ASSERT_TRUE(producer.ask("regvalues").starts_with("5 ")) << context;
+        std::optional<test::ListenerFixture> listener;
+        try {
+            listener.emplace(space.settings(), test::ListenerFixture::Options{.flags = kWantsDirection1});
+        } catch (const std::exception& refused) {
+            FAIL() << context << ": " << refused.what();
+        }
+        {
+            HeldLock held(listener->companion().mainLock());
+            listener->companion().area().setI32(area::kDemandCounters + 4, 1);
+        }
+        const std::string opened = producer.ask("open 1");
+        ASSERT_TRUE(opened.starts_with("5 slot:")) << context << ": " << opened;
+        const std::string slot = opened.substr(7, opened.find(' ', 7) - 7);
+        EXPECT_TRUE(producer.ask("data " + slot + " 4096").starts_with("5 ")) << context;
+        const auto blocks = listener->takeBlocks();
+        ASSERT_EQ(blocks.size(), 2u) << context;
+        EXPECT_EQ(blocks[1].data, test::waveData(4096)) << context;
+        EXPECT_EQ(producer.quit(), 0) << context;
+    }
+    EXPECT_EQ(space.objectNames(), std::vector<std::string>{ObjectNames(space.suffix()).guard()}) << context;
+}
+
+TEST(SonauxStartUpKills, AFirstProcessKilledAtAnyStepOfItsStartLocksNobodyOut) {
+    std::vector<std::string> steps;
+    for (int step = 1; step <= 64; ++step) {
+        test::TestNamespace space;
+        std::string reply;
+        {
+            test::ProbeProcess first(space.environment(), true);
+            reply = first.ask("start-and-die " + std::to_string(step));
+            if (reply.starts_with("killed at ")) {
+                EXPECT_EQ(first.readLine(), "<eof>");
+            }
+        }
+        if (!reply.starts_with("killed at ")) {
+            EXPECT_EQ(reply, "started registered");  // past its last step
+            break;
+        }
+        steps.push_back(reply.substr(10));
+        expectProcessesExchange(space, "after a kill at step " + std::to_string(step) + ", " + steps.back());
+    }
+    // Each object is made in steps: the folder's guard, the area, the main lock, the registry lock, the
+    // liveness marker and the header all have theirs.
+    EXPECT_GE(steps.size(), 16u);
+    EXPECT_LT(steps.size(), 64u);
+}
+
+// The file of a named object cut short, or its lock mark wiped, by another member of the group.
+void damageObject(const test::TestNamespace& space, const std::string& name, off_t size, bool wipeMark) {
+    const int fd = ::open((space.objectFolder() + "/" + name).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name;
+    if (wipeMark) {
+        const uint32_t zero = 0;
+        ASSERT_EQ(::pwrite(fd, &zero, sizeof zero, 0), static_cast<ssize_t>(sizeof zero));
+    } else {
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+    }
+    ::close(fd);
+}
+
+TEST(SonauxStartUpKills, AnObjectCutShortOnceItsLastHolderIsGoneIsMadeAfresh) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const ObjectNames&)> name;
+        off_t size;
+        bool wipeMark;
+    };
+    const Case cases[] = {
+        {"area cut short", [](const ObjectNames& names) { return names.mapping(area::kSize, 0); }, 4096,
+         false},
+        {"area emptied", [](const ObjectNames& names) { return names.mapping(area::kSize, 0); }, 0, false},
+        {"main lock emptied", [](const ObjectNames& names) { return names.mainLock(); }, 0, false},
+        {"main lock unmarked", [](const ObjectNames& names) { return names.mainLock(); }, 0, true},
+        {"registry lock cut short", [](const ObjectNames& names) { return names.registryLock(); }, 64, false},
+    };
+    for (const Case& c : cases) {
+        test::TestNamespace space(::getegid());
+        {
+            test::ProbeProcess holder(space.environment());
+            ASSERT_TRUE(holder.ask("status").starts_with("5 1 ")) << c.what;
+            damageObject(space, c.name(ObjectNames(space.suffix())), c.size, c.wipeMark);
+            holder.kill();  // the last holder goes without closing anything
+        }
+        expectProcessesExchange(space, c.what);
+    }
+}
+
+}  // namespace
+}  // namespace sonaux
