@@ -42,10 +42,9 @@ void Companion::openBlockMapping(MappingPair& mapping, uint32_t size, uint32_t i
 void Companion::openArea() {
     // An area nobody holds is one whose last holder died: it is made afresh, as it would have gone with
     // that holder, and whoever makes it removes what the processes before left behind.
-    openMapping(context_.area, 0, MappingOpen::createOrOpen,
-                named::Shape{.size = layout::area::kSize, .goneWhenUnheld = true, .made = [this] {
-                                 removeLeftovers();
-                             }});
+    named::Shape area{.size = layout::area::kSize, .goneWhenUnheld = true};
+    area.made = [this] { removeLeftovers(); };
+    openMapping(context_.area, 0, MappingOpen::createOrOpen, area);
 }
 
 void Companion::removeLeftovers() {

@@ -121,6 +121,7 @@ void Companion::attachProcess() {
                 failed = true;
             } else {
                 fillProcessRecord(area_.entry(kProcessTable, context_.ownSlot));
+                faultPoints::reach("registered");
             }
         }
     }

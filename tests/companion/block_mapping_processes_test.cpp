@@ -84,14 +84,21 @@ TEST(SonauxBlockMappings, BlocksWaitingWhenTheirProducerEndsAreReadWhole) {
                 EXPECT_TRUE(blocks[i].data == test::waveData(kLarge)) << context << " block " << i;
             }
             EXPECT_TRUE(blocks[4].data == test::waveData(kNextLarge)) << context;
-            // Once read, their records are free again.
+            // Once read, their records are free again, at the next message of any producer.
+            EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << context;
+            EXPECT_EQ(listener.companion().area().inUse(kMappingTable), 0) << context;
+            listener.takeBlocks();
             for (int i = 0; i < 4; ++i) {
                 EXPECT_TRUE(next.ask(data).starts_with("5 ")) << context << " " << i;
                 const auto more = listener.takeBlocks();
                 ASSERT_EQ(more.size(), 1u) << context;
                 EXPECT_TRUE(more[0].data == test::waveData(kNextLarge)) << context;
             }
+            // A producer that leaves after its block was read frees the record at once.
+            EXPECT_TRUE(next.ask(data).starts_with("5 ")) << context;
+            listener.takeBlocks();
             EXPECT_EQ(next.quit(), 0);
+            EXPECT_EQ(listener.companion().area().inUse(kMappingTable), 0) << context;
         }
         EXPECT_EQ(space.objectNames(), onlyTheGuard(space)) << context;  // no mapping is left behind
     }

@@ -80,6 +80,25 @@ TEST(SonauxDeadPeers, BlockMappingsAListenerLeftUnreadAreLetGo) {
     EXPECT_EQ(producer.quit(), 0);
 }
 
+TEST(SonauxDeadPeers, TheSegmentOfAListenerThatDiedGoesWithItsRecord) {
+    test::TestNamespace space;
+    Companion reclaimer(space.settings());
+    reclaimer.attachProcess();
+    ASSERT_TRUE(reclaimer.registered());
+    test::ProbeProcess doomed(space.environment(), true);
+    ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "0");
+    const uint32_t doomedId = reclaimer.area().entry(kListenerTable, 0).u32(listenerRecord::kInstanceId);
+    const std::string segmentName = reclaimer.names().mapping(segment::kSize, doomedId);
+    ASSERT_TRUE(space.hasObject(segmentName));
+    doomed.kill();  // no producer ever opened its segment
+    {
+        HeldLock held(reclaimer.mainLock());
+        reclaimer.reclaimDeadEntries();  // as a full table would
+    }
+    EXPECT_EQ(reclaimer.area().entry(kListenerTable, 0).i32(listenerRecord::kInstanceId), 0);
+    EXPECT_FALSE(space.hasObject(segmentName));
+}
+
 TEST(SonauxDeadPeers, AProducerStartedAgainReachesItsListener) {
     test::TestNamespace space;
     test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});

@@ -1,6 +1,7 @@
 // A process that loads libsonaux.so with dlopen and runs commands from its standard input, one reply line
 // per command, so tests can drive several real processes.
 #include <dlfcn.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -313,6 +314,16 @@ int main(int argc, char** argv) {
             // die-at <step name>: after start-and-die, the process is killed at the next step of that name
             std::getline(words >> std::ws, stepNameToDie);
             std::printf("armed\n");
+        } else if (command == "become") {
+            // become <uid> <gid> <group>: the rest of this process runs as another account, a member of
+            // <group> (before "load", in a probe started as root)
+            uid_t uid = 0;
+            gid_t gid = 0;
+            gid_t group = 0;
+            words >> uid >> gid >> group;
+            const bool became = ::setgroups(1, &group) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+                                ::setresuid(uid, uid, uid) == 0;
+            std::printf("%s\n", became ? "became" : "failed");
         } else if (command == "exit-now") {
             std::printf("exiting\n");
             std::fflush(stdout);

@@ -1,10 +1,12 @@
 // A process that dies while it makes the shared objects, or an object cut short once its last holder has
 // gone, never keeps the processes that come later from registering and exchanging.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "companion.h"
 #include "listener_fixture.h"
+#include "platform/lock_object.h"
 #include "probe_process.h"
 #include "test_namespace.h"
 #include "wave_message.h"
@@ -53,6 +56,24 @@ void expectProcessesExchange(const test::TestNamespace& space, const std::string
     EXPECT_EQ(space.objectNames(), std::vector<std::string>{ObjectNames(space.suffix()).guard()}) << context;
 }
 
+// Under its own name every object is whole: the area at its full size, each lock laid out.
+void expectNothingHalfMade(const test::TestNamespace& space, const std::string& context) {
+    const ObjectNames names(space.suffix());
+    for (const std::string& name : space.objectNames()) {
+        struct stat info {};
+        ASSERT_EQ(::stat((space.objectFolder() + "/" + name).c_str(), &info), 0) << name;
+        if (name == names.mapping(area::kSize, 0)) {
+            EXPECT_EQ(info.st_size, static_cast<off_t>(area::kSize)) << context;
+        } else if (name == names.mainLock() || name == names.registryLock()) {
+            const int fd = ::open((space.objectFolder() + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_EQ(lockFileUsable(fd, name == names.mainLock() ? LockKind::recursive : LockKind::single),
+                      0)
+                << context << ": " << name;
+            ::close(fd);
+        }
+    }
+}
+
 TEST(SonauxStartUpKills, AFirstProcessKilledAtAnyStepOfItsStartLocksNobodyOut) {
     std::vector<std::string> steps;
     for (int step = 1; step <= 64; ++step) {
@@ -70,12 +91,39 @@ TEST(SonauxStartUpKills, AFirstProcessKilledAtAnyStepOfItsStartLocksNobodyOut) {
             break;
         }
         steps.push_back(reply.substr(10));
+        expectNothingHalfMade(space, steps.back());
         expectProcessesExchange(space, "after a kill at step " + std::to_string(step) + ", " + steps.back());
     }
     // Each object is made in steps: the folder's guard, the area, the main lock, the registry lock, the
     // liveness marker and the header all have theirs.
     EXPECT_GE(steps.size(), 16u);
     EXPECT_LT(steps.size(), 64u);
+}
+
+TEST(SonauxStartUpKills, AFolderAndGuardHalfMadeStillAdmitTheGroupsOtherMembers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs a second account, made by a test run as root";
+    }
+    constexpr gid_t kGroup = 47110;
+    constexpr uid_t kMember = 47111;
+    for (const int step : {1, 2}) {  // the steps of making the folder, then the guard
+        test::TestNamespace space(kGroup);
+        // The namespace's own folder is open to every account, as /dev/shm is.
+        ASSERT_EQ(::chmod(std::filesystem::path(space.objectFolder()).parent_path().c_str(), 01777), 0);
+        std::string killedAt;
+        {
+            test::ProbeProcess first(space.environment(), true);
+            killedAt = first.ask("start-and-die " + std::to_string(step));
+            ASSERT_TRUE(killedAt.starts_with("killed at ")) << killedAt;
+        }
+        test::ProbeProcess member(space.environment(), true);
+        ASSERT_EQ(member.ask("become " + std::to_string(kMember) + " " + std::to_string(kMember) + " " +
+                             std::to_string(kGroup)),
+                  "became");
+        ASSERT_EQ(member.ask("load"), "loaded");
+        EXPECT_TRUE(member.ask("status").starts_with("5 1 ")) << killedAt;
+        EXPECT_EQ(member.quit(), 0);
+    }
 }
 
 // The file of a named object cut short, or its lock mark wiped, by another member of the group.
@@ -97,22 +145,39 @@ TEST(SonauxStartUpKills, AnObjectCutShortOnceItsLastHolderIsGoneIsMadeAfresh) {
         std::function<std::string(const ObjectNames&)> name;
         off_t size;
         bool wipeMark;
+        bool areaKept;  // another process keeps the area, so it is not made afresh
     };
+    const auto areaName = [](const ObjectNames& names) { return names.mapping(area::kSize, 0); };
+    const auto mainLock = [](const ObjectNames& names) { return names.mainLock(); };
+    const auto registryLock = [](const ObjectNames& names) { return names.registryLock(); };
     const Case cases[] = {
-        {"area cut short", [](const ObjectNames& names) { return names.mapping(area::kSize, 0); }, 4096,
-         false},
-        {"area emptied", [](const ObjectNames& names) { return names.mapping(area::kSize, 0); }, 0, false},
-        {"main lock emptied", [](const ObjectNames& names) { return names.mainLock(); }, 0, false},
-        {"main lock unmarked", [](const ObjectNames& names) { return names.mainLock(); }, 0, true},
-        {"registry lock cut short", [](const ObjectNames& names) { return names.registryLock(); }, 64, false},
+        {"area cut short", areaName, 4096, false, false},
+        {"area emptied", areaName, 0, false, false},
+        {"main lock emptied", mainLock, 0, false, false},
+        {"main lock unmarked", mainLock, 0, true, false},
+        {"registry lock cut short", registryLock, 64, false, false},
+        {"registry lock cut short beside a kept area", registryLock, 64, false, true},
+        {"registry lock unmarked beside a kept area", registryLock, 0, true, true},
     };
     for (const Case& c : cases) {
         test::TestNamespace space(::getegid());
         {
-            test::ProbeProcess holder(space.environment());
-            ASSERT_TRUE(holder.ask("status").starts_with("5 1 ")) << c.what;
-            damageObject(space, c.name(ObjectNames(space.suffix())), c.size, c.wipeMark);
-            holder.kill();  // the last holder goes without closing anything
+            // The keeper holds the area and the main lock only, as the listener side does.
+            std::optional<Companion> keeper;
+            if (c.areaKept) {
+                keeper.emplace(space.settings());
+                keeper->attachProcess();
+                ASSERT_TRUE(keeper->registered());
+            }
+            {
+                test::ProbeProcess holder(space.environment());
+                ASSERT_TRUE(holder.ask("status").starts_with("5 1 ")) << c.what;
+                damageObject(space, c.name(ObjectNames(space.suffix())), c.size, c.wipeMark);
+                holder.kill();  // the last holder goes without closing anything
+            }
+            test::ProbeProcess later(space.environment());
+            EXPECT_TRUE(later.ask("regvalues").starts_with("5 1 ")) << c.what;
+            EXPECT_EQ(later.quit(), 0) << c.what;
         }
         expectProcessesExchange(space, c.what);
     }

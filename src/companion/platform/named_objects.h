@@ -28,14 +28,14 @@ struct Shape {
     // the mapping is first written; else pages come as they are first written.
     bool reserved = true;
     // Lays a new object out while only its maker can reach it; 0 or an errno value.
-    std::function<int(int fd)> layOut;
+    std::function<int(int fd)> layOut{};
     // Whether an existing object of at least `size` bytes can be used: 0 or an errno value.
-    std::function<int(int fd)> usable;
+    std::function<int(int fd)> usable{};
     // An object of this kind that nobody holds is gone, as its last holder would have removed it had it
     // not died: an opener that may create makes it afresh.
     bool goneWhenUnheld = false;
     // Runs with the guard still held once this process has made the object and holds it.
-    std::function<void()> made;
+    std::function<void()> made{};
 };
 
 // Opens `name`, creating it when `how` allows. An existing object that cannot be used (too short, or not
