@@ -142,12 +142,14 @@ int runProducer(uint32_t run, double rate, int commands, int replies) {
     unsigned char result[streamResult::kSize] = {};
     const ByteView resultView(result, sizeof result);
     const auto open = test::waveMessage(waveMessage::kOpen, false, 0);
-    if (mapMessage(record, result, open.data(), nullptr) != kResultDone) {
+    // A 4 with a stream slot is a stream opened whose open block a listener with a full segment dropped.
+    mapMessage(record, result, open.data(), nullptr);
+    const int32_t slot = resultView.i32(streamResult::kStreamSlot);
+    if (slot == kEmptySlot) {
         me.state = kOpenRefused;
         writeByte(replies, 'x');
         return 4;
     }
-    const int32_t slot = resultView.i32(streamResult::kStreamSlot);
     me.state = kRunning;
     writeByte(replies, 'o');
     Patterns patterns(kLargeLength);

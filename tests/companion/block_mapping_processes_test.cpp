@@ -21,11 +21,6 @@ using namespace layout;
 
 constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
 
-void askForData(test::ListenerFixture& listener) {
-    HeldLock held(listener.companion().mainLock());
-    listener.companion().area().setI32(area::kDemandCounters + 4, 1);
-}
-
 std::string openedSlot(test::ProbeProcess& producer) {
     const std::string opened = producer.ask("open 1");
     EXPECT_TRUE(opened.starts_with("5 slot:")) << opened;
@@ -48,7 +43,7 @@ TEST(SonauxBlockMappings, BlocksWaitingWhenTheirProducerEndsAreReadWhole) {
         test::TestNamespace space;
         {
             test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
-            askForData(listener);
+            listener.askForData();
             constexpr uint32_t kLarge = 2100000;
             {
                 test::ProbeProcess producer(space.environment());
@@ -108,7 +103,7 @@ TEST(SonauxBlockMappings, AProducerKilledBeforeItsBlockWasInTheSegmentHoldsNoRec
     test::TestNamespace space;
     {
         test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
-        askForData(listener);
+        listener.askForData();
         {
             // Killed with its block mapping made and its record filled in, before the copy.
             test::ProbeProcess doomed(space.environment(), true);
@@ -157,7 +152,7 @@ TEST(SonauxBlockMappings, ProducersKilledMidStreamLoseNoBlockAnswered5) {
     test::TestNamespace space;
     {
         test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
-        askForData(listener);
+        listener.askForData();
         const uint32_t lengths[] = {2100000, 2500000, 3000000};
         // Each producer numbers its messages from a million times its round.
         std::map<uint32_t, uint32_t> received;  // message number: times read

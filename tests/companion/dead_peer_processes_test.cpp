@@ -23,15 +23,10 @@ using namespace layout;
 
 constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
 
-void askForData(test::ListenerFixture& listener) {
-    HeldLock held(listener.companion().mainLock());
-    listener.companion().area().setI32(area::kDemandCounters + 4, 1);
-}
-
 TEST(SonauxDeadPeers, AListenerKilledWhileAnotherDrainsStopsNobody) {
     test::TestNamespace space;
     test::ListenerFixture live(space.settings(), {.flags = kWantsDirection1});
-    askForData(live);
+    live.askForData();
     // The killed listener has the higher index: it is visited first.
     test::ProbeProcess doomed(space.environment(), true);
     ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "1");
@@ -57,7 +52,7 @@ TEST(SonauxDeadPeers, AListenerKilledWhileAnotherDrainsStopsNobody) {
 TEST(SonauxDeadPeers, BlockMappingsAListenerLeftUnreadAreLetGo) {
     test::TestNamespace space;
     test::ListenerFixture live(space.settings(), {.flags = kWantsDirection1});
-    askForData(live);
+    live.askForData();
     test::ProbeProcess doomed(space.environment(), true);
     ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "1");
     test::ProbeProcess producer(space.environment());
@@ -102,7 +97,7 @@ TEST(SonauxDeadPeers, TheSegmentOfAListenerThatDiedGoesWithItsRecord) {
 TEST(SonauxDeadPeers, AProducerStartedAgainReachesItsListener) {
     test::TestNamespace space;
     test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
-    askForData(listener);
+    listener.askForData();
     {
         test::ProbeProcess first(space.environment());
         ASSERT_TRUE(first.ask("open 1").starts_with("5 slot:0 "));
@@ -127,7 +122,7 @@ TEST(SonauxDeadPeers, AProducerStartedAgainReachesItsListener) {
 TEST(SonauxDeadPeers, AProducerKilledWhileCopyingLeavesNoTornBlock) {
     test::TestNamespace space;
     test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
-    askForData(listener);
+    listener.askForData();
     Companion& side = listener.companion();
     const ByteView segment = listener.segment();
     constexpr uint32_t kLength = 1300000;  // copied into the segment, six to a segment

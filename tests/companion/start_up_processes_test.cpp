@@ -40,10 +40,7 @@ void expectProcessesExchange(const test::TestNamespace& space, const std::string
         } catch (const std::exception& refused) {
             FAIL() << context << ": " << refused.what();
         }
-        {
-            HeldLock held(listener->companion().mainLock());
-            listener->companion().area().setI32(area::kDemandCounters + 4, 1);
-        }
+        listener->askForData();
         const std::string opened = producer.ask("open 1");
         ASSERT_TRUE(opened.starts_with("5 slot:")) << context << ": " << opened;
         const std::string slot = opened.substr(7, opened.find(' ', 7) - 7);

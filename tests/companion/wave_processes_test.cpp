@@ -97,10 +97,7 @@ TEST(SonauxWaveProcesses, AHandOverNobodyCouldRecordIsReleasedAtTheNextMessage) 
 TEST(SonauxWaveProcesses, AListenerStoppedWithSigstopCostsOnlyItself) {
     test::TestNamespace space;
     test::ListenerFixture live(space.settings(), {.flags = kWantsDirection1});
-    {
-        HeldLock held(live.companion().mainLock());
-        live.companion().area().setI32(area::kDemandCounters + 4, 1);
-    }
+    live.askForData();
     // The stopped listener has the higher index: it is visited first.
     test::ProbeProcess stopped(space.environment(), true);
     ASSERT_EQ(stopped.ask("listen " + std::to_string(kWantsDirection1)), "1");

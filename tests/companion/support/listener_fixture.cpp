@@ -130,6 +130,11 @@ void ListenerFixture::setExcludedPrograms(const std::vector<std::string>& names)
     }
 }
 
+void ListenerFixture::askForData() {
+    HeldLock held(companion_.mainLock());
+    companion_.area().setI32(area::kDemandCounters + 4, 1);
+}
+
 void ListenerFixture::withdraw() {
     if (index_ != kEmptySlot && companion_.registered()) {
         HeldLock held(companion_.mainLock());
