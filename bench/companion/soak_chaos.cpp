@@ -290,6 +290,16 @@ void closeChild(Child& child) {
     child = Child{};
 }
 
+// True when the child gives `reply`; otherwise it has ended, and is reaped and forgotten.
+bool answers(Child& child, char reply) {
+    if (readByte(child.replies) == reply) {
+        return true;
+    }
+    reap(child.pid);
+    closeChild(child);
+    return false;
+}
+
 // Stops a chosen process for a while now and then, on a thread of its own: the supervisor may itself wait
 // for the main lock that the stopped process holds.
 class Pauser {
@@ -431,10 +441,8 @@ void Supervisor::startProducer(int k) {
             [run, rate](int commands, int replies) { return runProducer(run, rate, commands, replies); },
             true);
         slot.run = run;
-        if (readByte(slot.child.replies) != 'r') {
+        if (!answers(slot.child, 'r')) {
             ++figures_.registrationsRefused;
-            reap(slot.child.pid);
-            closeChild(slot.child);
             continue;
         }
         // The record of this slot takes only a stream opened from now on: this one's. The stream opened
@@ -446,11 +454,9 @@ void Supervisor::startProducer(int k) {
                                                       static_cast<uint16_t>(~listenerRecord::kInactive));
         });
         writeByte(slot.child.commands, 'o');
-        if (readByte(slot.child.replies) != 'o') {
+        if (!answers(slot.child, 'o')) {
             ++figures_.opensRefused;
             deactivate(k);
-            reap(slot.child.pid);
-            closeChild(slot.child);
             continue;
         }
         slot.running = true;
@@ -518,10 +524,8 @@ void Supervisor::startListener(int l) {
         },
         true);
     slot.run = run;
-    if (readByte(slot.child.replies) != 'r') {
+    if (!answers(slot.child, 'r')) {
         ++figures_.unexpectedEnds;
-        reap(slot.child.pid);
-        closeChild(slot.child);
         return;
     }
     // Each record links to the stream its slot's producer has open, which is the earliest opened from
