@@ -29,32 +29,22 @@
 #include "bench_namespace.h"
 #include "companion.h"
 #include "listener_fixture.h"
+#include "soak_chaos.h"
+#include "soak_common.h"
 #include "wave_message.h"
 
 namespace sonaux {
 namespace {
 
 using namespace layout;
+using namespace soak;
 
-constexpr std::size_t kProducerIndex = test::kMessageNumber + 4;  // copied, never read by the library
 constexpr uint32_t kLengths[] = {64, 512, 4096, 17640};
 constexpr uint32_t kLargeLength = 2500000;
 constexpr uint32_t kLargeEvery = 4096;
-constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
 
 uint32_t lengthOf(uint32_t number) {
     return number % kLargeEvery == kLargeEvery - 1 ? kLargeLength : kLengths[number % std::size(kLengths)];
-}
-
-// Data of a message: its producer and number, then a pattern that depends on the number's parity.
-struct Patterns {
-    std::vector<unsigned char> byParity[2] = {test::numberedData(0, kLargeLength),
-                                              test::numberedData(1, kLargeLength)};
-};
-
-void stamp(unsigned char* data, uint32_t producer, uint32_t number) {
-    std::memcpy(data, &number, 4);
-    std::memcpy(data + 4, &producer, 4);
 }
 
 class Bitmap {
@@ -95,51 +85,15 @@ struct Counts {
     uint64_t corrupted = 0;
 };
 
-bool writeByte(int fd, char byte) {
-    return ::write(fd, &byte, 1) == 1;
-}
-char readByte(int fd) {
-    char byte = 0;
-    return ::read(fd, &byte, 1) == 1 ? byte : '\0';
-}
-
 std::string resultPath(const std::string& root, const char* role, int index) {
     return root + "/" + role + "-" + std::to_string(index);
-}
-
-// A child process that answers commands over two pipes.
-struct Child {
-    pid_t pid = -1;
-    int commands = -1;
-    int replies = -1;
-};
-
-template <typename Run>
-Child startChild(Run run) {
-    int commands[2];
-    int replies[2];
-    if (::pipe(commands) != 0 || ::pipe(replies) != 0) {
-        std::exit(2);
-    }
-    Child child;
-    child.pid = ::fork();
-    if (child.pid == 0) {
-        ::close(commands[1]);
-        ::close(replies[0]);
-        ::_exit(run(commands[0], replies[1]));
-    }
-    ::close(commands[0]);
-    ::close(replies[1]);
-    child.commands = commands[1];
-    child.replies = replies[0];
-    return child;
 }
 
 // A listener: one record per producer, added on 'a' just before that producer opens its stream; on 'g'
 // it reads its segment until 'q', then writes what it received.
 int runListener(const CompanionSettings& settings, const std::string& root, int index, int producers,
                 int commands, int replies) {
-    const Patterns patterns;
+    const Patterns patterns(kLargeLength);
     test::ListenerFixture listener(
         settings, {.flags = kWantsDirection1 | listenerRecord::kOnlyAfterStart, .startTick = systemTick()});
     {
@@ -176,13 +130,7 @@ int runListener(const CompanionSettings& settings, const std::string& root, int 
         if (received[producer].testAndSet(number)) {
             ++count.duplicated;
         }
-        const uint32_t length = lengthOf(number);
-        uint32_t stamped[2] = {};
-        if (data.size() >= 8) {
-            std::memcpy(stamped, data.data(), 8);
-        }
-        if (data.size() != length || stamped[0] != number || stamped[1] != producer ||
-            std::memcmp(data.data() + 8, patterns.byParity[number % 2].data() + 8, length - 8) != 0) {
+        if (!whole(patterns, data.data(), data.size(), lengthOf(number), producer, number)) {
             ++count.corrupted;
         }
     };
@@ -214,7 +162,7 @@ int runProducer(const std::string& root, int index, double seconds, double rate,
     if (mapMessage == nullptr) {
         return 1;
     }
-    Patterns patterns;
+    Patterns patterns(kLargeLength);
     unsigned char status[statusRecord::kSize] = {};
     unsigned char result[streamResult::kSize] = {};
     const ByteView resultView(result, sizeof result);
@@ -268,7 +216,7 @@ int runProducer(const std::string& root, int index, double seconds, double rate,
     return out ? 0 : 1;
 }
 
-int soak(double seconds, int producers, int listeners, double rate) {
+int steadySoak(double seconds, int producers, int listeners, double rate) {
     bench::BenchNamespace space;
     const CompanionSettings settings = space.settings();
     ::setenv("SONAUX_NAME_SUFFIX", settings.nameSuffix.c_str(), 1);
@@ -387,13 +335,17 @@ int soak(double seconds, int producers, int listeners, double rate) {
 }  // namespace sonaux
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 600;
-    const int producers = argc > 2 ? std::atoi(argv[2]) : 4;
-    const int listeners = argc > 3 ? std::atoi(argv[3]) : 2;
-    const double rate = argc > 4 ? std::atof(argv[4]) : 7000;
+    const bool chaos = argc > 1 && std::string(argv[1]) == "chaos";
+    const int first = chaos ? 2 : 1;
+    const double seconds = argc > first ? std::atof(argv[first]) : 600;
+    const int producers = argc > first + 1 ? std::atoi(argv[first + 1]) : 4;
+    const int listeners = argc > first + 2 ? std::atoi(argv[first + 2]) : (chaos ? 3 : 2);
+    const double rate = argc > first + 3 ? std::atof(argv[first + 3]) : 7000;
     if (seconds <= 0 || producers < 1 || producers > 64 || listeners < 1 || listeners > 64 || rate <= 0) {
-        std::fprintf(stderr, "usage: sonaux_soak [seconds] [producers] [listeners] [messages per second]\n");
+        std::fprintf(stderr,
+                     "usage: sonaux_soak [chaos] [seconds] [producers] [listeners] [messages per second]\n");
         return 2;
     }
-    return sonaux::soak(seconds, producers, listeners, rate);
+    return chaos ? sonaux::soak::chaosSoak(seconds, producers, listeners, rate)
+                 : sonaux::steadySoak(seconds, producers, listeners, rate);
 }

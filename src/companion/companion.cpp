@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/fault_points.h"
 #include "platform/named_objects.h"
 
 namespace sonaux {
@@ -31,14 +32,44 @@ int Companion::ensureFolder() {
 }
 
 void Companion::openNamedMapping(MappingPair& mapping, uint32_t size, uint32_t id, MappingOpen how) {
+    openMapping(mapping, id, how, named::Shape{.size = size});
+}
+
+void Companion::openBlockMapping(MappingPair& mapping, uint32_t size, uint32_t id, MappingOpen how) {
+    openMapping(mapping, id, how, named::Shape{.size = size, .life = named::NameLife::untilRemoved});
+}
+
+void Companion::openArea() {
+    // An area nobody holds is one whose last holder died: it is made afresh, as it would have gone with
+    // that holder, and whoever makes it removes what the processes before left behind.
+    named::Shape area{.size = layout::area::kSize, .goneWhenUnheld = true};
+    area.made = [this] { removeLeftovers(); };
+    openMapping(context_.area, 0, MappingOpen::createOrOpen, area);
+}
+
+void Companion::removeLeftovers() {
+    const std::string guard = names_.guard();
+    named::removeEveryUnheld(folder_, [&](const std::string& name) {
+        if (!names_.owns(name) || name == guard) {
+            return named::Kind::notOurs;
+        }
+        if (name.ends_with(" new") || name.find(" new ") != std::string::npos) {
+            return named::Kind::staging;
+        }
+        return name.starts_with(ObjectNames::kMarkerBase) ? named::Kind::marker : named::Kind::counted;
+    });
+}
+
+void Companion::openMapping(MappingPair& mapping, uint32_t id, MappingOpen how, const named::Shape& shape) {
     clearErrorRecord(&error_);
+    const uint32_t size = static_cast<uint32_t>(shape.size);
     const std::string name = names_.mapping(size, id);
     if (mapping.handle == 0) {
         int fd = -1;
         int error = ensureFolder();
         if (error == 0) {
             error = named::openCounted(
-                folder_, name, size,
+                folder_, name, shape,
                 how == MappingOpen::createOrOpen ? named::Open::createOrOpen : named::Open::existingOnly, fd);
         }
         if (error != 0) {
@@ -46,7 +77,7 @@ void Companion::openNamedMapping(MappingPair& mapping, uint32_t size, uint32_t i
                         name.c_str());
             return;
         }
-        mapping.handle = objects_.addHandle({fd, name, size});
+        mapping.handle = objects_.addHandle({fd, name, size, shape.life == named::NameLife::untilRemoved});
     }
     if (mapping.view == 0) {
         const auto handle = objects_.handle(mapping.handle);
@@ -77,8 +108,14 @@ void Companion::closeNamedMapping(MappingPair& mapping) {
         }
     }
     if (mapping.handle != 0) {
+        std::function<void()> beforeLastGoes;
+        if (&mapping == &context_.area) {
+            beforeLastGoes = [this] { removeLeftovers(); };  // every other process of the area has gone
+        }
         if (const auto handle = objects_.takeHandle(mapping.handle)) {
-            named::closeCounted(folder_, handle->name, handle->fd);
+            named::closeCounted(folder_, handle->name, handle->fd,
+                                handle->nameKept ? named::NameLife::untilRemoved : named::NameLife::whileHeld,
+                                beforeLastGoes);
         }
     }
     mapping = MappingPair{};
@@ -111,6 +148,7 @@ void Companion::layOutHeader() {
         return;
     }
     area_.atomicIncrement(layout::area::kLayoutCount);
+    faultPoints::reach("header counted");
     for (int table = 0; table < static_cast<int>(layout::area::kTableCount); ++table) {
         const ByteView descriptor = area_.descriptor(table);
         const auto& shape = layout::kTables[table];
@@ -127,8 +165,12 @@ int Companion::openLockObject(const std::string& name, LockKind kind, MappingPai
     int error = ensureFolder();
     int fd = -1;
     if (error == 0) {
-        error = named::openCounted(folder_, name, lockObject::kSize, named::Open::createOrOpen, fd,
-                                   [kind](int newFd) { return layOutLockFile(newFd, kind); });
+        error = named::openCounted(
+            folder_, name,
+            named::Shape{.size = lockObject::kSize,
+                         .layOut = [kind](int newFd) { return layOutLockFile(newFd, kind); },
+                         .usable = [kind](int oldFd) { return lockFileUsable(oldFd, kind); }},
+            named::Open::createOrOpen, fd);
     }
     if (error != 0) {
         return error;
@@ -136,7 +178,7 @@ int Companion::openLockObject(const std::string& name, LockKind kind, MappingPai
     void* address = ::mmap(nullptr, lockObject::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (address == MAP_FAILED) {
         error = errno;
-        named::closeCounted(folder_, name, fd);
+        named::closeCounted(folder_, name, fd, named::NameLife::whileHeld);
         return error;
     }
     object.handle = objects_.addHandle({fd, name, lockObject::kSize});

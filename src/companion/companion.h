@@ -14,6 +14,7 @@
 #include "object_names.h"
 #include "platform/local_objects.h"
 #include "platform/lock_object.h"
+#include "platform/named_objects.h"
 #include "platform/object_folder.h"
 #include "platform/process_locks.h"
 #include "platform/system_info.h"
@@ -65,6 +66,9 @@ class Companion {
     // `size` and `id`. On failure the pair is left empty and the error record tells why.
     void openNamedMapping(MappingPair& mapping, uint32_t size, uint32_t id,
                           MappingOpen how = MappingOpen::createOrOpen);
+    // The same for a block mapping, whose name lasts until its record is freed: the block it holds may
+    // wait in a listener's segment after its producer has gone, with nobody holding it.
+    void openBlockMapping(MappingPair& mapping, uint32_t size, uint32_t id, MappingOpen how);
     void closeNamedMapping(MappingPair& mapping);
     ByteView view(uint32_t token) const;
     ExchangeArea area() const { return area_; }
@@ -114,6 +118,11 @@ class Companion {
     void afterForkInChild();
 
   private:
+    void openMapping(MappingPair& mapping, uint32_t id, MappingOpen how, const named::Shape& shape);
+    // The area and the locks of a process are all made afresh when nobody held them; what the processes
+    // of the area before left behind goes then, and when the area's last holder leaves.
+    void openArea();
+    void removeLeftovers();
     // Room for one block in a segment, not yet visible to the listener side.
     struct Block {
         uint32_t offset;      // of its header in the segment
@@ -121,6 +130,7 @@ class Companion {
         unsigned char* data;  // where its data goes: after the header, or the block mapping
         int32_t mappingSlot;  // the table-3 record of its block mapping, else the empty marker
         int32_t mappingId;
+        uint32_t listenerId;  // named in the block mapping's record once the block is in the segment
     };
     // A block mapping this process made, by the id of its record.
     struct OwnBlockMapping {
@@ -141,6 +151,8 @@ class Companion {
     // Closes every block mapping this process made, leaving their records to the listeners.
     void releaseOwnBlockMappings();
     void releaseUnreadBlockMapping(ByteView record);
+    // A block mapping record that no block needs any more: its listener read it or died.
+    bool blockMappingDone(ByteView record);
     // The link of `direction` when it names the stream: the rest of unlinkListener.
     void takeLinkOff(int32_t listenerIndex, int direction, int32_t streamSlot);
     void releaseOwnMappingSide(int32_t index);

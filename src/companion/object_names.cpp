@@ -58,4 +58,11 @@ std::string ObjectNames::guard() const {
     return std::string(kGuardBase) + tail();
 }
 
+bool ObjectNames::owns(std::string_view name) const {
+    const std::string ownTail = tail();
+    return name.size() >= kBaseLength + ownTail.size() &&
+           name.substr(kBaseLength, ownTail.size()) == ownTail &&
+           (name.size() == kBaseLength + ownTail.size() || name[kBaseLength + ownTail.size()] == ' ');
+}
+
 }  // namespace sonaux

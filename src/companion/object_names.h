@@ -33,6 +33,8 @@ class ObjectNames {
     std::string livenessMarker(uint32_t instanceId) const;
     std::string registryLock() const;
     std::string guard() const;
+    // Whether `name` is one of this suffix's names: a base, this tail, then nothing or numbers and words.
+    bool owns(std::string_view name) const;
 
   private:
     std::string suffix_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "companion.h"
+#include "platform/fault_points.h"
 #include "platform/mapping_guard.h"
 #include "platform/named_objects.h"
 
@@ -89,7 +90,7 @@ void Companion::attachProcess() {
         detachProcess();
         return;
     }
-    openNamedMapping(context_.area, layout::area::kSize, 0);
+    openArea();
     if (context_.area.view == 0) {
         detachProcess();
         return;
@@ -110,6 +111,7 @@ void Companion::attachProcess() {
         failed = true;
     } else {
         layOutHeader();
+        faultPoints::reach("header laid out");
         context_.instanceId = newInstanceId();
         failed = !createLivenessMarker();
         if (!failed) {
@@ -119,6 +121,7 @@ void Companion::attachProcess() {
                 failed = true;
             } else {
                 fillProcessRecord(area_.entry(kProcessTable, context_.ownSlot));
+                faultPoints::reach("registered");
             }
         }
     }

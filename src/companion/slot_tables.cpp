@@ -58,6 +58,12 @@ void Companion::freeSlot(int table, int32_t index) {
                 const std::size_t counter = area::kDemandCounters + 4 * k;
                 area_.setU32(counter, area_.u32(counter) - entry.u32(listenerRecord::kContributions + 4 * k));
             }
+            // A listener that died leaves its segment; it goes unless someone still has it open (whoever
+            // closes it last then removes it).
+            if (ensureFolder() == 0) {
+                named::removeUnheld(folder_,
+                                    names_.mapping(segment::kSize, entry.u32(listenerRecord::kInstanceId)));
+            }
             break;
         case kStreamTable:
             entry.setI32(streamRecord::kFlags, entry.i32(streamRecord::kFlags) | streamRecord::kClosed);
@@ -121,8 +127,12 @@ void Companion::reclaimDeadEntries() {
                         }
                     }
                     releaseUnreadBlockMapping(entry);
-                    if (entry.u32(mappingRecord::kHolderView[0]) == 0 &&
-                        entry.u32(mappingRecord::kHolderView[1]) == 0) {
+                    // A block mapping whose producer has gone still holds a block its listener may not
+                    // have read: the record goes once the listener has released it, or has died.
+                    if (entry.i32(mappingRecord::kId) > 0
+                            ? blockMappingDone(entry)
+                            : entry.u32(mappingRecord::kHolderView[0]) == 0 &&
+                                  entry.u32(mappingRecord::kHolderView[1]) == 0) {
                         freeSlot(table, index);
                     }
                     break;

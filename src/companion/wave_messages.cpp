@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "companion.h"
+#include "platform/fault_points.h"
 #include "platform/mapping_guard.h"
 
 namespace sonaux {
@@ -81,11 +82,16 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
     if (area_.inUse(kMappingTable) != 0) {
         for (int32_t index = area_.highest(kMappingTable); index >= 0; --index) {
             const ByteView mapping = area_.entry(kMappingTable, index);
-            if (mapping.i32(mappingRecord::kId) != 0 &&
-                mapping.u32(mappingRecord::kHolderId[0]) == context_.instanceId &&
-                mapping.i32(mappingRecord::kReleaseRequest) != 0 &&
+            const int32_t id = mapping.i32(mappingRecord::kId);
+            if (id == 0 || mapping.i32(mappingRecord::kReleaseRequest) == 0) {
+                continue;
+            }
+            if (mapping.u32(mappingRecord::kHolderId[0]) == context_.instanceId &&
                 mapping.u32(mappingRecord::kHolderView[0]) != 0) {
                 releaseOwnMappingSide(index);
+            } else if (id > 0 && mapping.u32(mappingRecord::kHolderView[0]) == 0 &&
+                       mapping.u32(mappingRecord::kHolderView[1]) == 0) {
+                freeSlot(kMappingTable, index);  // read by its listener after its producer had left
             }
         }
     }
@@ -207,9 +213,11 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
                 freeSlot(kListenerTable, index);
                 continue;
             }
+            // A listener that is alive but slow, or stopped, loses this block alone; the others still get
+            // the message.
             countDroppedBlock(segment, message, dataLength);
             outcome = kResultRefused;
-            break;  // the listeners after this one do not get the message either
+            continue;
         }
         publishBlock(segment, *block);
     }
@@ -299,7 +307,7 @@ std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t
     if (used < segment::kHeaderEnd || used > segment.size()) {
         return std::nullopt;  // the listener side broke its header: nothing can be placed safely
     }
-    Block block{static_cast<uint32_t>(used), 0, nullptr, kEmptySlot, 0};
+    Block block{static_cast<uint32_t>(used), 0, nullptr, kEmptySlot, 0, listenerId};
     const uint64_t need = uint64_t{dataLength} + blockHeader::kSize;
     if (need < segment::kOwnMappingNeed) {
         if (used + need > segment.size()) {
@@ -322,10 +330,11 @@ std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t
     const auto mappingId = static_cast<int32_t>(newInstanceId());
     record.setI32(mappingRecord::kId, mappingId);
     record.setU32(mappingRecord::kSize, dataLength);
+    // The listener is named once the block is in its segment: a record whose producer died before that
+    // names nobody alive, and a reclaim frees it.
     record.setU32(mappingRecord::kHolderId[0], context_.instanceId);
-    record.setU32(mappingRecord::kHolderId[1], listenerId);
     MappingPair pair;
-    openNamedMapping(pair, dataLength, static_cast<uint32_t>(mappingId));
+    openBlockMapping(pair, dataLength, static_cast<uint32_t>(mappingId), MappingOpen::createOrOpen);
     if (pair.view == 0) {
         writeErrorLine(error_.functionName, static_cast<uint32_t>(error_.type), error_.value);
         freeSlot(kMappingTable, slot);
@@ -337,6 +346,7 @@ std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t
     block.data = view(pair.view).data();
     block.mappingSlot = slot;
     block.mappingId = mappingId;
+    faultPoints::reach("block mapping made");
     return block;
 }
 
@@ -371,6 +381,12 @@ void Companion::publishBlock(ByteView segment, const Block& block) {
     segment.setU32(last + blockHeader::kNext, block.offset);  // at the anchor this is the first-block field
     segment.setU32(segment::kLastBlock, block.offset);
     segment.setI32(segment::kPendingBlocks, countUp(segment.i32(segment::kPendingBlocks)));
+    if (block.mappingSlot != kEmptySlot) {
+        const ByteView record = area_.entry(kMappingTable, block.mappingSlot);
+        if (record.i32(mappingRecord::kId) == block.mappingId) {
+            record.setU32(mappingRecord::kHolderId[1], block.listenerId);
+        }
+    }
 }
 
 void Companion::abandonBlock(const Block& block) {
@@ -407,6 +423,8 @@ void Companion::closeOwnBlockMapping(int32_t id) {
 }
 
 void Companion::releaseOwnBlockMappings() {
+    // Leaving, this process gives up only its own views. A block that waits unread in a live listener's
+    // segment keeps its mapping, by name, until the listener has read it or died.
     for (OwnBlockMapping& mapping : blockMappings_) {
         for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
             const ByteView record = area_.entry(kMappingTable, index);
@@ -414,11 +432,21 @@ void Companion::releaseOwnBlockMappings() {
                 record.u32(mappingRecord::kHolderId[0]) == context_.instanceId) {
                 record.setU32(mappingRecord::kHolderView[0], 0);
                 record.setU32(mappingRecord::kHolderHandle[0], 0);
+                if (blockMappingDone(record)) {
+                    freeSlot(kMappingTable, index);
+                }
             }
         }
         closeNamedMapping(mapping.pair);
     }
     blockMappings_.clear();
+}
+
+bool Companion::blockMappingDone(ByteView record) {
+    return record.i32(mappingRecord::kId) > 0 && record.u32(mappingRecord::kHolderView[0]) == 0 &&
+           record.u32(mappingRecord::kHolderView[1]) == 0 &&
+           (record.i32(mappingRecord::kReleaseRequest) != 0 ||
+            !isInstanceAlive(record.u32(mappingRecord::kHolderId[1])));
 }
 
 void Companion::releaseOwnMappingSide(int32_t index) {

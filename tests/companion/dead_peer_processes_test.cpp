@@ -1,5 +1,7 @@
 // Producers and listeners killed with -9 leave their records, links and blocks behind. None of it stops
 // or spoils delivery between the processes that live on.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,15 +23,10 @@ using namespace layout;
 
 constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
 
-void askForData(test::ListenerFixture& listener) {
-    HeldLock held(listener.companion().mainLock());
-    listener.companion().area().setI32(area::kDemandCounters + 4, 1);
-}
-
 TEST(SonauxDeadPeers, AListenerKilledWhileAnotherDrainsStopsNobody) {
     test::TestNamespace space;
     test::ListenerFixture live(space.settings(), {.flags = kWantsDirection1});
-    askForData(live);
+    live.askForData();
     // The killed listener has the higher index: it is visited first.
     test::ProbeProcess doomed(space.environment(), true);
     ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "1");
@@ -55,7 +52,7 @@ TEST(SonauxDeadPeers, AListenerKilledWhileAnotherDrainsStopsNobody) {
 TEST(SonauxDeadPeers, BlockMappingsAListenerLeftUnreadAreLetGo) {
     test::TestNamespace space;
     test::ListenerFixture live(space.settings(), {.flags = kWantsDirection1});
-    askForData(live);
+    live.askForData();
     test::ProbeProcess doomed(space.environment(), true);
     ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "1");
     test::ProbeProcess producer(space.environment());
@@ -78,10 +75,29 @@ TEST(SonauxDeadPeers, BlockMappingsAListenerLeftUnreadAreLetGo) {
     EXPECT_EQ(producer.quit(), 0);
 }
 
+TEST(SonauxDeadPeers, TheSegmentOfAListenerThatDiedGoesWithItsRecord) {
+    test::TestNamespace space;
+    Companion reclaimer(space.settings());
+    reclaimer.attachProcess();
+    ASSERT_TRUE(reclaimer.registered());
+    test::ProbeProcess doomed(space.environment(), true);
+    ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "0");
+    const uint32_t doomedId = reclaimer.area().entry(kListenerTable, 0).u32(listenerRecord::kInstanceId);
+    const std::string segmentName = reclaimer.names().mapping(segment::kSize, doomedId);
+    ASSERT_TRUE(space.hasObject(segmentName));
+    doomed.kill();  // no producer ever opened its segment
+    {
+        HeldLock held(reclaimer.mainLock());
+        reclaimer.reclaimDeadEntries();  // as a full table would
+    }
+    EXPECT_EQ(reclaimer.area().entry(kListenerTable, 0).i32(listenerRecord::kInstanceId), 0);
+    EXPECT_FALSE(space.hasObject(segmentName));
+}
+
 TEST(SonauxDeadPeers, AProducerStartedAgainReachesItsListener) {
     test::TestNamespace space;
     test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
-    askForData(listener);
+    listener.askForData();
     {
         test::ProbeProcess first(space.environment());
         ASSERT_TRUE(first.ask("open 1").starts_with("5 slot:0 "));
@@ -106,7 +122,7 @@ TEST(SonauxDeadPeers, AProducerStartedAgainReachesItsListener) {
 TEST(SonauxDeadPeers, AProducerKilledWhileCopyingLeavesNoTornBlock) {
     test::TestNamespace space;
     test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
-    askForData(listener);
+    listener.askForData();
     Companion& side = listener.companion();
     const ByteView segment = listener.segment();
     constexpr uint32_t kLength = 1300000;  // copied into the segment, six to a segment
@@ -169,9 +185,17 @@ TEST(SonauxDeadPeers, AStaleLivenessMarkerDoesNotStopARegistration) {
     }
     ASSERT_EQ(doomedId & 0xFFFFF, 1u);  // the first id of its area
     doomed->kill();
-    EXPECT_EQ(last->quit(), 0);  // the last holder: the area goes, the killed process's marker stays
+    EXPECT_EQ(last->quit(), 0);  // the last holder: the area goes, and the killed process's marker with it
     ASSERT_FALSE(space.hasObject(names.mapping(area::kSize, 0)));
-    ASSERT_TRUE(space.hasObject(names.livenessMarker(doomedId)));
+    ASSERT_FALSE(space.hasObject(names.livenessMarker(doomedId)));
+    // A marker nobody holds, as a process leaves that dies where nobody comes after it to clear up.
+    {
+        Companion planter(space.settings());
+        ASSERT_EQ(planter.ensureFolder(), 0);
+        int fd = -1;
+        ASSERT_EQ(planter.folder().createExclusive(names.livenessMarker(doomedId), fd), 0);
+        ::close(fd);
+    }
 
     // A fresh area gives the next process the same id again.
     test::fakeTickValue = (doomedId >> 16) & 0x7FF0;
@@ -180,6 +204,41 @@ TEST(SonauxDeadPeers, AStaleLivenessMarkerDoesNotStopARegistration) {
     EXPECT_TRUE(next.registered()) << next.errorRecord().value;
     EXPECT_EQ(next.context().instanceId, doomedId);
     EXPECT_TRUE(next.isInstanceAlive(doomedId));
+}
+
+TEST(SonauxDeadPeers, MarkersOfProcessesThatEndWithoutUnloadingDoNotPileUp) {
+    test::TestNamespace space;
+    const ObjectNames names(space.suffix());
+    const auto markers = [&] {
+        std::size_t count = 0;
+        for (const std::string& name : space.objectNames()) {
+            count += name.starts_with(ObjectNames::kMarkerBase) ? 1 : 0;
+        }
+        return count;
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<test::ProbeProcess>> probes;
+        for (int i = 0; i < 6; ++i) {
+            probes.push_back(std::make_unique<test::ProbeProcess>(space.environment()));
+            ASSERT_TRUE(probes.back()->ask("status").starts_with("5 ")) << round;
+        }
+        ASSERT_EQ(markers(), 6u);
+        // A third of them end without unloading the library; in the first round the last one does.
+        for (int i = 0; i < 6; ++i) {
+            if ((i + round) % 3 == 2) {
+                EXPECT_EQ(probes[i]->ask("exit-now"), "exiting");
+                probes[i]->kill();  // reaps it
+            } else {
+                EXPECT_EQ(probes[i]->quit(), 0);
+            }
+        }
+        // The next process to lay the area out afresh finds only its own marker.
+        test::ProbeProcess next(space.environment());
+        EXPECT_TRUE(next.ask("status").starts_with("5 1 ")) << round;
+        EXPECT_EQ(markers(), 1u) << round;
+        EXPECT_EQ(next.quit(), 0);
+    }
+    EXPECT_EQ(space.objectNames(), std::vector<std::string>{names.guard()});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/lock_object.h"
 #include "platform/mapping_guard.h"
 #include "platform/named_objects.h"
+#include "platform/ofd_lock.h"
 #include "platform/value_store.h"
 #include "probe_process.h"
 #include "test_namespace.h"
@@ -181,17 +182,25 @@ TEST_F(SonauxNamedObjects, RegistryLockAdmitsOneAtATime) {
 }
 
 TEST_F(SonauxNamedObjects, ALockObjectNotLaidOutAsThatLockIsRefused) {
-    // A name taken by an object of the right owner and size that is no lock, and a lock of the other kind.
+    // A name taken by an object of the right owner and size that is no lock, held open by another
+    // process, and a lock of the other kind.
     const std::string squatted = companion.names().mainLock();
     int fd = -1;
     ASSERT_EQ(companion.folder().createExclusive(squatted, fd), 0);
     ASSERT_EQ(::ftruncate(fd, lockObject::kSize), 0);
-    ::close(fd);
+    ASSERT_EQ(ofd::lockShared(fd, ofd::kHolderByte), 0);
     MappingPair object;
     pthread_mutex_t* mutex = nullptr;
     EXPECT_EQ(companion.openLockObject(squatted, LockKind::recursive, object, mutex), EBADMSG);
     EXPECT_EQ(mutex, nullptr);
     EXPECT_EQ(object.handle, 0u);
+    // Once nobody holds it, it is nobody's: it is made afresh as a lock.
+    ::close(fd);
+    ASSERT_EQ(companion.openLockObject(squatted, LockKind::recursive, object, mutex), 0);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(takeLockMutex(mutex), Taken::held);
+    pthread_mutex_unlock(mutex);
+    companion.closeNamedMapping(object);
 
     MappingPair registry;
     ASSERT_EQ(companion.openLockObject(companion.names().registryLock(), LockKind::single, registry, mutex),

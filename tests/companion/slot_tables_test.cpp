@@ -124,6 +124,11 @@ TEST_F(SonauxSlotTables, ReclaimFreesOnlyWhatDeadProcessesHold) {
     ownUnread.setU32(mappingRecord::kHolderId[0], alive);
     ownUnread.setU32(mappingRecord::kHolderView[0], 8);
     ownUnread.setU32(mappingRecord::kHolderId[1], dead);
+    // A block whose producer died waits for its live listener: only the dead producer's view goes.
+    const ByteView waiting = test::putEntry(companion, kMappingTable, 3, 24);
+    waiting.setU32(mappingRecord::kHolderId[0], dead);
+    waiting.setU32(mappingRecord::kHolderView[0], 8);
+    waiting.setU32(mappingRecord::kHolderId[1], alive);
 
     companion.reclaimDeadEntries();
     EXPECT_EQ(area.entry(kProcessTable, 1).i32(0), 0);
@@ -137,6 +142,12 @@ TEST_F(SonauxSlotTables, ReclaimFreesOnlyWhatDeadProcessesHold) {
     EXPECT_EQ(producerAlive.u32(mappingRecord::kHolderView[1]), 0u);
     EXPECT_EQ(producerAlive.i32(mappingRecord::kReleaseRequest), 1);
     EXPECT_EQ(ownUnread.i32(0), 0);
+    EXPECT_EQ(waiting.i32(0), 24);
+    EXPECT_EQ(waiting.u32(mappingRecord::kHolderView[0]), 0u);
+    // Once its listener has read it, the record goes.
+    waiting.setI32(mappingRecord::kReleaseRequest, 1);
+    companion.reclaimDeadEntries();
+    EXPECT_EQ(waiting.i32(0), 0);
 }
 
 TEST(SonauxRecentLoaders, UnwrittenFirstThenTheOldest) {

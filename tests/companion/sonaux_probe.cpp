@@ -1,6 +1,8 @@
 // A process that loads libsonaux.so with dlopen and runs commands from its standard input, one reply line
 // per command, so tests can drive several real processes.
 #include <dlfcn.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "companion.h"
 #include "exchange_area_layout.h"
 #include "listener_fixture.h"
+#include "platform/fault_points.h"
 #include "platform/lock_object.h"
 #include "wave_message.h"
 
@@ -112,6 +115,30 @@ struct LockHolder {
         return "held";
     }
 };
+
+// The process ends with SIGKILL at the chosen step of its start-up, or at the next step of a chosen name,
+// saying which step that is.
+int stepsToDie = 0;
+std::string stepNameToDie;
+void dieAtChosenStep(const char* step) {
+    if (stepNameToDie.empty() ? --stepsToDie == 0 : stepNameToDie == step) {
+        std::printf("killed at %s\n", step);
+        std::fflush(stdout);
+        ::raise(SIGKILL);
+    }
+}
+
+// After start-and-die, the message commands go to the companion that started in this process, with the
+// hook set.
+Companion* started = nullptr;
+int32_t startedGetCommArStatus(void* status) {
+    return started->getCommArStatus(static_cast<unsigned char*>(status));
+}
+int32_t startedMapMessage(void* status, void* result, const void* message, const void* data) {
+    return started->mapMessage(static_cast<unsigned char*>(status), static_cast<unsigned char*>(result),
+                               static_cast<const unsigned char*>(message),
+                               static_cast<const unsigned char*>(data));
+}
 
 }  // namespace
 
@@ -274,6 +301,51 @@ int main(int argc, char** argv) {
                             .hold(Companion(CompanionSettings::fromEnvironment()).names().registryLock(),
                                   LockKind::single)
                             .c_str());
+        } else if (command == "start-and-die") {
+            // start-and-die <step>: the library's start-up in this process, killed at its <step>th step
+            words >> stepsToDie;
+            faultPoints::setHook(&dieAtChosenStep);
+            started = new Companion(CompanionSettings::fromEnvironment());
+            started->libraryLoad();
+            library.getCommArStatus = &startedGetCommArStatus;
+            library.mapMessage = &startedMapMessage;
+            std::printf("started %s\n", started->registered() ? "registered" : "unregistered");
+        } else if (command == "die-at") {
+            // die-at <step name>: after start-and-die, the process is killed at the next step of that name
+            std::getline(words >> std::ws, stepNameToDie);
+            std::printf("armed\n");
+        } else if (command == "become") {
+            // become <uid> <gid> <group>: the rest of this process runs as another account, a member of
+            // <group> (before "load", in a probe started as root)
+            uid_t uid = 0;
+            gid_t gid = 0;
+            gid_t group = 0;
+            words >> uid >> gid >> group;
+            const bool became = ::setgroups(1, &group) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+                                ::setresuid(uid, uid, uid) == 0;
+            std::printf("%s\n", became ? "became" : "failed");
+        } else if (command == "exit-now") {
+            std::printf("exiting\n");
+            std::fflush(stdout);
+            ::_exit(0);  // as a process that ends without unloading the library
+        } else if (command == "flood-report") {
+            // flood-report <slot> <length> <first number>: numbered data messages without end, a line
+            // "<number> <result>" after each, until the process is killed
+            int32_t slot = layout::kEmptySlot;
+            uint32_t length = 0;
+            uint32_t first = 0;
+            words >> slot >> length >> first;
+            const std::vector<unsigned char> data[2] = {test::numberedData(0, length),
+                                                        test::numberedData(1, length)};
+            unsigned char result[12] = {};
+            const ByteView view(result, sizeof result);
+            for (uint32_t number = first;; ++number) {
+                const auto message = test::numberedMessage(number, length);
+                view.setI32(layout::streamResult::kStreamSlot, slot);
+                const int32_t outcome =
+                    library.mapMessage(status, result, message.data(), data[number % 2].data());
+                std::printf("%u %d\n", number, outcome);
+            }
         } else if (command == "quit") {
             break;
         } else {

@@ -120,7 +120,7 @@ TEST_F(SonauxWaveMessages, AFullSegmentDropsAndCountsTheBlock) {
     }
 }
 
-TEST_F(SonauxWaveMessages, AFullSegmentStopsTheListenersAfterIt) {
+TEST_F(SonauxWaveMessages, AFullSegmentDropsOnlyThatListenersBlock) {
     auto lower = listen({.flags = kWants1});
     auto higher = listen({.flags = kWants1});
     ASSERT_LT(lower->index(), higher->index());
@@ -130,9 +130,12 @@ TEST_F(SonauxWaveMessages, AFullSegmentStopsTheListenersAfterIt) {
     EXPECT_EQ(lower->takeBlocks().size(), 2u);
     EXPECT_EQ(higher->takeBlocks().size(), 2u);
     higher->segment().setU32(segment::kUsed, segment::kSize - 10);
-    EXPECT_EQ(send(0, slot, 32), 4);
-    EXPECT_EQ(lower->takeBlocks().size(), 0u);
+    EXPECT_EQ(send(0, slot, 32), 4);  // a block was dropped
+    const auto blocks = lower->takeBlocks();
+    ASSERT_EQ(blocks.size(), 1u);  // the listener after the full one still gets the message
+    EXPECT_EQ(blocks[0].data, test::waveData(32));
     EXPECT_EQ(higher->segment().i32(segment::kDroppedBlocks), 1);
+    EXPECT_EQ(lower->segment().i32(segment::kDroppedBlocks), 0);
 }
 
 TEST_F(SonauxWaveMessages, ListenersLinkToTheEarliestOpenedEligibleStream) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstring>
 
+#include "area_reader.h"
 #include "listener_fixture.h"
 #include "probe_process.h"
 #include "test_namespace.h"
@@ -89,6 +92,43 @@ TEST(SonauxWaveProcesses, AHandOverNobodyCouldRecordIsReleasedAtTheNextMessage) 
         const auto names = space.objectNames();
         EXPECT_EQ(std::find(names.begin(), names.end(), segmentName), names.end()) << tableFull;
     }
+}
+
+TEST(SonauxWaveProcesses, AListenerStoppedWithSigstopCostsOnlyItself) {
+    test::TestNamespace space;
+    test::ListenerFixture live(space.settings(), {.flags = kWantsDirection1});
+    live.askForData();
+    // The stopped listener has the higher index: it is visited first.
+    test::ProbeProcess stopped(space.environment(), true);
+    ASSERT_EQ(stopped.ask("listen " + std::to_string(kWantsDirection1)), "1");
+    const uint32_t stoppedId =
+        live.companion().area().entry(kListenerTable, 1).u32(listenerRecord::kInstanceId);
+    test::ProbeProcess producer(space.environment());
+    ASSERT_TRUE(producer.ask("open 1").starts_with("5 slot:0 "));
+    ASSERT_EQ(::kill(stopped.pid(), SIGSTOP), 0);
+
+    // Its 8 MB segment is full after eight of these; the live listener gets every one.
+    int refused = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::string reply = producer.ask("data 0 1000000");
+        EXPECT_TRUE(reply.starts_with(i < 8 ? "5 " : "4 ")) << i << ": " << reply;
+        refused += reply.starts_with("4 ") ? 1 : 0;
+        const auto blocks = live.takeBlocks();
+        ASSERT_EQ(blocks.size(), i == 0 ? 2u : 1u) << i;
+        EXPECT_TRUE(blocks.back().data == test::waveData(1000000)) << i;
+    }
+    {
+        // The blocks dropped are counted in the stopped listener's segment alone.
+        const test::ReadOnlyMapping segment(space.objectFolder(),
+                                            live.companion().names().mapping(segment::kSize, stoppedId));
+        ASSERT_TRUE(segment.valid());
+        EXPECT_EQ(segment.bytes().i32(segment::kDroppedBlocks), refused);
+        EXPECT_EQ(segment.bytes().i32(segment::kPendingBlocks), 9);  // the open message and eight
+        EXPECT_EQ(live.segment().i32(segment::kDroppedBlocks), 0);
+    }
+    ASSERT_EQ(::kill(stopped.pid(), SIGCONT), 0);
+    EXPECT_EQ(stopped.ask("pid"), std::to_string(stopped.pid()));
+    EXPECT_EQ(producer.quit(), 0);
 }
 
 TEST(SonauxWaveProcesses, WithoutActivityDataReturnsAtOnce) {

@@ -18,6 +18,7 @@ class LocalObjects {
         int fd = -1;
         std::string name;
         uint64_t size = 0;
+        bool nameKept = false;  // closing it never removes the name
     };
     struct View {
         void* address = nullptr;

@@ -2,6 +2,7 @@
 
 #include <linux/futex.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -78,6 +79,19 @@ int layOutLockFile(int fd, LockKind kind) {
     mappingGuard::unwatch(object);
     ::munmap(object, lockObject::kSize);
     return cutShort ? EFAULT : error;
+}
+
+int lockFileUsable(int fd, LockKind kind) {
+    uint32_t header[2] = {};
+    const ssize_t got = ::pread(fd, header, sizeof header, lockObject::kMark);
+    if (got < 0) {
+        return errno;
+    }
+    if (got != static_cast<ssize_t>(sizeof header)) {
+        return EBADMSG;
+    }
+    static_assert(lockObject::kKind == lockObject::kMark + 4);
+    return header[0] == lockObject::kMarkValue && header[1] == static_cast<uint32_t>(kind) ? 0 : EBADMSG;
 }
 
 pthread_mutex_t* lockObjectMutex(unsigned char* object, LockKind kind) {

@@ -26,6 +26,9 @@ enum class LockKind : uint32_t { recursive = 1, single = 2 };
 int layOutLockObject(unsigned char* object, LockKind kind);
 // Lays out a new lock object file of lockObject::kSize bytes (open as `fd`); 0 or an errno value.
 int layOutLockFile(int fd, LockKind kind);
+// 0 when the lock object file open as `fd` is laid out as a lock of `kind`, else EBADMSG (or an errno
+// value).
+int lockFileUsable(int fd, LockKind kind);
 // The object's mutex, or nullptr when the object was not laid out as a lock of `kind`.
 pthread_mutex_t* lockObjectMutex(unsigned char* object, LockKind kind);
 

@@ -6,19 +6,38 @@
 
 #include <cerrno>
 
+#include "fault_points.h"
 #include "object_folder.h"
 #include "ofd_lock.h"
 
 namespace sonaux::named {
 namespace {
 
-int sizeNew(int fd, uint64_t size) {
-    if (size == 0) {
+int sizeNew(int fd, const Shape& shape) {
+    if (shape.size == 0) {
         return 0;
     }
-    // Reserving the space now turns a full memory file system into an error here rather than a fault
-    // when the mapping is first written.
-    return ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+    if (!shape.reserved) {
+        return ::ftruncate(fd, static_cast<off_t>(shape.size)) == 0 ? 0 : errno;
+    }
+    return ::posix_fallocate(fd, 0, static_cast<off_t>(shape.size));
+}
+
+int checkSize(int fd, uint64_t size) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return errno;
+    }
+    return static_cast<uint64_t>(info.st_size) >= size ? 0 : EINVAL;
+}
+
+// True when another handle holds the counted object open as `fd`. Errors count as held.
+bool heldByOthers(int fd) {
+    if (ofd::lockExclusive(fd, ofd::kHolderByte, false) != 0) {
+        return true;
+    }
+    ofd::unlock(fd, ofd::kHolderByte);
+    return false;
 }
 
 // With the guard held: false when no marker of that name exists or its holder has gone, in which case a
@@ -37,58 +56,103 @@ bool heldOrRemoved(ObjectFolder& folder, const std::string& name) {
     return held;
 }
 
-int checkSize(int fd, uint64_t size) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return errno;
+// With the guard held: the same for a counted object.
+void removeIfUnheld(ObjectFolder& folder, const std::string& name) {
+    int fd = -1;
+    if (folder.openExisting(name, O_RDWR, fd) != 0) {
+        return;
     }
-    return static_cast<uint64_t>(info.st_size) >= size ? 0 : EINVAL;
+    if (!heldByOthers(fd)) {
+        folder.removeIfSame(name, fd);
+    }
+    ::close(fd);
 }
 
-}  // namespace
-
-int openCounted(ObjectFolder& folder, const std::string& name, uint64_t size, Open how, int& fd,
-                const std::function<int(int fd)>& layOutNew) {
-    fd = -1;
-    FolderGuard guard(folder);
-    int error = EEXIST;
-    if (how == Open::createOrOpen) {
-        error = folder.createExclusive(name, fd);
-        if (error == 0) {
-            error = sizeNew(fd, size);
-            if (error == 0 && layOutNew) {
-                error = layOutNew(fd);
-            }
-            if (error != 0) {
-                folder.remove(name);
-                ::close(fd);
-                fd = -1;
-                return error;
-            }
-        }
+// With the guard held: makes `name` whole under its staging name, then links it into place. A left-over
+// of a process that died making an object is removed first.
+int createStaged(ObjectFolder& folder, const std::string& name, const Shape& shape, int& fd) {
+    const std::string staging = stagingName(name);
+    folder.remove(staging);
+    int error = folder.createExclusive(staging, fd);
+    if (error != 0) {
+        return error;
     }
-    if (error == EEXIST) {
-        error = folder.openExisting(name, O_RDWR, fd);
-        if (error == 0) {
-            error = checkSize(fd, size);
-        }
+    faultPoints::reach("staged");
+    error = sizeNew(fd, shape);
+    faultPoints::reach("sized");
+    if (error == 0 && shape.layOut) {
+        error = shape.layOut(fd);
+        faultPoints::reach("laid out");
     }
     if (error == 0) {
-        error = ofd::lockShared(fd, ofd::kHolderByte);
+        error = folder.link(staging, name);
+        faultPoints::reach("linked");
     }
-    if (error != 0 && fd >= 0) {
+    folder.remove(staging);
+    if (error != 0) {
         ::close(fd);
         fd = -1;
     }
     return error;
 }
 
-void closeCounted(ObjectFolder& folder, const std::string& name, int fd) {
+}  // namespace
+
+std::string stagingName(const std::string& name) {
+    return name + " new";
+}
+
+int openCounted(ObjectFolder& folder, const std::string& name, const Shape& shape, Open how, int& fd) {
+    fd = -1;
+    FolderGuard guard(folder);
+    int error = folder.openExisting(name, O_RDWR, fd);
+    if (error == 0) {
+        error = checkSize(fd, shape.size);
+        if (error == 0 && shape.usable) {
+            error = shape.usable(fd);
+        }
+        if (how == Open::createOrOpen && (error != 0 || shape.goneWhenUnheld) && !heldByOthers(fd)) {
+            // No process has it: it was left half made, or cut short by another process, by a holder that
+            // died. It is nobody's, and is made afresh.
+            folder.removeIfSame(name, fd);
+            ::close(fd);
+            fd = -1;
+            error = ENOENT;
+        }
+    }
+    const bool creating = error == ENOENT && how == Open::createOrOpen;
+    if (creating) {
+        error = createStaged(folder, name, shape, fd);
+    }
+    if (error == 0) {
+        error = ofd::lockShared(fd, ofd::kHolderByte);
+    }
+    if (error != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (creating) {
+            folder.remove(name);
+        }
+        return error;
+    }
+    if (creating && shape.made) {
+        shape.made();
+    }
+    return 0;
+}
+
+void closeCounted(ObjectFolder& folder, const std::string& name, int fd, NameLife life,
+                  const std::function<void()>& beforeLastGoes) {
     if (fd < 0) {
         return;
     }
     FolderGuard guard(folder);
-    if (ofd::lockExclusive(fd, ofd::kHolderByte, false) == 0) {
+    if (life == NameLife::whileHeld && ofd::lockExclusive(fd, ofd::kHolderByte, false) == 0) {
+        if (beforeLastGoes) {
+            beforeLastGoes();
+        }
         folder.removeIfSame(name, fd);
     }
     ::close(fd);
@@ -97,24 +161,12 @@ void closeCounted(ObjectFolder& folder, const std::string& name, int fd) {
 int createHeldMarker(ObjectFolder& folder, const std::string& name, int& fd) {
     fd = -1;
     FolderGuard guard(folder);
-    const std::string staging = name + " new " + std::to_string(::getpid());
-    folder.remove(staging);  // a left-over of an earlier process with the same id
-    int error = folder.createExclusive(staging, fd);
-    if (error != 0) {
-        return error;
-    }
-    error = ofd::lockExclusive(fd, ofd::kLockByte, false);
-    if (error == 0) {
-        error = folder.link(staging, name);
-    }
+    Shape marker;
+    marker.layOut = [](int newFd) { return ofd::lockExclusive(newFd, ofd::kLockByte, false); };
+    int error = createStaged(folder, name, marker, fd);
     if (error == EEXIST && !heldOrRemoved(folder, name)) {
         // The marker of a process that died: its id came round again in an area made afresh.
-        error = folder.link(staging, name);
-    }
-    folder.remove(staging);
-    if (error != 0) {
-        ::close(fd);
-        fd = -1;
+        error = createStaged(folder, name, marker, fd);
     }
     return error;
 }
@@ -131,6 +183,29 @@ void removeHeldMarker(ObjectFolder& folder, const std::string& name, int fd) {
 bool markerHeld(ObjectFolder& folder, const std::string& name) {
     FolderGuard guard(folder);
     return heldOrRemoved(folder, name);
+}
+
+void removeUnheld(ObjectFolder& folder, const std::string& name) {
+    FolderGuard guard(folder);
+    removeIfUnheld(folder, name);
+}
+
+void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string&)>& kindOf) {
+    for (const std::string& name : folder.list()) {
+        switch (kindOf(name)) {
+            case Kind::staging:
+                folder.remove(name);  // nothing is made under the guard but by its holder
+                break;
+            case Kind::marker:
+                heldOrRemoved(folder, name);
+                break;
+            case Kind::counted:
+                removeIfUnheld(folder, name);
+                break;
+            case Kind::notOurs:
+                break;
+        }
+    }
 }
 
 }  // namespace sonaux::named

@@ -1,11 +1,14 @@
 #include "object_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "fault_points.h"
 #include "ofd_lock.h"
 
 namespace sonaux {
@@ -35,39 +38,99 @@ int ObjectFolder::open(const std::string& path, std::optional<gid_t> group, cons
     if (path.empty()) {
         return EINVAL;
     }
-    const bool created = ::mkdir(path.c_str(), 0700) == 0;
-    if (!created && errno != EEXIST) {
-        return errno;
+    if (const int error = makeFolder(path); error != 0) {
+        return error;
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return errno;
-    }
-    if (created) {
-        // The mode asked of mkdir is narrowed by the umask; set the intended one exactly.
-        if ((group_ && ::fchown(fd, static_cast<uid_t>(-1), *group_) != 0) ||
-            ::fchmod(fd, group_ ? kGroupFolderMode : kOwnerFolderMode) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
     }
     if (const int error = checkOwner(fd, true); error != 0) {
         ::close(fd);
         return error;
     }
     dirFd_ = fd;
-    int guard = -1;
-    int error = createExclusive(guardName, guard);
-    if (error == EEXIST) {
-        error = openExisting(guardName, O_RDWR, guard);
-    }
+    const int error = openGuard(guardName);
     if (error != 0) {
         close();
-        return error;
     }
-    guardFd_ = guard;
-    return 0;
+    return error;
+}
+
+int ObjectFolder::makeFolder(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) {
+        return 0;  // there already: opening it checks it
+    }
+    // Made whole under a name of this process's own and renamed into place, so a process that dies making
+    // it never leaves a folder that the group's other members cannot enter.
+    const std::string staging = path + ".new" + std::to_string(::getpid());
+    ::rmdir(staging.c_str());
+    if (::mkdir(staging.c_str(), 0700) != 0) {
+        return errno;
+    }
+    int error = setFolderAccess(staging);
+    faultPoints::reach("folder staged");
+    if (error == 0 && ::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        error = errno == EEXIST ? 0 : errno;  // EEXIST: another process made it first
+    }
+    ::rmdir(staging.c_str());
+    if (error == EINVAL || error == ENOSYS) {
+        return makeFolderInPlace(path);  // a file system that cannot rename without replacing
+    }
+    return error;
+}
+
+int ObjectFolder::makeFolderInPlace(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0) {
+        return errno == EEXIST ? 0 : errno;
+    }
+    return setFolderAccess(path);
+}
+
+int ObjectFolder::setFolderAccess(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    // The mode asked of mkdir is narrowed by the umask; set the intended one exactly.
+    int error = 0;
+    if ((group_ && ::fchown(fd, static_cast<uid_t>(-1), *group_) != 0) ||
+        ::fchmod(fd, group_ ? kGroupFolderMode : kOwnerFolderMode) != 0) {
+        error = errno;
+    }
+    ::close(fd);
+    return error;
+}
+
+int ObjectFolder::openGuard(const std::string& guardName) {
+    // The guard is made whole under a name of this process's own and linked into place: a process that
+    // died making it leaves no guard that others cannot open.
+    const std::string staging = guardName + " new " + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int guard = -1;
+        int error = openExisting(guardName, O_RDWR, guard);
+        if (error == 0) {
+            guardFd_ = guard;
+        }
+        if (error != ENOENT) {
+            return error;
+        }
+        remove(staging);
+        int fd = -1;
+        error = createExclusive(staging, fd);
+        if (error != 0) {
+            return error;
+        }
+        faultPoints::reach("guard staged");
+        ::close(fd);
+        error = link(staging, guardName);
+        remove(staging);
+        if (error != 0 && error != EEXIST && error != ENOENT) {
+            return error;  // EEXIST: another process made it first; ENOENT: the staging file went
+        }
+    }
+    return EAGAIN;
 }
 
 void ObjectFolder::close() {
@@ -133,6 +196,25 @@ int ObjectFolder::link(const std::string& from, const std::string& to) {
         return EBADF;
     }
     return ::linkat(dirFd_, from.c_str(), dirFd_, to.c_str(), 0) == 0 ? 0 : errno;
+}
+
+std::vector<std::string> ObjectFolder::list() const {
+    std::vector<std::string> names;
+    const int fd = dirFd_ >= 0 ? ::openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR* folder = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (folder == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return names;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(folder);
+    return names;
 }
 
 void ObjectFolder::lockGuard() {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sonaux {
 
@@ -34,6 +35,8 @@ class ObjectFolder {
     void removeIfSame(const std::string& name, int fd);
     void remove(const std::string& name);
     int link(const std::string& from, const std::string& to);
+    // The names of the folder's files.
+    std::vector<std::string> list() const;
 
     // One creation, opening, closing or removal of a name at a time, across all processes.
     void lockGuard();
@@ -44,6 +47,10 @@ class ObjectFolder {
 
   private:
     int checkOwner(int fd, bool folder) const;
+    int makeFolder(const std::string& path);
+    int makeFolderInPlace(const std::string& path);
+    int setFolderAccess(const std::string& path);
+    int openGuard(const std::string& guardName);
 
     int dirFd_ = -1;
     int guardFd_ = -1;

@@ -18,15 +18,13 @@ ListenerFixture::ListenerFixture(const CompanionSettings& settings, const Option
     HeldLock held(companion_.mainLock());
     if (options.createSegment) {
         if (options.sparseSegment && companion_.ensureFolder() == 0) {
-            FolderGuard guard(companion_.folder());
             int fd = -1;
-            if (companion_.folder().createExclusive(companion_.names().mapping(segment::kSize, id()), fd) ==
-                0) {
-                if (::ftruncate(fd, segment::kSize) != 0) {
-                    throw std::runtime_error("segment could not be sized");
-                }
-                ::close(fd);
+            const std::string name = companion_.names().mapping(segment::kSize, id());
+            if (named::openCounted(companion_.folder(), name, {.size = segment::kSize, .reserved = false},
+                                   named::Open::createOrOpen, fd) != 0) {
+                throw std::runtime_error("segment could not be made");
             }
+            named::closeCounted(companion_.folder(), name, fd, named::NameLife::untilRemoved);
         }
         companion_.openNamedMapping(segmentPair_, segment::kSize, id());
         segment_ = companion_.view(segmentPair_.view);
@@ -100,7 +98,7 @@ void ListenerFixture::consumeBlocks(const std::function<void(uint32_t, ByteView,
         const int32_t mappingId = segment_.i32(offset + blockHeader::kSize);
         const uint32_t size = segment_.u32(offset + blockHeader::kSize + 4);
         MappingPair pair;
-        companion_.openNamedMapping(pair, size, static_cast<uint32_t>(mappingId), MappingOpen::existingOnly);
+        companion_.openBlockMapping(pair, size, static_cast<uint32_t>(mappingId), MappingOpen::existingOnly);
         read(offset, header, companion_.view(pair.view));
         companion_.closeNamedMapping(pair);
         for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
@@ -130,6 +128,11 @@ void ListenerFixture::setExcludedPrograms(const std::vector<std::string>& names)
         std::memcpy(list.at(offset), name.data(), name.size());
         offset += name.size() + 1;
     }
+}
+
+void ListenerFixture::askForData() {
+    HeldLock held(companion_.mainLock());
+    companion_.area().setI32(area::kDemandCounters + 4, 1);
 }
 
 void ListenerFixture::withdraw() {

@@ -50,6 +50,9 @@ class ListenerFixture {
     // Empties the segment without reading it, as a listener that has consumed every block.
     void discardBlocks();
     void setExcludedPrograms(const std::vector<std::string>& names);
+    // Asks for data through a demand counter, as the listener side does, so data messages do not return
+    // before they reach a segment.
+    void askForData();
     // Ends the listener record as a reclaim would, then closes the segment.
     void withdraw();
 

@@ -12,7 +12,7 @@
 
 namespace sonaux::test {
 
-TestNamespace::TestNamespace() {
+TestNamespace::TestNamespace(std::optional<gid_t> group) : group_(group) {
     static std::atomic<int> counter{0};
     suffix_ = "t" + std::to_string(::getpid()) + "n" + std::to_string(counter++);
     std::string pattern = (std::filesystem::temp_directory_path() / "sonaux-test-XXXXXX").string();
@@ -34,13 +34,18 @@ CompanionSettings TestNamespace::settings() const {
     settings.nameSuffix = suffix_;
     settings.objectFolder = objectFolder_;
     settings.storeRoot = storeRoot_;
+    settings.group = group_;
     return settings;
 }
 
 std::vector<std::pair<std::string, std::string>> TestNamespace::environment() const {
-    return {{"SONAUX_NAME_SUFFIX", suffix_},
-            {"SONAUX_OBJECT_DIR", objectFolder_},
-            {"SONAUX_STORE_DIR", storeRoot_}};
+    std::vector<std::pair<std::string, std::string>> variables{{"SONAUX_NAME_SUFFIX", suffix_},
+                                                               {"SONAUX_OBJECT_DIR", objectFolder_},
+                                                               {"SONAUX_STORE_DIR", storeRoot_}};
+    if (group_) {
+        variables.emplace_back("SONAUX_GROUP", std::to_string(*group_));
+    }
+    return variables;
 }
 
 std::vector<std::string> TestNamespace::objectNames() const {

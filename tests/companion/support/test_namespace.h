@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +22,8 @@ inline uint32_t fakeTick() {
 // A fresh set of names for one test: its own suffix, object folder and value store, removed afterwards.
 class TestNamespace {
   public:
-    TestNamespace();
+    // With `group`, its members share the objects, as SONAUX_GROUP makes them.
+    explicit TestNamespace(std::optional<gid_t> group = std::nullopt);
     ~TestNamespace();
     TestNamespace(const TestNamespace&) = delete;
     TestNamespace& operator=(const TestNamespace&) = delete;
@@ -41,6 +45,7 @@ class TestNamespace {
     std::string suffix_;
     std::string objectFolder_;
     std::string storeRoot_;
+    std::optional<gid_t> group_;
 };
 
 }  // namespace sonaux::test
