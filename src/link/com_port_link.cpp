@@ -2,6 +2,7 @@
 
 #include "common/message_box.h"
 #include "common/settings.h"
+#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "link_comeback.h"
 #include "link_hooks.h"
@@ -198,6 +199,9 @@ bool isCommPortFree(int port) {
 }
 
 bool openCommPort(int& port, int baud) {
+    // The running transfer's link is not another window's to change.
+    if (TransferActivity::turnAwayStray())
+        return false;
     if (!isCommPortFree(port) && !gCommPortOpen)
         return reportUnusablePort(port);
     if (!validPort(port) || !gCommPortAvailable[port])
@@ -215,6 +219,8 @@ bool openCommPort(int& port, int baud) {
 }
 
 bool openCommPortDirect(int port, int baud) {
+    if (TransferActivity::turnAwayStray())
+        return false;
     gCommPortOpen = validPort(port) && comPortLink().open(port, baud);
     if (gCommPortOpen)
         gCommPortNumber = port;
@@ -222,6 +228,8 @@ bool openCommPortDirect(int port, int baud) {
 }
 
 void closeCommPort() {
+    if (TransferActivity::turnAwayStray())
+        return;
     comPortLink().close();
     gCommPortOpen = false;
 }

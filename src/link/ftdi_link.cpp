@@ -1,6 +1,7 @@
 #include "ftdi_link.h"
 
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "common/windows1252.h"
 #include "link_comeback.h"
 #include "link_state.h"
@@ -60,6 +61,9 @@ FtdiLink& ftdiLink() {
 }
 
 bool ftdiOpen() {
+    // The running transfer's link is not another window's to change.
+    if (TransferActivity::turnAwayStray())
+        return false;
     ftdiLink();
     if (!FtdiDriver::isAvailable()) {
         gFtdiConnected = false;
@@ -147,6 +151,8 @@ QByteArray ftdiRead() {
 }
 
 void ftdiClose() {
+    if (TransferActivity::turnAwayStray())
+        return;
     gCable.reset();
     if (!FtdiDriver::isAvailable())
         gFtdiConnected = false;

@@ -1,6 +1,7 @@
 #include "usb_hid_link.h"
 
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "hid_framing.h"
 #include "link_comeback.h"
@@ -88,6 +89,9 @@ UsbHidLink& usbHidLink() {
 }
 
 bool connectUsbHid() {
+    // The running transfer's link is not another window's to change.
+    if (TransferActivity::turnAwayStray())
+        return false;
     UsbHidLink& link = usbHidLink();
     gUsbHidConnected = false;
     gUsbHidConnectPending = true;
@@ -105,6 +109,8 @@ void sendUsbHidStartReport() {
 }
 
 void closeKVUSB() {
+    if (TransferActivity::turnAwayStray())
+        return;
     HidControl& control = usbHidLink().control();
     control.writeTo(hidControlReport(kStopValue));
     pauseFor(kUsbHidStopPauseMs);

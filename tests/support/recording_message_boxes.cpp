@@ -26,4 +26,8 @@ QStringList RecordingMessageBoxes::texts() const {
     return result;
 }
 
+void RecordingMessageBoxes::notice(const MessageRequest& request) {
+    shown_.append(request);
+}
+
 }  // namespace kestal::test
