@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "common/transfer_activity.h"
 #include "common/wait.h"
+#include "interface_address.h"
 #include "link_comeback.h"
 #include "link_hooks.h"
 #include "link_state.h"
@@ -50,7 +51,8 @@ bool ComPortLink::isConnected() const {
 void ComPortLink::sendText(const QByteArray& bytes) {
     if (lost_ && !reopenLostPort(bytes))
         return;
-    port_->write(bytes);
+    if (port_->write(bytes) >= 0)
+        noteTextWritten(bytes);
 }
 
 void ComPortLink::deviceLost() {

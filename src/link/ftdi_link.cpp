@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 #include "common/transfer_activity.h"
 #include "common/windows1252.h"
+#include "interface_address.h"
 #include "link_comeback.h"
 #include "link_state.h"
 #include "platform/ftdi_driver.h"
@@ -47,6 +48,9 @@ bool FtdiLink::isConnected() const {
 
 void FtdiLink::sendText(const QByteArray& bytes) {
     ftdiWrite(bytes);
+    // A cable whose write failed is let go.
+    if (gCable)
+        noteTextWritten(bytes);
 }
 
 bool FtdiLink::collectReceived(QByteArray& received) {

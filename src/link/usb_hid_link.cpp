@@ -4,6 +4,7 @@
 #include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "hid_framing.h"
+#include "interface_address.h"
 #include "link_comeback.h"
 #include "link_state.h"
 #include "platform/hid_control.h"
@@ -46,6 +47,7 @@ void UsbHidLink::sendText(const QByteArray& bytes) {
     if (lost_ && !reconnectLost(bytes))
         return;
     writeReports(bytes);
+    noteTextWritten(bytes);
 }
 
 void UsbHidLink::writeReports(const QByteArray& bytes) {
