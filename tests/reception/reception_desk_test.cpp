@@ -701,6 +701,7 @@ TEST_F(DeskDuringATransferTest, ItsButtonsPutNothingIntoTheTransferNorChangeIt) 
               QStringList(2, QStringLiteral("Please wait until the transfer in progress has ended.")));
     EXPECT_TRUE(control<QWidget>(QStringLiteral("Command1_0"))->isEnabled())
         << "the Up button is usable again";
+    EXPECT_TRUE(clippedTexts(desk()).isEmpty()) << clippedTexts(desk()).join(u'\n').toStdString();
 }
 
 }  // namespace

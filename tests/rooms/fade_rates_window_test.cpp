@@ -376,6 +376,7 @@ TEST_F(FadeRatesOverPtyTest, AComebackInTheMiddleOfUpdateAllKeepsTheWritesOnTheU
     EXPECT_EQ(comPort.sim.receivedLines(),
               (whole.mid(0, 4) + QStringList{"", "ro 4", "cha: 5"} + whole.mid(4)));
     EXPECT_EQ(roomFadeBytes(), faultFree);
+    EXPECT_EQ(test::clippedTexts(fadeRates()), QStringList());
 }
 
 }  // namespace

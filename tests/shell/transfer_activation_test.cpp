@@ -13,6 +13,7 @@
 #include "program_subsystems.h"
 #include "sim_device_memory.h"
 #include "sim_time_clock.h"
+#include "support/clipped_text.h"
 #include "support/user_gestures.h"
 
 #include <QAbstractButton>
@@ -188,6 +189,15 @@ VALUES (200, 3, 1, 12, 3, 2, 6, 0, 'Hall'), (200, 3, 1, 14, 15, 2, 3, 0, '');
         openMenu(QStringLiteral("mnuEventsTZ4"));
     }
 
+    // A channel's level moved in the room editor beforehand: its Store is there to click.
+    void receiversToMapWithALevelMoved() {
+        receiversToMap();
+        QWidget* editor = window(QStringLiteral("Channel"));
+        ASSERT_NE(editor, nullptr);
+        test::dragSlider(editor->findChild<QSlider*>(QStringLiteral("Slider1_3")), 50);
+        processPendingEvents();
+    }
+
     void clockMacros() {
         sim::addTimeClock(cable.sim, clockMemory);
         setConfig(QStringLiteral("config2"), 1);
@@ -353,6 +363,8 @@ TEST_P(TransferClickCaseTest, ClicksInOtherWindowsPutNoLineIntoTheTransfer) {
     EXPECT_EQ(clicked.during, untouched.during);
     EXPECT_EQ(env.messages.texts(), QStringList(c.clicks.size(), kWaitForTheTransfer));
     EXPECT_TRUE(gTransferOk) << "the transfer ended as it would have";
+    for (const Click& click : c.clicks)
+        EXPECT_EQ(test::clippedTexts(window(click.window)), QStringList()) << click.window.toStdString();
 
     // After the transfer only what the last window clicked sends on its activation follows, as it does
     // when the window is activated with no transfer under way.
@@ -374,13 +386,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{QStringLiteral("Mapping"), QStringLiteral("Command3")},
                    {QStringLiteral("Diagnostic"), QStringLiteral("VER")},
                    {QStringLiteral("Mapping"), QStringLiteral("Command3")}}},
-        // The room editor's scene 2, Off and a channel's Ident while the mapping goes out.
+        // The room editor's Store, scene 2, Off and a channel's Ident while the mapping goes out.
         ClickCase{"UploadAllMappings",
-                  &TransferActivationTest::receiversToMap,
+                  &TransferActivationTest::receiversToMapWithALevelMoved,
                   QStringLiteral("Mapping"),
                   QStringLiteral("Command2"),
                   false,
-                  {{QStringLiteral("Channel"), QStringLiteral("Command3_2")},
+                  {{QStringLiteral("Channel"), QStringLiteral("Command2")},
+                   {QStringLiteral("Channel"), QStringLiteral("Command3_2")},
                    {QStringLiteral("Channel"), QStringLiteral("Command3_0")},
                    {QStringLiteral("Diagnostic"), QStringLiteral("VER")},
                    {QStringLiteral("Channel"), QStringLiteral("Command1_3")}}},
