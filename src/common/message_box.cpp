@@ -1,5 +1,8 @@
 #include "message_box.h"
 
+#include "transfer_activity.h"
+#include "wait.h"
+
 namespace kestal {
 
 namespace {
@@ -61,7 +64,15 @@ void setMessageBoxService(MessageBoxService* service) {
 
 MessageAnswer showMessage(const QString& text, MessageButtons buttons, MessageIcon icon,
                           const QString& title) {
+    // It could only report what it was kept from doing, and its box would hold up the transfer.
+    if (TransferActivity::isTurnedAway())
+        return closedAnswerOf(buttons);
+    const NestedEventLoop loop;
     return messageBoxes().show({text, title.isEmpty() ? programTitle() : title, icon, buttons});
+}
+
+void showNotice(const QString& text, MessageIcon icon, const QString& title) {
+    messageBoxes().notice({text, title.isEmpty() ? programTitle() : title, icon, MessageButtons::Ok});
 }
 
 }  // namespace kestal

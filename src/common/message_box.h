@@ -20,6 +20,9 @@ class MessageBoxService {
   public:
     virtual ~MessageBoxService() = default;
     virtual MessageAnswer show(const MessageRequest& request) = 0;
+    // A box with an OK button that the program does not wait for: it goes on at once, the box stays up
+    // until the user closes it. By default shown like any other.
+    virtual void notice(const MessageRequest& request) { show(request); }
 };
 
 // The answer of a box closed with its first button (OK, Abort, Yes or Retry).
@@ -31,9 +34,14 @@ MessageAnswer closedAnswerOf(MessageButtons buttons);
 // The title a message box carries when it names none of its own.
 QString programTitle();
 
-// Shows a message box through the installed service; an empty title becomes the program's title.
+// Shows a message box through the installed service; an empty title becomes the program's title. A
+// stray of a running transfer that was turned away shows none: its box is answered as if closed
+// (transfer_activity.h).
 MessageAnswer showMessage(const QString& text, MessageButtons buttons = MessageButtons::Ok,
                           MessageIcon icon = MessageIcon::None, const QString& title = QString());
+// Shows a box with an OK button and goes on without waiting for it to be closed: nothing the program
+// does meanwhile waits behind it.
+void showNotice(const QString& text, MessageIcon icon = MessageIcon::None, const QString& title = QString());
 
 MessageBoxService& messageBoxes();
 // Installs a service (the windowed one in the program, a recording one in tests); nullptr restores the

@@ -10,6 +10,8 @@
 
 namespace kestal {
 
+// Stacks and places `dialog`, which has no parent, over the active window without its belonging to it.
+void placeOverActiveWindow(QDialog* dialog);
 // Runs `dialog`, which has no parent, modally over the active window. Returns exec()'s result, or
 // nothing when the dialog was deleted before it was answered.
 std::optional<int> execOverActiveWindow(QDialog* dialog);

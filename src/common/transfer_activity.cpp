@@ -1,9 +1,13 @@
 #include "transfer_activity.h"
 
+#include "message_box.h"
+#include "wait.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace kestal {
 
@@ -14,9 +18,25 @@ struct HeldSend {
     std::function<void()> send;
 };
 
+// An event loop the transfer's own code runs: how many strays had been turned away when it began.
+struct OwnLoop {
+    int depth;
+    quint64 turnedAwayBefore;
+};
+
 struct ActivityState {
-    int running = 0;
+    // The event-loop depth at which each running transfer began, the outermost first.
+    QList<int> levels;
     QList<HeldSend> held;
+    // The depths at which the transfers' own parts run now.
+    QList<int> ownParts;
+    QList<OwnLoop> ownLoops;
+    quint64 turnedAway = 0;
+    // The user was told of a stray turned away: whatever else the handlers that run now try, and would
+    // report, is the same gesture's.
+    bool told = false;
+    std::function<void()> keep;
+    std::function<void()> putBack;
 };
 
 ActivityState& state() {
@@ -24,10 +44,18 @@ ActivityState& state() {
     return s;
 }
 
+// What strays turned away in an event loop of the transfer's own code changed after they were turned
+// away.
+void putBackAfterStraysIn(const OwnLoop& loop) {
+    const ActivityState& s = state();
+    if (s.turnedAway != loop.turnedAwayBefore && !s.levels.isEmpty() && s.putBack)
+        s.putBack();
+}
+
 void sendHeld() {
     ActivityState& s = state();
     // A held send that starts a transfer of its own: the rest waits for that one's end.
-    while (s.running == 0 && !s.held.isEmpty()) {
+    while (s.levels.isEmpty() && !s.held.isEmpty()) {
         const HeldSend next = s.held.takeFirst();
         if (next.owner)
             next.send();
@@ -37,12 +65,15 @@ void sendHeld() {
 }  // namespace
 
 void TransferActivity::begin() {
-    ++state().running;
+    state().levels.append(eventLoopDepth());
 }
 
 void TransferActivity::end() {
     ActivityState& s = state();
-    if (s.running == 0 || --s.running > 0 || s.held.isEmpty())
+    if (s.levels.isEmpty())
+        return;
+    s.levels.removeLast();
+    if (!s.levels.isEmpty() || s.held.isEmpty())
         return;
     // Without an event loop (a tool, a benchmark) nothing is held.
     if (QCoreApplication* application = QCoreApplication::instance())
@@ -50,7 +81,68 @@ void TransferActivity::end() {
 }
 
 bool TransferActivity::isRunning() {
-    return state().running > 0;
+    return !state().levels.isEmpty();
+}
+
+bool TransferActivity::isStray() {
+    const ActivityState& s = state();
+    const int depth = eventLoopDepth();
+    return !s.levels.isEmpty() && depth > s.levels.first() && !s.ownParts.contains(depth);
+}
+
+bool TransferActivity::turnAwayStray() {
+    if (!isStray())
+        return false;
+    ActivityState& s = state();
+    ++s.turnedAway;
+    if (s.putBack)
+        s.putBack();
+    if (!std::exchange(s.told, true)) {
+        // A notice the program does not wait for: the transfer's wait goes on meanwhile.
+        showNotice(kTransferInProgressNotice, MessageIcon::Information);
+        // Once the handlers have returned to the event loop, the next gesture is told again.
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QTimer::singleShot(0, application, [] { state().told = false; });
+    }
+    return true;
+}
+
+bool TransferActivity::isTurnedAway() {
+    return state().told && isStray();
+}
+
+TransferActivity::OwnPart::OwnPart() {
+    state().ownParts.append(eventLoopDepth());
+}
+
+TransferActivity::OwnPart::~OwnPart() {
+    state().ownParts.removeLast();
+}
+
+void TransferActivity::setStrayRepair(std::function<void()> keep, std::function<void()> putBack) {
+    state().keep = std::move(keep);
+    state().putBack = std::move(putBack);
+}
+
+void TransferActivity::enteringEventLoop() {
+    ActivityState& s = state();
+    // Only the transfer's own code: what it has now is its own.
+    if (s.levels.isEmpty() || eventLoopDepth() > s.levels.first())
+        return;
+    if (s.keep)
+        s.keep();
+    s.ownLoops.append({eventLoopDepth(), s.turnedAway});
+}
+
+void TransferActivity::repairAfterStrays() {
+    if (!state().ownLoops.isEmpty())
+        putBackAfterStraysIn(state().ownLoops.last());
+}
+
+void TransferActivity::leftEventLoop() {
+    ActivityState& s = state();
+    if (!s.ownLoops.isEmpty() && s.ownLoops.last().depth == eventLoopDepth())
+        putBackAfterStraysIn(s.ownLoops.takeLast());
 }
 
 void TransferActivity::hold(QObject* owner, std::function<void()> send) {
@@ -68,7 +160,9 @@ void TransferActivity::release(QObject* owner) {
 }
 
 void TransferActivity::forgetHeld() {
-    state().held.clear();
+    ActivityState& s = state();
+    s.held.clear();
+    s.told = false;
 }
 
 }  // namespace kestal

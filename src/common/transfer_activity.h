@@ -3,18 +3,59 @@
 // and the memory writes that follow it, a block and its echo), so nothing the user did meanwhile in
 // another window may send between them: a window's activation, a live control, a periodic read. These
 // ask here first; what still matters is held and sent once the last transfer has ended. The link marks
-// each transfer's run; transfers nest (one started from a handler inside another's wait).
+// each transfer's run.
+//
+// A transfer's waits let other handlers run (the link's waits are nested event loops): a button
+// clicked in another window, a line entered in the console, a second transfer started meanwhile. Such
+// code is a stray: it runs deeper in the event loops than where the transfer began. A stray sends
+// nothing and waits for nothing (a wait of its own would hold up the transfer's and could take the
+// transfer's answer for its own): it is turned away as a cancelled transfer is, its message boxes are
+// answered as closed without showing, what it changed of the link's shared state is put back, and the
+// user is told once "Please wait until the transfer in progress has ended.", without a box that waits
+// to be closed. The transfer's own Cancel and the questions that lead to it are no stray.
+#include <QString>
 #include <functional>
 
 class QObject;
 
 namespace kestal {
 
+inline const QString kTransferInProgressNotice =
+    QStringLiteral("Please wait until the transfer in progress has ended.");
+
 class TransferActivity {
   public:
+    // A transfer begins in the code running now (at its event-loop depth) and ends; transfers nest (a
+    // device exchange inside an upload).
     static void begin();
     static void end();
     static bool isRunning();
+
+    // Whether the code running now is a stray of the running transfer.
+    static bool isStray();
+    // For code about to send or wait: true when it is a stray, which then sends and waits for nothing
+    // (and the user is told, once for everything the handler tried); false otherwise.
+    static bool turnAwayStray();
+    // Whether a stray turned away runs now: whatever it would report is not shown.
+    static bool isTurnedAway();
+
+    // The transfer's own part that runs in a handler inside its waits (its Cancel, the question of a
+    // close or quit that cancels it) is no stray; what runs inside that part's own waits and boxes is.
+    class OwnPart {
+      public:
+        OwnPart();
+        ~OwnPart();
+        OwnPart(const OwnPart&) = delete;
+        OwnPart& operator=(const OwnPart&) = delete;
+    };
+
+    // How the link keeps its shared state from strays: `keep` takes the state as the transfer has it
+    // whenever the transfer's own code lets events run, `putBack` restores it after a stray was turned
+    // away.
+    static void setStrayRepair(std::function<void()> keep, std::function<void()> putBack);
+    // Puts back what strays turned away in the event loop that runs now changed, before the
+    // transfer's own code looks at the link's state in the middle of it (a wait's condition).
+    static void repairAfterStrays();
 
     // Runs `send` once no transfer runs any more: after the handler that ended the last one has
     // returned to the event loop, so the transfer's closing lines are out first. What is held goes out
@@ -25,6 +66,12 @@ class TransferActivity {
     static void release(QObject* owner);
     // Forgets everything held (a fresh program).
     static void forgetHeld();
+
+  private:
+    friend class NestedEventLoop;
+    // An event loop is about to run at the current depth, and has ended.
+    static void enteringEventLoop();
+    static void leftEventLoop();
 };
 
 }  // namespace kestal

@@ -1,6 +1,7 @@
 #include "wait.h"
 
 #include "clock.h"
+#include "transfer_activity.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -11,18 +12,41 @@ namespace kestal {
 namespace {
 
 const WaitSite* gCurrentWait = nullptr;
+int gEventLoopDepth = 0;
+
+// The condition of a wait is the waiter's: a clock that looks at it while events run (a test's) runs it
+// as the code that waits, on the link's state as that code has it.
+class AsWaiter {
+  public:
+    explicit AsWaiter(int depth) : outer_(std::exchange(gEventLoopDepth, depth)) {}
+    ~AsWaiter() { gEventLoopDepth = outer_; }
+    AsWaiter(const AsWaiter&) = delete;
+    AsWaiter& operator=(const AsWaiter&) = delete;
+
+  private:
+    const int outer_;
+};
 
 }  // namespace
 
 bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs, WaitSite site) {
+    if (TransferActivity::turnAwayStray())
+        return false;
     const WaitSite* const outer = std::exchange(gCurrentWait, &site);
     const auto restore = qScopeGuard([outer] { gCurrentWait = outer; });
+    const int depth = gEventLoopDepth;
+    const auto doneAsWaiter = [&done, depth] {
+        const AsWaiter waiter(depth);
+        TransferActivity::repairAfterStrays();
+        return done();
+    };
     for (;;) {
         if (clock().nowMs() >= deadlineMs)
             return false;
         if (done())
             return true;
-        clock().processEventsUntil(deadlineMs, done);
+        const NestedEventLoop loop;
+        clock().processEventsUntil(deadlineMs, doneAsWaiter);
     }
 }
 
@@ -44,7 +68,24 @@ void blockFor(qint64 ms) {
 }
 
 void processPendingEvents() {
+    if (TransferActivity::isStray())
+        return;
+    const NestedEventLoop loop;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int eventLoopDepth() {
+    return gEventLoopDepth;
+}
+
+NestedEventLoop::NestedEventLoop() {
+    TransferActivity::enteringEventLoop();
+    ++gEventLoopDepth;
+}
+
+NestedEventLoop::~NestedEventLoop() {
+    --gEventLoopDepth;
+    TransferActivity::leftEventLoop();
 }
 
 }  // namespace kestal

@@ -16,7 +16,8 @@ struct WaitSite {
 
 // Processes events until `done` holds or the clock reaches deadlineMs. The deadline is tested before the
 // condition in each round, so a condition met in the same round as the deadline counts as too late.
-// Returns true when the condition was met in time.
+// Returns true when the condition was met in time. A stray of a running transfer (transfer_activity.h)
+// waits for nothing: its wait ends at once, unmet.
 bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs, WaitSite site = {});
 // The same, with the deadline given as a time from now.
 bool waitFor(const std::function<bool()>& done, qint64 timeoutMs, WaitSite site = {});
@@ -27,7 +28,23 @@ const WaitSite* currentWait();
 // Blocks the program for `ms` without processing events: a fixed pace a device needs, during which no
 // handler may run.
 void blockFor(qint64 ms);
-// Processes the events that are pending now, without waiting for more.
+// Processes the events that are pending now, without waiting for more. A stray of a running transfer
+// processes none (transfer_activity.h).
 void processPendingEvents();
+
+// How deeply the program's event loops nest where the code runs now: each wait, each round of pending
+// events and each dialog of the services handles its events one level deeper than the code that
+// started it. A transfer's own code is told by it from the handlers that run inside its waits.
+int eventLoopDepth();
+
+// One level of nesting, for as long as it lives: the event loop of a wait, a round of pending events or
+// a service's dialog.
+class NestedEventLoop {
+  public:
+    NestedEventLoop();
+    ~NestedEventLoop();
+    NestedEventLoop(const NestedEventLoop&) = delete;
+    NestedEventLoop& operator=(const NestedEventLoop&) = delete;
+};
 
 }  // namespace kestal

@@ -3,6 +3,7 @@
 #include "service_dialog.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace kestal {
 
@@ -82,6 +83,25 @@ QMessageBox::StandardButton toQtButton(MessageAnswer answer) {
 }
 
 }  // namespace
+
+void WidgetMessageBoxes::notice(const MessageRequest& request) {
+    // One box per text: a notice still up is brought to the front again.
+    static QList<QPointer<QMessageBox>> open;
+    open.removeIf([](const QPointer<QMessageBox>& box) { return !box; });
+    for (const QPointer<QMessageBox>& box : std::as_const(open)) {
+        if (box->text() == request.text && box->windowTitle() == request.title) {
+            box->raise();
+            return;
+        }
+    }
+    auto* box = new QMessageBox(toQtIcon(request.icon), request.title, request.text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    placeOverActiveWindow(box);
+    open.append(box);
+    box->show();
+}
 
 MessageAnswer WidgetMessageBoxes::show(const MessageRequest& request) {
     ServiceDialog<QMessageBox> box(toQtIcon(request.icon), request.title, request.text,

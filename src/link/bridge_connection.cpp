@@ -9,6 +9,7 @@
 #include "command_channel.h"
 #include "common/clock.h"
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "discovery_reply.h"
 #include "link.h"
@@ -130,6 +131,9 @@ void probe() {
 }  // namespace
 
 void tcpBridgeInit() {
+    // The running transfer's link is not another window's to change.
+    if (TransferActivity::turnAwayStray())
+        return;
     ConnectionState& connection = state();
     if (connection.running)
         return;

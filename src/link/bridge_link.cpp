@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/wait.h"
+#include "interface_address.h"
 #include "link_comeback.h"
 #include "link_hooks.h"
 #include "link_state.h"
@@ -133,6 +134,7 @@ void BridgeLink::writeAndWait(const QByteArray& bytes) {
         return;
     sendPending_ = true;
     socket_->write(bytes);
+    noteTextWritten(bytes);
     const qint64 deadline = clock().nowMs() + kBridgeSendTimeoutMs;
     waitUntil([this] { return !sendPending_ || socket_->state() != QAbstractSocket::ConnectedState; },
               deadline);

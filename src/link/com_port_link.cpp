@@ -2,7 +2,9 @@
 
 #include "common/message_box.h"
 #include "common/settings.h"
+#include "common/transfer_activity.h"
 #include "common/wait.h"
+#include "interface_address.h"
 #include "link_comeback.h"
 #include "link_hooks.h"
 #include "link_state.h"
@@ -49,7 +51,8 @@ bool ComPortLink::isConnected() const {
 void ComPortLink::sendText(const QByteArray& bytes) {
     if (lost_ && !reopenLostPort(bytes))
         return;
-    port_->write(bytes);
+    if (port_->write(bytes) >= 0)
+        noteTextWritten(bytes);
 }
 
 void ComPortLink::deviceLost() {
@@ -198,6 +201,9 @@ bool isCommPortFree(int port) {
 }
 
 bool openCommPort(int& port, int baud) {
+    // The running transfer's link is not another window's to change.
+    if (TransferActivity::turnAwayStray())
+        return false;
     if (!isCommPortFree(port) && !gCommPortOpen)
         return reportUnusablePort(port);
     if (!validPort(port) || !gCommPortAvailable[port])
@@ -215,6 +221,8 @@ bool openCommPort(int& port, int baud) {
 }
 
 bool openCommPortDirect(int port, int baud) {
+    if (TransferActivity::turnAwayStray())
+        return false;
     gCommPortOpen = validPort(port) && comPortLink().open(port, baud);
     if (gCommPortOpen)
         gCommPortNumber = port;
@@ -222,6 +230,8 @@ bool openCommPortDirect(int port, int baud) {
 }
 
 void closeCommPort() {
+    if (TransferActivity::turnAwayStray())
+        return;
     comPortLink().close();
     gCommPortOpen = false;
 }

@@ -1,5 +1,6 @@
 #include "command_channel.h"
 
+#include "common/transfer_activity.h"
 #include "common/windows1252.h"
 #include "link.h"
 #include "link_hooks.h"
@@ -23,7 +24,8 @@ class SendScope {
 }  // namespace
 
 void send(const QString& text) {
-    if (text.isEmpty())
+    // A stray of a running transfer would split the transfer's lines.
+    if (text.isEmpty() || TransferActivity::turnAwayStray())
         return;
     const QByteArray bytes = toWindows1252(text);
     SendScope scope;

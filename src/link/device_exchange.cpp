@@ -2,6 +2,7 @@
 
 #include "common/transfer_activity.h"
 #include "reply_wait.h"
+#include "stray_repair.h"
 
 namespace kestal {
 
@@ -14,6 +15,7 @@ bool gExchangeRunning = false;
 DeviceExchangeScope::DeviceExchangeScope() : acquired_(!gExchangeRunning && !isTransferCancelled()) {
     if (!acquired_)
         return;
+    keepLinkStateFromStrays();
     gExchangeRunning = true;
     TransferActivity::begin();
 }

@@ -2,8 +2,8 @@
 // Block transfers and wired-bus exchanges share one block buffer, the wired send buffers and the reply
 // state, and their waits let other handlers run. Only one of them may run at a time: a second one asked
 // for meanwhile is refused before it sends anything, and so is every one asked for once the running
-// transfer was cancelled. An exchange counts as a transfer for the windows' own sends
-// (common/transfer_activity.h).
+// transfer was cancelled or by a stray of it. An exchange counts as a transfer for the windows' own
+// sends (common/transfer_activity.h).
 
 namespace kestal {
 

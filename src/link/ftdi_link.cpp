@@ -1,7 +1,9 @@
 #include "ftdi_link.h"
 
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "common/windows1252.h"
+#include "interface_address.h"
 #include "link_comeback.h"
 #include "link_state.h"
 #include "platform/ftdi_driver.h"
@@ -46,6 +48,9 @@ bool FtdiLink::isConnected() const {
 
 void FtdiLink::sendText(const QByteArray& bytes) {
     ftdiWrite(bytes);
+    // A cable whose write failed is let go.
+    if (gCable)
+        noteTextWritten(bytes);
 }
 
 bool FtdiLink::collectReceived(QByteArray& received) {
@@ -60,6 +65,9 @@ FtdiLink& ftdiLink() {
 }
 
 bool ftdiOpen() {
+    // The running transfer's link is not another window's to change.
+    if (TransferActivity::turnAwayStray())
+        return false;
     ftdiLink();
     if (!FtdiDriver::isAvailable()) {
         gFtdiConnected = false;
@@ -147,6 +155,8 @@ QByteArray ftdiRead() {
 }
 
 void ftdiClose() {
+    if (TransferActivity::turnAwayStray())
+        return;
     gCable.reset();
     if (!FtdiDriver::isAvailable())
         gFtdiConnected = false;

@@ -1,5 +1,7 @@
 #include "link_comeback.h"
 
+#include "command_channel.h"
+#include "interface_address.h"
 #include "link_hooks.h"
 #include "owed_replies.h"
 #include "reply_wait.h"
@@ -13,7 +15,11 @@ LinkComeback::LinkComeback() : sendersReply_(gReply) {
 void LinkComeback::readdress(const std::function<void(const QByteArray&)>& writeRaw) {
     noteLinesSent(1);
     writeRaw(QByteArrayLiteral("\r"));
-    callHook(linkHooks().activateMainWindow);
+    const QStringList address = addressLines();
+    if (address.isEmpty())
+        callHook(linkHooks().activateMainWindow);
+    for (const QString& line : address)
+        sendCommandLine(line);
     awaitOwedReplies();
     // Whole, the line count with it: waiters compare that count with the one they noted before their
     // send, and the comeback's lines are no lines completed since.

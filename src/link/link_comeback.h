@@ -1,9 +1,12 @@
 #pragma once
 // A link that was lost and is open again (a cable or interface plugged back in, a bridge reconnected):
 // the installation is addressed again before the text whose sending brought the link back goes out,
-// and that text's sender sees nothing of it. Its reply state stays as the sender left it just before
-// the hand-over, so a reply line or prompt of the comeback's own lines never passes for the text's
-// answer.
+// and that text's sender sees nothing of it. It gets the address the program last gave it
+// (interface_address.h), so that what follows reaches what it was meant for, also in the middle of an
+// upload to one module: an interface that was reset is addressed as the program left it, one whose
+// cable only reconnected gets the address it has. The sender's reply state stays as it left it just
+// before the hand-over, so a reply line or prompt of the comeback's own lines never passes for the
+// text's answer.
 #include "link_state.h"
 
 #include <QByteArray>
@@ -23,8 +26,9 @@ class LinkComeback {
     LinkComeback& operator=(const LinkComeback&) = delete;
 
     // Once the link is open again: a lone carriage return through `writeRaw` ends a line the device may
-    // hold half, the main window's address lines follow through the command channel; once their answers
-    // are in (or their time is up), the sender's reply state is put back whole.
+    // hold half, the address lines follow through the command channel (the main window's while none
+    // went out yet); once their answers are in (or their time is up), the sender's reply state is put
+    // back whole.
     void readdress(const std::function<void(const QByteArray&)>& writeRaw);
 
     // A text that goes out now, after being kept back, is owed its answers from here on.

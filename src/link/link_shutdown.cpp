@@ -2,6 +2,7 @@
 
 #include "bridge_link.h"
 #include "bridge_state.h"
+#include "common/transfer_activity.h"
 #include "ftdi_link.h"
 #include "link_state.h"
 #include "usb_hid_link.h"
@@ -9,6 +10,9 @@
 namespace kestal {
 
 void closeOpenLink() {
+    // The running transfer's link is not another window's to close.
+    if (TransferActivity::turnAwayStray())
+        return;
     if (gUsbHidConnected)
         closeKVUSB();
     else if (gFtdiConnected)

@@ -1,6 +1,7 @@
 #include "link_state.h"
 
 #include "bridge_state.h"
+#include "interface_address.h"
 #include "owed_replies.h"
 #include "reply_wait.h"
 #include "transfer_guard.h"
@@ -17,6 +18,7 @@ void resetLinkState() {
     gCommPortNumber = 0;
     gReply = ReplyState();
     forgetOwedReplies();
+    forgetAddressLines();
     std::fill(&gRoomChannelStatus[0][0], &gRoomChannelStatus[0][0] + kStatusRooms * kStatusChannels, 0);
     std::fill(&gRoomChannelScene[0][0], &gRoomChannelScene[0][0] + kStatusRooms * kStatusChannels, 0);
     gPacketSeen = gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = false;

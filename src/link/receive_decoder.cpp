@@ -9,6 +9,7 @@
 #include "owed_replies.h"
 #include "reply_lines.h"
 #include "setup_mode_router.h"
+#include "stray_repair.h"
 
 #include <QTimer>
 
@@ -71,6 +72,7 @@ void ReceiveDecoder::receiveEvent() {
     const QByteArray batch = std::exchange(pending_, QByteArray());
     for (qsizetype at = 0; at < batch.size(); at += kDecodeSliceBytes)
         decodeSlice(QByteArrayView(batch).sliced(at, std::min(kDecodeSliceBytes, batch.size() - at)));
+    noteDecodedForStrayRepair();
 }
 
 void ReceiveDecoder::decodeSlice(QByteArrayView bytes) {

@@ -4,8 +4,10 @@
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
+#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "link_state.h"
+#include "stray_repair.h"
 
 namespace kestal {
 
@@ -20,14 +22,23 @@ void cancelTransfer() {
     gTransferCancelled = true;
     // Also ends a wait that watches only the prompt flag.
     gReplyReceived = true;
+    noteCancelForStrayRepair();
 }
 
 bool isTransferCancelled() {
-    return gTransferCancelled;
+    return gTransferCancelled || TransferActivity::turnAwayStray();
 }
 
 void forgetTransferCancel() {
     gTransferCancelled = false;
+}
+
+bool transferCancelFlag() {
+    return gTransferCancelled;
+}
+
+void restoreTransferCancelFlag(bool cancelled) {
+    gTransferCancelled = cancelled;
 }
 
 bool waitForReply(const std::function<bool()>& answered, qint64 deadlineMs) {
@@ -41,7 +52,7 @@ void showCommunicationFailure() {
 }
 
 bool sendAndWaitForPrompt(const QString& text, qint64 deadlineMs) {
-    if (gTransferCancelled)
+    if (isTransferCancelled())
         return false;
     gReplyReceived = false;
     send(text);
@@ -57,7 +68,7 @@ void writeEepromByte(int address, int value) {
     const qint64 start = clock().nowMs();
     if (!sendAndWaitForPrompt(QStringLiteral("add:") + spacedNumber(qint64(address)) + QLatin1Char('\r'),
                               start + kCommandReplyTimeoutMs)) {
-        if (gTransferCancelled)
+        if (isTransferCancelled())
             return;
         showCommunicationFailure();
         gTransferOk = false;
@@ -67,7 +78,7 @@ void writeEepromByte(int address, int value) {
     const qint64 dataStart = clock().nowMs();
     if (!sendAndWaitForPrompt(QStringLiteral("dat:") + spacedNumber(qint64(value)) + QLatin1Char('\r'),
                               dataStart + kDataReplyTimeoutMs)) {
-        if (gTransferCancelled)
+        if (isTransferCancelled())
             return;
         showCommunicationFailure();
         gTransferOk = false;
@@ -75,6 +86,8 @@ void writeEepromByte(int address, int value) {
 }
 
 void sendLineAndWait(QStringView line) {
+    if (isTransferCancelled())
+        return;
     const qint64 deadline = clock().nowMs() + kCommandReplyTimeoutMs;
     gReplyReceived = false;
     bool answered = false;
@@ -86,7 +99,7 @@ void sendLineAndWait(QStringView line) {
         gReplyReceived = false;
         return;
     }
-    if (gTransferCancelled)
+    if (isTransferCancelled())
         return;
     showCommunicationFailure();
     gTransferOk = false;

@@ -16,9 +16,14 @@ inline constexpr qint64 kDataReplyTimeoutMs = 5000;
 // ends at once too, and no new exchange with a device starts. A cancelled wait is no answer and no
 // time-out: nothing reports it as a failure.
 void cancelTransfer();
+// Also true for a stray of the running transfer, which is turned away as a cancelled one is
+// (common/transfer_activity.h).
 bool isTransferCancelled();
 // A transfer's progress is shown or hidden: a Cancel of an earlier transfer no longer counts.
 void forgetTransferCancel();
+// The Cancel alone, as the link's shared state holds it, and put back (stray_repair.h).
+bool transferCancelFlag();
+void restoreTransferCancelFlag(bool cancelled);
 
 // The wait of every exchange with a device: processes events until `answered` holds, the clock reaches
 // deadlineMs or the user cancels the transfer. True only when answered in time and not cancelled.

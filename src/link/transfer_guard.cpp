@@ -4,6 +4,8 @@
 #include "common/transfer_activity.h"
 #include "link_state.h"
 #include "reply_wait.h"
+#include "stray_repair.h"
+#include "stray_transfer.h"
 #include "uploading_dialog.h"
 
 #include <QCloseEvent>
@@ -86,6 +88,8 @@ class TransferCloseFilter : public QObject {
         QPointer<QWidget> window = static_cast<QWidget*>(watched);
         if (!TransferGuard::anyGuards(window))
             return false;
+        // The question belongs to the transfer, wherever the close came from.
+        const TransferActivity::OwnPart own;
         event->ignore();
         if (!TransferGuard::confirmAndCancel())
             return true;
@@ -130,6 +134,9 @@ QString partialUploadNotice(QStringView device, QStringView what) {
 
 TransferGuard::TransferGuard(const QList<QWidget*>& callers, std::function<void()> cancel)
     : cancel_(std::move(cancel)) {
+    keepLinkStateFromStrays();
+    if (TransferActivity::turnAwayStray())
+        stray_ = std::make_unique<StrayTransfer>();
     for (QWidget* caller : callers) {
         if (!caller)
             continue;
@@ -165,7 +172,7 @@ void TransferGuard::end() {
     if (ended_)
         return;
     finish();
-    if (cut_ && !cutNotice_.isEmpty())
+    if (cut_ && !cutNotice_.isEmpty() && !stray_)
         showMessage(cutNotice_, MessageButtons::Ok, MessageIcon::Exclamation, kIncompleteUploadTitle);
 }
 
@@ -185,6 +192,11 @@ void TransferGuard::finish() {
     }
     if (!cancel_ && !gTransferOk)
         cut_ = true;
+    // It changed nothing on the device: what it showed of its own goes, and nothing is said.
+    if (stray_) {
+        stray_.reset();
+        cut_ = false;
+    }
 }
 
 bool TransferGuard::isRunning() {
@@ -195,6 +207,7 @@ bool TransferGuard::holdQuit(std::function<void()> quit) {
     GuardState& s = state();
     if (s.running.isEmpty())
         return false;
+    const TransferActivity::OwnPart own;
     if (!confirmAndCancel())
         return true;
     s.quitHeld = std::move(quit);

@@ -7,7 +7,9 @@
 // ends cut short (a Cancel, a close or quit answered Yes, a failure) shows the notice of what the device
 // now holds, when the transfer names one: its end() shows it, never the destructor, which may run while
 // the stack unwinds and must not run a message box's event loop there. While it runs, the other windows
-// send nothing of their own (common/transfer_activity.h).
+// send nothing of their own (common/transfer_activity.h). A transfer begun by a stray of a running one
+// sends nothing, and once it has ended everything it showed is as the running transfer had it
+// (stray_transfer.h); it gives no notice.
 //
 //     TransferGuard guard({this});
 //     guard.setCutNotice(partialUploadNotice(u"module", u"the dimming profile"));
@@ -19,10 +21,13 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace kestal {
+
+class StrayTransfer;
 
 // "The <device> holds a partial upload of <what>.  Please repeat the upload."
 QString partialUploadNotice(QStringView device, QStringView what);
@@ -73,6 +78,8 @@ class TransferGuard {
 
     QList<QPointer<QObject>> windows_;
     std::function<void()> cancel_;
+    // Set for a transfer begun by a stray.
+    std::unique_ptr<StrayTransfer> stray_;
     QString cutNotice_;
     bool cut_ = false;
     bool ended_ = false;

@@ -1,6 +1,7 @@
 #include "uploading_dialog.h"
 
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "link_hooks.h"
 #include "reply_wait.h"
 
@@ -36,6 +37,8 @@ bool confirmCancelIncompleteUpload() {
 }
 
 void UploadingDialog::cancelClicked() {
+    // The Cancel belongs to the transfer it cancels.
+    const TransferActivity::OwnPart own;
     if (confirmCancelIncompleteUpload())
         cancelTransfer();
 }
@@ -46,6 +49,7 @@ void UploadingDialog::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    const TransferActivity::OwnPart own;
     if (!confirmCancelIncompleteUpload()) {
         event->ignore();
         return;

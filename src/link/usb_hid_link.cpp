@@ -1,8 +1,10 @@
 #include "usb_hid_link.h"
 
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "hid_framing.h"
+#include "interface_address.h"
 #include "link_comeback.h"
 #include "link_state.h"
 #include "platform/hid_control.h"
@@ -45,6 +47,7 @@ void UsbHidLink::sendText(const QByteArray& bytes) {
     if (lost_ && !reconnectLost(bytes))
         return;
     writeReports(bytes);
+    noteTextWritten(bytes);
 }
 
 void UsbHidLink::writeReports(const QByteArray& bytes) {
@@ -88,6 +91,9 @@ UsbHidLink& usbHidLink() {
 }
 
 bool connectUsbHid() {
+    // The running transfer's link is not another window's to change.
+    if (TransferActivity::turnAwayStray())
+        return false;
     UsbHidLink& link = usbHidLink();
     gUsbHidConnected = false;
     gUsbHidConnectPending = true;
@@ -105,6 +111,8 @@ void sendUsbHidStartReport() {
 }
 
 void closeKVUSB() {
+    if (TransferActivity::turnAwayStray())
+        return;
     HidControl& control = usbHidLink().control();
     control.writeTo(hidControlReport(kStopValue));
     pauseFor(kUsbHidStopPauseMs);

@@ -2,6 +2,7 @@
 
 #include "bootloader_state.h"
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "link/com_port_link.h"
 #include "link/command_channel.h"
@@ -26,6 +27,9 @@ bool rawUsesCable() {
 }
 
 void writeRaw(const QByteArray& data) {
+    // As the command channel: nothing of a stray goes between the running transfer's bytes.
+    if (TransferActivity::turnAwayStray())
+        return;
     if (rawUsesCable())
         ftdiWrite(data);
     else if (gCommPortOpen)

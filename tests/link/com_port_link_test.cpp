@@ -192,7 +192,9 @@ TEST_F(ComPortLinkTest, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
     test::uploadModuleBytes(kBytes);
     EXPECT_TRUE(gTransferOk);
     EXPECT_EQ(env.messages.texts(), QStringList());
-    const QByteArray expected = "\r" + test::moduleUploadBytes(kBytes);
+    // The address the cut upload gave the interface (the room line dropped while the cable was away
+    // never reached it), then the upload whole.
+    const QByteArray expected = "\rro:5\rch:3\r" + test::moduleUploadBytes(kBytes);
     EXPECT_TRUE(waitFor([&] { return sim.received().size() >= expected.size(); }, 5000));
     EXPECT_EQ(sim.received(), expected);
     for (int address = 0; address < kBytes; ++address)

@@ -242,8 +242,20 @@ TEST_F(FtdiLinkOverPty, TheSimulatedInstallationAnswersThroughTheCable) {
     ftdi.plug(cable);
     send(QStringLiteral("ch:2\r"));
     EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
-    EXPECT_TRUE(waitFor([&] { return installation.receivedLines().size() >= 5; }, kCommandReplyTimeoutMs));
-    EXPECT_EQ(installation.receivedLines(), (QStringList{"ro:7", "", "ch:3", "ro:12", "ch:2"}));
+    // The cable back, the interface is told the address it was given last (the channel line dropped while
+    // it was away never reached it), not the main window's.
+    EXPECT_TRUE(waitFor([&] { return installation.receivedLines().size() >= 4; }, kCommandReplyTimeoutMs));
+    EXPECT_EQ(installation.receivedLines(), (QStringList{"ro:7", "", "ro:7", "ch:2"}));
+    EXPECT_EQ(installation.currentRoom(), 7);
+}
+
+TEST_F(FtdiLinkOverPty, BeforeAnyAddressWentOutTheComebackSendsTheMainWindowsAddress) {
+    ftdi.unplug(cable);
+    send(QStringLiteral("VER\r"));
+    ftdi.plug(cable);
+    send(QStringLiteral("ST\r"));
+    EXPECT_TRUE(waitFor([&] { return installation.receivedLines().size() >= 4; }, kCommandReplyTimeoutMs));
+    EXPECT_EQ(installation.receivedLines(), (QStringList{"", "ch:3", "ro:12", "ST"}));
     EXPECT_EQ(installation.currentRoom(), 12);
 }
 
@@ -269,7 +281,8 @@ TEST_F(FtdiLinkOverPty, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
     test::uploadModuleBytes(kBytes);
     EXPECT_TRUE(gTransferOk);
     EXPECT_EQ(env.messages.texts(), QStringList{kReinitialised});
-    const QByteArray expected = "\rch:3\rro:12\r" + test::moduleUploadBytes(kBytes);
+    // The address the cut upload gave the interface, then the upload whole.
+    const QByteArray expected = "\rro:5\rch:3\r" + test::moduleUploadBytes(kBytes);
     EXPECT_TRUE(
         waitFor([&] { return installation.received().size() >= expected.size(); }, kCommandReplyTimeoutMs));
     EXPECT_EQ(installation.received(), expected);

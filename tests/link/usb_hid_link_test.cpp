@@ -209,7 +209,8 @@ TEST_F(UsbHidLinkTest, APulledInterfaceIsConnectedAgainByTheNextTransfer) {
     EXPECT_EQ(env.messages.texts(), QStringList());
     ASSERT_FALSE(hid.written.isEmpty());
     EXPECT_EQ(hid.written[0].report, test::kStartReportBytes) << "the interface is started again";
-    EXPECT_EQ(sim.received(), "\r" + test::moduleUploadBytes(kBytes));
+    // The interface starts afresh: it is addressed as the cut upload left it, then gets the upload whole.
+    EXPECT_EQ(sim.received(), "\rro:5\rch:3\r" + test::moduleUploadBytes(kBytes));
     for (int address = 0; address < kBytes; ++address) {
         EXPECT_EQ(sim.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
                   test::uploadedValue(address));

@@ -485,8 +485,9 @@ TEST_F(MappingUploadOverPtyTest, UploadAllAfterTheCablePulledMidUploadCameBackRu
     env.messages.clear();
     press("Command2");
     EXPECT_EQ(env.messages.texts(), QStringList());
-    // A carriage return and the main window's address lines, then all of it.
-    EXPECT_EQ(comPort.sim.receivedLines(), (QStringList{"", "ch:ALL", "ro:4"} + whole));
+    // A carriage return and the receiver's address the cut upload had given the interface (not the main
+    // window's room), then all of it.
+    EXPECT_EQ(comPort.sim.receivedLines(), (QStringList{"", "ro:200", "ch:3"} + whole));
     EXPECT_EQ(comPort.sim.moduleMemory(200, 3, 41), 64 + 32 + 15);
     EXPECT_EQ(comPort.sim.moduleMemory(200, 3, 125), 128);
 }

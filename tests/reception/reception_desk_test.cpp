@@ -6,6 +6,8 @@
 #include "desk_controls.h"
 #include "desk_fixture.h"
 #include "link/link_state.h"
+#include "link/reply_wait.h"
+#include "link/transfer_guard.h"
 #include "link/usb_hid_link.h"
 #include "program_exit.h"
 #include "reception_mode.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace kestal::test {
 namespace {
@@ -644,6 +647,61 @@ TEST_F(DeskTest, ClosingTheDeskBesideTheMainWindowAsksNothing) {
     EXPECT_TRUE(env.messages.shown().isEmpty());
     EXPECT_FALSE(desk()->isVisible());
     EXPECT_FALSE(programExit().isRequested());
+}
+
+// A module upload while the desk is open (its waits let the desk's handlers run), and the desk's Up and a
+// scene pressed in the very moment one of the upload's prompts has arrived: the stop clears the prompt
+// flag before its own line and clears gTransferOk when its own wait ends unanswered. Nothing goes into
+// the upload, the upload runs as if nobody had touched the desk, and the user is told once per press.
+class DeskDuringATransferTest : public DeskFixture {
+  protected:
+    static constexpr int kBytes = 6;
+
+    // The upload, as the module uploads make it, with the desk's presses made right after the answers to
+    // the data lines in `pressesAt` (counted from 1) have been handed to the program.
+    QStringList upload(const QList<std::function<void()>>& pressesAt) {
+        clearLines();
+        int answers = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            &cable->sim, &sim::SimInstallation::transmit, &cable->sim, [&](const QByteArray&) {
+                if (lines().isEmpty() || !lines().last().startsWith(QLatin1String("dat:")))
+                    return;
+                if (const auto press = pressesAt.value(answers++))
+                    QTimer::singleShot(0, &cable->sim, press);
+            });
+        TransferGuard guard({});
+        gTransferOk = true;
+        for (int address = 0; address < kBytes && gTransferOk; ++address)
+            writeEepromByte(address, 100 + address);
+        guard.end();
+        QObject::disconnect(watch);
+        processPendingEvents();
+        return lines();
+    }
+};
+
+TEST_F(DeskDuringATransferTest, ItsButtonsPutNothingIntoTheTransferNorChangeIt) {
+    setRooms(kRoomColumns, kTwoRooms);
+    openDesk(DeskLink::Cable);
+    chooseRoom(1);
+    const QStringList untouched = upload({});
+    ASSERT_EQ(untouched.size(), 2 * kBytes);
+    ASSERT_TRUE(gTransferOk);
+
+    const auto press = [this](const char* button) {
+        return [this, button] {
+            desk()->activateWindow();
+            QTest::mouseClick(control<QWidget>(QString::fromLatin1(button)), Qt::LeftButton);
+        };
+    };
+    const QStringList pressed = upload({{}, press("Command1_0"), {}, press("Command3_3")});
+    EXPECT_EQ(pressed, untouched);
+    EXPECT_TRUE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(),
+              QStringList(2, QStringLiteral("Please wait until the transfer in progress has ended.")));
+    EXPECT_TRUE(control<QWidget>(QStringLiteral("Command1_0"))->isEnabled())
+        << "the Up button is usable again";
+    EXPECT_TRUE(clippedTexts(desk()).isEmpty()) << clippedTexts(desk()).join(u'\n').toStdString();
 }
 
 }  // namespace

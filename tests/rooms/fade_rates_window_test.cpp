@@ -8,9 +8,11 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "control_panel.h"
+#include "link/com_port_link.h"
 #include "link/uploading_dialog.h"
 #include "main_window_seams.h"
 #include "shell/fader_slider.h"
+#include "sim_on_com_port.h"
 #include "support/clipped_text.h"
 #include "support/user_gestures.h"
 
@@ -315,6 +317,66 @@ TEST_F(FadeRatesWindowTest, HelpContexts) {
             << name;
     EXPECT_EQ(slider(1)->toolTip(), QStringLiteral("Changes the time taken fading between scenes"));
     EXPECT_EQ(slider(3)->toolTip(), QStringLiteral("Inital fade rate for manual fading"));
+}
+
+// "Update All" for one channel over the program's COM port, the installation at the far end of a pty.
+class FadeRatesOverPtyTest : public FadeRatesWindowTest {
+  protected:
+    // The five bytes at the fade addresses of every module of the room.
+    QList<int> roomFadeBytes() const {
+        QList<int> bytes;
+        for (int channel = 1; channel <= 15; ++channel) {
+            for (const int address : {34, 36, 50, 48, 40})
+                bytes << comPort.sim.moduleMemory(kRoom, channel, address);
+        }
+        return bytes;
+    }
+
+    test::SimOnComPort comPort{env};
+};
+
+// The cable pulled out and plugged straight back in after channel 5's second write: the interface is
+// told channel 5's address again, not the main window's ("ch:ALL" would make the rest reach every
+// module of the room), and the modules hold what an upload the cable never left gives them.
+TEST_F(FadeRatesOverPtyTest, AComebackInTheMiddleOfUpdateAllKeepsTheWritesOnTheUploadsModule) {
+    fixtureRoom();
+    ASSERT_NE(open(), nullptr);
+    gFtdiConnected = false;
+    ASSERT_TRUE(comPort.open());
+    // On the port: the main window and the editor address the room as they become active, the window
+    // channel 5.
+    mainWindow()->activateWindow();
+    waitFor([this] { return QGuiApplication::focusWindow() == mainWindow()->windowHandle(); }, 1000);
+    activate();
+    ASSERT_NE(openFromEditor(5), nullptr);
+    ASSERT_TRUE(
+        waitFor([this] { return comPort.sim.receivedLines().endsWith(QStringLiteral("cha: 5")); }, 2000));
+    ASSERT_EQ(comPort.sim.receivedLines(), (QStringList{"ch:ALL", "ro:4", "ro 4", "cha: 5"}));
+    comPort.sim.clearReceived();
+    press("Command5");
+    ASSERT_EQ(env.messages.texts(), QStringList());
+    const QStringList whole = comPort.sim.receivedLines();
+    ASSERT_EQ(whole, memoryWrites({20, 40, 43, 43, 31}));
+    const QList<int> faultFree = roomFadeBytes();
+
+    QProgressBar* bar = WindowRegistry::loaded<UploadingDialog>()->progressBar();
+    bool cut = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, &comPort.sim, [&](int value) {
+        if (value != 2 || std::exchange(cut, true))
+            return;
+        comPort.pullCable();
+        waitFor([] { return comPortLink().isLost(); }, 2000);
+        EXPECT_TRUE(comPortLink().isLost());
+        EXPECT_TRUE(comPort.plugCableBack());
+    });
+    comPort.sim.clearReceived();
+    press("Command5");
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(comPort.sim.receivedLines(),
+              (whole.mid(0, 4) + QStringList{"", "ro 4", "cha: 5"} + whole.mid(4)));
+    EXPECT_EQ(roomFadeBytes(), faultFree);
+    EXPECT_EQ(test::clippedTexts(fadeRates()), QStringList());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and a time-clock events upload are exactly those of a run nobody touched; what the window that was
 // active at the end sends on its activation follows the transfer.
 #include "../database/database_test_support.h"
+#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "link/block_transfer.h"
@@ -12,6 +13,7 @@
 #include "program_subsystems.h"
 #include "sim_device_memory.h"
 #include "sim_time_clock.h"
+#include "support/clipped_text.h"
 #include "support/user_gestures.h"
 
 #include <QAbstractButton>
@@ -31,6 +33,8 @@ namespace {
 
 constexpr int kRoom = 4;
 constexpr int kLateMs = 150;
+// What a click turned away during a transfer tells the user.
+const QString kWaitForTheTransfer = QStringLiteral("Please wait until the transfer in progress has ended.");
 
 class TransferActivationTest : public test::MainWindowFixture {
   protected:
@@ -65,6 +69,31 @@ class TransferActivationTest : public test::MainWindowFixture {
                 }};
     }
 
+    // A button of another window clicked as a user does it: the window becomes the active one, and the
+    // button takes the press and the release.
+    static Gesture click(int atLine, const QString& windowName, const QString& buttonName) {
+        return {atLine, [windowName, buttonName] { clickNow(windowName, buttonName); }};
+    }
+    static void clickNow(const QString& windowName, const QString& buttonName) {
+        QWidget* target = window(windowName);
+        auto* button = target ? target->findChild<QAbstractButton*>(buttonName) : nullptr;
+        ASSERT_NE(button, nullptr) << windowName.toStdString() << " " << buttonName.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << windowName.toStdString() << " " << buttonName.toStdString();
+        target->activateWindow();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // A command typed into the diagnostic console's input line, and Enter.
+    static Gesture enterInConsole(int atLine, const QString& command) {
+        return {atLine, [command] {
+                    QWidget* console = window(QStringLiteral("Diagnostic"));
+                    auto* input = console ? console->findChild<QLineEdit*>(QStringLiteral("Text2")) : nullptr;
+                    ASSERT_NE(input, nullptr);
+                    console->activateWindow();
+                    QTest::keyClicks(input, command);
+                    QTest::keyClick(input, Qt::Key_Return);
+                }};
+    }
+
     static QWidget* window(const QString& name) {
         for (QWidget* loaded : WindowRegistry::loadedWindows()) {
             if (loaded->objectName() == name)
@@ -95,10 +124,13 @@ class TransferActivationTest : public test::MainWindowFixture {
     }
 
     // Starts the transfer with `start` while the installation answers late, makes the gestures as the
-    // transfer goes on, and lets everything settle.
-    Wire run(const std::function<void()>& start, const QList<Gesture>& gestures = {}) {
+    // transfer goes on, and lets everything settle. A transfer that shows no progress dialog: its lines
+    // are those sent while it runs.
+    Wire run(const std::function<void()>& start, const QList<Gesture>& gestures = {},
+             bool withoutDialog = false) {
         Wire wire;
         recording_ = &wire;
+        duringWithoutDialog_ = withoutDialog;
         pending_ = gestures;
         taken_ = 0;
         cable.sim.clearReceived();
@@ -115,7 +147,8 @@ class TransferActivationTest : public test::MainWindowFixture {
         if (!recording_)
             return;
         const UploadingDialog* dialog = WindowRegistry::loaded<UploadingDialog>();
-        const bool during = dialog && dialog->isVisible();
+        const bool during =
+            (dialog && dialog->isVisible()) || (duringWithoutDialog_ && TransferActivity::isRunning());
         (during ? recording_->during : recording_->after) << line;
         if (!during)
             return;
@@ -156,11 +189,28 @@ VALUES (200, 3, 1, 12, 3, 2, 6, 0, 'Hall'), (200, 3, 1, 14, 15, 2, 3, 0, '');
         openMenu(QStringLiteral("mnuEventsTZ4"));
     }
 
+    // A channel's level moved in the room editor beforehand: its Store is there to click.
+    void receiversToMapWithALevelMoved() {
+        receiversToMap();
+        QWidget* editor = window(QStringLiteral("Channel"));
+        ASSERT_NE(editor, nullptr);
+        test::dragSlider(editor->findChild<QSlider*>(QStringLiteral("Slider1_3")), 50);
+        processPendingEvents();
+    }
+
+    void clockMacros() {
+        sim::addTimeClock(cable.sim, clockMemory);
+        setConfig(QStringLiteral("config2"), 1);
+        roomToRefresh();
+        openMenu(QStringLiteral("mnuMacroTZ4"));
+    }
+
   protected:
     test::SimulatedCable cable;
     sim::SimDeviceMemory clockMemory{cable.sim, kDefaultWriteGuard};
 
   private:
+    bool duringWithoutDialog_ = false;
     Wire* recording_ = nullptr;
     QList<Gesture> pending_;
     int taken_ = 0;
@@ -236,7 +286,8 @@ TEST_F(TransferActivationTest, LiveControlsMovedDuringTheTransferWriteOnceItHasE
 
 // Alt+Tab from the progress dialog through the main window to the diagnostic console, and a command
 // typed there: the main window's channel and room lines do not go ahead of it, neither during the
-// transfer nor after it (the console is the active window at the end).
+// transfer nor after it (the console is the active window at the end); the command itself is not sent
+// into the transfer either, the user is told to wait.
 TEST_F(TransferActivationTest, PassingTheMainWindowOnTheWayToTheConsoleSendsNoAddressLines) {
     roomToRefresh();
     openMenu(QStringLiteral("mnuDiag"));
@@ -255,11 +306,177 @@ TEST_F(TransferActivationTest, PassingTheMainWindowOnTheWayToTheConsoleSendsNoAd
                                         QTest::keyClick(input, Qt::Key_Return);
                                     }}});
     ASSERT_EQ(typed.gesturesLeft, 0);
-    // The console sends what the user typed, when it was typed.
-    QStringList during = typed.during;
-    EXPECT_EQ(during.removeAll(QStringLiteral("VER")), 1);
-    EXPECT_EQ(during, untouched.during);
+    EXPECT_EQ(typed.during, untouched.during);
     EXPECT_EQ(typed.after, QStringList());
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+}
+
+// A transfer and the buttons of other windows clicked while it runs (each window usable then: the
+// window that starts a progress dialog's transfer and the main window are disabled meanwhile). The
+// diagnostic console's line "VER" entered stands for a click too.
+struct Click {
+    QString window;
+    QString button;
+};
+
+struct ClickCase {
+    const char* name;
+    void (TransferActivationTest::*prepare)();
+    QString starter;
+    QString button;
+    // A transfer without the progress dialog: the main window stays usable.
+    bool withoutDialog;
+    QList<Click> clicks;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TransferClickCaseTest : public TransferActivationTest,
+                              public ::testing::WithParamInterface<ClickCase> {};
+
+// Every click puts no line into the transfer and sends nothing later either; the transfer ends as it
+// would have; the user is told once per click, and sees no failure of what was not sent.
+TEST_P(TransferClickCaseTest, ClicksInOtherWindowsPutNoLineIntoTheTransfer) {
+    const ClickCase& c = GetParam();
+    (this->*c.prepare)();
+    openMenu(QStringLiteral("mnuDiag"));
+    ASSERT_NE(window(c.starter), nullptr);
+    const auto start = [&c] { press(c.starter, c.button); };
+    activate(c.starter);
+    const Wire untouched = run(start, {}, c.withoutDialog);
+    ASSERT_GE(untouched.during.size(), 2 * c.clicks.size());
+    EXPECT_EQ(untouched.after, QStringList());
+    ASSERT_EQ(env.messages.texts(), QStringList());
+
+    QList<Gesture> clicks;
+    for (int i = 0; i < c.clicks.size(); ++i) {
+        const int atLine = 1 + i * int(untouched.during.size() - 1) / int(c.clicks.size());
+        clicks.append(c.clicks[i].window == QLatin1String("Diagnostic")
+                          ? enterInConsole(atLine, c.clicks[i].button)
+                          : click(atLine, c.clicks[i].window, c.clicks[i].button));
+    }
+    activate(c.starter);
+    const Wire clicked = run(start, clicks, c.withoutDialog);
+    ASSERT_EQ(clicked.gesturesLeft, 0);
+    EXPECT_EQ(clicked.during, untouched.during);
+    EXPECT_EQ(env.messages.texts(), QStringList(c.clicks.size(), kWaitForTheTransfer));
+    EXPECT_TRUE(gTransferOk) << "the transfer ended as it would have";
+    for (const Click& click : c.clicks)
+        EXPECT_EQ(test::clippedTexts(window(click.window)), QStringList()) << click.window.toStdString();
+
+    // After the transfer only what the last window clicked sends on its activation follows, as it does
+    // when the window is activated with no transfer under way.
+    const QString last = c.clicks.last().window;
+    activate(c.starter);
+    const Wire idle = run([&last] { activate(last); });
+    EXPECT_EQ(clicked.after, idle.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, TransferClickCaseTest,
+    ::testing::Values(
+        // The receiver mapping's Ident and the console while the room editor refreshes the room.
+        ClickCase{"RefreshRoom",
+                  &TransferActivationTest::receiversToMap,
+                  QStringLiteral("Channel"),
+                  QStringLiteral("Command5"),
+                  false,
+                  {{QStringLiteral("Mapping"), QStringLiteral("Command3")},
+                   {QStringLiteral("Diagnostic"), QStringLiteral("VER")},
+                   {QStringLiteral("Mapping"), QStringLiteral("Command3")}}},
+        // The room editor's Store, scene 2, Off and a channel's Ident while the mapping goes out.
+        ClickCase{"UploadAllMappings",
+                  &TransferActivationTest::receiversToMapWithALevelMoved,
+                  QStringLiteral("Mapping"),
+                  QStringLiteral("Command2"),
+                  false,
+                  {{QStringLiteral("Channel"), QStringLiteral("Command2")},
+                   {QStringLiteral("Channel"), QStringLiteral("Command3_2")},
+                   {QStringLiteral("Channel"), QStringLiteral("Command3_0")},
+                   {QStringLiteral("Diagnostic"), QStringLiteral("VER")},
+                   {QStringLiteral("Channel"), QStringLiteral("Command1_3")}}},
+        ClickCase{"TimeClockEvents",
+                  &TransferActivationTest::clockEvents,
+                  QStringLiteral("Events"),
+                  QStringLiteral("cmdUpload"),
+                  false,
+                  {{QStringLiteral("Channel"), QStringLiteral("Command3_1")},
+                   {QStringLiteral("Diagnostic"), QStringLiteral("VER")},
+                   {QStringLiteral("Channel"), QStringLiteral("Command1_2")}}},
+        // One macro goes to the clock without a progress dialog: the main window's control panel stays
+        // usable, its scene, Ident and Up (which waits for the prompt of its stop) included.
+        ClickCase{"TimeClockMacro",
+                  &TransferActivationTest::clockMacros,
+                  QStringLiteral("frmMacro"),
+                  QStringLiteral("cmdUpload_1"),
+                  true,
+                  {{QStringLiteral("KIVO"), QStringLiteral("Command1")},
+                   {QStringLiteral("KIVO"), QStringLiteral("Command7")},
+                   {QStringLiteral("Channel"), QStringLiteral("Command3_3")},
+                   {QStringLiteral("KIVO"), QStringLiteral("Command2")}}}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+// A second transfer started from another window while Refresh Room runs (the time clock's events
+// upload): it sends nothing, the progress dialog goes on showing the room's upload with its Cancel, the
+// windows stay as the room's upload has them, and the user is told.
+TEST_F(TransferActivationTest, ASecondTransferStartedMeanwhileSendsNothingAndLeavesTheFirstAsItWas) {
+    clockEvents();
+    const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
+    activate(QStringLiteral("Channel"));
+    const Wire untouched = run(start);
+    ASSERT_GT(untouched.during.size(), 30);
+
+    QString caption;
+    bool dialogShown = false;
+    bool mainWindowEnabled = true;
+    bool eventsEnabled = false;
+    activate(QStringLiteral("Channel"));
+    const Wire clicked = run(start, {{9, [&] {
+                                          clickNow(QStringLiteral("Events"), QStringLiteral("cmdUpload"));
+                                          const UploadingDialog* dialog =
+                                              WindowRegistry::loaded<UploadingDialog>();
+                                          dialogShown = dialog && dialog->isVisible();
+                                          caption = dialog ? dialog->windowTitle() : QString();
+                                          mainWindowEnabled = window(QStringLiteral("KIVO"))->isEnabled();
+                                          eventsEnabled = window(QStringLiteral("Events"))->isEnabled();
+                                      }}});
+    ASSERT_EQ(clicked.gesturesLeft, 0);
+    EXPECT_EQ(clicked.during, untouched.during);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Uploading Room Data"))) << caption.toStdString();
+    EXPECT_FALSE(mainWindowEnabled);
+    EXPECT_TRUE(eventsEnabled);
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+    EXPECT_TRUE(gTransferOk);
+}
+
+// A click turned away and the progress dialog's Cancel in the same moment: the Cancel is the
+// transfer's own, its question is asked and the room's upload stops as a Cancel alone stops it.
+TEST_F(TransferActivationTest, CancelStillCancelsRightAfterAClickWasTurnedAway) {
+    receiversToMap();
+    const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
+    const auto cancel = [] { clickNow(QStringLiteral("Uploading"), QStringLiteral("CancelButton")); };
+    const QString question = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
+    const QString partial =
+        QStringLiteral("The module holds a partial upload of the room data.  Please repeat the upload.");
+    activate(QStringLiteral("Channel"));
+    env.messages.answers = {MessageAnswer::Yes};
+    const Wire cancelled = run(start, {{9, cancel}});
+    ASSERT_EQ(cancelled.gesturesLeft, 0);
+    ASSERT_EQ(env.messages.texts(), (QStringList{question, partial}));
+
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Yes};
+    activate(QStringLiteral("Channel"));
+    const Wire clicked = run(start, {{9, [&cancel] {
+                                          clickNow(QStringLiteral("Mapping"), QStringLiteral("Command3"));
+                                          cancel();
+                                      }}});
+    ASSERT_EQ(clicked.gesturesLeft, 0);
+    EXPECT_EQ(clicked.during, cancelled.during);
+    EXPECT_EQ(env.messages.texts(), (QStringList{kWaitForTheTransfer, question, partial}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

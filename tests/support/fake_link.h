@@ -1,6 +1,8 @@
 #pragma once
 // A link that records what is sent on it and hands the decoder prepared pieces of received text, one
-// piece per decoder run, as a real link delivers them in reads of its own sizes.
+// piece per decoder run, as a real link delivers them in reads of its own sizes. What it takes has gone
+// out, as a real link notes it (the interface's address, link/interface_address.h).
+#include "link/interface_address.h"
 #include "link/link.h"
 
 #include <QByteArray>
@@ -17,6 +19,7 @@ class FakeLink final : public Link {
     bool isConnected() const override { return *flag_; }
     void sendText(const QByteArray& bytes) override {
         sent.append(bytes);
+        noteTextWritten(bytes);
         if (onSend)
             onSend(bytes);
     }

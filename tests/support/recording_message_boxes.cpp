@@ -34,4 +34,8 @@ QStringList RecordingMessageBoxes::texts() const {
     return result;
 }
 
+void RecordingMessageBoxes::notice(const MessageRequest& request) {
+    shown_.append(request);
+}
+
 }  // namespace kestal::test

@@ -15,6 +15,8 @@ class RecordingMessageBoxes final : public MessageBoxService {
     ~RecordingMessageBoxes() override;
 
     MessageAnswer show(const MessageRequest& request) override;
+    // A notice is recorded as shown; it takes none of the answers, as nobody waits for it.
+    void notice(const MessageRequest& request) override;
 
     // Answers given in order; when they run out, each box gets its first button.
     QList<MessageAnswer> answers;

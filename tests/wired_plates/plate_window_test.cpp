@@ -759,11 +759,13 @@ TEST_P(PlateUploadComeback, AfterTheComebackTheAttemptsAndBytesAreThoseOfALinkTh
     });
     env.messages.clear();
     PlateWindowDriver::click(window, "cmdUpdate");
+    // The comeback gives the interface the plate's address again, as the upload had it.
+    const QByteArray comeback = "\rro:4,0\rch:1\r";
     if (GetParam().busSilentAfterTheComeback) {
-        EXPECT_EQ(sim.received(), "\r" + cutAttempt) << "one attempt";
+        EXPECT_EQ(sim.received(), comeback + cutAttempt) << "one attempt";
         EXPECT_EQ(env.messages.texts(), (QStringList{"Error uploading.", kPartialPlate}));
     } else {
-        EXPECT_EQ(sim.received(), "\r" + unbroken.mid(cutAt));
+        EXPECT_EQ(sim.received(), comeback + unbroken.mid(cutAt));
         EXPECT_EQ(env.messages.texts(), QStringList());
         EXPECT_EQ(bus.memory(4, 1, 0, 256, 480), QByteArray(480, '\0')) << "the whole map";
     }

@@ -1,0 +1,105 @@
+// A handler that runs inside a transfer's wait (another window's button, a console line) is no part of
+// the transfer: whatever it tries of the link (a line, an exchange with its own wait, a module byte, a
+// block read, a pause, closing the port, a transfer of its own), the transfer's bytes, answers, time and
+// outcome are those of a run nobody touched, the link stays open, and the user is told once.
+#include "link/block_transfer.h"
+#include "link/command_channel.h"
+#include "link/reply_wait.h"
+#include "link/transfer_guard.h"
+#include "module_bytes_upload.h"
+#include "sim_over_pty.h"
+
+#include <QSerialPort>
+#include <QTimer>
+#include <functional>
+
+using namespace kestal;
+
+namespace {
+
+constexpr int kBytes = 6;
+const QString kWaitForTheTransfer = QStringLiteral("Please wait until the transfer in progress has ended.");
+
+struct StrayCase {
+    const char* name;
+    std::function<void()> act;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StrayHandlerTest : public test::SimOverPty, public ::testing::WithParamInterface<StrayCase> {
+  protected:
+    // The module upload under its guard; how long it took.
+    qint64 upload() {
+        const qint64 start = env.clock.nowMs();
+        TransferGuard guard({});
+        test::uploadModuleBytes(kBytes);
+        guard.end();
+        const qint64 took = env.clock.nowMs() - start;
+        waitFor([this] { return sim.received().size() >= test::moduleUploadBytes(kBytes).size(); }, 2000);
+        return took;
+    }
+};
+
+TEST_P(StrayHandlerTest, TheTransferRunsAsIfNobodyHadTouchedAnything) {
+    ASSERT_TRUE(openLinkWithPrompt());
+    sim.clearReceived();
+    const qint64 alone = upload();
+    ASSERT_EQ(sim.received(), test::moduleUploadBytes(kBytes));
+    ASSERT_TRUE(gTransferOk);
+
+    // Right after the installation took the third byte's address line, while the upload waits for its
+    // prompt.
+    bool acted = false;
+    sim.addCommandHandler([&acted](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("add: 2") && !std::exchange(acted, true))
+            QTimer::singleShot(0, GetParam().act);
+        return std::nullopt;
+    });
+    sim.clearReceived();
+    env.messages.clear();
+    const qint64 touched = upload();
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(sim.received(), test::moduleUploadBytes(kBytes));
+    EXPECT_TRUE(gTransferOk);
+    EXPECT_EQ(touched, alone) << "not held up";
+    EXPECT_TRUE(comPortLink().port().isOpen());
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+    for (int address = 0; address < kBytes; ++address)
+        EXPECT_EQ(sim.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
+                  test::uploadedValue(address));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strays, StrayHandlerTest,
+    ::testing::Values(StrayCase{"ACommandLine", [] { send(QStringLiteral("sc 1\r")); }},
+                      StrayCase{"ALineAndItsPrompt", [] { sendLineAndWait(u"ro:9"); }},
+                      StrayCase{"AModuleByte", [] { writeEepromByte(40, 1); }},
+                      StrayCase{"ABlockRead", [] { (void)getBlock64(8, 0, 64); }},
+                      StrayCase{"APauseOfItsOwn", [] { pauseFor(3000); }},
+                      StrayCase{"ClosingThePort", [] { closeCommPort(); }},
+                      // As a window's own exchange does it: the prompt flag cleared before its line, and
+                      // gTransferOk cleared when no prompt came.
+                      StrayCase{"AWindowsOwnExchange",
+                                [] {
+                                    gReplyReceived = false;
+                                    send(QStringLiteral("com 15\r"));
+                                    if (!waitFor([] { return gReplyReceived; }, kCommandReplyTimeoutMs)) {
+                                        showCommunicationFailure();
+                                        gTransferOk = false;
+                                    }
+                                }},
+                      StrayCase{"ATransferOfItsOwn",
+                                [] {
+                                    TransferGuard guard({});
+                                    forgetTransferCancel();
+                                    gTransferOk = true;
+                                    std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0xA5);
+                                    (void)putBlock(8, 0, 64);
+                                    guard.end();
+                                }}),
+    [](const ::testing::TestParamInfo<StrayCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
