@@ -184,6 +184,14 @@ TEST_F(PartitionWindowTest, TheMasterBoxIsCorrectedAsTypedAndCheckedOnEnter) {
     EXPECT_EQ(roomTexts(), (QStringList{" 57", " 58", " 59"}));
     type(QStringLiteral("12a"));
     EXPECT_EQ(master()->text(), QStringLiteral("12"));
+    // A fraction is no room either: the box keeps the whole number in front of it, and so do the rooms,
+    // Ident and Update, never "8.5" and its rooms " 9.5" to " 11.5".
+    type(QStringLiteral("8.5"));
+    EXPECT_EQ(master()->text(), QStringLiteral("8"));
+    EXPECT_EQ(roomTexts(), (QStringList{" 9", " 10", " 11"}));
+    clearLines();
+    press(QStringLiteral("Command2"));
+    EXPECT_EQ(lines(), (QStringList{"RO:8", "com 8"}));
 
     type(QStringLiteral("7"));
     env.messages.clear();
