@@ -171,19 +171,6 @@ TEST_F(CloneTest, AddRefusesAnIdentifierThatIsNoNumber) {
 // its address and no row is added. Next Free Device refuses such a room or device box by name rather than
 // searching the room, or from the device, in front of the text.
 TEST_F(CloneTest, BoxesTypedWithTextAfterTheNumberOrAFractionAreRefusedAndNothingIsSent) {
-    const QString uidRange = QStringLiteral("UID out of range.  Must be 0 to 2047");
-    const QString roomRange = QStringLiteral("Room out of range.  Must be 1 to 1023");
-    const QString deviceRange = QStringLiteral("Device out of range.  Must be 1 to 255");
-    const struct {
-        const char* box;
-        const char* typed;
-        QString message;
-    } cases[] = {
-        {"txtUid", "12abc", uidRange},     {"txtUid", "12.7", uidRange},
-        {"txtRoom", "4abc", roomRange},    {"txtRoom", "4.5", roomRange},
-        {"txtRoom", "", roomRange},        {"txtDevice", "7abc", deviceRange},
-        {"txtDevice", "7.5", deviceRange}, {"txtDevice", "0x20", deviceRange},
-    };
     for (const char* plateRow : {"100|4|1|Hall|0|", "300|4|2|Landing|0|"}) {
         SCOPED_TRACE(plateRow);
         project.setPlates({QString::fromLatin1(plateRow) + kPlateMap});
@@ -193,18 +180,20 @@ TEST_F(CloneTest, BoxesTypedWithTextAfterTheNumberOrAFractionAreRefusedAndNothin
         PlateWindowDriver::click(dialog, "cmdNext");
         announceNewPlate(dialog);
         const auto box = [dialog](const char* name) { return child<QLineEdit>(dialog, name); };
-        for (const auto& c : cases) {
+        for (const RefusedAddressBox& c : refusedAddressBoxes()) {
             SCOPED_TRACE(std::string(c.box) + " \"" + c.typed + "\"");
             retypeBox(box("txtUid"), QStringLiteral("600"));
             retypeBox(box("txtRoom"), QStringLiteral("4"));
             retypeBox(box("txtDevice"), QStringLiteral("9"));
             retypeBox(box(c.box), QString::fromLatin1(c.typed));
             bus.clearMessages();
+            sim.clearReceived();
             env.messages.clear();
             clickControl(child<QPushButton>(dialog, "cmdAdd"));
             EXPECT_EQ(env.messages.texts(), QStringList{c.message});
             EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Trouble"));
             EXPECT_EQ(assignMessages(bus.messages()), QList<QByteArray>());
+            EXPECT_EQ(sim.receivedLines(), QStringList()) << "nothing at all on the wire";
             const sim::SimWiredBus::Device* announced = bus.device(500);
             ASSERT_NE(announced, nullptr) << "readdressed";
             EXPECT_TRUE(announced->inSetup);

@@ -229,11 +229,9 @@ TEST_F(CommissioningTest, BoxesTypedWithTextAfterTheNumberOrAFractionAreRefusedA
     EXPECT_TRUE(clippedTexts(newCan).isEmpty()) << clippedTexts(newCan).join(u'\n').toStdString();
     auto* add = newCan->findChild<QPushButton*>(QStringLiteral("Command1"));
     auto* advanced = newCan->findChild<QCheckBox*>(QStringLiteral("chkAdvanced"));
-    const QString uidRange = QStringLiteral("UID out of range.  Must be 0 to 2047");
-    const QString roomRange = QStringLiteral("Room out of range.  Must be 1 to 1023");
-    const QString deviceRange = QStringLiteral("Device out of range.  Must be 1 to 255");
     const auto expectNothingSent = [this] {
         EXPECT_EQ(bus.messages(), QList<QByteArray>());
+        EXPECT_EQ(sim.receivedLines(), QStringList()) << "nothing at all on the wire";
         const sim::SimWiredBus::Device* device = bus.device(100);
         ASSERT_NE(device, nullptr);
         EXPECT_TRUE(device->inSetup);
@@ -243,17 +241,7 @@ TEST_F(CommissioningTest, BoxesTypedWithTextAfterTheNumberOrAFractionAreRefusedA
     };
     clickControl(advanced);
     ASSERT_TRUE(advanced->isChecked());
-    const struct {
-        const char* box;
-        const char* typed;
-        QString message;
-    } cases[] = {
-        {"txtUid", "12abc", uidRange},     {"txtUid", "12.7", uidRange},
-        {"txtRoom", "4abc", roomRange},    {"txtRoom", "4.5", roomRange},
-        {"txtRoom", "0x20", roomRange},    {"txtDevice", "7abc", deviceRange},
-        {"txtDevice", "7.5", deviceRange}, {"txtDevice", "1 2", deviceRange},
-    };
-    for (const auto& c : cases) {
+    for (const RefusedAddressBox& c : refusedAddressBoxes()) {
         SCOPED_TRACE(std::string(c.box) + " " + c.typed);
         retypeBox(box(newCan, "txtUid"), QStringLiteral("200"));
         retypeBox(box(newCan, "txtRoom"), QStringLiteral("4"));
@@ -267,6 +255,7 @@ TEST_F(CommissioningTest, BoxesTypedWithTextAfterTheNumberOrAFractionAreRefusedA
             EXPECT_EQ(box(newCan, "txtDevice")->text(), QStringLiteral("7"));
         }
         bus.clearMessages();
+        sim.clearReceived();
         env.messages.clear();
         clickControl(add);
         EXPECT_EQ(env.messages.texts(), QStringList{c.message});
@@ -283,9 +272,10 @@ TEST_F(CommissioningTest, BoxesTypedWithTextAfterTheNumberOrAFractionAreRefusedA
         SCOPED_TRACE(typed);
         retypeBox(box(newCan, "txtRoom"), QString::fromLatin1(typed));
         bus.clearMessages();
+        sim.clearReceived();
         env.messages.clear();
         clickControl(add);
-        EXPECT_EQ(env.messages.texts(), QStringList{roomRange});
+        EXPECT_EQ(env.messages.texts(), QStringList{kRoomOutOfRangeText});
         expectNothingSent();
     }
 }
