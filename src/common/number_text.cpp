@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -244,6 +245,11 @@ std::optional<qint64> wholeNumberTextIn(QStringView text, qint64 low, qint64 hig
     if (!reading.isNumber() || reading.value < low || reading.value > high)
         return std::nullopt;
     return reading.value;
+}
+
+bool isPlainDigits(QStringView text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString wholeNumberRefusal(const QString& box, qint64 low, qint64 high) {

@@ -61,6 +61,9 @@ NumberReading readNumberText(QStringView text);
 WholeNumberReading readWholeNumberText(QStringView text);
 // The whole number a box holds when it lies in low..high; nothing otherwise.
 std::optional<qint64> wholeNumberTextIn(QStringView text, qint64 low, qint64 high);
+// Whether the text is nothing but the digits 0 to 9 (at least one): a device reads such a number as it
+// stands, where it would take "4.", "1e2" or "&H10" for the number in front.
+bool isPlainDigits(QStringView text);
 // The message that refuses a box's text, naming the box and its range:
 // "Height (Pixels) must be a whole number from 1 to 999999."
 QString wholeNumberRefusal(const QString& box, qint64 low, qint64 high);

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <limits>
 
 namespace kestal::radio {
 
@@ -190,7 +191,7 @@ void MappingWindow::connectControls() {
     connect(combo2_, &QComboBox::activated, this,
             [this](int index) { store([index](ReceiverMapRecord& r) { r.channel = index + 1; }); });
     connect(combo3_, &QComboBox::activated, this, [this] {
-        store([box = rounded(combo3_->currentText())](ReceiverMapRecord& r) { r.box = box; });
+        takeTypedBox();
         showCircuitsFull();
     });
     // Typing goes to the box's own line: either losing focus ends the box's edit.
@@ -554,12 +555,26 @@ void MappingWindow::formActivate() {
     sendAddress(true, true);
 }
 
+void MappingWindow::takeTypedBox() {
+    if (current_ < 0)
+        return;
+    // Only one whole number as the whole text is a box: "3abc" or an emptied list would store box 3 or 0
+    // while the list shows another text. The mapping then keeps its box, which the list shows again.
+    const std::optional<qint64> typed = wholeNumberTextIn(
+        combo3_->currentText(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!typed) {
+        combo3_->setEditText(fieldText(records_[current_].box));
+        return;
+    }
+    const int box = int(*typed);
+    if (records_[current_].box != box)
+        store([box](ReceiverMapRecord& r) { r.box = box; });
+}
+
 bool MappingWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == combo3_ || watched == combo3_->lineEdit()) && event->type() == QEvent::FocusOut &&
         current_ >= 0) {
-        const int box = rounded(combo3_->currentText());
-        if (records_[current_].box != box)
-            store([box](ReceiverMapRecord& r) { r.box = box; });
+        takeTypedBox();
         showCircuitsFull();
     }
     return QWidget::eventFilter(watched, event);

@@ -61,6 +61,9 @@ class MappingWindow : public QWidget {
     void enableMappingLists();
     // Stores the mapping in view after the user changed `change` on it.
     void store(const std::function<void(ReceiverMapRecord&)>& change);
+    // The box list's text into the shown mapping when it is one whole number; otherwise the list shows
+    // the mapping's box again.
+    void takeTypedBox();
     void addressTyped();
     void sendAddress(bool room, bool channel);
     void formActivate();

@@ -7,6 +7,7 @@
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "link/command_channel.h"
+#include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
 #include "shell/control_panel.h"
@@ -331,6 +332,10 @@ void PartitionWindow::command5Click() {
     writeEepromByte(kSwitchContactAddress, partitionContactByte(first, second));
     upload.setValue(4);
     for (int room = 0; room < kPartitionRooms; ++room) {
+        // A write that failed or was cancelled ends the transfer: no room's address goes out after it,
+        // which would leave the interface addressing a room the update never reached.
+        if (!gTransferOk)
+            break;
         sendCommandLine(QStringLiteral("ro:") + rooms[room]);
         upload.setValue(5 + 2 * room);
         writeEepromByte(kGroupIgnoreAddress, 0);

@@ -13,11 +13,6 @@ namespace {
 constexpr int kMaxByteRoom = 255;
 constexpr int kListNumberWidth = 3;
 
-bool isPlainDigits(QStringView text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c < u'\x80'; });
-}
-
 }  // namespace
 
 std::optional<RoomAddressLine> roomAddressLine(QStringView numberText) {

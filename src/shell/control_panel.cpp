@@ -227,7 +227,15 @@ void ControlPanel::setHelpContexts() {
 void ControlPanel::connectHandlers() {
     connect(list1_, &QListWidget::currentRowChanged, this, [this] { list1Click(); });
     connect(text2_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        boundBoxChanged(ConfigRow::kRoomColumn, text);
+        // As the house box: an emptied box, a fraction or a room past the box's range (refused when it
+        // is left) is never stored; the project keeps the room in force meanwhile.
+        if (checkRoomText(text) != RoomCheck::Refused) {
+            boundBoxChanged(ConfigRow::kRoomColumn, text);
+            if (!text2_->hasFocus())
+                roomInForce_ = text;
+        } else if (checkRoomText(roomInForce_) != RoomCheck::Refused) {
+            boundBoxChanged(ConfigRow::kRoomColumn, roomInForce_);
+        }
         if (!silent_)
             text2Change();
     });
@@ -284,6 +292,9 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list2_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // After the list has finished with the click: the handler refills it.
         QTimer::singleShot(0, this, [this] { list2MouseUp(); });
+    } else if (watched == text2_ && event->type() == QEvent::FocusIn) {
+        if (!focusKeeper_->isRefocusing())
+            roomInForce_ = text2_->text();
     } else if (watched == text5_ && event->type() == QEvent::FocusIn && isFocusMoveWithinWindow(event)) {
         if (!focusKeeper_->isRefocusing())
             houseIdOnFocus_ = text5_->text();
@@ -328,6 +339,7 @@ void ControlPanel::showConfigRow(bool runChangeHandlers) {
     // A stored room the box cannot address is not shown: trimmed, it would address another room.
     const QString room = data1_.text(ConfigRow::kRoomColumn);
     text2_->setText(room.isEmpty() || addressableRoomOf(room) ? room : QString());
+    roomInForce_ = text2_->text();
     text5_->setText(data1_.text(ConfigRow::kHouseColumn));
     optionFlags_->setText(data1_.text(ConfigRow::kOptionsColumn));
     filling_ = false;

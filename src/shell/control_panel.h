@@ -133,6 +133,9 @@ class ControlPanel : public QWidget {
     int selectedScene_ = 0;
     // The house box's text when it took the focus or after the last accepted change.
     QString houseIdOnFocus_;
+    // The room the project keeps while the room box holds no room it passes: the box's text when the
+    // project was shown or the box took the focus, or a room given to the box from elsewhere.
+    QString roomInForce_;
     // The house box's change handler is running its probe.
     bool houseProbeBusy_ = false;
     bool houseChangeBusy_ = false;

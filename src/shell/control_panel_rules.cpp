@@ -52,12 +52,11 @@ std::optional<int> addressableHouseOf(QStringView numberText) {
 }
 
 RoomCheck checkRoomText(QStringView text) {
-    if (!isNumericText(text))
+    // A fraction would be stored and addressed as the number in front of it.
+    const std::optional<int> room = addressableRoomOf(text);
+    if (!room)
         return RoomCheck::Refused;
-    const double value = numericValue(text);
-    if (value < 0 || value > kHighestRoom)
-        return RoomCheck::Refused;
-    return value == 0 ? RoomCheck::ZeroCaution : RoomCheck::Accepted;
+    return *room == 0 ? RoomCheck::ZeroCaution : RoomCheck::Accepted;
 }
 
 int groupMasterOf(int room) {

@@ -15,8 +15,9 @@ namespace kestal {
 std::optional<QString> tidiedRoomText(QStringView text);
 
 enum class RoomCheck { Accepted, ZeroCaution, Refused };
-// Leaving the room box: a number from 0 to 255 passes, 0 only after the caution; anything else is
-// refused.
+// Leaving the room box: one whole number from 0 to 255 as the whole text passes, 0 only after the
+// caution; anything else ("", "4.5", "300") is refused. Only a passing text is stored as the project's
+// room.
 RoomCheck checkRoomText(QStringView text);
 
 // A room or house number that another window (or the project) hands to the room or house box, as the

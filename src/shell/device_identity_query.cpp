@@ -54,8 +54,9 @@ void noteDevice(const VersionReply& reply) {
 void offerInterfaceHouse(const HouseBox& house, int interfaceHouse) {
     const QString boxText = house.text();
     const QString interfaceText = spacedNumber(qint64(interfaceHouse));
-    // No house (0), or one the box cannot hold, is not offered: the box would trim or refuse it.
-    if (!addressableHouseOf(interfaceText) || interfaceHouse == numericValue(boxText))
+    // No house (0), or one the box cannot hold, is not offered: the box would trim or refuse it. The box
+    // holds the interface's house only as its whole text: "12abc" is no house 12.
+    if (!addressableHouseOf(interfaceText) || addressableHouseOf(boxText) == interfaceHouse)
         return;
     const MessageAnswer answer =
         showMessage(QStringLiteral("Warning: House number (") + interfaceText +

@@ -12,15 +12,10 @@ namespace {
 constexpr int kErasedOffset = 0xFFFF;
 constexpr int kShownOffsetCeiling = 65000;
 
-// A typed whole number within [low, high], rounded ties to even; none outside it.
-std::optional<qint64> wholeWithin(const QString& text, qint64 low, qint64 high) {
-    const double value = numericValue(text);
-    if (!(value >= low - 0.5 && value <= high + 0.5))
-        return std::nullopt;
-    const qint64 rounded = roundHalfEven(value);
-    if (rounded < low || rounded > high)
-        return std::nullopt;
-    return rounded;
+// The offset box's number: its whole text is one whole number of the offset's range. An emptied box, a
+// fraction or text after the number is none, which Save refuses: it would store another offset than shown.
+std::optional<qint64> boxOffset(const QString& text) {
+    return wholeNumberTextIn(text, 0, kPirMaxOffset);
 }
 
 int offsetOf(const WiredMapEntry& entry) {
@@ -30,7 +25,7 @@ int offsetOf(const WiredMapEntry& entry) {
 }  // namespace
 
 std::optional<MessageRequest> PirMapEntryCodec::refusal(const EntryEditState& state) const {
-    if (!wholeWithin(state.pir.offsetText, 0, kPirMaxOffset))
+    if (!boxOffset(state.pir.offsetText))
         return MessageRequest{QStringLiteral("Number must be between 0 and 65535."),
                               QStringLiteral("Input Error"), MessageIcon::Critical};
     if (!state.useLocalRoom && !state.usePrevRoom && !typedRoomCode(state.roomText))
@@ -54,7 +49,7 @@ void PirMapEntryCodec::encodeHead(const EntryEditState& state, EncodedEntry& out
     }
     WiredMapEntry& entry = out.entry;
     entry.setByte(0, trigger);
-    const qint64 offset = wholeWithin(pir.offsetText, 0, kPirMaxOffset).value_or(0);
+    const qint64 offset = boxOffset(pir.offsetText).value_or(0);
     entry.setByte(1, int(offset & 0xFF));
     entry.setByte(2, int(offset >> 8));
     const int level = kPirLightMaximum - std::clamp(pir.lightSlider, 0, kPirLightMaximum);

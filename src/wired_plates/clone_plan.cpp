@@ -82,13 +82,12 @@ bool takeCloneSource(const QString& cloneType, CloneMode mode, CommissioningBoxe
 }
 
 FreeSearch proposeCloneDevice(CommissioningBoxes& boxes) {
-    const qint64 room = roundHalfEven(numericValue(boxes.room));
-    if (room < kMinWiredRoom || room > kMaxWiredRoom) {
+    // Each box is one whole number: "4abc" or "4.5" would search another room than the box shows.
+    if (!wholeNumberTextIn(boxes.room, kMinWiredRoom, kMaxWiredRoom)) {
         warn(QStringLiteral("Room number out of range"));
         return FreeSearch::Skipped;
     }
-    const qint64 device = roundHalfEven(numericValue(boxes.device));
-    if (device < 1 || device > kLastProposedDevice) {
+    if (!wholeNumberTextIn(boxes.device, 1, kLastProposedDevice)) {
         warn(QStringLiteral("Device number out of range"));
         return FreeSearch::Skipped;
     }

@@ -13,8 +13,6 @@
 #include "wired_device_access.h"
 #include "wired_device_table.h"
 
-#include <cmath>
-
 namespace kestal {
 
 namespace {
@@ -26,10 +24,11 @@ constexpr int kLastProposedUid = 1000;
 constexpr int kFirstProposedDevice = 100;
 constexpr int kLastProposedDevice = 254;
 
-// The whole part of a box's number when it lies in low..high; no number and one too large are refused
-// like any other value out of range, so a mistyped box never becomes identifier or room 0.
-std::optional<int> wholePartIn(const QString& text, int low, int high) {
-    const std::optional<qint64> value = wholeNumberIn(text, low, high, WholeRounding::TowardZero);
+// The box's number when its whole text is one whole number in low..high. Anything else is refused like a
+// number out of range: no number, one too large to hold, text after the number ("12abc") or a fraction
+// ("12.7"), so a mistyped box never becomes identifier or room 0 or the number in front of it.
+std::optional<int> boxNumberIn(const QString& text, int low, int high) {
+    const std::optional<qint64> value = wholeNumberTextIn(text, low, high);
     return value ? std::optional<int>(int(*value)) : std::nullopt;
 }
 
@@ -68,8 +67,8 @@ QList<QPair<QString, QString>> newRowFields(const WiredDeviceProfile& profile, c
 }  // namespace
 
 bool takesDefault(const QString& boxText) {
-    const WholeNumberReading reading = readWholeNumber(boxText, WholeRounding::TowardZero);
-    return reading.kind == NumberKind::None || (reading.isNumber() && reading.value == 0);
+    // Text that only starts with 0 ("0abc") or any other text is the user's, for Add to refuse.
+    return boxText.trimmed().isEmpty() || wholeNumberTextIn(boxText, 0, 0).has_value();
 }
 
 void markEveryWiredTable() {
@@ -89,7 +88,7 @@ QList<QPair<QString, QString>> commonRowFields(const WiredDeviceProfile& profile
 }
 
 std::optional<AssignedAddress> checkedAddress(const CommissioningBoxes& boxes, UidInUse inUse) {
-    const std::optional<int> uid = wholePartIn(boxes.uid, 0, kMaxWiredUidValue);
+    const std::optional<int> uid = boxNumberIn(boxes.uid, 0, kMaxWiredUidValue);
     if (!uid) {
         trouble(kUidOutOfRangeText);
         return std::nullopt;
@@ -97,12 +96,12 @@ std::optional<AssignedAddress> checkedAddress(const CommissioningBoxes& boxes, U
     if (inUse == UidInUse::Ask && gUidInUse[*uid] &&
         !askedYes(QStringLiteral("UID already in use.  Are you sure?"), QStringLiteral("Trouble")))
         return std::nullopt;
-    const std::optional<int> room = wholePartIn(boxes.room, kMinWiredRoom, kMaxWiredRoom);
+    const std::optional<int> room = boxNumberIn(boxes.room, kMinWiredRoom, kMaxWiredRoom);
     if (!room) {
         trouble(kRoomOutOfRangeText);
         return std::nullopt;
     }
-    const std::optional<int> device = wholePartIn(boxes.device, 1, kMaxWiredDevice);
+    const std::optional<int> device = boxNumberIn(boxes.device, 1, kMaxWiredDevice);
     if (!device) {
         trouble(kDeviceOutOfRangeText);
         return std::nullopt;
@@ -172,13 +171,14 @@ bool openCommissioning(int typeCode, CommissioningBoxes& boxes) {
 }
 
 FreeSearch proposeFreeDevice(CommissioningBoxes& boxes) {
-    const qint64 device = roundHalfEven(numericValue(boxes.device));
-    const qint64 room = roundHalfEven(numericValue(boxes.room));
-    if (room < kMinWiredRoom || room > kMaxWiredRoom || device < 1 || device > kLastProposedDevice)
+    // A room box that only starts with a number names no room to search ("4abc" is no room 4).
+    const std::optional<int> device = boxNumberIn(boxes.device, 1, kLastProposedDevice);
+    const std::optional<int> room = boxNumberIn(boxes.room, kMinWiredRoom, kMaxWiredRoom);
+    if (!room || !device)
         return FreeSearch::Skipped;
     for (const int first : {kFirstProposedDevice, 1}) {
         for (int candidate = first; candidate <= kLastProposedDevice; ++candidate) {
-            if (!gAddressInUse[room][candidate]) {
+            if (!gAddressInUse[*room][candidate]) {
                 boxes.device = spacedNumber(qint64(candidate));
                 return FreeSearch::Found;
             }

@@ -34,14 +34,15 @@ QStringList roomEntries(QList<int>* roomNumbers);
 // free from 100 to 2047), the name emptied and the type's default room and device put into empty boxes.
 // False (nothing done) for a code that is not above 0.
 bool openCommissioning(int typeCode, CommissioningBoxes& boxes);
-// Whether a room or device box takes the type's default: it holds no number, or one whose whole part is
-// 0. A number too large to hold stays, for Add to refuse.
+// Whether a room or device box takes the type's default: it is empty (blanks only) or its whole text is
+// the number 0. Any other text stays ("abc", "0abc", "0.4", a number too large to hold), for Add to
+// refuse.
 bool takesDefault(const QString& boxText);
 
 enum class FreeSearch { Skipped, Found, NoneFree };
 // The first device number of the room free from 100 to 254, then from 1; "No free device numbers." when
-// none is. Skipped (nothing changed) when the boxes hold a room outside 1 to 1023 or a device outside
-// 1 to 254.
+// none is. Skipped (nothing changed) unless the room box is one whole number from 1 to 1023 and the
+// device box one from 1 to 254.
 FreeSearch proposeFreeDevice(CommissioningBoxes& boxes);
 // The first free identifier from 100 to 1000; the box keeps its text when none is.
 void proposeFreeUid(CommissioningBoxes& boxes);
@@ -62,8 +63,9 @@ struct AssignedAddress {
     int device = 0;
 };
 enum class UidInUse { Ask, Accept };
-// The identifier, room and device of the boxes (whole parts), each checked for its range with a
-// "Trouble" message; an identifier in use is asked about unless accepted. None when refused.
+// The identifier, room and device of the boxes, each box's whole text one whole number of its range, or
+// refused with that box's "Trouble" message ("12abc" and "12.7" too); an identifier in use is asked
+// about unless accepted. None when refused.
 std::optional<AssignedAddress> checkedAddress(const CommissioningBoxes& boxes, UidInUse inUse);
 // Whether a name fits the tables' name column; "Name too long..." when it does not.
 bool nameFitsTable(const QString& name);

@@ -232,3 +232,12 @@ TEST(NumberText, ABoxHoldsANumberOnlyWhenItsWholeTextIsOne) {
     EXPECT_EQ(numberRefusal(QStringLiteral("Latitude"), -90, 90),
               "Latitude must be a number from -90 to 90.");
 }
+
+TEST(NumberText, PlainDigitsAreDigitsOnly) {
+    for (const char* plain : {"0", "7", "0042", "255"})
+        EXPECT_TRUE(isPlainDigits(QString::fromLatin1(plain))) << plain;
+    for (const char* other : {"", " 7", "7 ", "4.", "1e2", "&H10", "-4", "+4"})
+        EXPECT_FALSE(isPlainDigits(QString::fromLatin1(other))) << other;
+    // Digits of other scripts are no digits a device reads.
+    EXPECT_FALSE(isPlainDigits(QStringLiteral("\u0664")));
+}

@@ -202,6 +202,34 @@ TEST_F(MappingWindowTest, EditsAddsDeletesAndNewReceiversReachMapData) {
     EXPECT_EQ(window()->records().size(), 1);
 }
 
+// The box list typed with text that only starts with a number, a fraction or nothing names no box: when
+// it is left the mapping keeps its box, which the list shows again, and an upload sends that box, never
+// the number in front of the text or box 0.
+TEST_F(MappingWindowTest, ABoxTypedWithoutAWholeNumberKeepsTheMappingsBox) {
+    ASSERT_NE(open(), nullptr);
+    pickLine("lstMap", 0);
+    auto* box = control<QComboBox>("Combo3");
+    ASSERT_EQ(box->currentText(), "2");
+    const QStringList before = mapRows();
+    clearLines();
+    press("Command1");
+    const QStringList upload = lines();
+    for (const char* typed : {"3abc", "1.5", "", "0x3"}) {
+        SCOPED_TRACE(std::string("\"") + typed + "\"");
+        test::retypeBox(box->lineEdit(), QString::fromLatin1(typed));
+        pickLine("lstMap", 0);
+        EXPECT_EQ(mapRows(), before);
+        EXPECT_EQ(box->currentText(), "2");
+    }
+    clearLines();
+    press("Command1");
+    EXPECT_EQ(lines(), upload);
+    // A whole box number is taken.
+    test::retypeBox(box->lineEdit(), QStringLiteral(" 3 "));
+    pickLine("lstMap", 0);
+    EXPECT_EQ(mapRows().value(0), "200|3|1|12|3|3|6|0|Hall");
+}
+
 TEST_F(MappingWindowTest, ReportWritesEveryReceiverAndKeepsTheViewAndTheUnit) {
     QTemporaryDir dir;
     ASSERT_NE(open(), nullptr);

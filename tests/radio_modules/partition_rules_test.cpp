@@ -8,10 +8,18 @@ using namespace kestal::radio;
 
 TEST(PartitionRulesTest, TheMasterBoxKeepsOnlyANumberOfAtMost255) {
     const std::pair<const char*, const char*> corrected[] = {
-        {"12a", "12"}, {"abc", "0"}, {"256", "56"}, {"1000", "00"}, {"8 x", "8"}};
+        {"12a", "12"},
+        {"abc", "0"},
+        {"256", "56"},
+        {"1000", "00"},
+        {"8 x", "8"},
+        // A fraction keeps the whole number in front of it.
+        {"8.5", "8"},
+        {"-4.5", "-4"},
+        {"0.4", "0"}};
     for (const auto& [typed, shown] : corrected)
         EXPECT_EQ(correctedMasterText(QString::fromLatin1(typed)), QString::fromLatin1(shown)) << typed;
-    for (const char* standing : {"", "8", " 8", "255", "-4"})
+    for (const char* standing : {"", "8", " 8", "255", "-4", "8.0", "8.", "1e2"})
         EXPECT_FALSE(correctedMasterText(QString::fromLatin1(standing))) << standing;
     EXPECT_EQ(partitionRoomText(QStringLiteral("8"), 0), QStringLiteral(" 9"));
     EXPECT_EQ(partitionRoomText(QStringLiteral(" 56"), 2), QStringLiteral(" 59"));

@@ -116,26 +116,42 @@ TEST_F(PartitionWindowTest, UpdateWritesTheUnitAndClearsTheRoomsGroupByte) {
 }
 
 // Once the switch enable byte is in, a cut leaves the unit with part of the new settings, and Update
-// says so after its message, with both windows given back.
+// says so after its message, with both windows given back. Nothing more goes out after the cut, a module
+// fallen silent or Cancel pressed: none of the rooms' address lines, which would leave the interface
+// addressing the last room of a transfer that did not happen.
 TEST_F(PartitionWindowTest, AModuleThatFallsSilentAfterTheFirstByteSaysTheUnitHoldsPartOfTheSettings) {
     PartitionWindow* partition = open(QStringLiteral("8"));
     ASSERT_NE(partition, nullptr);
+    EXPECT_EQ(test::clippedTexts(partition), QStringList());
     watchMainWindow();
+    const QString check = QStringLiteral(
+        "Before continuing, ensure that all units are powered and the receivers have been set to their "
+        "correct room addresses");
+    const QString partial = QStringLiteral(
+        "The module holds a partial upload of the partition settings.  Please repeat the upload.");
+    const QStringList untilTheCut{"ch:0", "ch:ALL", "ro:8", "add: 11", "dat: 3", "add: 12"};
+
     clearLines();
     cable.sim.setFault(sim::Fault::None, 0, 1, QStringLiteral("dat"));
     cable.sim.setFault(sim::Fault::Silence, 0, -1, QStringLiteral("dat"));
     press(QStringLiteral("Command5"));
-    // The module memory writes stop at the silence; the rooms' address lines are sent all the same.
-    EXPECT_EQ(lines(), (QStringList{"ch:0", "ch:ALL", "ro:8", "add: 11", "dat: 3", "add: 12", "dat: 0",
-                                    "ro: 9", "ro: 10", "ro: 11"}));
+    EXPECT_EQ(lines(), untilTheCut + QStringList{"dat: 0"});
     EXPECT_EQ(env.messages.texts(),
-              (QStringList{"Before continuing, ensure that all units are powered and the receivers have been "
-                           "set to their correct room addresses",
-                           "Communication Failure.  Check COMM port and try again.",
-                           "The module holds a partial upload of the partition settings.  Please repeat the "
-                           "upload."}));
+              (QStringList{check, "Communication Failure.  Check COMM port and try again.", partial}));
     EXPECT_EQ(mainWindowEnabled, (QList<bool>{false, true}));
     EXPECT_TRUE(partition->isEnabled());
+
+    cable.sim.clearFaults();
+    clearLines();
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    cancelOn(QStringLiteral("add: 12"));
+    press(QStringLiteral("Command5"));
+    EXPECT_EQ(lines(), untilTheCut);
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{check, "Cancel Incomplete Upload - Are you sure?", partial}));
+    EXPECT_TRUE(partition->isEnabled());
+    EXPECT_TRUE(mainWindow()->isEnabled());
 }
 
 TEST_F(PartitionWindowTest, AnOrdinaryRoomIsMovedToItsGroupMasterBeforeUpdate) {
@@ -168,6 +184,14 @@ TEST_F(PartitionWindowTest, TheMasterBoxIsCorrectedAsTypedAndCheckedOnEnter) {
     EXPECT_EQ(roomTexts(), (QStringList{" 57", " 58", " 59"}));
     type(QStringLiteral("12a"));
     EXPECT_EQ(master()->text(), QStringLiteral("12"));
+    // A fraction is no room either: the box keeps the whole number in front of it, and so do the rooms,
+    // Ident and Update, never "8.5" and its rooms " 9.5" to " 11.5".
+    type(QStringLiteral("8.5"));
+    EXPECT_EQ(master()->text(), QStringLiteral("8"));
+    EXPECT_EQ(roomTexts(), (QStringList{" 9", " 10", " 11"}));
+    clearLines();
+    press(QStringLiteral("Command2"));
+    EXPECT_EQ(lines(), (QStringList{"RO:8", "com 8"}));
 
     type(QStringLiteral("7"));
     env.messages.clear();

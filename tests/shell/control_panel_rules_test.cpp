@@ -28,9 +28,19 @@ TEST(ControlPanelRulesTest, RoomBoxCheckOnLeaving) {
         RoomCheck check;
     };
     const Case cases[] = {
-        {"1", RoomCheck::Accepted},  {"255", RoomCheck::Accepted}, {"0", RoomCheck::ZeroCaution},
-        {"256", RoomCheck::Refused}, {"300", RoomCheck::Refused},  {"-1", RoomCheck::Refused},
-        {"", RoomCheck::Refused},    {"x", RoomCheck::Refused},
+        {"1", RoomCheck::Accepted},
+        {"255", RoomCheck::Accepted},
+        {"0", RoomCheck::ZeroCaution},
+        {"256", RoomCheck::Refused},
+        {"300", RoomCheck::Refused},
+        {"-1", RoomCheck::Refused},
+        {"", RoomCheck::Refused},
+        {"x", RoomCheck::Refused},
+        // Only a whole room as the whole text: a fraction would be stored as the number in front.
+        {"4.5", RoomCheck::Refused},
+        {"0.4", RoomCheck::Refused},
+        {" 12 ", RoomCheck::Accepted},
+        {"12.0", RoomCheck::Accepted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -380,6 +380,56 @@ TEST_F(ControlPanelTest, LeavingTheRoomBoxChecksTheRoom) {
     EXPECT_EQ(QApplication::focusWidget(), room);
 }
 
+// A room box that holds no whole room number of its range (emptied, a fraction, a room past 255) is
+// refused when it is left, and the project keeps the room in force all the while, also as the text is
+// typed: never an empty room, the number in front of a fraction, or a room the typing passed through. No
+// line carries a fraction to the interface, which would take the number in front of it.
+TEST_F(ControlPanelTest, ARoomBoxThatIsNoWholeRoomIsRefusedAndTheProjectKeepsItsRoom) {
+    MainWindow* window = load();
+    ASSERT_NE(window, nullptr);
+    activate();
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
+    QLineEdit* room = box(QStringLiteral("Text2"));
+    auto* channels = control<QListWidget>(QStringLiteral("List1"));
+    const auto leaveRoomBox = [this, channels] {
+        env.messages.clear();
+        QTest::mouseClick(channels->viewport(), Qt::LeftButton, {},
+                          channels->visualItemRect(channels->item(1)).center());
+        processPendingEvents();
+    };
+    test::retypeBox(room, QStringLiteral("8"));
+    leaveRoomBox();
+    ASSERT_EQ(env.messages.texts(), QStringList());
+    ASSERT_EQ(config(QStringLiteral("Room")).toString(), QStringLiteral("8"));
+    for (const char* typed : {"", "4.5", "300", "12.7"}) {
+        SCOPED_TRACE(std::string("\"") + typed + "\"");
+        cable.sim.clearReceived();
+        test::retypeBox(room, QString::fromLatin1(typed));
+        EXPECT_EQ(config(QStringLiteral("Room")).toString(), QStringLiteral("8"));
+        for (const QString& line : lines())
+            EXPECT_FALSE(line.contains(u'.')) << line.toStdString();
+        leaveRoomBox();
+        EXPECT_EQ(env.messages.texts(), QStringList{kRoomRange});
+        EXPECT_EQ(QApplication::focusWidget(), room);
+        EXPECT_EQ(room->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(config(QStringLiteral("Room")).toString(), QStringLiteral("8"));
+    }
+    // A whole room is taken, and is the room in force when the box is next emptied.
+    test::retypeBox(room, QStringLiteral(" 12 "));
+    leaveRoomBox();
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(config(QStringLiteral("Room")).toInt(), 12);
+    test::retypeBox(room, QString());
+    EXPECT_EQ(config(QStringLiteral("Room")).toInt(), 12);
+    // So is a room chosen in the group list.
+    test::retypeBox(room, QStringLiteral("12"));
+    leaveRoomBox();
+    clickEntry(QStringLiteral("List2"), 1);
+    ASSERT_EQ(room->text(), QStringLiteral("13"));
+    test::retypeBox(room, QStringLiteral("300"));
+    EXPECT_EQ(config(QStringLiteral("Room")).toInt(), 13);
+}
+
 TEST_F(ControlPanelTest, GroupMasterZeroNeedsTheCaution) {
     ASSERT_NE(load(), nullptr);
     box(QStringLiteral("Text2"))->setText(QStringLiteral("2"));

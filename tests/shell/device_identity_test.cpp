@@ -8,8 +8,11 @@
 #include "link/link_state.h"
 #include "main_window_fixture.h"
 #include "sim_interface_identity.h"
+#include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 using namespace kestal;
 
@@ -140,6 +143,52 @@ TEST_F(DeviceIdentityTest, AHouseThatDiffersIsOfferedToTheProject) {
         // The query disables the house box; the interface's house taken into it runs the box's change,
         // whose probe opens it again.
         EXPECT_EQ(houseBox()->isEnabled(), c.storedHouse != 1);
+        gConfirmExit = false;
+        unloadMainWindow();
+        gConfirmExit = true;
+    }
+}
+
+// A house box typed with text that only starts with the interface's house is no such house: the
+// interface's house is offered, and Yes puts it into the box and the project, which kept its house
+// meanwhile. The same house with blanks around it, or written "12.0", is the house and is not offered.
+// The user has gone to another window (the box is left unchecked) when the link asks the interface.
+TEST_F(DeviceIdentityTest, AHouseBoxThatOnlyStartsWithTheInterfacesHouseIsOfferedIt) {
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("Another program"));
+    const struct {
+        const char* typed;
+        bool asked;
+    } cases[] = {{"12abc", true}, {"12 3", true}, {"12.5", true}, {" 12 ", false}, {"12.0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setConfig(QStringLiteral("HouseId"), 1);
+        MainWindow* window = loadMainWindow();
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(houseBox()->isEnabled());
+        test::retypeBox(houseBox(), QString::fromLatin1(c.typed));
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        EXPECT_EQ(config(QStringLiteral("HouseId")).toInt(), c.asked ? 1 : 12);
+        env.messages.clear();
+        env.messages.answers = {MessageAnswer::Yes};
+        query({QStringLiteral("KIVO V1.04 RS232 KVCOM"), QStringLiteral("HO:012"), QStringLiteral("OK")});
+        if (c.asked) {
+            EXPECT_EQ(
+                env.messages.texts(),
+                QStringList{QStringLiteral("Warning: House number ( 12) does not match project file (") +
+                            QString::fromLatin1(c.typed) + QStringLiteral(").  update Project file?")});
+            EXPECT_EQ(houseBox()->text(), QStringLiteral(" 12"));
+            EXPECT_EQ(config(QStringLiteral("HouseId")).toInt(), 12);
+        } else {
+            EXPECT_EQ(env.messages.texts(), QStringList());
+            EXPECT_EQ(houseBox()->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(config(QStringLiteral("HouseId")).toInt(), 12);
+        }
+        EXPECT_EQ(test::clippedTexts(window), QStringList());
         gConfirmExit = false;
         unloadMainWindow();
         gConfirmExit = true;

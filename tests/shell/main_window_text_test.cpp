@@ -36,10 +36,24 @@ TEST(RoomLine, LowRoomsAsTypedHighRoomsInTwoParts) {
         int room;
     };
     const Case cases[] = {
-        {"4", "ro:4", 4},       {" 7", "ro: 7", 7},        {"0", "ro:0", 0},
-        {"255", "ro:255", 255}, {"300", "ro: 44, 1", 300}, {"1000", "ro: 232, 3", 1000},
-        {"", nullptr, 0},       {"abc", nullptr, 0},       {"12a", nullptr, 0},
-        {"-4", nullptr, 0},     {"-1e308", nullptr, 0},    {"-0.5", nullptr, 0},
+        {"4", "ro:4", 4},
+        {" 7", "ro: 7", 7},
+        {"0", "ro:0", 0},
+        {"255", "ro:255", 255},
+        {"300", "ro: 44, 1", 300},
+        {"1000", "ro: 232, 3", 1000},
+        {"", nullptr, 0},
+        {"abc", nullptr, 0},
+        {"12a", nullptr, 0},
+        {"-4", nullptr, 0},
+        {"-1e308", nullptr, 0},
+        {"-0.5", nullptr, 0},
+        // A fraction addresses nothing; other forms of a whole room go out as the room they are.
+        {"4.5", nullptr, 0},
+        {"4.", "ro:4", 4},
+        {"&H10", "ro:16", 16},
+        {"1e2", "ro:100", 100},
+        {"7 ", "ro:7 ", 7},
     };
     for (const Case& c : cases) {
         const std::optional<RoomLine> room = roomLineOf(QString::fromLatin1(c.text));

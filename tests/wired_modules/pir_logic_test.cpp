@@ -131,7 +131,12 @@ TEST(PirMapEntryTest, RefusesOffsetsAndRoomsTheEntryCannotHold) {
         const char* refusal;  // nullptr: saved
     } cases[] = {
         {"65535", "1023", false, nullptr},
-        {"-0.5", "0", false, nullptr},  // rounds to 0
+        // Only one whole number as the whole text: no fraction, no text after it, no empty box.
+        {"-0.5", "0", false, "Number must be between 0 and 65535."},
+        {"12.5", "0", false, "Number must be between 0 and 65535."},
+        {"200abc", "0", false, "Number must be between 0 and 65535."},
+        {"", "0", false, "Number must be between 0 and 65535."},
+        {" 200 ", "0", false, nullptr},
         {"65536", "1", false, "Number must be between 0 and 65535."},
         {"-1", "1", false, "Number must be between 0 and 65535."},
         {"1e12", "1", false, "Number must be between 0 and 65535."},

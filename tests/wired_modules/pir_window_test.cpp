@@ -13,6 +13,7 @@
 #include "pir_status_widgets.h"
 #include "support/clipped_text.h"
 #include "support/recording_file_dialogs.h"
+#include "support/user_gestures.h"
 #include "wired_fixture.h"
 #include "wired_modules_registration.h"
 #include "wired_pir_window.h"
@@ -494,6 +495,37 @@ TEST_F(PirWindowTest, TheEditorSavesAnEntryOnlyOnSaveAndRefusesWhatItCannotHold)
     choose(window, "comboAction", 5);
     click(window, "btnSave");
     EXPECT_EQ(text(window, "txtMapData").mid(40 + 24, 2), QStringLiteral("2D"));
+}
+
+// An offset typed with text after its number, as a fraction or emptied is no offset the entry holds:
+// Save refuses it with the offset's range, and neither the map shown nor the stored row changes, never
+// taking the number in front of the text or 0 for an empty box.
+TEST_F(PirWindowTest, AnOffsetThatIsNoWholeNumberIsRefusedAndNothingIsSaved) {
+    WiredPirWindow* window = open();
+    EXPECT_TRUE(clippedTexts(window).isEmpty()) << clippedTexts(window).join(u'\n').toStdString();
+    selectEntry(window, 1);
+    clickControl(control<QRadioButton>(window, "optSource_1"));
+    auto* offset = control<QLineEdit>(window, "txtAutoOffset");
+    ASSERT_TRUE(offset->isEnabled());
+    const QString shownMap = text(window, "txtMapData");
+    const QStringList storedMap = project.rows(QStringLiteral("SELECT MapData FROM canPIR"));
+    for (const char* typed : {"200abc", "12.5", "", "0x20", "1 2"}) {
+        SCOPED_TRACE(std::string("\"") + typed + "\"");
+        retypeBox(offset, QString::fromLatin1(typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, "btnSave"));
+        EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Number must be between 0 and 65535.")});
+        EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Input Error"));
+        EXPECT_EQ(offset->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(text(window, "txtMapData"), shownMap);
+        EXPECT_EQ(project.rows(QStringLiteral("SELECT MapData FROM canPIR")), storedMap);
+    }
+    // The same offset as one whole number, blanks around it, is saved.
+    retypeBox(offset, QStringLiteral(" 200 "));
+    env.messages.clear();
+    clickControl(control<QPushButton>(window, "btnSave"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(text(window, "txtMapData").mid(42, 4), QStringLiteral("C800"));
 }
 
 TEST_F(PirWindowTest, TheOffsetWarningAndTheRoomControlsStandAlone) {

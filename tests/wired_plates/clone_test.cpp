@@ -7,6 +7,7 @@
 #include "common/window_registry.h"
 #include "link/wired_usage.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 #include "wired_fixture.h"
 #include "wired_plates_registration.h"
 
@@ -163,6 +164,67 @@ TEST_F(CloneTest, AddRefusesAnIdentifierThatIsNoNumber) {
         EXPECT_TRUE(assignMessages(bus.messages()).isEmpty());
     }
     EXPECT_EQ(project.rows(QStringLiteral("SELECT count(*) FROM canPlate")), QStringList{"1"});
+}
+
+// Typed into the dialog, in either mode: a UID, room or device box that only starts with a number, or
+// holds a fraction, is refused by Add with that box's range before anything is sent: the new device keeps
+// its address and no row is added. Next Free Device refuses such a room or device box by name rather than
+// searching the room, or from the device, in front of the text.
+TEST_F(CloneTest, BoxesTypedWithTextAfterTheNumberOrAFractionAreRefusedAndNothingIsSent) {
+    for (const char* plateRow : {"100|4|1|Hall|0|", "300|4|2|Landing|0|"}) {
+        SCOPED_TRACE(plateRow);
+        project.setPlates({QString::fromLatin1(plateRow) + kPlateMap});
+        ClonePlateWindow* dialog = cloneFromPlateWindow();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(clippedTexts(dialog).isEmpty()) << clippedTexts(dialog).join(u'\n').toStdString();
+        PlateWindowDriver::click(dialog, "cmdNext");
+        announceNewPlate(dialog);
+        const auto box = [dialog](const char* name) { return child<QLineEdit>(dialog, name); };
+        for (const RefusedAddressBox& c : refusedAddressBoxes()) {
+            SCOPED_TRACE(std::string(c.box) + " \"" + c.typed + "\"");
+            retypeBox(box("txtUid"), QStringLiteral("600"));
+            retypeBox(box("txtRoom"), QStringLiteral("4"));
+            retypeBox(box("txtDevice"), QStringLiteral("9"));
+            retypeBox(box(c.box), QString::fromLatin1(c.typed));
+            bus.clearMessages();
+            sim.clearReceived();
+            env.messages.clear();
+            clickControl(child<QPushButton>(dialog, "cmdAdd"));
+            EXPECT_EQ(env.messages.texts(), QStringList{c.message});
+            EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Trouble"));
+            EXPECT_EQ(assignMessages(bus.messages()), QList<QByteArray>());
+            EXPECT_EQ(sim.receivedLines(), QStringList()) << "nothing at all on the wire";
+            const sim::SimWiredBus::Device* announced = bus.device(500);
+            ASSERT_NE(announced, nullptr) << "readdressed";
+            EXPECT_TRUE(announced->inSetup);
+            EXPECT_EQ(box(c.box)->text(), QString::fromLatin1(c.typed));
+        }
+        EXPECT_FALSE(gUidInUse[600]);
+        EXPECT_FALSE(gUidInUse[12]);
+
+        const struct {
+            const char* room;
+            const char* device;
+            const char* message;
+        } searches[] = {{"4abc", "9", "Room number out of range"},
+                        {"4.5", "9", "Room number out of range"},
+                        {"4", "9.5", "Device number out of range"},
+                        {"4", "9x", "Device number out of range"}};
+        for (const auto& search : searches) {
+            SCOPED_TRACE(std::string(search.room) + "|" + search.device);
+            retypeBox(box("txtRoom"), QString::fromLatin1(search.room));
+            retypeBox(box("txtDevice"), QString::fromLatin1(search.device));
+            env.messages.clear();
+            clickControl(child<QPushButton>(dialog, "cmdNextFreeDev"));
+            EXPECT_EQ(env.messages.texts(), QStringList{QString::fromLatin1(search.message)});
+            EXPECT_EQ(box("txtDevice")->text(), QString::fromLatin1(search.device));
+        }
+        EXPECT_EQ(project.rows(QStringLiteral("SELECT count(*) FROM canPlate")), QStringList{"1"});
+        EXPECT_EQ(WindowRegistry::loaded<ClonePlateWindow>(), dialog);
+        WindowRegistry::unload(dialog);
+        WindowRegistry::unload(plates);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(CloneTest, QuitReleasesTheDeviceAndClosesTheDialog) {

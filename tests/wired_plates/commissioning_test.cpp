@@ -8,6 +8,7 @@
 #include "new_can_window.h"
 #include "setup_announcement.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 #include "wired_fixture.h"
 #include "wired_plates_registration.h"
 
@@ -215,6 +216,114 @@ TEST_F(CommissioningTest, AddRefusesBoxesWithoutAWholeNumberInRange) {
     EXPECT_EQ(project.rows(QStringLiteral("SELECT count(*) FROM canPlate WHERE RoomName = 'Porch'")),
               QStringList{"0"});
     EXPECT_FALSE(gUidInUse[0]);
+}
+
+// Typed into the window: a UID, room or device box that only starts with a number, or holds a fraction,
+// is refused by Add with that box's range before anything is sent: the device in setup mode keeps its
+// address and no row is added. A room box that is no whole number proposes no device either, also when
+// Add makes the proposals itself (no advanced options).
+TEST_F(CommissioningTest, BoxesTypedWithTextAfterTheNumberOrAFractionAreRefusedAndNothingIsSent) {
+    announce(MessageAnswer::Yes);
+    auto* newCan = WindowRegistry::loaded<NewCanWindow>();
+    ASSERT_NE(newCan, nullptr);
+    EXPECT_TRUE(clippedTexts(newCan).isEmpty()) << clippedTexts(newCan).join(u'\n').toStdString();
+    auto* add = newCan->findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* advanced = newCan->findChild<QCheckBox*>(QStringLiteral("chkAdvanced"));
+    const auto expectNothingSent = [this] {
+        EXPECT_EQ(bus.messages(), QList<QByteArray>());
+        EXPECT_EQ(sim.receivedLines(), QStringList()) << "nothing at all on the wire";
+        const sim::SimWiredBus::Device* device = bus.device(100);
+        ASSERT_NE(device, nullptr);
+        EXPECT_TRUE(device->inSetup);
+        EXPECT_EQ(device->room, 4);
+        EXPECT_EQ(device->device, 1);
+        EXPECT_EQ(project.rows(QStringLiteral("SELECT count(*) FROM canPlate")), QStringList{"1"});
+    };
+    clickControl(advanced);
+    ASSERT_TRUE(advanced->isChecked());
+    for (const RefusedAddressBox& c : refusedAddressBoxes()) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        retypeBox(box(newCan, "txtUid"), QStringLiteral("200"));
+        retypeBox(box(newCan, "txtRoom"), QStringLiteral("4"));
+        retypeBox(box(newCan, "txtDevice"), QStringLiteral("7"));
+        retypeBox(box(newCan, "txtName"), QStringLiteral("Porch"));
+        retypeBox(box(newCan, c.box), QString::fromLatin1(c.typed));
+        if (std::string_view(c.box) == "txtRoom") {
+            // Its first digit proposed a device as typed; the whole text names no room to search.
+            retypeBox(box(newCan, "txtDevice"), QStringLiteral("7"));
+            clickControl(newCan->findChild<QPushButton*>(QStringLiteral("cmdNextFreeDev")));
+            EXPECT_EQ(box(newCan, "txtDevice")->text(), QStringLiteral("7"));
+        }
+        bus.clearMessages();
+        sim.clearReceived();
+        env.messages.clear();
+        clickControl(add);
+        EXPECT_EQ(env.messages.texts(), QStringList{c.message});
+        EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Trouble"));
+        EXPECT_EQ(box(newCan, c.box)->text(), QString::fromLatin1(c.typed));
+        expectNothingSent();
+    }
+    EXPECT_FALSE(gUidInUse[12]);
+    EXPECT_FALSE(gUidInUse[200]);
+
+    clickControl(advanced);
+    ASSERT_FALSE(advanced->isChecked());
+    for (const char* typed : {"4abc", "4.5"}) {
+        SCOPED_TRACE(typed);
+        retypeBox(box(newCan, "txtRoom"), QString::fromLatin1(typed));
+        bus.clearMessages();
+        sim.clearReceived();
+        env.messages.clear();
+        clickControl(add);
+        EXPECT_EQ(env.messages.texts(), QStringList{kRoomOutOfRangeText});
+        expectNothingSent();
+    }
+}
+
+// When the window opens for a device, only a room or device box left empty, or holding 0, is not set and
+// takes the type's default; text that only starts with 0, or a fraction, stays as typed for Add to refuse.
+TEST_F(CommissioningTest, OnlyAnEmptyOrZeroBoxTakesTheDefaultWhenTheWindowOpens) {
+    announce(MessageAnswer::Yes);
+    auto* newCan = WindowRegistry::loaded<NewCanWindow>();
+    ASSERT_NE(newCan, nullptr);
+    auto* add = newCan->findChild<QPushButton*>(QStringLiteral("Command1"));
+    retypeBox(box(newCan, "txtName"), QStringLiteral("First"));
+    clickControl(add);
+    ASSERT_TRUE(newCan->setupMailbox().isEmpty()) << env.messages.texts().join(u'\n').toStdString();
+    const struct {
+        const char* typed;
+        const char* opened;
+        bool refused;  // by Add, naming the room box
+    } cases[] = {
+        {"", "4", false}, {"0", "4", false}, {"0abc", "0abc", true}, {"0.4", "0.4", true}, {"9", "9", false}};
+    int uid = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        retypeBox(box(newCan, "txtRoom"), QString::fromLatin1(c.typed));
+        env.messages.clear();
+        env.messages.answers = {MessageAnswer::Yes};
+        bus.addDevice(++uid, 9, 9, 2);
+        bus.announceSetup(uid);
+        waitFor([this] { return !env.messages.shown().isEmpty(); }, 2000);
+        processPendingEvents();
+        EXPECT_EQ(box(newCan, "txtRoom")->text(), QString::fromLatin1(c.opened));
+        retypeBox(box(newCan, "txtName"), QStringLiteral("Next"));
+        bus.clearMessages();
+        env.messages.clear();
+        clickControl(add);
+        if (c.refused) {
+            EXPECT_EQ(env.messages.texts(),
+                      QStringList{QStringLiteral("Room out of range.  Must be 1 to 1023")});
+            EXPECT_EQ(bus.messages(), QList<QByteArray>());
+            const sim::SimWiredBus::Device* announced = bus.device(uid);
+            ASSERT_NE(announced, nullptr) << "readdressed";
+            EXPECT_TRUE(announced->inSetup);
+            retypeBox(box(newCan, "txtRoom"), QStringLiteral("4"));
+            env.messages.clear();
+            clickControl(add);
+        }
+        ASSERT_TRUE(newCan->setupMailbox().isEmpty()) << env.messages.texts().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(CommissioningTest, NoFreeDeviceNumberStopsAdd) {

@@ -6,6 +6,8 @@
 #include "database/database_test_support.h"
 #include "link/setup_mode_router.h"
 #include "link/wired_usage.h"
+#include "unit_upload_plans.h"
+#include "upload_plan.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -70,6 +72,14 @@ QList<QByteArray> assignMessages(const QList<QByteArray>& messages) {
             assigned.append(message);
     }
     return assigned;
+}
+
+QList<RefusedAddressBox> refusedAddressBoxes() {
+    return {{"txtUid", "12abc", kUidOutOfRangeText},      {"txtUid", "12.7", kUidOutOfRangeText},
+            {"txtRoom", "4abc", kRoomOutOfRangeText},     {"txtRoom", "4.5", kRoomOutOfRangeText},
+            {"txtRoom", "", kRoomOutOfRangeText},         {"txtRoom", "0x20", kRoomOutOfRangeText},
+            {"txtDevice", "7abc", kDeviceOutOfRangeText}, {"txtDevice", "7.5", kDeviceOutOfRangeText},
+            {"txtDevice", "1 2", kDeviceOutOfRangeText}};
 }
 
 void PlateWindowDriver::click(QWidget* window, const char* name) {

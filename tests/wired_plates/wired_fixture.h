@@ -40,6 +40,15 @@ class WiredProject {
 // The assign-address messages (0x21) among what went on the bus, in order.
 QList<QByteArray> assignMessages(const QList<QByteArray>& messages);
 
+// Texts typed into the UID, room or device box of New Device or Clone Plate that are not one whole
+// number of the box's range (text after the number, a fraction, nothing), with the message refusing each.
+struct RefusedAddressBox {
+    const char* box;
+    const char* typed;
+    QString message;
+};
+QList<RefusedAddressBox> refusedAddressBoxes();
+
 // A wired setup window shown and activated, once its targeting ran.
 template <class W>
 W* openWiredWindow() {
