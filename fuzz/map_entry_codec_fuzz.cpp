@@ -16,10 +16,14 @@ using namespace kestal;
 
 namespace {
 
-// Each entry is read from the text once and serves its list line, its decoding and its encoding.
+// Each entry is read from the text once and serves its list line, its decoding and its encoding. The
+// entries past the end of the text all read as the same empty entry, so only the first of them is checked:
+// a short map costs what its own entries do, not the whole list's.
 void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn, int count = 24) {
     codec.audioEnabled = audio;
     codec.linnEnabled = linn;
+    const qsizetype entriesInText = (map.size() + kMapEntryDigits - 1) / kMapEntryDigits;
+    count = static_cast<int>(qMin<qsizetype>(count, entriesInText + 1));
     for (int k = 0; k < count; ++k) {
         const WiredMapEntry entry = MapText::entry(map, k);
         if (entry.text().size() != kMapEntryDigits || codec.listLine(entry, k).isEmpty())
