@@ -1,7 +1,8 @@
 // Feeds arbitrary map text through a map codec: entries, list lines, decoding into the editor's
 // values and encoding them again, which must give back an entry that decodes the same way. The same
 // text read as a link unit's map: its entries, their list lines and the bytes an upload sends; and its
-// first bytes as a PIR's live status.
+// first bytes as a PIR's live status. An input costs what its entries do, and a long map a hundred times a
+// short one: the fuzzer gives slow inputs less of its time (weigh_inputs_by_time.cpp).
 #include "curtain_codec.h"
 #include "link_map_entry.h"
 #include "map_entry_codec.h"

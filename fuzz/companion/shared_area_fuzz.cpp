@@ -10,8 +10,8 @@
 // again, as a new one's), and ends with what their unloads and the listener's withdrawal do to the area.
 // The third process is made afresh for every input. Two kinds of step still cost a hundred times the
 // others (a load or unload of the third process, and data of two megabytes and more, every page of which
-// is new to the producer's view): each is chosen by its own byte value alone, and scripts/fuzz has the
-// fuzzer give slow inputs less of its time, so they stay within reach without taking most of it.
+// is new to the producer's view): each is chosen by its own byte value alone, and the fuzzer gives slow
+// inputs less of its time (weigh_inputs_by_time.cpp), so they stay within reach without taking most of it.
 #include <stdlib.h>
 #include <sys/mman.h>
 
@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     tickValue = kStartTick;
     Companion& producer = processes.producer();
     test::ListenerFixture& listener = processes.listener();
-    std::unique_ptr<Companion> other;  // made by its first step: until it loads, it does nothing
+    auto other = std::make_unique<Companion>(fuzzSettings(), &fuzzTick);
     const ExchangeArea area = listener.companion().area();
     const ByteView segment = listener.segment();
 
@@ -251,9 +251,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                 drain(listener);
                 break;
             case kThirdProcessStep:
-                if (!other) {
-                    other = std::make_unique<Companion>(fuzzSettings(), &fuzzTick);
-                }
                 if (other->registered()) {
                     other->libraryUnload();
                 } else {
