@@ -1,7 +1,8 @@
 // Feeds arbitrary map text through a map codec: entries, list lines, decoding into the editor's
 // values and encoding them again, which must give back an entry that decodes the same way. The same
 // text read as a link unit's map: its entries, their list lines and the bytes an upload sends; and its
-// first bytes as a PIR's live status.
+// first bytes as a PIR's live status. An input costs what its entries do, and a long map a hundred times a
+// short one: the fuzzer gives slow inputs less of its time (weigh_inputs_by_time.cpp).
 #include "curtain_codec.h"
 #include "link_map_entry.h"
 #include "map_entry_codec.h"
@@ -16,10 +17,14 @@ using namespace kestal;
 
 namespace {
 
-// Each entry is read from the text once and serves its list line, its decoding and its encoding.
+// Each entry is read from the text once and serves its list line, its decoding and its encoding. The
+// entries past the end of the text all read as the same empty entry, so only the first of them is checked:
+// a short map costs what its own entries do, not the whole list's.
 void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn, int count = 24) {
     codec.audioEnabled = audio;
     codec.linnEnabled = linn;
+    const qsizetype entriesInText = (map.size() + kMapEntryDigits - 1) / kMapEntryDigits;
+    count = static_cast<int>(qMin<qsizetype>(count, entriesInText + 1));
     for (int k = 0; k < count; ++k) {
         const WiredMapEntry entry = MapText::entry(map, k);
         if (entry.text().size() != kMapEntryDigits || codec.listLine(entry, k).isEmpty())

@@ -82,6 +82,11 @@ class Companion {
     void attachProcess();
     void detachProcess();
     bool registered() const;
+    // The part of an unload that touches the shared area: the listener segments and block mappings this
+    // process took are let go and its process record is freed, while the area, the locks and the liveness
+    // marker stay open. A test driver that puts the area back in place between runs keeps the process
+    // registered this way (with LocalObjects::restartTokensAfter).
+    void leaveArea();
 
     // Calls that report through a status record: start makes its text the target of error lines and
     // fills the layout count and activity status; false when this process is not registered.

@@ -170,14 +170,7 @@ void Companion::closeLivenessMarker() {
 }
 
 void Companion::detachProcess() {
-    if (context_.ownSlot != kEmptySlot && area_) {
-        HeldLock held(mainLock_);
-        releaseHeldSegments(true);
-        if (held) {
-            releaseOwnBlockMappings();
-            freeSlot(kProcessTable, context_.ownSlot);
-        }
-    }
+    leaveArea();
     closeLivenessMarker();
     mainLock_.detach();
     closeNamedMapping(context_.mainLock);
@@ -186,6 +179,17 @@ void Companion::detachProcess() {
     context_.instanceId = 0;
     context_.initialised = 0;
     context_.ownSlot = layout::kEmptySlot;
+}
+
+void Companion::leaveArea() {
+    if (context_.ownSlot != kEmptySlot && area_) {
+        HeldLock held(mainLock_);
+        releaseHeldSegments(true);
+        if (held) {
+            releaseOwnBlockMappings();
+            freeSlot(kProcessTable, context_.ownSlot);
+        }
+    }
 }
 
 }  // namespace sonaux

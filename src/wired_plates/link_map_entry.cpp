@@ -2,7 +2,7 @@
 
 #include "common/number_text.h"
 #include "database/room_map.h"
-#include "upload_plan.h"
+#include "lenient_hex.h"
 
 #include <cmath>
 

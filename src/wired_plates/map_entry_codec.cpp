@@ -75,6 +75,25 @@ QString hexWord(int value) {
     return QString::number(value, 16).toUpper();
 }
 
+// The sub-action lists, made once: an entry is decoded for every line of a map, and the string list
+// alone holds 256 texts.
+const QStringList& sceneItems() {
+    static const QStringList items =
+        itemList(QStringLiteral("OFF\n") + numberedItems(QStringLiteral("Scene"), 1, 16));
+    return items;
+}
+
+const QStringList& toggleItems() {
+    static const QStringList items =
+        itemList(QStringLiteral("Level\n") + numberedItems(QStringLiteral("Scene"), 1, 16));
+    return items;
+}
+
+const QStringList& customStringItems() {
+    static const QStringList items = itemList(numberedItems(QStringLiteral("String"), 1, 256));
+    return items;
+}
+
 }  // namespace
 
 std::array<quint8, 4> ipv4Bytes(QStringView address) {
@@ -192,8 +211,7 @@ void MapEntryCodec::setUpAction(MapAction action, EntryEditState& state) const {
             bridgeAddress = true;
             break;
         case MapAction::SetScene:
-            state.subActions =
-                itemList(QStringLiteral("OFF\n") + numberedItems(QStringLiteral("Scene"), 1, 16));
+            state.subActions = sceneItems();
             state.subAction = 0;
             state.sliderMax = 150;
             break;
@@ -207,8 +225,7 @@ void MapEntryCodec::setUpAction(MapAction action, EntryEditState& state) const {
             state.sliderMax = 100;
             break;
         case MapAction::Toggle:
-            state.subActions =
-                itemList(QStringLiteral("Level\n") + numberedItems(QStringLiteral("Scene"), 1, 16));
+            state.subActions = toggleItems();
             state.subAction = 0;
             state.sliderMax = 100;
             break;
@@ -224,7 +241,7 @@ void MapEntryCodec::setUpAction(MapAction action, EntryEditState& state) const {
             bridgeAddress = true;
             break;
         case MapAction::CustomString:
-            state.subActions = itemList(numberedItems(QStringLiteral("String"), 1, 256));
+            state.subActions = customStringItems();
             break;
         case MapAction::NoAction:
         case MapAction::Stop:

@@ -17,23 +17,6 @@ const QString kCheckingMapCaption = QStringLiteral("Checking Map Data..");
 
 }  // namespace
 
-QByteArray lenientHexBytes(QStringView text) {
-    QByteArray bytes;
-    bytes.reserve(text.size() / 2);
-    for (qsizetype at = 0; at + 1 < text.size(); at += 2)
-        bytes.append(char(leadingHexValue(text.mid(at, 2))));
-    return bytes;
-}
-
-void readLenientHexBytes(QStringView text, quint8* bytes, int count) {
-    const QChar pad(u'0');
-    for (int i = 0; i < count; ++i) {
-        const qsizetype at = 2 * qsizetype(i);
-        const QChar pair[2] = {at < text.size() ? text[at] : pad, at + 1 < text.size() ? text[at + 1] : pad};
-        bytes[i] = static_cast<quint8>(leadingHexValue(QStringView(pair, 2)));
-    }
-}
-
 UploadIdentity uploadIdentity(const QString& uidText, const QString& roomText) {
     UploadIdentity identity;
     // Each box is one whole number: "12abc" or "12.5" would write another identifier or room than shown.

@@ -2,6 +2,7 @@
 // What an upload writes to a wired device, in order, worked out from a record before anything is sent:
 // the identity, the options, the name and the map entries, with the progress dialog's captions and
 // values along the way.
+#include "lenient_hex.h"
 #include "wired_device_profile.h"
 
 #include <QByteArray>
@@ -42,13 +43,6 @@ struct UploadPlan {
     // The map text padded to its full length, to be stored back when it differs from the record's.
     QString paddedMap;
 };
-
-// A hex text's bytes as an upload reads them: each pair up to its first character that is not a hex
-// digit ("1G" gives 1, "G1" gives 0).
-QByteArray lenientHexBytes(QStringView text);
-// The first `count` bytes the same way, of `text` as if it were padded with "0" to 2 * `count` digits,
-// written to `bytes` without making the padded text (a map is read an entry at a time).
-void readLenientHexBytes(QStringView text, quint8* bytes, int count);
 
 // The wall plate's upload: UID (2 bytes at 1), room (2 bytes at 3), options modulo 256 (1 byte at 6), the
 // type's own settings (`settingWrites`), the 16-byte name at 1008, a step showing that the map is checked

@@ -1,7 +1,7 @@
 #include "wired_map_entry.h"
 
 #include "common/number_text.h"
-#include "upload_plan.h"
+#include "lenient_hex.h"
 
 #include <algorithm>
 

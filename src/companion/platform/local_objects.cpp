@@ -75,6 +75,16 @@ std::size_t LocalObjects::count() const {
     return handles_.size() + views_.size();
 }
 
+uint32_t LocalObjects::lastToken() const {
+    std::lock_guard lock(mutex_);
+    return lastToken_;
+}
+
+void LocalObjects::restartTokensAfter(uint32_t token) {
+    std::lock_guard lock(mutex_);
+    lastToken_ = token;
+}
+
 void LocalObjects::forgetInChild() {
     // The parent still holds these: only this process's copies go, and no name is removed.
     for (const auto& [token, handle] : handles_) {

@@ -36,6 +36,10 @@ class LocalObjects {
     std::optional<Handle> takeHandle(uint32_t token);
     std::optional<View> takeView(uint32_t token);
     std::size_t count() const;
+    // The last token handed out, and handing them out again after `token`: a test driver that closed
+    // what a run opened gets the same tokens on the next run (tokens still open are skipped as ever).
+    uint32_t lastToken() const;
+    void restartTokensAfter(uint32_t token);
 
     // Around fork: the table must not be caught half-changed, and the child drops what it inherited.
     void lockForFork() { mutex_.lock(); }
