@@ -145,7 +145,7 @@ void Kiv4OptionsWindow::check1Click() {
 
 void Kiv4OptionsWindow::cmdUpdateClick() {
     // Another upload owns the link until it ends.
-    if (ModuleUpload::isRunning())
+    if (ModuleUpload::refusesStart())
         return;
     QPointer<Kiv4OptionsWindow> self(this);
     TransferGuard guard({this});

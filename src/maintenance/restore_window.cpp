@@ -76,7 +76,7 @@ RestoreWindow::RestoreWindow(QWidget* parent) : QWidget(parent) {
 
 void RestoreWindow::cmdRestoreClick() {
     // Another upload owns the link until it ends.
-    if (ModuleUpload::isRunning())
+    if (ModuleUpload::refusesStart())
         return;
     const ControlPanel* panel = loadedControlPanel();
     const QString question = QStringLiteral("WARNING: The '") + combo1_->currentText() +

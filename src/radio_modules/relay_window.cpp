@@ -4,6 +4,7 @@
 #include "common/form_activation.h"
 #include "common/help.h"
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "latch_after.h"
@@ -431,7 +432,7 @@ RelayOptions RelayWindow::optionsShown() const {
 
 void RelayWindow::command3Click() {
     // Another upload owns the link until it ends; a second click waits for this one.
-    if (ModuleUpload::isRunning() || updating_)
+    if (ModuleUpload::refusesStart() || TransferActivity::turnAwayStart(updating_))
         return;
     updating_ = true;
     QPointer<RelayWindow> self(this);
@@ -449,7 +450,7 @@ void RelayWindow::command3Click() {
 }
 
 void RelayWindow::command1Click() {
-    if (ModuleUpload::isRunning() || updating_)
+    if (ModuleUpload::refusesStart() || TransferActivity::turnAwayStart(updating_))
         return;
     QPointer<RelayWindow> self(this);
     if (showMessage(

@@ -616,7 +616,7 @@ std::optional<QStringList> VoltFreeWindow::addressLines() {
 
 void VoltFreeWindow::cmdIdentClick() {
     const std::optional<QStringList> lines = addressLines();
-    if (!lines || ModuleUpload::isRunning())
+    if (!lines || ModuleUpload::refusesStart())
         return;
     for (const QString& line : *lines)
         sendCommandLine(line);

@@ -231,7 +231,7 @@ void FadeRatesWindow::sliderReleased(int slider) {
     QPointer<FadeRatesWindow> self(this);
     saveFadeRates();
     // Another upload under way owns the link: its lines must not be split by these.
-    if (!self || ModuleUpload::isRunning())
+    if (!self || ModuleUpload::refusesStart())
         return;
     const FadeParameter parameter = kFadeParameterOrder[slider];
     sendCommandLine(QStringLiteral("add:") + plainNumber(qint64{fadeModuleAddress(parameter)}));
