@@ -81,7 +81,7 @@ void RestoreWindow::cmdRestoreClick() {
     const ControlPanel* panel = loadedControlPanel();
     const QString question = QStringLiteral("WARNING: The '") + combo1_->currentText() +
                              QStringLiteral(" (s)' whose address is Room ") +
-                             (panel ? panel->roomText() : QString()) + QStringLiteral(", Channel ") +
+                             (panel ? panel->roomInForce() : QString()) + QStringLiteral(", Channel ") +
                              (panel ? panel->selectedChannelText() : QString()) +
                              QStringLiteral(" Will be reset to factory default values.  Are you sure?");
     QPointer<RestoreWindow> self(this);

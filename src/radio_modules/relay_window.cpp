@@ -309,8 +309,8 @@ void RelayWindow::formActivate() {
     text3_->setText(QStringLiteral("50"));
     acceptedChangeover_ = text3_->text();
     const ControlPanel* panel = loadedControlPanel();
-    text2_->setText(QStringLiteral("House:") + (panel ? panel->houseText() : QString()) +
-                    QStringLiteral(" Room:") + (panel ? panel->roomText() : QString()) +
+    text2_->setText(QStringLiteral("House:") + (panel ? panel->houseInForce() : QString()) +
+                    QStringLiteral(" Room:") + (panel ? panel->roomInForce() : QString()) +
                     QStringLiteral(" Channel:") + (panel ? panel->selectedChannelText() : QString()));
     text2_->setEnabled(true);
 }
