@@ -27,8 +27,7 @@ class UploadScope {
     UploadScope(const UploadPlan& plan, QWidget* caller)
         : caller_(caller), showProgress_(plan.showProgress), guard_({caller}) {
         guard_.setCutNotice(plan.cutNotice);
-        // One begun by a stray of a running upload (which sends nothing) leaves that one running.
-        wasRunning_ = std::exchange(gUploadRunning, true);
+        gUploadRunning = true;
         setEnabled(false);
         if (showProgress_)
             showWiredProgress(plan.caption, plan.maximum);
@@ -51,7 +50,7 @@ class UploadScope {
         setEnabled(true);
         if (showProgress_)
             endWiredProgress();
-        gUploadRunning = wasRunning_;
+        gUploadRunning = false;
     }
     void setEnabled(bool enabled) {
         if (caller_)
@@ -61,7 +60,6 @@ class UploadScope {
 
     const QPointer<QWidget> caller_;
     const bool showProgress_;
-    bool wasRunning_ = false;
     bool restored_ = false;
     TransferGuard guard_;
 };
