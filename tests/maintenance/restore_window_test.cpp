@@ -210,15 +210,8 @@ TEST_F(RestoreWindowTest, TheQuestionAndTheResetGoToTheMainRoomInForce) {
     RestoreWindow* restore = open();
     ASSERT_NE(restore, nullptr);
     choose(Qdl, false);
-    QWidget* main = mainWindow();
-    auto* roomBox = main->findChild<QLineEdit*>(QStringLiteral("Text2"));
-    ASSERT_NE(roomBox, nullptr);
-    main->activateWindow();
-    waitFor([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 1000);
-    test::retypeBox(roomBox, QStringLiteral("4.5"));
-    restore->activateWindow();
-    waitFor([restore] { return QGuiApplication::focusWindow() == restore->windowHandle(); }, 1000);
-    processPendingEvents();
+    const auto* roomBox = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    retypeMainRoomBoxAndSwitchTo(QStringLiteral("4.5"), restore);
     env.messages.clear();
     env.messages.answers = {MessageAnswer::Yes};
     test::clickControl(control<QPushButton>(QStringLiteral("frmRestore"), QStringLiteral("cmdRestore")));

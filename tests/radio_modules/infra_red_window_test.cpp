@@ -180,18 +180,11 @@ TEST_F(InfraRedWindowTest, TheMainRoomBoxLeftHoldingRefusedTextLeavesTheRoomInFo
     test::clickControl(control<QPushButton>(QStringLiteral("Command2")));
     const QString inForce = radio::prontoCodesWindow()->listing();
     ASSERT_TRUE(inForce.contains(QStringLiteral("12"))) << inForce.toStdString();
-    QWidget* main = mainWindow();
-    auto* roomBox = main->findChild<QLineEdit*>(QStringLiteral("Text2"));
-    ASSERT_NE(roomBox, nullptr);
+    const auto* roomBox = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text2"));
     // Typed one after the other, the box never left in between.
     for (const char* typed : {"", "4.5", "0.5"}) {
         SCOPED_TRACE(typed);
-        main->activateWindow();
-        waitFor([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 1000);
-        test::retypeBox(roomBox, QString::fromLatin1(typed));
-        ir->activateWindow();
-        waitFor([ir] { return QGuiApplication::focusWindow() == ir->windowHandle(); }, 1000);
-        processPendingEvents();
+        retypeMainRoomBoxAndSwitchTo(QString::fromLatin1(typed), ir);
         EXPECT_EQ(cable.sim.currentRoom(), 12) << "the modules addressed are those of the room in force";
         clearLines();
         env.messages.clear();

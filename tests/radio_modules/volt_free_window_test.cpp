@@ -208,18 +208,11 @@ TEST_F(VoltFreeWindowTest, AddTakesTheMainRoomInForceWhileItsBoxHoldsRefusedText
     loadedControlPanel()->setRoomText(QStringLiteral("12"));
     VoltFreeWindow* vfr = open(QStringLiteral("mnuVoltFree"));
     ASSERT_NE(vfr, nullptr);
-    QWidget* main = mainWindow();
-    auto* roomBox = main->findChild<QLineEdit*>(QStringLiteral("Text2"));
-    ASSERT_NE(roomBox, nullptr);
+    const auto* roomBox = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text2"));
     QStringList added;
     for (const char* typed : {"", "4.5"}) {
         SCOPED_TRACE(typed);
-        main->activateWindow();
-        waitFor([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 1000);
-        test::retypeBox(roomBox, QString::fromLatin1(typed));
-        vfr->activateWindow();
-        waitFor([vfr] { return QGuiApplication::focusWindow() == vfr->windowHandle(); }, 1000);
-        processPendingEvents();
+        retypeMainRoomBoxAndSwitchTo(QString::fromLatin1(typed), vfr);
         test::clickControl(control<QPushButton>(QStringLiteral("cmdAdd")));
         added << QStringLiteral(" 12| 15|VFR|00007F000000| ");
         EXPECT_EQ(rows(kRowsQuery).mid(1), added);
