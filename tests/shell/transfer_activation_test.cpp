@@ -498,6 +498,32 @@ TEST_F(TransferActivationTest, AQuestionAnsweredPastTheTransfersDeadlineCostsThe
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
 }
 
+// The same for a file dialog another window shows meanwhile (the wall-plate window's template Export),
+// open a minute while the mapping waits for a prompt and then cancelled.
+TEST_F(TransferActivationTest, AFileDialogOpenPastTheTransfersDeadlineCostsTheTransferNothing) {
+    receiversToMap();
+    openMenu(QStringLiteral("mnuCanPlateSetup"));
+    ASSERT_NE(window(QStringLiteral("CanPlateSetup")), nullptr);
+    const auto start = [] { press(QStringLiteral("Mapping"), QStringLiteral("Command2")); };
+    activate(QStringLiteral("Mapping"));
+    const Wire untouched = run(start);
+    ASSERT_GT(untouched.during.size(), 30);
+    ASSERT_TRUE(gTransferOk);
+
+    dialogs.onShow = [this](const FileDialogRequest&) { env.clock.advance(60000); };
+    dialogs.cancel();
+    env.messages.clear();
+    activate(QStringLiteral("Mapping"));
+    const Wire clicked = run(start, {click(9, QStringLiteral("CanPlateSetup"), QStringLiteral("cmdExport"))});
+    dialogs.onShow = nullptr;
+    ASSERT_EQ(clicked.gesturesLeft, 0);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(clicked.during, untouched.during);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_TRUE(gTransferOk) << "the transfer ended as it would have";
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("CanPlateSetup"))), QStringList());
+}
+
 // A click turned away and the progress dialog's Cancel in the same moment: the Cancel is the
 // transfer's own, its question is asked and the room's upload stops as a Cancel alone stops it.
 TEST_F(TransferActivationTest, CancelStillCancelsRightAfterAClickWasTurnedAway) {
