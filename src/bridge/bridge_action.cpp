@@ -283,15 +283,12 @@ int beepSlider(int units) {
     return int(std::floor(units / 2.5));
 }
 
-QList<int> addressOctets(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    QList<int> octets;
-    for (int i = 0; i < 4; ++i) {
-        const double value = i < parts.size() ? numericValue(parts[i]) : 0.0;
-        const qint64 rounded = roundHalfEven(value);
-        octets << (value >= 0.0 && value <= 255.0 && rounded <= 255 ? int(rounded) : 0);
-    }
-    return octets;
+std::optional<QString> actionBoxRefusal(const ActionChoice& choice, const QList<ActionEntry>& entries) {
+    const bool audio =
+        choice.action >= 0 && choice.action < entries.size() && entries[choice.action].code == Audio;
+    if (audio && !ipv4Octets(choice.ipAddress))
+        return ipv4Refusal(QStringLiteral("Audio IP Address"));
+    return std::nullopt;
 }
 
 QByteArray encodeAction(const ActionChoice& choice, const QList<ActionEntry>& entries, Editor editor,
@@ -329,7 +326,9 @@ QByteArray encodeAction(const ActionChoice& choice, const QList<ActionEntry>& en
         case Audio: {
             // A player kind never chosen counts as the first kind (Sonos).
             a[4] = flags.linnSupportEnabled && choice.boxType >= 1 ? 1 : 0;
-            const QList<int> octets = addressOctets(choice.ipAddress);
+            // Refused before it is encoded (actionBoxRefusal): never some other address.
+            const std::array<uint8_t, 4> octets =
+                ipv4Octets(choice.ipAddress).value_or(std::array<uint8_t, 4>{});
             for (int i = 0; i < 4; ++i)
                 a[5 + i] = octets[i];
             if (choice.subAction >= 0 && choice.subAction < int(kAudioCommands.size())) {

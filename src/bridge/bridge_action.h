@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kestal::bridge_action {
 
@@ -120,8 +121,9 @@ int toggleLevelSlider(int levelByte);
 // Beep: slider 0..100 <-> 10 ms units.
 int beepUnits(int sliderValue);
 int beepSlider(int units);
-// The four octets of a dotted address; a part outside 0..255, or missing, gives 0.
-QList<int> addressOctets(const QString& text);
+// The message refusing what a box of the action holds that its encoding cannot take as shown (an audio
+// player address that is not four whole numbers 0 to 255); nothing when the action can be encoded.
+std::optional<QString> actionBoxRefusal(const ActionChoice& choice, const QList<ActionEntry>& entries);
 
 // The action's part of a list line.
 QString actionText(QByteArrayView bytes, Editor editor);

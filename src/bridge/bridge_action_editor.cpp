@@ -289,6 +289,10 @@ QByteArray BridgeActionEditor::encodeAction() const {
     return bridge_action::encodeAction(choice(), entries_, editor_, flags_);
 }
 
+std::optional<QString> BridgeActionEditor::boxRefusal() const {
+    return bridge_action::actionBoxRefusal(choice(), entries_);
+}
+
 void BridgeActionEditor::decodeAction(QByteArrayView bytes) {
     setChoice(bridge_action::decodeAction(bytes, entries_, editor_, flags_, choice()));
 }

@@ -54,6 +54,9 @@ class BridgeActionEditor : public QWidget {
     // Selects the action first (which sets the controls up) and then its sub-controls.
     void setChoice(const bridge_action::ActionChoice& choice);
     QByteArray encodeAction() const;
+    // What Save refuses of the action's boxes before encoding (see actionBoxRefusal); nothing when the
+    // action can be encoded as shown.
+    std::optional<QString> boxRefusal() const;
     void decodeAction(QByteArrayView bytes);
 
     // A player picked in the finder: its address, and its kind (Sonos first, as the finder writes it).

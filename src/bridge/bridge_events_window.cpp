@@ -251,7 +251,7 @@ event::EventTiming BridgeEventsWindow::shownTiming() const {
 QString BridgeEventsWindow::shownEncoding() const {
     const event::EventTiming timing = shownTiming();
     // A box Save would refuse is a change of its own.
-    if (event::boxRefusal(timing))
+    if (event::boxRefusal(timing) || editor_->boxRefusal())
         return QString();
     return event::encodeEvent(timing, editor_->encodeAction());
 }
@@ -300,7 +300,8 @@ void BridgeEventsWindow::cmdUpdateBufferClick() {
 
 bool BridgeEventsWindow::encodeEditor() {
     const event::EventTiming timing = shownTiming();
-    if (const std::optional<QString> refusal = event::boxRefusal(timing)) {
+    const std::optional<QString> boxes = event::boxRefusal(timing);
+    if (const std::optional<QString> refusal = boxes ? boxes : editor_->boxRefusal()) {
         showMessage(*refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
         return false;
     }

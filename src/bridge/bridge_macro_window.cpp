@@ -349,7 +349,7 @@ void BridgeMacroWindow::list1Click() {
 QString BridgeMacroWindow::shownStepEncoding() const {
     const bm::StepFields fields = stepFields();
     // A box Save would refuse is a change of its own.
-    if (bm::stepBoxRefusal(fields))
+    if (bm::stepBoxRefusal(fields) || editor_->boxRefusal())
         return QString();
     const bridge_action::ActionChoice choice = editor_->choice();
     const auto& entries = editor_->entries();
@@ -430,7 +430,8 @@ void BridgeMacroWindow::cmdUpdateBufferClick() {
 
 bool BridgeMacroWindow::encodeStepEditor() {
     const bm::StepFields fields = stepFields();
-    if (const std::optional<QString> refusal = bm::stepBoxRefusal(fields)) {
+    const std::optional<QString> boxes = bm::stepBoxRefusal(fields);
+    if (const std::optional<QString> refusal = boxes ? boxes : editor_->boxRefusal()) {
         showMessage(*refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
         return false;
     }

@@ -297,7 +297,7 @@ void BridgeMapWindow::lstMapsClick() {
 QString BridgeMapWindow::shownEncoding() const {
     const maps::MapTrigger shown = trigger();
     // A box Save would refuse is a change of its own.
-    if (maps::timeBoxRefusal(shown))
+    if (maps::timeBoxRefusal(shown) || editor_->boxRefusal())
         return QString();
     return maps::encodeMap(shown, editor_->encodeAction());
 }
@@ -350,7 +350,8 @@ void BridgeMapWindow::cmdUpdateBufferClick() {
 
 bool BridgeMapWindow::encodeEditor() {
     const maps::MapTrigger shown = trigger();
-    if (const std::optional<QString> refusal = maps::timeBoxRefusal(shown)) {
+    const std::optional<QString> boxes = maps::timeBoxRefusal(shown);
+    if (const std::optional<QString> refusal = boxes ? boxes : editor_->boxRefusal()) {
         showMessage(*refusal, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Save"));
         return false;
     }

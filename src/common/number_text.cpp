@@ -257,6 +257,28 @@ QString wholeNumberRefusal(const QString& box, qint64 low, qint64 high) {
         .arg(box, plainNumber(low), plainNumber(high));
 }
 
+std::optional<std::array<uint8_t, 4>> ipv4Octets(QStringView text) {
+    const QList<QStringView> parts = text.split(u'.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<uint8_t, 4> octets{};
+    for (int i = 0; i < 4; ++i) {
+        const QStringView part = parts[i].trimmed();
+        // At most three digits: "0000255" is no way to write an octet, and no number overflows.
+        if (part.size() > 3 || !isPlainDigits(part))
+            return std::nullopt;
+        const int value = part.toInt();
+        if (value > 255)
+            return std::nullopt;
+        octets[i] = uint8_t(value);
+    }
+    return octets;
+}
+
+QString ipv4Refusal(const QString& box) {
+    return QStringLiteral("%1 must be four whole numbers from 0 to 255 separated by dots.").arg(box);
+}
+
 QString numberRefusal(const QString& box, double low, double high) {
     return QStringLiteral("%1 must be a number from %2 to %3.").arg(box, plainNumber(low), plainNumber(high));
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -69,6 +70,14 @@ bool isPlainDigits(QStringView text);
 QString wholeNumberRefusal(const QString& box, qint64 low, qint64 high);
 // The same for a box that takes fractions: "Latitude must be a number from -90 to 90."
 QString numberRefusal(const QString& box, double low, double high);
+
+// The four numbers of a dotted IPv4 address a box holds: exactly four parts between dots, each nothing
+// but the digits of a number 0 to 255 (blanks around the address or a part allowed). Nothing for any
+// other text ("192.168.1", "10.0.0.300", "10.0.0.5abc", an emptied box), which is never sent as some
+// other address.
+std::optional<std::array<uint8_t, 4>> ipv4Octets(QStringView text);
+// "Audio IP Address must be four whole numbers from 0 to 255 separated by dots."
+QString ipv4Refusal(const QString& box);
 
 // The lenient reading, for the boxes where no number harmlessly counts as 0: readNumber's value, 0 for
 // no number, and infinity (with the number's sign) for a number too large to hold, which every range

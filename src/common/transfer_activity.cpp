@@ -107,6 +107,13 @@ bool TransferActivity::turnAwayStray() {
     return true;
 }
 
+bool TransferActivity::turnAwayStart(bool running) {
+    if (!running)
+        return false;
+    turnAwayStray();
+    return true;
+}
+
 bool TransferActivity::isTurnedAway() {
     return state().told && isStray();
 }

@@ -38,6 +38,10 @@ class TransferActivity {
     static bool turnAwayStray();
     // Whether a stray turned away runs now: whatever it would report is not shown.
     static bool isTurnedAway();
+    // For code about to start a transfer that finds one of its kind under way (`running`): true when it
+    // must not start. A stray that asks for it (a second upload clicked meanwhile) is told as for
+    // anything else it would send; the transfer's own code is refused without a word.
+    static bool turnAwayStart(bool running);
 
     // The transfer's own part that runs in a handler inside its waits (its Cancel, the question of a
     // close or quit that cancels it) is no stray; what runs inside that part's own waits and boxes is.

@@ -41,10 +41,12 @@ bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs, WaitSite si
         return done();
     };
     for (;;) {
-        if (clock().nowMs() >= deadlineMs)
-            return false;
+        // The condition first: a handler run meanwhile (a question another window asked, its file dialog)
+        // can hold the wait up past its deadline while what it waits for arrived, and that is no time-out.
         if (done())
             return true;
+        if (clock().nowMs() >= deadlineMs)
+            return false;
         const NestedEventLoop loop;
         clock().processEventsUntil(deadlineMs, doneAsWaiter);
     }

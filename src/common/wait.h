@@ -14,10 +14,11 @@ struct WaitSite {
     int line = __builtin_LINE();
 };
 
-// Processes events until `done` holds or the clock reaches deadlineMs. The deadline is tested before the
-// condition in each round, so a condition met in the same round as the deadline counts as too late.
-// Returns true when the condition was met in time. A stray of a running transfer (transfer_activity.h)
-// waits for nothing: its wait ends at once, unmet.
+// Processes events until `done` holds or the clock reaches deadlineMs. The condition is tested before the
+// deadline in each round: a condition that holds when the wait looks again is met, also when the clock
+// passed the deadline meanwhile (a handler that ran in the wait, such as a question another window
+// asked, held it up while the answer arrived). Returns true when the condition was met. A stray of a
+// running transfer (transfer_activity.h) waits for nothing: its wait ends at once, unmet.
 bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs, WaitSite site = {});
 // The same, with the deadline given as a time from now.
 bool waitFor(const std::function<bool()>& done, qint64 timeoutMs, WaitSite site = {});

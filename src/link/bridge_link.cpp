@@ -156,7 +156,7 @@ void BridgeLink::reconnectAndSend(const QByteArray& kept) {
     tcpBridgeInit();
     processPendingEvents();
     if (socket_->state() == QAbstractSocket::ConnectedState) {
-        comeback.readdress([this](const QByteArray& bytes) { writeAndWait(bytes); });
+        comeback.readdress([this](const QByteArray& bytes) { writeAndWait(bytes); }, kept);
         writeOwed(kept);
         while (!heldTexts_.isEmpty())
             writeOwed(heldTexts_.takeFirst());

@@ -70,7 +70,7 @@ bool ComPortLink::reopenLostPort(const QByteArray& kept) {
         lost_ = true;
         return false;
     }
-    comeback.readdress([this](const QByteArray& bytes) { port_->write(bytes); });
+    comeback.readdress([this](const QByteArray& bytes) { port_->write(bytes); }, kept);
     LinkComeback::noteKeptText(kept);
     return port_->isOpen();
 }

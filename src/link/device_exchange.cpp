@@ -12,7 +12,9 @@ bool gExchangeRunning = false;
 
 }  // namespace
 
-DeviceExchangeScope::DeviceExchangeScope() : acquired_(!gExchangeRunning && !isTransferCancelled()) {
+// An exchange asked for by a stray while one runs is told like any other stray, not refused unseen.
+DeviceExchangeScope::DeviceExchangeScope()
+    : acquired_(!TransferActivity::turnAwayStart(gExchangeRunning) && !isTransferCancelled()) {
     if (!acquired_)
         return;
     keepLinkStateFromStrays();

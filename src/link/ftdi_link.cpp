@@ -128,7 +128,7 @@ void ftdiWrite(const QByteArray& text) {
     gFtdiReopening = true;
     showMessage(QStringLiteral("The KVH Smart has been re initialized."), MessageButtons::Ok,
                 MessageIcon::Information, QStringLiteral("Disconnection"));
-    comeback.readdress([](const QByteArray& bytes) { ftdiWrite(bytes); });
+    comeback.readdress([](const QByteArray& bytes) { ftdiWrite(bytes); }, text);
     gFtdiReopening = false;
     gFtdiRemovedWarned = false;
     // The text whose sending found the cable back goes out after the address lines, once: a cable that

@@ -9,7 +9,7 @@ namespace kestal {
 
 namespace {
 
-enum class AddressWord { None, Room, Channel };
+enum class AddressWord { None, Room, Channel, MemoryAddress, MemoryData };
 
 // The interface's addressing words in any case, followed by a colon, blanks or nothing.
 bool startsWithWord(QStringView line, QLatin1StringView word) {
@@ -26,6 +26,10 @@ AddressWord addressWordOf(QStringView line) {
         return AddressWord::Room;
     if (startsWithWord(line, QLatin1StringView("ch")) || startsWithWord(line, QLatin1StringView("cha")))
         return AddressWord::Channel;
+    if (startsWithWord(line, QLatin1StringView("add")))
+        return AddressWord::MemoryAddress;
+    if (startsWithWord(line, QLatin1StringView("dat")) || startsWithWord(line, QLatin1StringView("da")))
+        return AddressWord::MemoryData;
     return AddressWord::None;
 }
 
@@ -38,6 +42,7 @@ struct SentLine {
 struct Address {
     SentLine room;
     SentLine channel;
+    QString memoryAddress;
 };
 
 Address gAddress;
@@ -56,6 +61,10 @@ void noteTextWritten(QByteArrayView bytes) {
             case AddressWord::Channel:
                 gAddress.channel = sent;
                 break;
+            case AddressWord::MemoryAddress:
+                gAddress.memoryAddress = sent.line;
+                break;
+            case AddressWord::MemoryData:
             case AddressWord::None:
                 break;
         }
@@ -73,6 +82,14 @@ QStringList addressLines() {
     for (const SentLine& sent : std::as_const(lines))
         result.append(sent.line);
     return result;
+}
+
+QString memoryAddressLineFor(QByteArrayView text) {
+    const QString lines = fromWindows1252(text);
+    const QList<QStringView> split = QStringView(lines).split(u'\r', Qt::SkipEmptyParts);
+    if (split.isEmpty() || addressWordOf(split.first()) != AddressWord::MemoryData)
+        return QString();
+    return gAddress.memoryAddress;
 }
 
 void forgetAddressLines() {

@@ -12,14 +12,18 @@ LinkComeback::LinkComeback() : sendersReply_(gReply) {
     forgetOwedReplies();
 }
 
-void LinkComeback::readdress(const std::function<void(const QByteArray&)>& writeRaw) {
+void LinkComeback::readdress(const std::function<void(const QByteArray&)>& writeRaw, const QByteArray& kept) {
     noteLinesSent(1);
     writeRaw(QByteArrayLiteral("\r"));
     const QStringList address = addressLines();
+    // Taken before the address lines go out, which are no text of the sender's.
+    const QString memoryAddress = memoryAddressLineFor(kept);
     if (address.isEmpty())
         callHook(linkHooks().activateMainWindow);
     for (const QString& line : address)
         sendCommandLine(line);
+    if (!memoryAddress.isEmpty())
+        sendCommandLine(memoryAddress);
     awaitOwedReplies();
     // Whole, the line count with it: waiters compare that count with the one they noted before their
     // send, and the comeback's lines are no lines completed since.

@@ -4,9 +4,10 @@
 // and that text's sender sees nothing of it. It gets the address the program last gave it
 // (interface_address.h), so that what follows reaches what it was meant for, also in the middle of an
 // upload to one module: an interface that was reset is addressed as the program left it, one whose
-// cable only reconnected gets the address it has. The sender's reply state stays as it left it just
-// before the hand-over, so a reply line or prompt of the comeback's own lines never passes for the
-// text's answer.
+// cable only reconnected gets the address it has. A data line of module memory that brought the link
+// back is preceded by the memory address line it belongs to, so its byte lands where it was meant to. The
+// sender's reply state stays as it left it just before the hand-over, so a reply line or prompt of the
+// comeback's own lines never passes for the text's answer.
 #include "link_state.h"
 
 #include <QByteArray>
@@ -27,9 +28,10 @@ class LinkComeback {
 
     // Once the link is open again: a lone carriage return through `writeRaw` ends a line the device may
     // hold half, the address lines follow through the command channel (the main window's while none
-    // went out yet); once their answers are in (or their time is up), the sender's reply state is put
+    // went out yet), and the module memory address line before `kept` when that text writes module
+    // memory at it; once their answers are in (or their time is up), the sender's reply state is put
     // back whole.
-    void readdress(const std::function<void(const QByteArray&)>& writeRaw);
+    void readdress(const std::function<void(const QByteArray&)>& writeRaw, const QByteArray& kept);
 
     // A text that goes out now, after being kept back, is owed its answers from here on.
     static void noteKeptText(const QByteArray& text);

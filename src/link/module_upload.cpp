@@ -1,5 +1,6 @@
 #include "module_upload.h"
 
+#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "link_hooks.h"
@@ -27,7 +28,7 @@ UploadingDialog* uploadingDialog(bool create) {
 
 ModuleUpload::ModuleUpload(std::initializer_list<QWidget*> callers, QStringView uploaded,
                            const QString& caption, int maximum, std::optional<int> startValue)
-    : started_(!gUploadRunning) {
+    : started_(!refusesStart()) {
     if (!started_)
         return;
     gUploadRunning = true;
@@ -83,6 +84,10 @@ bool ModuleUpload::restore() {
 
 bool ModuleUpload::isRunning() {
     return gUploadRunning;
+}
+
+bool ModuleUpload::refusesStart() {
+    return TransferActivity::turnAwayStart(gUploadRunning);
 }
 
 void ModuleUpload::setWindowsEnabled(bool enabled) {

@@ -8,7 +8,7 @@
 // (an exception, a way out that forgot it) hides the dialog and enables the windows as well, but says
 // nothing, since its destructor may run while the stack unwinds. One upload runs at a time: another
 // asked for meanwhile (from a handler that runs inside a wait) is refused before it shows or sends
-// anything.
+// anything, and the user who clicked for it is told to wait.
 //
 //     ModuleUpload upload({this}, u"the fade rates", QStringLiteral("Uploading Fade Rates"), 5, 1);
 //     if (!upload.started())
@@ -54,6 +54,9 @@ class ModuleUpload {
 
     // Whether an upload is under way: module writes asked for meanwhile must wait for it to end.
     static bool isRunning();
+    // For a module write about to start: true when an upload is under way and it must not. A click in
+    // another window that asks for one meanwhile is told to wait, as for anything else it would send.
+    static bool refusesStart();
 
   private:
     // Hides the dialog and enables the windows; false when not started or already ended.

@@ -62,7 +62,7 @@ bool UsbHidLink::reconnectLost(const QByteArray& kept) {
     lost_ = false;
     // Plugged in again, the interface starts afresh, as at start-up.
     control_->writeTo(hidControlReport(kStartValue));
-    comeback.readdress([this](const QByteArray& bytes) { writeReports(bytes); });
+    comeback.readdress([this](const QByteArray& bytes) { writeReports(bytes); }, kept);
     LinkComeback::noteKeptText(kept);
     return control_->isOpen();
 }

@@ -15,12 +15,13 @@ constexpr qsizetype kKeywordLength = 11;  // "CLOCKADJUST"
 std::optional<ClockTrim> clockTrimOf(const QString& line) {
     if (line.size() == kKeywordLength)
         return std::nullopt;
-    // No number there is 0 (reset); a number too large to hold is above 24 like any other.
-    const double requested = numericValue(QStringView(line).mid(kKeywordLength + 1));
-    if (!(requested >= 0 && requested <= 24))
+    // The seconds are the whole argument: "5abc" is no 5 and "abc" no reset, either would write a trim
+    // into the bridge that nobody typed. A number too large to hold is above 24 like any other.
+    const NumberReading requested = readNumberText(QStringView(line).mid(kKeywordLength + 1));
+    if (!requested.isNumber() || !(requested.value >= 0 && requested.value <= 24))
         return std::nullopt;
     ClockTrim trim;
-    trim.seconds = static_cast<int>(roundHalfEven(requested));
+    trim.seconds = static_cast<int>(roundHalfEven(requested.value));
     if (trim.seconds > 0) {
         trim.bytes[0] = 0x55;
         trim.bytes[1] = static_cast<uint8_t>(trim.seconds - 1);

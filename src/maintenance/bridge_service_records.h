@@ -19,9 +19,11 @@ struct ClockTrim {
     uint8_t bytes[2] = {0xFF, 0xFF};
 };
 
-// The trim a console line asks for: the number from its 13th character on (after "CLOCKADJUST" and one
-// separator). Empty (the usage applies) when the line is only the keyword or the number is outside
-// 0 to 24. A number that rounds to 0 resets the trim.
+// The trim a console line asks for: the number that is the whole text from its 13th character on (after
+// "CLOCKADJUST" and one separator; blanks around it allowed, a fraction rounded with halves to even).
+// Empty (the usage applies) when the line is only the keyword, when that text is no number or only
+// starts with one ("", "abc", "5abc"), or when the number is outside 0 to 24. A number that rounds to 0
+// resets the trim.
 std::optional<ClockTrim> clockTrimOf(const QString& line);
 
 // Runs the console's CLOCKADJUST line and gives its reply; the usage sends nothing.

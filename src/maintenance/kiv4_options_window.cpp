@@ -28,8 +28,8 @@ constexpr int kOptionHeight = 285;
 
 QString currentSelectionText() {
     const ControlPanel* panel = loadedControlPanel();
-    return QStringLiteral("House:") + (panel ? panel->houseText() : QString()) + QStringLiteral(" Room:") +
-           (panel ? panel->roomText() : QString()) + QStringLiteral(" Channel:") +
+    return QStringLiteral("House:") + (panel ? panel->houseInForce() : QString()) + QStringLiteral(" Room:") +
+           (panel ? panel->roomInForce() : QString()) + QStringLiteral(" Channel:") +
            (panel ? panel->selectedChannelText() : QString());
 }
 
@@ -145,7 +145,7 @@ void Kiv4OptionsWindow::check1Click() {
 
 void Kiv4OptionsWindow::cmdUpdateClick() {
     // Another upload owns the link until it ends.
-    if (ModuleUpload::isRunning())
+    if (ModuleUpload::refusesStart())
         return;
     QPointer<Kiv4OptionsWindow> self(this);
     TransferGuard guard({this});

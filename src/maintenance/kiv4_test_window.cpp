@@ -65,7 +65,7 @@ void Kiv4TestWindow::command1Click() {
         return;
     }
     // Another upload owns the link until it ends.
-    if (ModuleUpload::isRunning())
+    if (ModuleUpload::refusesStart())
         return;
     soakRunning_ = true;
     command1_->setText(QStringLiteral("Running"));

@@ -76,12 +76,12 @@ RestoreWindow::RestoreWindow(QWidget* parent) : QWidget(parent) {
 
 void RestoreWindow::cmdRestoreClick() {
     // Another upload owns the link until it ends.
-    if (ModuleUpload::isRunning())
+    if (ModuleUpload::refusesStart())
         return;
     const ControlPanel* panel = loadedControlPanel();
     const QString question = QStringLiteral("WARNING: The '") + combo1_->currentText() +
                              QStringLiteral(" (s)' whose address is Room ") +
-                             (panel ? panel->roomText() : QString()) + QStringLiteral(", Channel ") +
+                             (panel ? panel->roomInForce() : QString()) + QStringLiteral(", Channel ") +
                              (panel ? panel->selectedChannelText() : QString()) +
                              QStringLiteral(" Will be reset to factory default values.  Are you sure?");
     QPointer<RestoreWindow> self(this);

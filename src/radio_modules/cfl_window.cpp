@@ -60,7 +60,7 @@ void CflWindow::slider1MouseUp() {
 
 void CflWindow::command1Click() {
     // Another upload owns the link until it ends.
-    if (ModuleUpload::isRunning())
+    if (ModuleUpload::refusesStart())
         return;
     // One byte: a cut leaves it as it was, nothing to say.
     TransferGuard guard({this});

@@ -1,5 +1,6 @@
 #include "curtain_window.h"
 
+#include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/user_change.h"
 #include "common/wait.h"
@@ -142,7 +143,7 @@ void CurtainWindow::slider2Click(int index) {
 
 void CurtainWindow::command3Click() {
     // Another upload owns the link until it ends; a second click during the pauses waits for this one.
-    if (ModuleUpload::isRunning() || updating_)
+    if (ModuleUpload::refusesStart() || TransferActivity::turnAwayStart(updating_))
         return;
     updating_ = true;
     QPointer<CurtainWindow> self(this);

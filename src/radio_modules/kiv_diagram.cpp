@@ -113,7 +113,7 @@ void frmKivDiagram::DoIt(const QString& target) {
 
 DiagramTitle frmKivDiagram::diagramTitle() {
     const ControlPanel* panel = loadedControlPanel();
-    return {.house = panel ? panel->houseText() : QString(),
+    return {.house = panel ? panel->houseInForce() : QString(),
             .projectName = gProjectName,
             .printedAt = localDateTime()};
 }

@@ -419,7 +419,7 @@ void MappingWindow::cmdUpdateClick() {
 }
 
 void MappingWindow::command1Click() {
-    if (current_ < 0 || ModuleUpload::isRunning())
+    if (current_ < 0 || ModuleUpload::refusesStart())
         return;
     const int entry = current_;
     const ReceiverMapRecord record = records_[entry];
@@ -445,7 +445,7 @@ void MappingWindow::command1Click() {
 }
 
 void MappingWindow::command2Click() {
-    if (records_.isEmpty() || ModuleUpload::isRunning())
+    if (records_.isEmpty() || ModuleUpload::refusesStart())
         return;
     const QList<ReceiverMapRecord> records = records_;
     const int shown = current_;

@@ -97,7 +97,7 @@ PartitionWindow::PartitionWindow(QWidget* parent) : QWidget(parent), focusKeeper
     buildControls();
     connect(text1_, &QLineEdit::textChanged, this, [this] { masterChanged(); });
     const ControlPanel* panel = loadedControlPanel();
-    text1_->setText(panel ? panel->roomText() : QString());
+    text1_->setText(panel ? panel->roomInForce() : QString());
     masterChanged();
     for (QLineEdit* room : text2_)
         room->setToolTip(QStringLiteral("This value cannot be edited. Change the Room Master Address."));
@@ -259,7 +259,7 @@ void PartitionWindow::command1Click(int room) {
 
 void PartitionWindow::command4Click(int index) {
     const ControlPanel* panel = loadedControlPanel();
-    const QString house = panel ? panel->houseText() : QString();
+    const QString house = panel ? panel->houseInForce() : QString();
     const QString room = index == kMasterSwitchSettings ? text1_->text() : text2_[index]->text();
     showSwitchSettings();
     if (DilswitchWindow* window = WindowRegistry::loaded<DilswitchWindow>()) {

@@ -4,6 +4,7 @@
 #include "common/form_activation.h"
 #include "common/help.h"
 #include "common/message_box.h"
+#include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "latch_after.h"
@@ -308,8 +309,8 @@ void RelayWindow::formActivate() {
     text3_->setText(QStringLiteral("50"));
     acceptedChangeover_ = text3_->text();
     const ControlPanel* panel = loadedControlPanel();
-    text2_->setText(QStringLiteral("House:") + (panel ? panel->houseText() : QString()) +
-                    QStringLiteral(" Room:") + (panel ? panel->roomText() : QString()) +
+    text2_->setText(QStringLiteral("House:") + (panel ? panel->houseInForce() : QString()) +
+                    QStringLiteral(" Room:") + (panel ? panel->roomInForce() : QString()) +
                     QStringLiteral(" Channel:") + (panel ? panel->selectedChannelText() : QString()));
     text2_->setEnabled(true);
 }
@@ -431,7 +432,7 @@ RelayOptions RelayWindow::optionsShown() const {
 
 void RelayWindow::command3Click() {
     // Another upload owns the link until it ends; a second click waits for this one.
-    if (ModuleUpload::isRunning() || updating_)
+    if (ModuleUpload::refusesStart() || TransferActivity::turnAwayStart(updating_))
         return;
     updating_ = true;
     QPointer<RelayWindow> self(this);
@@ -449,7 +450,7 @@ void RelayWindow::command3Click() {
 }
 
 void RelayWindow::command1Click() {
-    if (ModuleUpload::isRunning() || updating_)
+    if (ModuleUpload::refusesStart() || TransferActivity::turnAwayStart(updating_))
         return;
     QPointer<RelayWindow> self(this);
     if (showMessage(

@@ -557,7 +557,7 @@ void VoltFreeWindow::cmdAddClick() {
         channel = cmboChannel_->currentIndex() + 1;
     if (channel < 1 || channel > kChannelEntries)
         channel = kChannelEntries;
-    int room = panel ? roundedNumber(panel->roomText()) : 0;
+    int room = panel ? roundedNumber(panel->roomInForce()) : 0;
     if (cmboRoom_->currentIndex() >= 0 && cmboRoom_->currentIndex() <= 255)
         room = cmboRoom_->currentIndex();
 
@@ -616,7 +616,7 @@ std::optional<QStringList> VoltFreeWindow::addressLines() {
 
 void VoltFreeWindow::cmdIdentClick() {
     const std::optional<QStringList> lines = addressLines();
-    if (!lines || ModuleUpload::isRunning())
+    if (!lines || ModuleUpload::refusesStart())
         return;
     for (const QString& line : *lines)
         sendCommandLine(line);

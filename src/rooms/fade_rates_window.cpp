@@ -68,8 +68,8 @@ constexpr FadeValues kDefaultPositions = {31, 20, 81, 20, 59};
 
 QString selectionText() {
     const ControlPanel* panel = loadedControlPanel();
-    QString text = QStringLiteral("House:") + (panel ? panel->houseText() : QString()) +
-                   QStringLiteral(" Room:") + (panel ? panel->roomText() : QString()) +
+    QString text = QStringLiteral("House:") + (panel ? panel->houseInForce() : QString()) +
+                   QStringLiteral(" Room:") + (panel ? panel->roomInForce() : QString()) +
                    QStringLiteral(" Channel:");
     if (gFadeRateChannel < 0)
         return text + (panel ? panel->selectedChannelText() : QString());
@@ -231,7 +231,7 @@ void FadeRatesWindow::sliderReleased(int slider) {
     QPointer<FadeRatesWindow> self(this);
     saveFadeRates();
     // Another upload under way owns the link: its lines must not be split by these.
-    if (!self || ModuleUpload::isRunning())
+    if (!self || ModuleUpload::refusesStart())
         return;
     const FadeParameter parameter = kFadeParameterOrder[slider];
     sendCommandLine(QStringLiteral("add:") + plainNumber(qint64{fadeModuleAddress(parameter)}));

@@ -182,7 +182,7 @@ void IgnoreWindow::saveIgnore(int index) {
     editor->setRoomFlags(merged);
     // Another upload under way owns the link, or the editor's row has no room addressed: the settings
     // are kept in the room and sent by the next Update or Refresh Room.
-    if (!self || !editorAlive || ModuleUpload::isRunning() || !editorAlive->isRoomAddressed())
+    if (!self || !editorAlive || ModuleUpload::refusesStart() || !editorAlive->isRoomAddressed())
         return;
     if (index != kAllChannels || ignoreChannelsAlike(merged)) {
         sendCommandLine(QStringLiteral("CHA:") + spacedNumber(qint64{index}));

@@ -293,7 +293,9 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
         // After the list has finished with the click: the handler refills it.
         QTimer::singleShot(0, this, [this] { list2MouseUp(); });
     } else if (watched == text2_ && event->type() == QEvent::FocusIn) {
-        if (!focusKeeper_->isRefocusing())
+        // A box left holding refused text (the user switched windows without leaving it) keeps the room
+        // in force it had: that text is no room to go back to.
+        if (!focusKeeper_->isRefocusing() && checkRoomText(text2_->text()) != RoomCheck::Refused)
             roomInForce_ = text2_->text();
     } else if (watched == text5_ && event->type() == QEvent::FocusIn && isFocusMoveWithinWindow(event)) {
         if (!focusKeeper_->isRefocusing())
@@ -375,12 +377,27 @@ void ControlPanel::text2Change() {
         }
     }
     const std::optional<RoomLine> room = roomLineOf(text);
-    if (!room)
+    if (!room) {
+        readdressRoomInForce();
         return;
+    }
     sendCommandLine(room->line);
     gCurrentRoom = room->room;
     fillGroupList(room->room);
     showRoomInSwitchSettings(text);
+}
+
+void ControlPanel::readdressRoomInForce() {
+    // Typing "4.5" addressed room 4 on its way; the project kept its room, and the windows that work on
+    // the current room take that one, so the modules addressed must be its modules too.
+    const QString inForce = roomInForce();
+    const std::optional<RoomLine> room = roomLineOf(inForce);
+    if (!room || room->room == gCurrentRoom)
+        return;
+    sendCommandLine(room->line);
+    gCurrentRoom = room->room;
+    fillGroupList(room->room);
+    showRoomInSwitchSettings(inForce);
 }
 
 void ControlPanel::fillGroupList(int room) {
@@ -522,7 +539,7 @@ void ControlPanel::fadeStop(QPushButton* button) {
 }
 
 void ControlPanel::command9Click() {
-    if (!roomZeroWriteConfirmed(text2_->text()))
+    if (!roomZeroWriteConfirmed(roomInForce()))
         return;
     sendCommandLine(u"store");
     command9_->hide();
@@ -574,6 +591,17 @@ void ControlPanel::cmdResizeClick() {
 void ControlPanel::optionFlagsChange() {
     const OptionBits bits = optionBitsOf(optionFlags_->text());
     emit optionBitsChanged(bits.timeClockItems, bits.ignoreOptions);
+}
+
+QString ControlPanel::houseInForce() const {
+    const QString house = data1_.text(ConfigRow::kHouseColumn);
+    return isValidHouseText(house) ? house : QString();
+}
+
+QString ControlPanel::roomInForce() const {
+    // A stored room the box cannot address is not shown, and no room is in force.
+    const QString room = data1_.text(ConfigRow::kRoomColumn);
+    return checkRoomText(room) != RoomCheck::Refused ? room : QString();
 }
 
 QString ControlPanel::houseText() const {

@@ -22,8 +22,8 @@ class ConfigRow;
 class FocusKeeper;
 class FaderSlider;
 
-// The room-zero caution before writing to the modules a room box addresses: asked only when the box
-// reads 0; false when the user cancels.
+// The room-zero caution before writing to the modules of the room in force (ControlPanel::roomInForce):
+// asked only when that room is 0 or none; false when the user cancels.
 bool roomZeroWriteConfirmed(const QString& roomText);
 
 // The fade stop is answered within this time.
@@ -50,7 +50,7 @@ class ControlPanel : public QWidget {
     // Channel list click: sends "ch:" and the selected entry.
     void list1Click();
     // Room box change: tidies the text, sends the room line, makes it the current room and fills the
-    // group list.
+    // group list. A box that holds no room addresses the room in force.
     void text2Change();
     // House box change: follows it in the switch settings and, once per loading, probes the interface.
     void text5Change();
@@ -58,10 +58,17 @@ class ControlPanel : public QWidget {
     void cmdResizeClick();
     bool isWideLayout() const { return wide_; }
 
-    // The program's current address, for the windows that work on it.
+    // The house and room in force: the project's, which the boxes change only with a number they pass.
+    // A box the user is typing into, or left holding text it refuses when switching to another window,
+    // changes neither. Empty when the project holds none the boxes could pass. For the windows that work
+    // on the current address.
+    QString houseInForce() const;
+    QString roomInForce() const;
+    // What the house box holds now, as typed.
     QString houseText() const;
     // Changes the house box as typing does (and so the project's house number).
     void setHouseText(const QString& text);
+    // What the room box holds now, as typed.
     QString roomText() const;
     // Changes the room box as typing does: the room is tidied, sent and becomes the current room.
     void setRoomText(const QString& text);
@@ -106,6 +113,9 @@ class ControlPanel : public QWidget {
     void boundBoxChanged(const QString& column, const QString& text);
     void fillGroupList(int room);
     bool text2Validate();
+    // The room box holds no room (emptied, a fraction): the interface is given the room in force again
+    // when it was last given another one.
+    void readdressRoomInForce();
     bool text5Validate();
     void text5LostFocus();
     void changeHouseId();

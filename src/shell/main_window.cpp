@@ -363,7 +363,7 @@ ControlPanel* loadedControlPanel() {
 
 QString addressedRoomText() {
     const ControlPanel* panel = loadedControlPanel();
-    return panel ? panel->roomText() : QString();
+    return panel ? panel->roomInForce() : QString();
 }
 
 void showMainWindow() {

@@ -85,8 +85,8 @@ class MainWindow : public QMainWindow {
 void registerMainWindowHooks();
 // The control panel of the loaded main window, nullptr while none is loaded.
 ControlPanel* loadedControlPanel();
-// The text of the loaded main window's room box, the room the modules are addressed by; empty while
-// none is loaded.
+// The loaded main window's room in force (ControlPanel::roomInForce), the room the modules are
+// addressed by; empty while none is loaded.
 QString addressedRoomText();
 // Loads the main window when it is not loaded yet and shows it; hides it.
 void showMainWindow();

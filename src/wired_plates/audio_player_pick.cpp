@@ -2,6 +2,8 @@
 
 #include "map_entry_codec.h"
 
+#include "common/number_text.h"
+
 namespace kestal {
 
 namespace {
@@ -13,7 +15,11 @@ constexpr quint8 kAudioAction = 0x40;
 QStringList audioEntryRewrites(QStringView map, int entryCount, const AudioPlayerPick& pick) {
     QStringList steps;
     QString result = map.toString();
-    const std::array<quint8, 4> address = ipv4Bytes(pick.address);
+    // A player whose address is not four whole numbers 0 to 255 rewrites nothing: no entry is sent to
+    // some other address.
+    const std::optional<std::array<uint8_t, 4>> address = ipv4Octets(pick.address);
+    if (!address)
+        return steps;
     for (int k = 0; k < entryCount; ++k) {
         WiredMapEntry entry = MapText::entry(result, k);
         if (entry.action() != kAudioAction)
@@ -24,7 +30,7 @@ QStringList audioEntryRewrites(QStringView map, int entryCount, const AudioPlaye
             entry.setByte(11, pick.bridgeChannel);
         entry.setData(1, pick.linnDs ? 1 : 0);
         for (int i = 0; i < 4; ++i)
-            entry.setData(2 + i, address[i]);
+            entry.setData(2 + i, (*address)[i]);
         result = MapText::withEntry(result, k, entry.text());
         steps.append(result);
     }

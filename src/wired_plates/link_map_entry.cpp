@@ -84,11 +84,12 @@ QStringList linkEntryLines(QStringView map) {
     return lines;
 }
 
-int typedListPosition(QStringView text, int count, bool fromOne) {
-    const double whole = std::trunc(numericValue(text));
-    if (fromOne)
-        return whole >= 1 && whole <= count ? int(whole) - 1 : 0;
-    return whole >= 0 && whole < count ? int(whole) : 0;
+std::optional<int> typedListPosition(QStringView text, int count, bool fromOne) {
+    const int first = fromOne ? 1 : 0;
+    const std::optional<qint64> number = wholeNumberTextIn(text, first, first + count - 1);
+    if (!number)
+        return std::nullopt;
+    return int(*number) - first;
 }
 
 bool appendLinkEntry(QString& map, const QString& entry) {

@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kestal {
 
@@ -59,9 +60,10 @@ QStringList linkEntryLines(QStringView map);
 // or nothing for an empty name.
 QString linkNameLabel(const QString& name);
 
-// The list position a combo box's typed text selects: its whole part when 0 to count - 1, else 0; for
-// the circuit list (`fromOne`), the whole part minus 1 when 1 to count, else 0.
-int typedListPosition(QStringView text, int count, bool fromOne = false);
+// The list position a combo box's typed text selects: its whole text is one whole number 0 to count - 1;
+// for the circuit list (`fromOne`), 1 to count, less 1. Nothing for anything else ("12abc", "4.5", an
+// emptied box, a number past the list), which the editor refuses rather than take another item.
+std::optional<int> typedListPosition(QStringView text, int count, bool fromOne = false);
 
 // Map text edits. Add appends when the map holds fewer than 32 entries' digits (false otherwise);
 // Save writes over entry k; Delete removes entry k, the later ones moving up.

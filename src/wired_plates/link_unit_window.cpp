@@ -74,12 +74,19 @@ QLabel* frameLabel(QWidget* parent, const QString& name, const QString& text, in
     return placed(new QLabel(text, parent), name, kMargin, top, kComboLeft - kMargin, kBoxHeight);
 }
 
-// The position a list's typed text stands for, or its selection when nothing was typed.
-int chosenPosition(const QComboBox* combo, bool fromOne = false) {
+// The position a list's typed text stands for, or its selection when nothing was typed: an item's own
+// text typed out, or one whole number of the list; nothing for other text.
+std::optional<int> chosenPosition(const QComboBox* combo, bool fromOne = false) {
     const int index = combo->currentIndex();
-    if (index >= 0 && combo->currentText() == combo->itemText(index))
+    const QString text = combo->currentText();
+    if (index >= 0 && text == combo->itemText(index))
         return index;
-    return typedListPosition(combo->currentText(), combo->count(), fromOne);
+    const QString typed = text.trimmed();
+    for (int item = 0; !typed.isEmpty() && item < combo->count(); ++item) {
+        if (combo->itemText(item).trimmed() == typed)
+            return item;
+    }
+    return typedListPosition(text, combo->count(), fromOne);
 }
 
 void selectItem(QComboBox* combo, int position) {
@@ -256,12 +263,37 @@ void frmCanLink::fillLinkChannels() {
     selectItem(cmboChannel_, 0);
 }
 
-void frmCanLink::encodeLinkEntry() {
+std::optional<frmCanLink::ListPositions> frmCanLink::shownPositions(bool warn) const {
+    const struct {
+        const QComboBox* combo;
+        const char* label;
+        bool fromOne;
+    } lists[] = {{cmboRoom_, "Room", false},
+                 {cmboChannel_, "Channel", false},
+                 {cmboBox_, "Box", false},
+                 {cmboBoxChannel_, "Circuit", true}};
+    int positions[std::size(lists)] = {};
+    for (size_t i = 0; i < std::size(lists); ++i) {
+        const std::optional<int> position = chosenPosition(lists[i].combo, lists[i].fromOne);
+        if (!position) {
+            if (warn) {
+                const int first = lists[i].fromOne ? 1 : 0;
+                trouble(wholeNumberRefusal(QString::fromLatin1(lists[i].label), first,
+                                           first + lists[i].combo->count() - 1));
+            }
+            return std::nullopt;
+        }
+        positions[i] = *position;
+    }
+    return ListPositions{positions[0], positions[1], positions[2], positions[3]};
+}
+
+bool frmCanLink::encodeLinkEntry() {
     // Every typed text is read before a room change refills the channel list.
-    const int room = chosenPosition(cmboRoom_);
-    const int channel = chosenPosition(cmboChannel_);
-    const int box = chosenPosition(cmboBox_);
-    const int circuit = chosenPosition(cmboBoxChannel_, true);
+    const std::optional<ListPositions> shown = shownPositions(true);
+    if (!shown)
+        return false;
+    const auto [room, channel, box, circuit] = *shown;
     if (room != cmboRoom_->currentIndex()) {
         selectItem(cmboRoom_, room);
         fillLinkChannels();
@@ -271,6 +303,7 @@ void frmCanLink::encodeLinkEntry() {
     selectItem(cmboBoxChannel_, circuit);
     txtEditBuffer_->setText(
         LinkMapEntry::encode(chkEnabled_->isChecked(), room, channel, box, circuit).text());
+    return true;
 }
 
 void frmCanLink::decodeLinkEntry(const QString& digits) {
@@ -311,9 +344,12 @@ void frmCanLink::entryChosen(int row) {
 }
 
 QString frmCanLink::shownEntryText() const {
-    return LinkMapEntry::encode(chkEnabled_->isChecked(), chosenPosition(cmboRoom_),
-                                chosenPosition(cmboChannel_), chosenPosition(cmboBox_),
-                                chosenPosition(cmboBoxChannel_, true))
+    // A list Save would refuse holds a change of its own.
+    const std::optional<ListPositions> shown = shownPositions(false);
+    if (!shown)
+        return QString();
+    return LinkMapEntry::encode(chkEnabled_->isChecked(), shown->room, shown->channel, shown->box,
+                                shown->circuit)
         .text();
 }
 
@@ -328,7 +364,8 @@ std::optional<UnsavedChanges> frmCanLink::unsavedChanges(const QString& verb) co
 }
 
 void frmCanLink::addClicked() {
-    encodeLinkEntry();
+    if (!encodeLinkEntry())
+        return;
     QString map = txtMapData_->text();
     if (!appendLinkEntry(map, txtEditBuffer_->text())) {
         showMessage(QStringLiteral("You can only have 32 maps."), MessageButtons::Ok,
@@ -346,12 +383,14 @@ bool frmCanLink::saveEntry() {
     const int row = selectedRow(lstMaps_);
     if (row < 0)
         return false;
-    if (chosenPosition(cmboChannel_) == 0) {
+    const std::optional<ListPositions> shown = shownPositions(true);
+    if (!shown)
+        return false;
+    if (shown->channel == 0) {
         trouble(QStringLiteral("Please select a valid source channel"));
         return false;
     }
-    encodeLinkEntry();
-    if (txtEditBuffer_->text().size() != kLinkEntryDigits)
+    if (!encodeLinkEntry() || txtEditBuffer_->text().size() != kLinkEntryDigits)
         return false;
     QString map = txtMapData_->text();
     replaceLinkEntry(map, row, txtEditBuffer_->text());

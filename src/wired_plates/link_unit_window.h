@@ -41,8 +41,18 @@ class frmCanLink final : public WiredUnitWindow {
     void activated();
     void fillLinkRooms();
     void fillLinkChannels();
-    // Takes typed numbers over into the lists and writes the edited entry into the edit buffer.
-    void encodeLinkEntry();
+    // The positions the four lists stand for: the item chosen, or the typed text as one whole number of
+    // the list. Nothing when a list holds other text; `warn` then names that list and its range.
+    struct ListPositions {
+        int room;
+        int channel;
+        int box;
+        int circuit;
+    };
+    std::optional<ListPositions> shownPositions(bool warn) const;
+    // Takes typed numbers over into the lists and writes the edited entry into the edit buffer. False,
+    // with nothing changed, when a list holds text that is no item of it.
+    bool encodeLinkEntry();
     void decodeLinkEntry(const QString& digits);
     void listLinkEntries();
     void setMapText(const QString& map);

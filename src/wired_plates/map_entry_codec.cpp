@@ -96,19 +96,6 @@ const QStringList& customStringItems() {
 
 }  // namespace
 
-std::array<quint8, 4> ipv4Bytes(QStringView address) {
-    std::array<quint8, 4> bytes{};
-    const QList<QStringView> pieces = splitFields(address, QLatin1Char('.'), 5);
-    for (int i = 0; i < 4 && i < pieces.size(); ++i) {
-        if (!isNumericText(pieces[i]))
-            continue;
-        const double value = numericValue(pieces[i]);
-        if (value >= 0 && value <= 255)
-            bytes[i] = static_cast<quint8>(roundHalfEven(value));
-    }
-    return bytes;
-}
-
 std::optional<int> typedRoomCode(QStringView text) {
     if (!isNumericText(text))
         return std::nullopt;
@@ -362,7 +349,9 @@ int MapEntryCodec::encodeAction(const EntryEditState& state, WiredMapEntry& entr
         case MapAction::Audio: {
             entry.setByte(12, kActionAudio);
             entry.setData(1, !linnEnabled || state.playerKind == 0 ? 0 : 1);
-            const std::array<quint8, 4> address = ipv4Bytes(state.ipAddress);
+            // Save refuses an address that is not four whole numbers 0 to 255 before it encodes.
+            const std::array<uint8_t, 4> address =
+                ipv4Octets(state.ipAddress).value_or(std::array<uint8_t, 4>{});
             for (int i = 0; i < 4; ++i)
                 entry.setData(2 + i, address[i]);
             if (state.subAction >= 0 && state.subAction < int(kAudioCommands.size())) {

@@ -83,9 +83,6 @@ struct EncodedEntry {
     QString pressText;
 };
 
-// The four numbers of a dotted IPv4 address; a missing, non-numeric or out-of-range number gives 0.
-std::array<quint8, 4> ipv4Bytes(QStringView address);
-
 // A remote room typed as a number: a whole number 0 to 1023 (blanks around it allowed); none for any
 // other text, which must not be encoded (read modulo 1024 it would silently name another room).
 std::optional<int> typedRoomCode(QStringView text);

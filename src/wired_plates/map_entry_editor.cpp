@@ -590,6 +590,15 @@ bool MapEntryEditor::typedRoomRefused(bool warn) const {
     return true;
 }
 
+bool MapEntryEditor::audioAddressRefused(bool warn) const {
+    if (state_.action != MapAction::Audio || ipv4Octets(txtIpAddr_->text()))
+        return false;
+    if (warn)
+        showMessage(ipv4Refusal(variant_.ipAddressCaption), MessageButtons::Ok, MessageIcon::Exclamation,
+                    QStringLiteral("Trouble"));
+    return true;
+}
+
 void MapEntryEditor::colourLed(int i) {
     QPalette palette = chkLed_[i]->palette();
     palette.setColor(QPalette::Window,
@@ -615,7 +624,7 @@ void MapEntryEditor::decodeMapEntry() {
 bool MapEntryEditor::encodeMapEntry() {
     if (decoding_ || !hooks_.ready || !hooks_.ready())
         return true;
-    if (typedRoomRefused(false))
+    if (typedRoomRefused(false) || audioAddressRefused(false))
         return false;
     gather();
     if (const std::optional<MessageRequest> refused = codec_->refusal(state_)) {
@@ -640,7 +649,7 @@ void MapEntryEditor::encodeOnChange() {
 bool MapEntryEditor::saveEntry() {
     if (hooks_.confirmSave && !hooks_.confirmSave())
         return false;
-    if (typedRoomRefused(true))
+    if (typedRoomRefused(true) || audioAddressRefused(true))
         return false;
     if (!encodeMapEntry() || currentEntry_ < 0)
         return false;
@@ -652,7 +661,7 @@ std::optional<QString> MapEntryEditor::shownEntryText() const {
     EntryEditState state = state_;
     gatherInto(state);
     // Controls Save would refuse hold a change of their own.
-    if (typedRoomRefused(false) || codec_->refusal(state))
+    if (typedRoomRefused(false) || audioAddressRefused(false) || codec_->refusal(state))
         return std::nullopt;
     return codec_->encode(state).entry.text();
 }

@@ -133,6 +133,9 @@ class MapEntryEditor : public QWidget {
     QWidget* roomBox() const;
     // A typed room that cannot be a room code; tells the user when `warn`.
     bool typedRoomRefused(bool warn) const;
+    // An audio action whose address box holds no dotted address of four whole numbers 0 to 255: true,
+    // and the box named with its rule when `warn`.
+    bool audioAddressRefused(bool warn) const;
     void colourLed(int i);
 
     void setEntryText(const QString& text);

@@ -2,6 +2,8 @@
 // address rules and the list texts.
 #include "bridge_action.h"
 
+#include "common/number_text.h"
+
 #include <gtest/gtest.h>
 
 namespace kestal::test {
@@ -190,20 +192,26 @@ TEST(BridgeActionCodec, ToggleBeepAndAddressRules) {
     EXPECT_EQ(beepUnits(33), 82);
     EXPECT_EQ(beepUnits(100), 250);
     EXPECT_EQ(beepSlider(82), 32);
+    // An address is four whole numbers 0 to 255 between dots, or none: never the number in front of a
+    // part, 0 for a part, or a rounded fraction.
     struct Case {
         const char* text;
-        QList<int> octets;
+        std::optional<std::array<uint8_t, 4>> octets;
     } const cases[] = {
-        {"192.168.1.300", {192, 168, 1, 0}},
-        {"192.168.1", {192, 168, 1, 0}},
-        {"10.0.0.2.5", {10, 0, 0, 2}},
-        {"", {0, 0, 0, 0}},
-        {"x.-1.255.256", {0, 0, 255, 0}},
-        {" 7.&HFF.25e-1.35e-1", {7, 255, 2, 4}},  // a fraction rounds, halves to even
+        {"192.168.1.30", std::array<uint8_t, 4>{192, 168, 1, 30}},
+        {" 10. 0 .0.255 ", std::array<uint8_t, 4>{10, 0, 0, 255}},
+        {"192.168.1.300", {}},
+        {"192.168.1", {}},
+        {"10.0.0.2.5", {}},
+        {"", {}},
+        {"x.-1.255.256", {}},
+        {"10.0.0.5abc", {}},
+        {"10.0.0.0005", {}},
+        {" 7.&HFF.25e-1.35e-1", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(addressOctets(QString::fromLatin1(c.text)), c.octets);
+        EXPECT_EQ(ipv4Octets(QString::fromLatin1(c.text)), c.octets);
     }
 }
 

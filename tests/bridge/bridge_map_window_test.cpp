@@ -239,8 +239,18 @@ TEST_F(BridgeMapWindowTest, AnAudioMapStoresThePlayerAndFindDevicesOpensTheFinde
     click(window, QStringLiteral("cmdFindSonos"));
     EXPECT_EQ(finderOpeners, QStringList{"BRIDGEMAP"});
     setAudioPlayerFinderOpener({});
+    const QString before = storedMap(1);
+    env.messages.clear();
     click(window, QStringLiteral("cmdSave"));
-    // No player kind chosen counts as Sonos; the part above 255 stores 0.
+    // A part above 255 is refused by Save, never stored as 0.
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{"Audio IP Address must be four whole numbers from 0 to 255 separated by dots."});
+    EXPECT_EQ(storedMap(1), before);
+    type(window, "txtIpAddr", QStringLiteral("192.168.1.0"));
+    env.messages.clear();
+    click(window, QStringLiteral("cmdSave"));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    // No player kind chosen counts as Sonos.
     EXPECT_EQ(storedMap(1).mid(18), "2000004000C0A801000628");
     EXPECT_EQ(list(window)->item(0)->text(),
               QString::fromUtf8("MAP 1 r:0 ch:ALL Sc: 0  ->  Sonos\u00AE:192.168.1.0 :: Set Volume = 40%"));
@@ -253,6 +263,37 @@ TEST_F(BridgeMapWindowTest, AnAudioMapStoresThePlayerAndFindDevicesOpensTheFinde
         grown.show();
         EXPECT_EQ(clippedTexts(&grown), QStringList());
     }
+}
+
+// The audio player's address box typed with what is no dotted address of four whole numbers 0 to 255:
+// Save refuses it naming the box, and the stored map keeps its entry; never a part read as 0 or as the
+// number in front of it.
+TEST_F(BridgeMapWindowTest, AnAudioAddressThatIsNotFourWholeNumbersIsRefusedAndNothingIsStored) {
+    connectBridge();
+    BridgeMapWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    clickLine(list(window), 0);
+    chooseEntry(combo(window, "comboAction"), 4);
+    chooseEntry(combo(window, "comboSubAction"), 1);
+    auto* box = control<QLineEdit>(window, "txtIpAddr");
+    retypeBox(box, QStringLiteral("10.0.0.9"));
+    clickControl(control<QPushButton>(window, "cmdSave"));
+    const QString stored = storedMap(1);
+    ASSERT_EQ(stored.mid(28, 8), "0A000009");
+    for (const char* typed :
+         {"10.0.0.300", "10.0.0", "10.0.0.9abc", "", "10.0.0.9.1", "10.0.0.-9", "10.0.0.9.5"}) {
+        SCOPED_TRACE(typed);
+        retypeBox(box, QString::fromLatin1(typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, "cmdSave"));
+        EXPECT_EQ(
+            env.messages.texts(),
+            QStringList{"Audio IP Address must be four whole numbers from 0 to 255 separated by dots."});
+        EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Save"));
+        EXPECT_EQ(storedMap(1), stored);
+        EXPECT_EQ(box->text(), QString::fromLatin1(typed));
+    }
+    EXPECT_EQ(clippedTexts(window), QStringList());
 }
 
 TEST_F(BridgeMapWindowTest, TheShownLineChosenAgainShowsItsStoredMapAgain) {

@@ -78,14 +78,32 @@ TEST(Wait, ScheduledEventEndsTheWaitAtItsTime) {
     EXPECT_EQ(clock.nowMs() - start, 4000);
 }
 
-TEST(Wait, DeadlineIsTestedBeforeTheCondition) {
+TEST(Wait, AConditionMetAtTheDeadlineIsMet) {
     test::VirtualClock clock;
     bool flag = false;
     const qint64 start = clock.nowMs();
-    // The event falls due at the deadline itself: that round counts as too late.
+    // The event falls due at the deadline itself: what the wait waited for is there when it looks.
     clock.callAt(start + 5000, nullptr, [&] { flag = true; });
-    EXPECT_FALSE(waitFor([&] { return flag; }, 5000));
-    EXPECT_TRUE(flag);
+    EXPECT_TRUE(waitFor([&] { return flag; }, 5000));
+    EXPECT_EQ(clock.nowMs() - start, 5000);
+}
+
+// A handler that runs inside the wait holds it up past its deadline (a box another window shows, open
+// while the clock runs on). What the wait waits for arrived meanwhile: the wait is met. What did not
+// arrive is a time-out at once, without a further grace.
+TEST(Wait, AHandlerThatHeldTheWaitPastItsDeadlineCostsNoTimeOut) {
+    for (const bool arrived : {true, false}) {
+        SCOPED_TRACE(arrived);
+        test::VirtualClock clock;
+        bool flag = false;
+        QTimer::singleShot(0, [&] {
+            clock.advance(20000);
+            flag = arrived;
+        });
+        const qint64 start = clock.nowMs();
+        EXPECT_EQ(waitFor([&] { return flag; }, 5000), arrived);
+        EXPECT_EQ(clock.nowMs() - start, 20000);
+    }
 }
 
 TEST(Wait, PauseLetsTimePass) {

@@ -291,3 +291,42 @@ TEST_F(FtdiLinkOverPty, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
                   test::uploadedValue(address));
     }
 }
+
+// The cable pulled out between a module byte's address line and its data line and plugged back in at
+// once, the interface powered through it starting afresh: the data line that finds the cable back
+// follows the address the interface was given and its own address line again, so every byte lands where
+// an upload without the fault puts it.
+TEST_F(FtdiLinkOverPty, ACablePulledBetweenAnAddressAndItsDataLeavesTheMemoryOfAFaultFreeUpload) {
+    installation.emitRaw(">");
+    ASSERT_TRUE(waitFor([] { return gReplyReceived; }, kCommandReplyTimeoutMs));
+    constexpr int kBytes = 6;
+    constexpr int kPulledBefore = 3;
+    const QByteArray dataLine = "dat: " + QByteArray::number(test::uploadedValue(kPulledBefore)) + "\r";
+    bool pulled = false;
+    ftdi.beforeWrite = [&](int, const QByteArray& bytes) {
+        if (bytes != dataLine || std::exchange(pulled, true))
+            return;
+        pty.pull();
+        EXPECT_TRUE(pty.plugBack());
+        EXPECT_TRUE(endpoint.reopen());
+        installation.startAfresh();
+    };
+    installation.clearReceived();
+    test::uploadModuleBytes(kBytes);
+    ftdi.beforeWrite = nullptr;
+    EXPECT_TRUE(pulled);
+    EXPECT_TRUE(gTransferOk);
+    EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
+
+    QByteArray expected = test::moduleUploadBytes(kBytes);
+    const QByteArray comeback = "\rro:5\rch:3\radd: " + QByteArray::number(kPulledBefore) + "\r";
+    expected.insert(expected.indexOf(dataLine), comeback);
+    EXPECT_TRUE(
+        waitFor([&] { return installation.received().size() >= expected.size(); }, kCommandReplyTimeoutMs));
+    EXPECT_EQ(installation.received(), expected);
+    for (int address = 0; address < kBytes; ++address) {
+        EXPECT_EQ(installation.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
+                  test::uploadedValue(address))
+            << address;
+    }
+}

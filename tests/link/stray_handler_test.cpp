@@ -4,14 +4,17 @@
 // outcome are those of a run nobody touched, the link stays open, and the user is told once.
 #include "link/block_transfer.h"
 #include "link/command_channel.h"
+#include "link/device_exchange.h"
 #include "link/reply_wait.h"
 #include "link/transfer_guard.h"
+#include "link/wired_bus.h"
 #include "module_bytes_upload.h"
 #include "sim_over_pty.h"
 
 #include <QSerialPort>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 using namespace kestal;
 
@@ -31,45 +34,62 @@ void PrintTo(const StrayCase& c, std::ostream* os) {
 
 class StrayHandlerTest : public test::SimOverPty, public ::testing::WithParamInterface<StrayCase> {
   protected:
-    // The module upload under its guard; how long it took.
-    qint64 upload() {
+    // The module upload under its guard (as one exchange with the devices when `asExchange`); how long
+    // it took.
+    qint64 upload(bool asExchange = false) {
         const qint64 start = env.clock.nowMs();
         TransferGuard guard({});
-        test::uploadModuleBytes(kBytes);
+        {
+            std::optional<DeviceExchangeScope> exchange;
+            if (asExchange)
+                exchange.emplace();
+            test::uploadModuleBytes(kBytes);
+        }
         guard.end();
         const qint64 took = env.clock.nowMs() - start;
         waitFor([this] { return sim.received().size() >= test::moduleUploadBytes(kBytes).size(); }, 2000);
         return took;
     }
+
+    // The upload alone, then again with `act` run right after the installation took the third byte's
+    // address line, while the upload waits for its prompt: the same bytes, time, outcome and memory, the
+    // link open, the user told once.
+    void checkTheTransferRunsUntouched(const std::function<void()>& act, bool asExchange = false) {
+        ASSERT_TRUE(openLinkWithPrompt());
+        sim.clearReceived();
+        const qint64 alone = upload(asExchange);
+        ASSERT_EQ(sim.received(), test::moduleUploadBytes(kBytes));
+        ASSERT_TRUE(gTransferOk);
+
+        bool acted = false;
+        sim.addCommandHandler([&acted, act](const QString& line) -> std::optional<QString> {
+            if (line == QLatin1String("add: 2") && !std::exchange(acted, true))
+                QTimer::singleShot(0, act);
+            return std::nullopt;
+        });
+        sim.clearReceived();
+        env.messages.clear();
+        const qint64 touched = upload(asExchange);
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(sim.received(), test::moduleUploadBytes(kBytes));
+        EXPECT_TRUE(gTransferOk);
+        EXPECT_EQ(touched, alone) << "not held up";
+        EXPECT_TRUE(comPortLink().port().isOpen());
+        EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+        for (int address = 0; address < kBytes; ++address)
+            EXPECT_EQ(sim.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
+                      test::uploadedValue(address));
+    }
 };
 
 TEST_P(StrayHandlerTest, TheTransferRunsAsIfNobodyHadTouchedAnything) {
-    ASSERT_TRUE(openLinkWithPrompt());
-    sim.clearReceived();
-    const qint64 alone = upload();
-    ASSERT_EQ(sim.received(), test::moduleUploadBytes(kBytes));
-    ASSERT_TRUE(gTransferOk);
+    checkTheTransferRunsUntouched(GetParam().act);
+}
 
-    // Right after the installation took the third byte's address line, while the upload waits for its
-    // prompt.
-    bool acted = false;
-    sim.addCommandHandler([&acted](const QString& line) -> std::optional<QString> {
-        if (line == QLatin1String("add: 2") && !std::exchange(acted, true))
-            QTimer::singleShot(0, GetParam().act);
-        return std::nullopt;
-    });
-    sim.clearReceived();
-    env.messages.clear();
-    const qint64 touched = upload();
-    EXPECT_TRUE(acted);
-    EXPECT_EQ(sim.received(), test::moduleUploadBytes(kBytes));
-    EXPECT_TRUE(gTransferOk);
-    EXPECT_EQ(touched, alone) << "not held up";
-    EXPECT_TRUE(comPortLink().port().isOpen());
-    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
-    for (int address = 0; address < kBytes; ++address)
-        EXPECT_EQ(sim.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
-                  test::uploadedValue(address));
+// The transfer is itself an exchange with the wired devices, and the stray asks for one of its own (a
+// wired window's message to its unit): it is turned away as any stray is, and the user is told.
+TEST_F(StrayHandlerTest, AnExchangeAskedForDuringAnExchangeIsTurnedAwayAndTheUserTold) {
+    checkTheTransferRunsUntouched([] { (void)sendCan(); }, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -150,10 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TrimCase{"CLOCKADJUST", std::nullopt}, TrimCase{"CLOCKADJUST 25", std::nullopt},
         TrimCase{"CLOCKADJUST -1", std::nullopt}, TrimCase{"CLOCKADJUST 24.5", std::nullopt},
-        TrimCase{"CLOCKADJUST ", Trim{0, 0xFF, 0xFF}}, TrimCase{"CLOCKADJUST 0", Trim{0, 0xFF, 0xFF}},
-        TrimCase{"CLOCKADJUST 0.4", Trim{0, 0xFF, 0xFF}}, TrimCase{"CLOCKADJUST 0.5", Trim{0, 0xFF, 0xFF}},
-        TrimCase{"CLOCKADJUST 1", Trim{1, 0x55, 0}}, TrimCase{"CLOCKADJUST 1.5", Trim{2, 0x55, 1}},
-        TrimCase{"CLOCKADJUST=24", Trim{24, 0x55, 0x17}}, TrimCase{"CLOCKADJUSTX7ABC", Trim{7, 0x55, 6}}));
+        // The argument is one number as a whole: nothing, text, or text after a number is none.
+        TrimCase{"CLOCKADJUST ", std::nullopt}, TrimCase{"CLOCKADJUST abc", std::nullopt},
+        TrimCase{"CLOCKADJUST 5abc", std::nullopt}, TrimCase{"CLOCKADJUST 1 2", std::nullopt},
+        TrimCase{"CLOCKADJUSTX7ABC", std::nullopt}, TrimCase{"CLOCKADJUST  7 ", Trim{7, 0x55, 6}},
+        TrimCase{"CLOCKADJUST 0", Trim{0, 0xFF, 0xFF}}, TrimCase{"CLOCKADJUST 0.4", Trim{0, 0xFF, 0xFF}},
+        TrimCase{"CLOCKADJUST 0.5", Trim{0, 0xFF, 0xFF}}, TrimCase{"CLOCKADJUST 1", Trim{1, 0x55, 0}},
+        TrimCase{"CLOCKADJUST 1.5", Trim{2, 0x55, 1}}, TrimCase{"CLOCKADJUST=24", Trim{24, 0x55, 0x17}}));
 
 class CommandHistoryTest : public ::testing::Test {
   protected:

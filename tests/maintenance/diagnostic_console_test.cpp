@@ -406,6 +406,20 @@ TEST_F(DiagnosticConsoleTest, ClockAdjustOutOfRangeGivesTheUsageAndSendsNothing)
     EXPECT_EQ(linesUpToMarker(), QStringList());
 }
 
+// An argument that is no number, or only starts with one, is refused with the usage: the bridge's trim
+// is neither set to the number in front nor reset, and nothing goes to the interface.
+TEST_F(DiagnosticConsoleTest, ClockAdjustWithAnArgumentThatIsNoNumberGivesTheUsageAndWritesNothing) {
+    memory.setBytes(3, 0, QByteArray("\x55\x04", 2));
+    for (const char* typed : {"CLOCKADJUST 5abc", "CLOCKADJUST abc", "CLOCKADJUST ", "CLOCKADJUST 1 2",
+                              "CLOCKADJUST 0x20", "clockadjust 7,5"}) {
+        enter(QString::fromLatin1(typed));
+        EXPECT_EQ(input->text(), QStringLiteral("Usage: CLOCKADJUST <seconds per day(0..24)>")) << typed;
+    }
+    EXPECT_EQ(linesUpToMarker(), QStringList());
+    EXPECT_EQ(memory.bytes(3, 0, 2), QByteArray("\x55\x04", 2)) << "the trim set before stays";
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
+}
+
 TEST_F(DiagnosticConsoleTest, EraseBackupWritesOneZeroByteToTheMarkerBlock) {
     memory.setBytes(0, qint64(30720) * 64, QByteArray("\xAA\xBB", 2));
     enter(QStringLiteral("ERASEBACKUP"));

@@ -9,12 +9,16 @@
 #include "service_windows_fixture.h"
 #include "sim_on_com_port.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 
 using namespace kestal;
 
@@ -197,6 +201,34 @@ TEST_F(RestoreWindowTest, EveryTypeWritesItsRowsAndCurveAfterTheAddressLines) {
             EXPECT_TRUE(mainWindow()->isEnabled());
         }
     }
+}
+
+// The main window's room box left holding a fraction when the user switches here (its typing passed
+// through room 4 on the way): the question names the room in force, and the factory settings go to that
+// room's module, not to room 4's.
+TEST_F(RestoreWindowTest, TheQuestionAndTheResetGoToTheMainRoomInForce) {
+    RestoreWindow* restore = open();
+    ASSERT_NE(restore, nullptr);
+    choose(Qdl, false);
+    const auto* roomBox = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    retypeMainRoomBoxAndSwitchTo(QStringLiteral("4.5"), restore);
+    env.messages.clear();
+    env.messages.answers = {MessageAnswer::Yes};
+    test::clickControl(control<QPushButton>(QStringLiteral("frmRestore"), QStringLiteral("cmdRestore")));
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(
+        env.messages.shown().first().text,
+        QStringLiteral("WARNING: The '%1 (s)' whose address is Room %2, Channel %3 Will be reset to factory "
+                       "default values.  Are you sure?")
+            .arg(kTypeTexts[Qdl])
+            .arg(kRoom)
+            .arg(kChannelEntry));
+    for (const auto& [address, value] : expectedWrites(Qdl, false)) {
+        EXPECT_EQ(cable.sim.moduleMemory(kRoom, kChannelEntry, address), value) << address;
+        EXPECT_EQ(cable.sim.moduleMemory(4, kChannelEntry, address), 0) << address;
+    }
+    EXPECT_EQ(roomBox->text(), QStringLiteral("4.5"));
+    EXPECT_EQ(test::clippedTexts(restore), QStringList());
 }
 
 TEST_F(RestoreWindowTest, CaptionsAndBarFollowTheRows) {

@@ -15,8 +15,10 @@
 #include "support/user_gestures.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -162,6 +164,38 @@ TEST_F(InfraRedWindowTest, CancelAtTheRoomZeroCautionSendsNothing) {
 
     press(QStringLiteral("Command1"));  // OK this time
     EXPECT_EQ(lines(), kDefaultUpload);
+}
+
+// The main window's room box left holding text it refuses (emptied, a fraction) when the user switches
+// to this window, and again after coming back to it: Upload asks no room-zero caution and the Pronto
+// listing numbers its rooms from the room in force, never from 0 or the fraction rounded.
+TEST_F(InfraRedWindowTest, TheMainRoomBoxLeftHoldingRefusedTextLeavesTheRoomInForce) {
+    InfraRedWindow* ir = open(QStringLiteral("12"));
+    ASSERT_NE(ir, nullptr);
+    // Four rooms from the room in force, each listed under its number.
+    test::chooseEntry(list(QStringLiteral("Combo3")), 2);
+    test::chooseEntry(list(QStringLiteral("Combo4")), 2);
+    test::clickControl(control<QPushButton>(QStringLiteral("Command1")));
+    const QStringList upload = lines();
+    test::clickControl(control<QPushButton>(QStringLiteral("Command2")));
+    const QString inForce = radio::prontoCodesWindow()->listing();
+    ASSERT_TRUE(inForce.contains(QStringLiteral("12"))) << inForce.toStdString();
+    const auto* roomBox = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    // Typed one after the other, the box never left in between.
+    for (const char* typed : {"", "4.5", "0.5"}) {
+        SCOPED_TRACE(typed);
+        retypeMainRoomBoxAndSwitchTo(QString::fromLatin1(typed), ir);
+        EXPECT_EQ(cable.sim.currentRoom(), 12) << "the modules addressed are those of the room in force";
+        clearLines();
+        env.messages.clear();
+        test::clickControl(control<QPushButton>(QStringLiteral("Command1")));
+        EXPECT_EQ(env.messages.texts(), QStringList()) << "no room-zero caution";
+        EXPECT_EQ(lines(), upload);
+        test::clickControl(control<QPushButton>(QStringLiteral("Command2")));
+        EXPECT_EQ(radio::prontoCodesWindow()->listing(), inForce);
+        EXPECT_EQ(roomBox->text(), QString::fromLatin1(typed));
+    }
+    EXPECT_EQ(test::clippedTexts(ir), QStringList());
 }
 
 TEST_F(InfraRedWindowTest, ASilentModuleStopsTheUploadAndGivesBothWindowsBack) {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace kestal;
@@ -384,6 +385,31 @@ TEST_F(RelayWindowTest, UpdateWritesTheOptionsAndLatchBytes) {
         control<QCheckBox>(QStringLiteral("Check5_3"))->setChecked(false);
         combo->setCurrentIndex(0);
     }
+}
+
+// Update clicked again while its first byte waits for the module's prompt: the second click starts no
+// second update, the bytes are those of one Update, and the user is told to wait.
+TEST_F(RelayWindowTest, UpdateClickedAgainWhileItRunsIsRefusedAndTheUserTold) {
+    ASSERT_NE(open(), nullptr);
+    chooseTab(1);
+    press(QStringLiteral("Command3"));
+    const QStringList once = writes();
+    ASSERT_EQ(once.size(), 2);
+    clearLines();
+    bool clickedAgain = false;
+    sim().addCommandHandler([&clickedAgain](const QString& line) -> std::optional<QString> {
+        if (line.startsWith(QLatin1String("add:")) && !std::exchange(clickedAgain, true))
+            QTimer::singleShot(0, [] {
+                QTest::mouseClick(control<QPushButton>(QStringLiteral("Command3")), Qt::LeftButton);
+            });
+        return std::nullopt;
+    });
+    press(QStringLiteral("Command3"));
+    waitFor([] { return false; }, 3000);
+    EXPECT_TRUE(clickedAgain);
+    EXPECT_EQ(writes(), once);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Please wait until the transfer in progress has ended."});
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
 }
 
 TEST_F(RelayWindowTest, TheInterlockSetsTheBoxesTheFadeButtonRelaysAndTheLatchList) {

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -200,6 +201,26 @@ TEST_F(VoltFreeWindowTest, AddSaveAndDeleteLeaveTheRowsWithTheirLeadingBlanks) {
 // A room or channel box typed with text that only starts with a number names no room or channel: Save
 // writes the room and channel the lists show into the boxes and stores those, never "5abc", and Ident
 // then addresses that module.
+// The main window's room box left holding text it refuses (emptied, a fraction) when the user switches
+// to this window: Add takes the room in force, never 0 or the fraction rounded.
+TEST_F(VoltFreeWindowTest, AddTakesTheMainRoomInForceWhileItsBoxHoldsRefusedText) {
+    loadProgram();
+    loadedControlPanel()->setRoomText(QStringLiteral("12"));
+    VoltFreeWindow* vfr = open(QStringLiteral("mnuVoltFree"));
+    ASSERT_NE(vfr, nullptr);
+    const auto* roomBox = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    QStringList added;
+    for (const char* typed : {"", "4.5"}) {
+        SCOPED_TRACE(typed);
+        retypeMainRoomBoxAndSwitchTo(QString::fromLatin1(typed), vfr);
+        test::clickControl(control<QPushButton>(QStringLiteral("cmdAdd")));
+        added << QStringLiteral(" 12| 15|VFR|00007F000000| ");
+        EXPECT_EQ(rows(kRowsQuery).mid(1), added);
+        EXPECT_EQ(roomBox->text(), QString::fromLatin1(typed));
+    }
+    EXPECT_EQ(test::clippedTexts(vfr), QStringList());
+}
+
 TEST_F(VoltFreeWindowTest, ARoomOrChannelBoxThatOnlyStartsWithANumberIsSavedAsTheListsShowIt) {
     VoltFreeWindow* pir = open(QStringLiteral("mnuPIR"));
     chooseLine(0);

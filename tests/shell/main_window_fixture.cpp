@@ -14,12 +14,14 @@
 #include "program_exit.h"
 #include "support/config_fields.h"
 #include "support/stub_windows.h"
+#include "support/user_gestures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSqlQuery>
@@ -128,6 +130,21 @@ MainWindow* MainWindowFixture::loadMainWindow() {
 
 MainWindow* MainWindowFixture::mainWindow() const {
     return WindowRegistry::loaded<MainWindow>();
+}
+
+void MainWindowFixture::retypeMainRoomBoxAndSwitchTo(const QString& text, QWidget* next) {
+    const auto activate = [](QWidget* window) {
+        window->activateWindow();
+        waitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 1000);
+        processPendingEvents();
+    };
+    QWidget* main = mainWindow();
+    ASSERT_NE(main, nullptr);
+    auto* roomBox = main->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    ASSERT_NE(roomBox, nullptr);
+    activate(main);
+    retypeBox(roomBox, text);
+    activate(next);
 }
 
 QAction* MainWindowFixture::menuItem(const QString& name) const {

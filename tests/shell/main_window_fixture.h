@@ -60,6 +60,9 @@ class MainWindowFixture : public ::testing::Test {
     static QStringList tabAround(QWidget* window, bool backwards = false);
     // The names of the loaded windows, sorted.
     static QStringList loadedWindowNames();
+    // The main window's room box typed anew with `text` and not left: the user switches to `next` as
+    // the window system does on a click on its title bar. The box keeps the text and the focus.
+    void retypeMainRoomBoxAndSwitchTo(const QString& text, QWidget* next);
 
     LinkTestEnvironment env;
     RecordingFileDialogs dialogs;

@@ -397,6 +397,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("Channel"), QStringLiteral("Command3_0")},
                    {QStringLiteral("Diagnostic"), QStringLiteral("VER")},
                    {QStringLiteral("Channel"), QStringLiteral("Command1_3")}}},
+        // A second upload asked for while the room editor refreshes the room: the receiver mapping's
+        // Upload All and its Update of the shown mapping.
+        ClickCase{"SecondUploadsDuringRefreshRoom",
+                  &TransferActivationTest::receiversToMap,
+                  QStringLiteral("Channel"),
+                  QStringLiteral("Command5"),
+                  false,
+                  {{QStringLiteral("Mapping"), QStringLiteral("Command2")},
+                   {QStringLiteral("Mapping"), QStringLiteral("Command1")}}},
+        // The room editor's Refresh Room while the mapping goes out.
+        ClickCase{"SecondUploadDuringUploadAllMappings",
+                  &TransferActivationTest::receiversToMap,
+                  QStringLiteral("Mapping"),
+                  QStringLiteral("Command2"),
+                  false,
+                  {{QStringLiteral("Channel"), QStringLiteral("Command5")}}},
         ClickCase{"TimeClockEvents",
                   &TransferActivationTest::clockEvents,
                   QStringLiteral("Events"),
@@ -450,6 +466,62 @@ TEST_F(TransferActivationTest, ASecondTransferStartedMeanwhileSendsNothingAndLea
     EXPECT_TRUE(eventsEnabled);
     EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
     EXPECT_TRUE(gTransferOk);
+}
+
+// The room editor's question "Save Changes to Sliders?" (a scene chosen over a level not stored), asked
+// while the receiver mapping goes out and answered long after the deadline of the prompt the mapping
+// awaits meanwhile: the prompt that came while the box was open is no time-out, the mapping goes out as
+// in a run without the question and ends as it would have.
+TEST_F(TransferActivationTest, AQuestionAnsweredPastTheTransfersDeadlineCostsTheTransferNothing) {
+    receiversToMapWithALevelMoved();
+    const auto start = [] { press(QStringLiteral("Mapping"), QStringLiteral("Command2")); };
+    activate(QStringLiteral("Mapping"));
+    const Wire untouched = run(start);
+    ASSERT_GT(untouched.during.size(), 30);
+    ASSERT_EQ(env.messages.texts(), QStringList());
+    ASSERT_TRUE(gTransferOk);
+
+    const QString question = QStringLiteral("Save Changes to Sliders?");
+    // The user thinks it over for a minute, far past any deadline of a reply.
+    env.messages.onShow = [this, &question](const MessageRequest& box) {
+        if (box.text == question)
+            env.clock.advance(60000);
+    };
+    env.messages.answers = {MessageAnswer::No};
+    activate(QStringLiteral("Mapping"));
+    const Wire clicked = run(start, {click(9, QStringLiteral("Channel"), QStringLiteral("Command3_2"))});
+    env.messages.onShow = nullptr;
+    ASSERT_EQ(clicked.gesturesLeft, 0);
+    EXPECT_EQ(clicked.during, untouched.during);
+    EXPECT_EQ(env.messages.texts(), (QStringList{question, kWaitForTheTransfer}));
+    EXPECT_TRUE(gTransferOk) << "the transfer ended as it would have";
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+}
+
+// The same for a file dialog another window shows meanwhile (the wall-plate window's template Export),
+// open a minute while the mapping waits for a prompt and then cancelled.
+TEST_F(TransferActivationTest, AFileDialogOpenPastTheTransfersDeadlineCostsTheTransferNothing) {
+    receiversToMap();
+    openMenu(QStringLiteral("mnuCanPlateSetup"));
+    ASSERT_NE(window(QStringLiteral("CanPlateSetup")), nullptr);
+    const auto start = [] { press(QStringLiteral("Mapping"), QStringLiteral("Command2")); };
+    activate(QStringLiteral("Mapping"));
+    const Wire untouched = run(start);
+    ASSERT_GT(untouched.during.size(), 30);
+    ASSERT_TRUE(gTransferOk);
+
+    dialogs.onShow = [this](const FileDialogRequest&) { env.clock.advance(60000); };
+    dialogs.cancel();
+    env.messages.clear();
+    activate(QStringLiteral("Mapping"));
+    const Wire clicked = run(start, {click(9, QStringLiteral("CanPlateSetup"), QStringLiteral("cmdExport"))});
+    dialogs.onShow = nullptr;
+    ASSERT_EQ(clicked.gesturesLeft, 0);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(clicked.during, untouched.during);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_TRUE(gTransferOk) << "the transfer ended as it would have";
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("CanPlateSetup"))), QStringList());
 }
 
 // A click turned away and the progress dialog's Cancel in the same moment: the Cancel is the

@@ -117,6 +117,13 @@ void SimInstallation::setFault(Fault fault, int delayMs, int count, const QStrin
     faults_.append({fault, delayMs, count, onlyFor});
 }
 
+void SimInstallation::startAfresh() {
+    room_ = 0;
+    channel_ = 0;
+    address_ = 0;
+    lineBuffer_.clear();
+}
+
 void SimInstallation::writeModuleMemory(int value) {
     if (address_ < 0 || address_ >= kModuleMemoryBytes)
         return;

@@ -88,6 +88,10 @@ class SimInstallation : public QObject {
     int currentHouse() const { return house_; }
     int currentRoom() const { return room_; }
     int currentChannel() const { return channel_; }
+    // The interface starts afresh (powered off and on with its cable, reset): it has lost the room,
+    // channel and module memory address it was given and the line it was reading. The modules keep
+    // their memory, the interface its house.
+    void startAfresh();
 
   Q_SIGNALS:
     // Bytes to the program.

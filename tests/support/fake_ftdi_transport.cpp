@@ -62,6 +62,8 @@ class FakeFtdiPort final : public FtdiPort {
     }
 
     int write(const char* data, int size) override {
+        if (transport_.beforeWrite)
+            transport_.beforeWrite(cable_, QByteArray(data, size));
         if (!alive())
             return -1;
         const int count = std::min(size, FakeFtdiTransport::kChunk);

@@ -63,6 +63,10 @@ class FakeFtdiTransport final : public FtdiTransport {
     // Pty: the bytes that reached the program's end and wait there to be read.
     qint64 ptyWaiting(int cable) const;
 
+    // Runs before each write of the program's through any cable, with what it is about to write, as the
+    // moment a user pulls a cable out between two lines.
+    std::function<void(int cable, const QByteArray& bytes)> beforeWrite;
+
     bool available = true;
     bool listingFails = false;
     // The line setting call that fails (1 = baud rate ... 5 = characters), 0 for none.

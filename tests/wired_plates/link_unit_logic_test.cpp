@@ -5,6 +5,7 @@
 #include "unit_upload_plans.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kestal;
 
@@ -104,17 +105,21 @@ TEST_F(LinkNames, ListLinesAsTheWindowShowsThem) {
               QStringLiteral(" 2 Rm:  12  Ch: 2  -> Box: 0 Circuit: 1"));
 }
 
-TEST(LinkMapEntryTest, TypedNumbersSelectTheirItemOrTheFirst) {
+// Only one whole number of the list as the whole text selects an item; anything else (a number past the
+// list, text after the number, a fraction, an emptied box) selects none, for the editor to refuse.
+TEST(LinkMapEntryTest, TypedNumbersSelectTheirItemOrNone) {
     struct Case {
         const char* text;
         int count;
         bool fromOne;
-        int position;
+        std::optional<int> position;
     };
-    const Case cases[] = {{"12", 1024, false, 12}, {"5000", 1024, false, 0}, {"1023", 1024, false, 1023},
-                          {"-1", 16, false, 0},    {"7.9", 16, false, 7},    {"abc", 16, false, 0},
-                          {"3", 8, true, 2},       {"9", 8, true, 0},        {"0", 8, true, 0},
-                          {"8", 8, true, 7}};
+    const Case cases[] = {{"12", 1024, false, 12},   {" 12 ", 1024, false, 12}, {"1023", 1024, false, 1023},
+                          {"0", 16, false, 0},       {"3", 8, true, 2},         {"8", 8, true, 7},
+                          {"5000", 1024, false, {}}, {"-1", 16, false, {}},     {"9", 8, true, {}},
+                          {"0", 8, true, {}},        {"7.9", 16, false, {}},    {"12abc", 1024, false, {}},
+                          {"abc", 16, false, {}},    {"", 1024, false, {}},     {"0x20", 1024, false, {}},
+                          {"1 2", 16, false, {}}};
     for (const Case& c : cases)
         EXPECT_EQ(typedListPosition(QString::fromLatin1(c.text), c.count, c.fromOne), c.position) << c.text;
 }

@@ -238,10 +238,20 @@ TEST_F(LinkWindowTest, EditorRulesForTypedNumbersAndMissingSelections) {
     EXPECT_EQ(env.messages.texts(), QStringList{"Please select a valid source channel"});
     EXPECT_EQ(env.messages.shown().value(0).icon, MessageIcon::Critical);
 
-    // Typed numbers outside a list take its first item; Add does not look at the channel.
+    // Typed numbers outside a list are refused by name, and Add stores nothing; Add does not look at the
+    // channel.
     typeInto(window, "cmboRoom", QStringLiteral("5000"));
     typeInto(window, "cmboBoxChannel", QStringLiteral("9"));
     child<QCheckBox>(window, "chkEnabled")->setChecked(true);
+    env.messages.clear();
+    click(window, "cmdAdd");
+    EXPECT_EQ(env.messages.texts(), QStringList{"Room must be a whole number from 0 to 1023."});
+    typeInto(window, "cmboRoom", QStringLiteral("0"));
+    env.messages.clear();
+    click(window, "cmdAdd");
+    EXPECT_EQ(env.messages.texts(), QStringList{"Circuit must be a whole number from 1 to 8."});
+    EXPECT_EQ(mapLines(window).size(), 3);
+    typeInto(window, "cmboBoxChannel", QStringLiteral("1"));
     click(window, "cmdAdd");
     EXPECT_EQ(storedMap().mid(48), QStringLiteral("4000000000000000"));
     EXPECT_EQ(mapLines(window).size(), 4);
@@ -250,6 +260,57 @@ TEST_F(LinkWindowTest, EditorRulesForTypedNumbersAndMissingSelections) {
     click(window, "cmdDelete");
     EXPECT_EQ(storedMap(), QStringLiteral("1111111111111111") + QStringLiteral("3333333333333333") +
                                QStringLiteral("4000000000000000"));
+}
+
+// A list typed with text after its number, a fraction, a number past it or emptied names no item: Save
+// refuses it by name and range and stores nothing, and an Upload whose question to save first is answered
+// Yes sends nothing either. Never the number in front, never the first item.
+TEST_F(LinkWindowTest, AListTypedWithWhatIsNoItemOfItIsRefusedByNameAndNothingIsStoredOrSent) {
+    frmCanLink* window = openOnFirstUnit();
+    EXPECT_EQ(clippedTexts(window), QStringList());
+    auto* list = child<QListWidget>(window, "lstMaps");
+    const QString shownLine = mapLines(window).value(1);
+    const QByteArray unitMap = sim::linkUnitMemory(bus, 900, 1).map;
+    const auto typeInList = [window](const char* combo, const QString& text) {
+        retypeBox(child<QComboBox>(window, combo)->lineEdit(), text);
+    };
+    const struct {
+        const char* combo;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {{"cmboRoom", "12abc", "Room must be a whole number from 0 to 1023."},
+                 {"cmboRoom", "", "Room must be a whole number from 0 to 1023."},
+                 {"cmboRoom", "4.5", "Room must be a whole number from 0 to 1023."},
+                 {"cmboChannel", "5abc", "Channel must be a whole number from 0 to 255."},
+                 {"cmboBox", "2 3", "Box must be a whole number from 0 to 15."},
+                 {"cmboBox", "16", "Box must be a whole number from 0 to 15."},
+                 {"cmboBoxChannel", "", "Circuit must be a whole number from 1 to 8."},
+                 {"cmboBoxChannel", "3x", "Circuit must be a whole number from 1 to 8."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.combo) + " \"" + c.typed + "\"");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        typeInList("cmboRoom", QStringLiteral("4"));
+        typeInList("cmboChannel", QStringLiteral("5"));
+        typeInList("cmboBox", QStringLiteral("2"));
+        typeInList("cmboBoxChannel", QStringLiteral("3"));
+        typeInList(c.combo, QString::fromLatin1(c.typed));
+        bus.clearMessages();
+        EXPECT_EQ(env.messages.textsOf([&] { clickControl(child<QPushButton>(window, "cmdSave")); }),
+                  QStringList{c.refusal});
+        EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Trouble"));
+        EXPECT_EQ(storedMap(), kNewMap);
+        EXPECT_EQ(mapLines(window).value(1), shownLine);
+
+        EXPECT_EQ(env.messages.textsOf([&] { clickControl(child<QPushButton>(window, "cmdUpdate")); },
+                                       {MessageAnswer::Yes}),
+                  (QStringList{"Map entry 2 has changes that are not saved.  Save them before the upload?",
+                               c.refusal}));
+        EXPECT_EQ(bus.messages(), QList<QByteArray>()) << "nothing on the bus";
+        EXPECT_EQ(storedMap(), kNewMap);
+        EXPECT_EQ(sim::linkUnitMemory(bus, 900, 1).map, unitMap);
+        EXPECT_EQ(child<QComboBox>(window, c.combo)->currentText(), QString::fromLatin1(c.typed));
+    }
+    EXPECT_EQ(clippedTexts(window), QStringList());
 }
 
 TEST_F(LinkWindowTest, FailedReadsChangeNothing) {

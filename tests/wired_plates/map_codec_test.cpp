@@ -234,8 +234,12 @@ TEST(MapEntryCodec, AudioEdgeValues) {
     const MapEntryCodec codec = audioCodec(false);
     EntryEditState state = withAction(codec, MapAction::Audio);
     state.playerKind = 1;  // ignored without Linn support
+    // Four whole numbers 0 to 255 are the address; anything else, which the editor's Save refuses before
+    // it encodes, writes none of its parts (never a part as 0 or the number in front).
     const std::pair<const char*, QString> addresses[] = {
-        {"", "00000000"}, {"300.-1.x.7", "00000007"}, {"1.2", "01020000"}, {" 9.2.5 .3.4.5", "09020503"}};
+        {"9.2.5.3", "09020503"}, {" 10. 11 .12.13 ", "0A0B0C0D"},
+        {"", "00000000"},        {"300.-1.x.7", "00000000"},
+        {"1.2", "00000000"},     {" 9.2.5 .3.4.5", "00000000"}};
     for (const auto& [address, bytes] : addresses) {
         state.ipAddress = QString::fromLatin1(address);
         const WiredMapEntry entry = codec.encode(state).entry;

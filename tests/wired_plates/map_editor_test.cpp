@@ -351,6 +351,38 @@ TEST_F(AudioMapEditorTest, AFinderPickFillsTheEntryAndUpdatesEveryAudioEntry) {
     EXPECT_FALSE(control<QLineEdit>(window, "txtIpAddr")->isVisible());
 }
 
+// The audio player's address box typed with what is no dotted address of four whole numbers 0 to 255:
+// Save refuses it naming the box and the entry keeps its stored address; a picked player whose address
+// is none rewrites no entry.
+TEST_F(AudioMapEditorTest, AnAddressThatIsNotFourWholeNumbersIsRefusedAndNoEntryIsWritten) {
+    const QString audio = QStringLiteral("0004000000000000006000004000010203040601");
+    const QString map = QString(40, QLatin1Char('0')) + audio + audio + QString(840, QLatin1Char('0'));
+    project.setPlates({QStringLiteral("100|4|1|Hall|0|") + map});
+    CanPlateSetup* window = PlateWindowDriver::open();
+    selectEntry(window, 1);
+    auto* box = control<QLineEdit>(window, "txtIpAddr");
+    ASSERT_EQ(box->text(), QStringLiteral("1.2.3.4"));
+    for (const char* typed :
+         {"1.2.3.400", "1.2.3", "1.2.3.4abc", "", "1.2.3.4.5", "1.2.-3.4", "1.2.3.4.5e0"}) {
+        SCOPED_TRACE(typed);
+        retypeBox(box, QString::fromLatin1(typed));
+        env.messages.clear();
+        clickControl(control<QPushButton>(window, "btnSave"));
+        EXPECT_EQ(
+            env.messages.texts(),
+            QStringList{"Audio IP Address must be four whole numbers from 0 to 255 separated by dots."});
+        EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Trouble"));
+        EXPECT_EQ(storedEntry(project, 1), audio);
+        EXPECT_EQ(box->text(), QString::fromLatin1(typed));
+    }
+    EXPECT_EQ(clippedTexts(window), QStringList());
+
+    ASSERT_TRUE(
+        deliverAudioPick(QStringLiteral("CANPLATE"), {QStringLiteral("10.0.0.900"), false, 1000, 3}, true));
+    EXPECT_EQ(storedEntry(project, 1), audio);
+    EXPECT_EQ(storedEntry(project, 2), audio);
+}
+
 class TemplatePanelTest : public MapEditorTest {
   protected:
     RecordingFileDialogs dialogs;
