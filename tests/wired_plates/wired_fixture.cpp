@@ -35,6 +35,10 @@ WiredProject::WiredProject(const QTemporaryDir& programFolder)
     QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), database_);
     QFile::setPermissions(database_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     gDatabasePath = database_;
+    // The factory project's link unit gets a UID drawn at random when the build makes it; a test that
+    // types a UID must not find it taken one build in two thousand.
+    runSqliteScript(database_,
+                    QStringLiteral("UPDATE canLink SET UniqudId = ' %1';\n").arg(kFactoryLinkUnitUid));
     clearCanUsage();
     setPlates({QStringLiteral("100|4|1|Hall|0|") + QString(960, QLatin1Char('0'))});
 }

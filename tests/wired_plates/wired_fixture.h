@@ -21,6 +21,9 @@
 
 namespace kestal::test {
 
+// The UID of the factory project's link unit in every test's project: the highest, which no test types.
+inline constexpr int kFactoryLinkUnitUid = 2046;
+
 // The project of a test: a copy of the factory database, open as gDatabasePath.
 class WiredProject {
   public:
