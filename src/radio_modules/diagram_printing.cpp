@@ -50,6 +50,12 @@ class PrinterSurface final : public DiagramSurface {
     QPainter painter_;
 };
 
+// The file a PDF takes the place of: the one a link of the chosen name points to, so the link stays.
+QString finalPdfPath(const QString& pdfFile) {
+    const QFileInfo chosen(pdfFile);
+    return chosen.isSymLink() ? chosen.symLinkTarget() : chosen.absoluteFilePath();
+}
+
 // Where a PDF is written before it is whole: hidden beside its file.
 QString stagingPath(const QString& pdfFile) {
     const QFileInfo target(pdfFile);
@@ -70,7 +76,8 @@ bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, cons
     // The print engine says nothing of a write the disk refused: the PDF is written under a name of its
     // own and takes its file's place only when it ends as every whole PDF does, so a file cut short is
     // neither left nor taken for a print.
-    const QString staging = target.pdfFile.isEmpty() ? QString() : stagingPath(target.pdfFile);
+    const QString pdfFile = target.pdfFile.isEmpty() ? QString() : finalPdfPath(target.pdfFile);
+    const QString staging = pdfFile.isEmpty() ? QString() : stagingPath(pdfFile);
     if (!staging.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(staging);
@@ -89,10 +96,11 @@ bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, cons
     }  // the painter has ended: the file is complete, or as far as the disk took it
     if (staging.isEmpty())
         return started;
-    // rename() replaces an old file in one step.
+    // rename() replaces an old file in one step; the new one keeps who may read the old.
+    const QFileInfo old(pdfFile);
     if (started && endsWhole(staging) &&
-        std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target.pdfFile).constData()) ==
-            0)
+        (!old.exists() || QFile::setPermissions(staging, old.permissions())) &&
+        std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(pdfFile).constData()) == 0)
         return true;
     QFile::remove(staging);
     return false;

@@ -406,6 +406,35 @@ TEST_F(MappingWindowTest, ADiagramPrintTheDiskCutsShortSaysSoAndLeavesNoPartOfIt
               QStringList{});
 }
 
+// A PDF printed again over an old one keeps what the old file had: its permissions, and a link of its
+// name still points to it.
+TEST_F(MappingWindowTest, ADiagramPrintedOverAnOldPdfKeepsItsPermissionsAndItsLink) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("kept")));
+    const QString kept = folder.filePath(QStringLiteral("kept/map.pdf"));
+    const QString link = folder.filePath(QStringLiteral("map.pdf"));
+    {
+        QFile old(kept);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const QFileDevice::Permissions permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(kept, permissions));
+    ASSERT_TRUE(QFile::link(kept, link));
+    test::AnsweredPrinterDialogs printers;
+    auto* preview = previewPrintingTo(printers, link);
+    ASSERT_NE(preview, nullptr);
+    click(preview, "Command1");
+    EXPECT_EQ(env.messages.texts(), QStringList{});
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_GT(QFileInfo(kept).size(), 3);
+    EXPECT_EQ(QFileInfo(kept).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("map.pdf")}));
+}
+
 TEST_F(MappingWindowTest, CaptionsFitInALargerFont) {
     const test::ScopedFontSize font(12);
     ASSERT_NE(open(), nullptr);
