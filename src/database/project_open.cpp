@@ -1,6 +1,5 @@
 #include "project_open.h"
 
-#include "common/message_box.h"
 #include "common/project_database.h"
 #include "database_file_check.h"
 #include "database_integrity.h"
@@ -109,8 +108,7 @@ bool prepareProjectToOpen(const QString& path) {
         if (check.readOnly)
             reportReadOnlyProjectToBeUpgraded(path);
         else
-            showMessage(check.errorText, MessageButtons::Ok, MessageIcon::Critical,
-                        QStringLiteral("File Problem"));
+            reportDataFileError(path, check.errorText);
         return false;
     }
     if (!isProjectFileWritable(path))

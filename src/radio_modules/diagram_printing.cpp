@@ -2,9 +2,13 @@
 
 #include "common/printer_dialog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <cstdio>
 
 namespace kestal::radio {
 
@@ -12,6 +16,8 @@ namespace {
 
 constexpr int kPrintResolution = 300;
 constexpr double kTwipsPerInch = 1440;
+// How every whole PDF ends.
+constexpr QByteArrayView kPdfEnd = "%%EOF\n";
 
 class PrinterSurface final : public DiagramSurface {
   public:
@@ -44,14 +50,37 @@ class PrinterSurface final : public DiagramSurface {
     QPainter painter_;
 };
 
+// The file a PDF takes the place of: the one a link of the chosen name points to, so the link stays.
+QString finalPdfPath(const QString& pdfFile) {
+    const QFileInfo chosen(pdfFile);
+    return chosen.isSymLink() ? chosen.symLinkTarget() : chosen.absoluteFilePath();
+}
+
+// Where a PDF is written before it is whole: hidden beside its file.
+QString stagingPath(const QString& pdfFile) {
+    const QFileInfo target(pdfFile);
+    return target.absoluteDir().filePath(QStringLiteral(".%1.partial").arg(target.fileName()));
+}
+
+bool endsWhole(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() >= kPdfEnd.size() &&
+           file.seek(file.size() - kPdfEnd.size()) && file.read(kPdfEnd.size()) == kPdfEnd;
+}
+
 }  // namespace
 
 bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, const PrinterTarget& target,
                   const DiagramProgress& progress) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!target.pdfFile.isEmpty()) {
+    // The print engine says nothing of a write the disk refused: the PDF is written under a name of its
+    // own and takes its file's place only when it ends as every whole PDF does, so a file cut short is
+    // neither left nor taken for a print.
+    const QString pdfFile = target.pdfFile.isEmpty() ? QString() : finalPdfPath(target.pdfFile);
+    const QString staging = pdfFile.isEmpty() ? QString() : stagingPath(pdfFile);
+    if (!staging.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(target.pdfFile);
+        printer.setOutputFileName(staging);
     } else if (!target.printerName.isEmpty()) {
         printer.setPrinterName(target.printerName);
     }
@@ -59,9 +88,22 @@ bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, cons
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setResolution(kPrintResolution);
     printer.setCopyCount(1);
-    PrinterSurface surface(printer);
-    drawDiagram(cells, title, surface, progress);
-    return surface.started();
+    bool started = false;
+    {
+        PrinterSurface surface(printer);
+        drawDiagram(cells, title, surface, progress);
+        started = surface.started();
+    }  // the painter has ended: the file is complete, or as far as the disk took it
+    if (staging.isEmpty())
+        return started;
+    // rename() replaces an old file in one step; the new one keeps who may read the old.
+    const QFileInfo old(pdfFile);
+    if (started && endsWhole(staging) &&
+        (!old.exists() || QFile::setPermissions(staging, old.permissions())) &&
+        std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(pdfFile).constData()) == 0)
+        return true;
+    QFile::remove(staging);
+    return false;
 }
 
 }  // namespace kestal::radio

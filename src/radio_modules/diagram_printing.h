@@ -9,7 +9,8 @@ struct PrinterTarget;
 
 namespace kestal::radio {
 
-// False when the printer could not be started.
+// False when the printer could not be started, or a PDF file could not be written whole (no part of it
+// is left then, and an old file of its name stays as it was).
 bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, const PrinterTarget& printer,
                   const DiagramProgress& progress = {});
 

@@ -301,6 +301,30 @@ TEST_F(ProjectFilesTest, AProjectThatCannotBeBroughtUpToDateIsRefusedWithTheEngi
     }
 }
 
+// An upgrade the engine refuses for another reason than a read-only file is refused with the engine's
+// words and the file's path, as every other refusal of a project, and the project stays as it was.
+TEST_F(ProjectFilesTest, AProjectWhoseUpgradeTheEngineRefusesIsRefusedNamingIt) {
+    const QString refusing = file(QStringLiteral("refusing.kvd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), refusing));
+    // The check must write the input-module table's default row, which this file refuses.
+    runSqliteScript(refusing, QStringLiteral("DELETE FROM voltFreePIR; CREATE TRIGGER refuse_inputs BEFORE "
+                                             "INSERT ON voltFreePIR BEGIN SELECT RAISE(ABORT, 'input module "
+                                             "refused'); END;"));
+    const QByteArray before = fileBytes(refusing);
+    dialogs.choose(refusing);
+
+    runLoadData();
+
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].text,
+              QStringLiteral("Data File Error: input module refused\r\nData file: '%1'").arg(refusing));
+    EXPECT_EQ(env.messages.shown()[0].title, "Data file error.");
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(fileBytes(refusing), before);
+    EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
+    EXPECT_TRUE(reloads.isEmpty());
+}
+
 // A current project the user may not change opens, and is said to be read-only once, naming it.
 TEST_F(ProjectFilesTest, ACurrentProjectThatCannotBeChangedOpensAndIsSaidToBeReadOnly) {
     const QString current = file(QStringLiteral("current.kvd"));

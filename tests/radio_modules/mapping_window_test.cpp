@@ -53,6 +53,19 @@ VALUES (200, 3, 1, 12, 3, 2, 6, 0, 'Hall'), (200, 3, 0, 13, 1, 2, 3, 0, NULL),
         return window();
     }
     static MappingWindow* window() { return WindowRegistry::loaded<MappingWindow>(); }
+    // The diagram's preview, its printer choice answered with the PDF file `pdf`; its Print is the test's.
+    radio::DiagramPreviewWindow* previewPrintingTo(test::AnsweredPrinterDialogs& printers,
+                                                   const QString& pdf) {
+        printers.choosePdf(pdf);
+        if (!open())
+            return nullptr;
+        press("cmdDiagram");
+        auto* preview = WindowRegistry::loaded<radio::DiagramPreviewWindow>();
+        if (preview)
+            click(preview, "Command2");
+        env.messages.clear();
+        return preview;
+    }
     template <class W>
     static W* control(const QString& name) {
         return window()->findChild<W*>(name);
@@ -366,17 +379,60 @@ TEST_F(MappingWindowTest, ADiagramPrintTheDiskRefusesSaysSo) {
     ASSERT_TRUE(disk.makeReadOnly());
     const QString pdf = disk.filePath(QStringLiteral("map.pdf"));
     test::AnsweredPrinterDialogs printers;
-    printers.choosePdf(pdf);
-    ASSERT_NE(open(), nullptr);
-    press("cmdDiagram");
-    auto* preview = WindowRegistry::loaded<radio::DiagramPreviewWindow>();
+    auto* preview = previewPrintingTo(printers, pdf);
     ASSERT_NE(preview, nullptr);
-    click(preview, "Command2");
-    env.messages.clear();
     click(preview, "Command1");
     EXPECT_EQ(env.messages.texts(),
               QStringList{QStringLiteral("The diagram could not be printed to %1.").arg(pdf)});
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A PDF the disk stops taking part way (here at a file-size limit) is said, and no part of it is left:
+// the print engine itself reports no refused write.
+TEST_F(MappingWindowTest, ADiagramPrintTheDiskCutsShortSaysSoAndLeavesNoPartOfIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(QStringLiteral("map.pdf"));
+    test::AnsweredPrinterDialogs printers;
+    auto* preview = previewPrintingTo(printers, pdf);
+    ASSERT_NE(preview, nullptr);
+    {
+        const test::FileSizeLimit limit(4096);
+        click(preview, "Command1");
+    }
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{QStringLiteral("The diagram could not be printed to %1.").arg(pdf)});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
+}
+
+// A PDF printed again over an old one keeps what the old file had: its permissions, and a link of its
+// name still points to it.
+TEST_F(MappingWindowTest, ADiagramPrintedOverAnOldPdfKeepsItsPermissionsAndItsLink) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("kept")));
+    const QString kept = folder.filePath(QStringLiteral("kept/map.pdf"));
+    const QString link = folder.filePath(QStringLiteral("map.pdf"));
+    {
+        QFile old(kept);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const QFileDevice::Permissions permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(kept, permissions));
+    ASSERT_TRUE(QFile::link(kept, link));
+    test::AnsweredPrinterDialogs printers;
+    auto* preview = previewPrintingTo(printers, link);
+    ASSERT_NE(preview, nullptr);
+    click(preview, "Command1");
+    EXPECT_EQ(env.messages.texts(), QStringList{});
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_GT(QFileInfo(kept).size(), 3);
+    EXPECT_EQ(QFileInfo(kept).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("map.pdf")}));
 }
 
 TEST_F(MappingWindowTest, CaptionsFitInALargerFont) {
