@@ -10,6 +10,7 @@
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
+#include "room_address_box.h"
 #include "shell/control_panel.h"
 #include "shell/dilswitch_window.h"
 #include "shell/main_window.h"
@@ -206,7 +207,7 @@ void PartitionWindow::masterChanged() {
     const QString text = text1_->text();
     if (text.isEmpty())
         return;
-    if (const std::optional<QString> corrected = correctedMasterText(text)) {
+    if (const std::optional<QString> corrected = correctedRoomAddressText(text)) {
         text1_->setText(*corrected);  // runs this again
         text1_->setCursorPosition(int(text1_->text().size()));
         return;
