@@ -40,6 +40,8 @@ constexpr int kOptionHeight = 285;
 constexpr int kLabelHeight = 255;
 constexpr int kBoxLeft = 1680;
 constexpr int kHiddenLeft = kWindowWidth + 240;
+constexpr int kLargestOctet = 255;
+constexpr int kLargestPort = 65535;
 
 const QString kTable = QStringLiteral("CustomString");
 const QString kNumberField = QStringLiteral("StringNum");
@@ -282,17 +284,17 @@ BridgeCustomStringsWindow::ShownFields BridgeCustomStringsWindow::shownFields() 
     ShownFields shown;
     cs::StringFields& fields = shown.fields;
     for (int i = 0; i < 4; ++i) {
-        const std::optional<int> octet = boxNumber(txtIpDot_[i], 255);
+        const std::optional<int> octet = boxNumber(txtIpDot_[i], kLargestOctet);
         if (!octet) {
-            shown.refusal = QStringLiteral("The IP Address box ") + plainNumber(qint64(i + 1)) +
-                            QStringLiteral(" must hold a whole number from 0 to 255.");
+            shown.refusal = wholeNumberRefusal(QStringLiteral("IP Address ") + plainNumber(qint64(i + 1)), 0,
+                                               kLargestOctet);
             return shown;
         }
         fields.address[i] = *octet;
     }
-    const std::optional<int> port = boxNumber(txtPort_, 65535);
+    const std::optional<int> port = boxNumber(txtPort_, kLargestPort);
     if (!port) {
-        shown.refusal = QStringLiteral("The Port box must hold a whole number from 0 to 65535.");
+        shown.refusal = wholeNumberRefusal(QStringLiteral("Port"), 0, kLargestPort);
         return shown;
     }
     fields.port = *port;

@@ -294,44 +294,8 @@ double numericValue(QStringView text, NumberBlanks blanks) {
 }
 
 bool isNumericText(QStringView text) {
-    const QStringView trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    qsizetype pos = 0;
-    if (trimmed.size() > 2 && trimmed[0] == u'&') {
-        const QChar kind = trimmed[1].toUpper();
-        if (kind != u'H' && kind != u'O')
-            return false;
-        pos = 2;
-        readDigits(trimmed, pos, kind == u'H' ? 16 : 8);
-        return pos == trimmed.size();
-    }
-    if (trimmed[pos] == u'+' || trimmed[pos] == u'-')
-        ++pos;
-    qsizetype digits = 0;
-    const auto skipDigits = [&] {
-        while (pos < trimmed.size() && trimmed[pos] >= u'0' && trimmed[pos] <= u'9') {
-            ++pos;
-            ++digits;
-        }
-    };
-    skipDigits();
-    if (pos < trimmed.size() && trimmed[pos] == u'.') {
-        ++pos;
-        skipDigits();
-    }
-    if (digits == 0)
-        return false;
-    if (pos < trimmed.size() && (trimmed[pos] == u'E' || trimmed[pos] == u'e')) {
-        ++pos;
-        if (pos < trimmed.size() && (trimmed[pos] == u'+' || trimmed[pos] == u'-'))
-            ++pos;
-        digits = 0;
-        skipDigits();
-        if (digits == 0)
-            return false;
-    }
-    return pos == trimmed.size();
+    // The box reading with every kind of blank around the number allowed.
+    return readNumberText(text.trimmed()).kind != NumberKind::None;
 }
 
 double hexValue(QStringView text) {

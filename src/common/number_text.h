@@ -84,7 +84,9 @@ QString ipv4Refusal(const QString& box);
 // check refuses. Never hand its result to a whole-number conversion unchecked.
 double numericValue(QStringView text, NumberBlanks blanks = NumberBlanks::Leading);
 // Whether the whole text is one number in the forms numericValue reads (blanks around it allowed): an
-// optional sign, digits with an optional fraction and exponent, or "&H"/"&O" and their digits.
+// optional sign, digits with an optional fraction and exponent, or "&H"/"&O" and their digits. The
+// reading is readNumberText's, with line breaks around the number allowed too; a number too large to
+// hold is a number.
 bool isNumericText(QStringView text);
 // The numeric value of a text of hexadecimal digits (an optional sign, then digits), 0 when there are none.
 double hexValue(QStringView text);

@@ -16,6 +16,8 @@
 #include "link/module_upload.h"
 #include "receiver_map_report.h"
 #include "receiver_map_upload.h"
+#include "room_address_box.h"
+#include "shell/room_line.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +37,6 @@ namespace {
 
 constexpr int kWindowWidth = 10200;
 constexpr int kWindowHeight = 7560;
-constexpr int kReceiverAddressLimit = 255;
 constexpr int kNodixNumbers = 15;
 constexpr int kBoxes = 4;
 constexpr int kCircuits = 8;
@@ -319,11 +320,14 @@ void MappingWindow::addressTyped() {
     QString text = text2_->text();
     if (text.isEmpty())
         return;
-    if (!isNumericText(text))
-        text = plainNumber(numericValue(text));
-    // An address above the limit keeps its last two digits, as typing on over a full box does.
-    if (isNumericText(text) && numericValue(text) > kReceiverAddressLimit)
-        text = text.right(2);
+    // An address above 255 keeps its last two digits, as typing on over a full box does; a fraction the
+    // whole number in front of it. Each correction shortens the text or leaves a plain number.
+    for (int round = 0; round < 4; ++round) {
+        const std::optional<QString> corrected = correctedRoomAddressText(text);
+        if (!corrected)
+            break;
+        text = *corrected;
+    }
     if (text != text2_->text()) {
         text2_->setText(text);
         text2_->setCursorPosition(int(text.size()));
@@ -332,8 +336,9 @@ void MappingWindow::addressTyped() {
 }
 
 void MappingWindow::sendAddress(bool room, bool channel) {
-    if (room && isNumericText(text2_->text()))
-        sendCommandLine(QStringLiteral("ro:") + text2_->text());
+    // The room the box shows, in a form the unit reads as that room ("1e2" as 100).
+    if (const std::optional<RoomLine> line = room ? roomLineOf(text2_->text()) : std::nullopt)
+        sendCommandLine(line->line);
     if (channel && !nodixText_.isEmpty())
         sendCommandLine(QStringLiteral("ch:") + nodixText_);
 }

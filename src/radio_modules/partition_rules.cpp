@@ -17,20 +17,6 @@ constexpr int kOneJoined = 850;
 
 }  // namespace
 
-std::optional<QString> correctedMasterText(const QString& text) {
-    if (text.isEmpty())
-        return std::nullopt;
-    if (!isNumericText(text))
-        return plainNumber(numericValue(text));
-    // A fraction is no room either: the box keeps the whole number in front of it ("8.5" becomes "8"),
-    // so no line and no room box carries a fraction the units would read as that number.
-    if (const double value = numericValue(text); value != std::trunc(value))
-        return plainNumber(qint64(std::trunc(value)));
-    if (numericValue(text) > kHighestRoom)
-        return text.right(2);
-    return std::nullopt;
-}
-
 QString partitionRoomText(const QString& masterText, int room) {
     return spacedNumber(numericValue(masterText) + room + 1);
 }

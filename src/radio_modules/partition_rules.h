@@ -11,10 +11,6 @@ inline constexpr int kPartitionRooms = 3;
 inline constexpr int kPartitionWalls = 2;
 inline constexpr int kPartitionLinks = 3;  // rooms 1+2, rooms 2+3, all three
 
-// The master box's text after a change: the leading number of a text that is not a number, the whole
-// number in front of a fraction, the last two characters of a number above 255; nothing when the text
-// stands (or is empty).
-std::optional<QString> correctedMasterText(const QString& text);
 // Room box i (0..2) for the master box's text: master + i + 1 with one leading blank.
 QString partitionRoomText(const QString& masterText, int room);
 

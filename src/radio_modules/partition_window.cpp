@@ -10,6 +10,7 @@
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
+#include "room_address_box.h"
 #include "shell/control_panel.h"
 #include "shell/dilswitch_window.h"
 #include "shell/main_window.h"
@@ -206,7 +207,7 @@ void PartitionWindow::masterChanged() {
     const QString text = text1_->text();
     if (text.isEmpty())
         return;
-    if (const std::optional<QString> corrected = correctedMasterText(text)) {
+    if (const std::optional<QString> corrected = correctedRoomAddressText(text)) {
         text1_->setText(*corrected);  // runs this again
         text1_->setCursorPosition(int(text1_->text().size()));
         return;
@@ -246,13 +247,26 @@ void PartitionWindow::selectAllChannels() {
     channelChosen();
 }
 
+// An empty box (the window opened with no room in force) names no unit: read as room 0 it would identify
+// every controller of that room. It is refused as the master box is when it is left.
+bool PartitionWindow::identifiesAUnit(const QString& boxText) {
+    if (!boxText.isEmpty())
+        return true;
+    validateMaster();
+    return false;
+}
+
 // The typed master goes out as its number, so nothing but digits follows the command word.
 void PartitionWindow::command2Click() {
+    if (!identifiesAUnit(text1_->text()))
+        return;
     sendCommandLine(QStringLiteral("RO:") + plainNumber(numericValue(text1_->text())));
     sendCommandLine(QStringLiteral("com 8"));
 }
 
 void PartitionWindow::command1Click(int room) {
+    if (!identifiesAUnit(text2_[room]->text()))
+        return;
     sendCommandLine(QStringLiteral("RO:") + text2_[room]->text());
     sendCommandLine(QStringLiteral("com 8"));
 }

@@ -35,6 +35,8 @@ class PartitionWindow : public QWidget {
     void command5Click();           // Update Settings
     // Checks the master box as leaving it does; false when refused (the focus then stays).
     bool validateMaster();
+    // Whether an Ident may go to the unit a box names: an empty box names none and is refused.
+    bool identifiesAUnit(const QString& boxText);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

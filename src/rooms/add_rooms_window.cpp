@@ -104,14 +104,14 @@ void AddRoomsWindow::command1Click() {
         cmboRoomType_->setCurrentIndex(0);
     const QString numberText = txtNumber_->text();
     // Text without a number is refused like a number out of range: it is no room 0. So is text that only
-    // starts with one: "12abc" is no room 12.
-    const NumberReading number = readNumberText(numberText);
-    if (!number.isNumber() || number.value < 0 || number.value > kMaxRoomNumber) {
+    // starts with one, "12abc" being no room 12, and a fraction, as the room editor's number box refuses.
+    const std::optional<qint64> number = wholeNumberTextIn(numberText, 0, kMaxRoomNumber);
+    if (!number) {
         showMessage(QStringLiteral("Room number must be between 0 and  1000"), MessageButtons::Ok,
                     MessageIcon::Critical, QStringLiteral("Room"));
         return;
     }
-    const int room = static_cast<int>(roundHalfEven(number.value));
+    const int room = static_cast<int>(*number);
     QPointer<AddRoomsWindow> self(this);
     QPointer<ChannelWindow> channel = loadChannelWindow();
     if (!self)

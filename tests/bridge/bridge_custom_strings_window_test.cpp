@@ -116,15 +116,14 @@ TEST_F(BridgeCustomStringsWindowTest, SaveStoresTheRecordWithItsDestinationAndKe
     EXPECT_EQ(text(window, "txtLength"), " 7");
     EXPECT_EQ(window->currentRow(), 4);
 
-    // A box outside its range refuses the Save and names itself.
+    // A box outside its range refuses the Save, naming itself and its range as every number box does.
     type(window, "txtPort", QStringLiteral("65536"));
     click(window, QStringLiteral("cmdSave"));
     type(window, "txtPort", QStringLiteral("80"));
     type(window, "txtIpDot_2", QStringLiteral("x"));
     click(window, QStringLiteral("cmdSave"));
-    EXPECT_EQ(env.messages.texts(),
-              (QStringList{"The Port box must hold a whole number from 0 to 65535.",
-                           "The IP Address box 3 must hold a whole number from 0 to 255."}));
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Port must be a whole number from 0 to 65535.",
+                                                 "IP Address 3 must be a whole number from 0 to 255."}));
     EXPECT_EQ(storedString(5), padded(QStringLiteral("0907C0A80014A10F4F4E410D0A6F6B")));
 
     // 57 bytes: the first 56 are kept.

@@ -62,6 +62,10 @@ TEST(NumberText, NumericTextIsOneWholeNumber) {
                           Case{"&H", false},  Case{"&HG", false}, Case{"&O8", false}, Case{"1,5", false}}) {
         EXPECT_EQ(isNumericText(QString::fromLatin1(c.text)), c.numeric) << c.text;
     }
+    // Line breaks around the number are blanks too; a number too large to hold is a number, which every
+    // range check then refuses.
+    for (const char* numeric : {"\r\n12\n", "1e999", "-1e999", "&HFFFFFFFFFFFFFFFFFFFF"})
+        EXPECT_TRUE(isNumericText(QString::fromLatin1(numeric))) << numeric;
 }
 
 TEST(NumberText, HexValue) {

@@ -19,10 +19,12 @@
 #include "support/user_gestures.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -166,6 +168,27 @@ TEST_F(MappingWindowTest, PickingTypingAndIdentAddressTheUnit) {
     clearLines();
     press("Command3");
     EXPECT_EQ(lines(), QStringList({"ro:100", "ch:1", "com:8"}));
+}
+
+// A fraction typed into the address box keeps the whole number in front of it, and a whole number in
+// another form goes out as the number it is: the unit is addressed as the room the box shows, and a new
+// receiver stores that room, never a fraction the unit reads as the number in front or a rounded one.
+TEST_F(MappingWindowTest, TheAddressBoxAddressesAndStoresTheRoomItShows) {
+    ASSERT_NE(open(), nullptr);
+    auto* address = control<QLineEdit>("Text2");
+    test::retypeBox(address, QStringLiteral("4.7"));
+    EXPECT_EQ(address->text(), "4");
+    EXPECT_EQ(lines(), QStringList({"ro:4", "ro:4", "ro:4"}));
+    press("Command5");
+    EXPECT_EQ(mapRows().value(4), "4|3|||||||");
+
+    test::retypeBox(address, QString());
+    clearLines();
+    QGuiApplication::clipboard()->setText(QStringLiteral("1e2"));
+    QTest::keyClick(address, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(lines(), QStringList({"ro:100"}));
+    EXPECT_TRUE(test::clippedTexts(window()).isEmpty())
+        << test::clippedTexts(window()).join('\n').toStdString();
 }
 
 TEST_F(MappingWindowTest, EditsAddsDeletesAndNewReceiversReachMapData) {

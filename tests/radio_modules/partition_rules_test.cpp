@@ -1,6 +1,7 @@
 // The partition control unit's rules: the master box's corrections, its check when left, the switch
 // bytes, and the walls with the links they show.
 #include "partition_rules.h"
+#include "room_address_box.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@ TEST(PartitionRulesTest, TheMasterBoxKeepsOnlyANumberOfAtMost255) {
         {"-4.5", "-4"},
         {"0.4", "0"}};
     for (const auto& [typed, shown] : corrected)
-        EXPECT_EQ(correctedMasterText(QString::fromLatin1(typed)), QString::fromLatin1(shown)) << typed;
+        EXPECT_EQ(correctedRoomAddressText(QString::fromLatin1(typed)), QString::fromLatin1(shown)) << typed;
     for (const char* standing : {"", "8", " 8", "255", "-4", "8.0", "8.", "1e2"})
-        EXPECT_FALSE(correctedMasterText(QString::fromLatin1(standing))) << standing;
+        EXPECT_FALSE(correctedRoomAddressText(QString::fromLatin1(standing))) << standing;
     EXPECT_EQ(partitionRoomText(QStringLiteral("8"), 0), QStringLiteral(" 9"));
     EXPECT_EQ(partitionRoomText(QStringLiteral(" 56"), 2), QStringLiteral(" 59"));
 }

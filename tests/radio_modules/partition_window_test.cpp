@@ -237,6 +237,25 @@ TEST_F(PartitionWindowTest, IdentChannelsAndSwitchSettingsAddressTheUnitAndItsRo
     EXPECT_EQ(switches->roomText().trimmed(), QStringLiteral("12"));
 }
 
+// With no room in force the window opens with an empty master box and empty room boxes: Ident names no
+// unit then, and is refused as the box is when it is left, never sent as room 0, every controller of it.
+TEST_F(PartitionWindowTest, IdentWithNoMasterAddressIsRefusedAndSendsNothing) {
+    setConfig(QStringLiteral("Room"), QString());
+    open(QString());
+    ASSERT_EQ(master()->text(), QString());
+    ASSERT_EQ(roomTexts(), (QStringList{"", "", ""}));
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+    for (const QString& ident : {QStringLiteral("Command2"), QStringLiteral("Command1_0")}) {
+        SCOPED_TRACE(ident.toStdString());
+        env.messages.clear();
+        clearLines();
+        press(ident);
+        EXPECT_EQ(lines(), QStringList());
+        EXPECT_EQ(env.messages.texts(), QStringList{"Value must be between 4 and 255"});
+        EXPECT_TRUE(master()->hasFocus());
+    }
+}
+
 TEST_F(PartitionWindowTest, WallsOpenOnTheClockAndShowTheirLinks) {
     PartitionWindow* partition = open(QStringLiteral("8"));
     EXPECT_EQ(linksShown(), (QList<bool>{false, false, false}));

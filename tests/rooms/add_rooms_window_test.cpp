@@ -130,9 +130,11 @@ TEST_F(AddRoomsWindowTest, NumberingModesAndTheWrap) {
                                        "254|New Room|0|5555555555555555", "2|New Room|0|5555555555555555"}));
 }
 
-TEST_F(AddRoomsWindowTest, NumbersOutOfRangeAreRefusedAndFractionsRounded) {
+// A fraction is no room number either, as the room editor's own number box refuses it: no room is
+// stored under a number the box does not show.
+TEST_F(AddRoomsWindowTest, NumbersOutOfRangeAndFractionsAreRefused) {
     openAddRooms();
-    for (const char* refused : {"-3", "1001", "-0.5"}) {
+    for (const char* refused : {"-3", "1001", "-0.5", "12.5", "12.7", "0.4"}) {
         SCOPED_TRACE(refused);
         env.messages.clear();
         typeNumber(QString::fromLatin1(refused));
@@ -141,7 +143,7 @@ TEST_F(AddRoomsWindowTest, NumbersOutOfRangeAreRefusedAndFractionsRounded) {
         EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Room"));
     }
     EXPECT_TRUE(roomRows().isEmpty());
-    typeNumber(QStringLiteral("12.5"));
+    typeNumber(QStringLiteral("12"));
     add();
     typeNumber(QStringLiteral("1000"));
     add();
