@@ -9,6 +9,7 @@
 #include "common/twips_placement.h"
 #include "common/wall_clock.h"
 #include "common/window_registry.h"
+#include "link/device_exchange.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "maintenance/bootloader_callers.h"
@@ -316,6 +317,11 @@ void Tz4SetupWindow::showSunTimes(const QString& dawn, const QString& dusk) {
 void Tz4SetupWindow::refresh() {
     if (busy_)
         return;
+    // Each answer is read where it stands in the sequence: nothing else may send between the queries,
+    // and a refresh asked for while another transfer runs reads nothing and changes nothing.
+    const DeviceExchangeScope sequence;
+    if (!sequence.acquired())
+        return;
     QPointer<Tz4SetupWindow> self(this);
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
     hideSunTimes();
@@ -367,6 +373,9 @@ void Tz4SetupWindow::refresh() {
 void Tz4SetupWindow::command1Click() {
     if (busy_)
         return;
+    const DeviceExchangeScope sequence;
+    if (!sequence.acquired())
+        return;
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
     hideSunTimes();
     const QStringList lines = setTimeLines(localDateTime(), check1_->isChecked(), check2_->isChecked());
@@ -378,6 +387,9 @@ void Tz4SetupWindow::command1Click() {
 
 void Tz4SetupWindow::command2Click() {
     if (busy_)
+        return;
+    const DeviceExchangeScope sequence;
+    if (!sequence.acquired())
         return;
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
     // A box whose whole text is no number of its range is refused before anything is sent: the clock

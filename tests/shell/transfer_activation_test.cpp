@@ -11,6 +11,7 @@
 #include "link/uploading_dialog.h"
 #include "main_window_fixture.h"
 #include "program_subsystems.h"
+#include "sim_clock_setup.h"
 #include "sim_device_memory.h"
 #include "sim_time_clock.h"
 #include "support/clipped_text.h"
@@ -94,6 +95,13 @@ class TransferActivationTest : public test::MainWindowFixture {
                 }};
     }
 
+    // Each text box of `window` as "<name>=<text>".
+    static QStringList boxTexts(const QWidget* window) {
+        QStringList texts;
+        for (const QLineEdit* box : window->findChildren<QLineEdit*>())
+            texts << box->objectName() + QLatin1Char('=') + box->text();
+        return texts;
+    }
     static QWidget* window(const QString& name) {
         for (QWidget* loaded : WindowRegistry::loadedWindows()) {
             if (loaded->objectName() == name)
@@ -466,6 +474,69 @@ TEST_F(TransferActivationTest, ASecondTransferStartedMeanwhileSendsNothingAndLea
     EXPECT_TRUE(eventsEnabled);
     EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
     EXPECT_TRUE(gTransferOk);
+}
+
+// The time clock's setup window reads each of the clock's answers where it stands in its sequence of
+// queries. Its Refresh clicked while Refresh Room runs reads nothing: its boxes keep what the clock gave
+// them, not the room upload's answers, and nothing of it goes into the transfer.
+TEST_F(TransferActivationTest, TheClockSetupsRefreshClickedMeanwhileKeepsItsBoxes) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    QWidget* setup = window(QStringLiteral("TZ4Setup"));
+    ASSERT_NE(setup, nullptr);
+    const auto boxes = [setup] { return boxTexts(setup); };
+    const QStringList shown = boxes();
+    ASSERT_TRUE(shown.contains(QStringLiteral("Text4=51"))) << shown.join(u' ').toStdString();
+    const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
+    activate(QStringLiteral("Channel"));
+    const Wire untouched = run(start);
+    ASSERT_GT(untouched.during.size(), 30);
+
+    QStringList duringTransfer;
+    activate(QStringLiteral("Channel"));
+    const Wire clicked = run(start, {{9, [&] {
+                                          clickNow(QStringLiteral("TZ4Setup"), QStringLiteral("cmdRefresh"));
+                                          duringTransfer = boxes();
+                                      }}});
+    ASSERT_EQ(clicked.gesturesLeft, 0);
+    EXPECT_EQ(clicked.during, untouched.during);
+    EXPECT_EQ(duringTransfer, shown);
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+    EXPECT_TRUE(gTransferOk);
+    EXPECT_EQ(test::clippedTexts(setup), QStringList());
+}
+
+// Its own Refresh is such a sequence too. The main window activated while it runs (a click on its title
+// bar) sends its channel and room lines once the refresh has ended, not between a query and its answer,
+// and the boxes show what the clock answered.
+TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsRefreshSendsAfterIt) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    QWidget* setup = window(QStringLiteral("TZ4Setup"));
+    ASSERT_NE(setup, nullptr);
+    const QStringList shown = boxTexts(setup);
+    ASSERT_TRUE(shown.contains(QStringLiteral("Text4=51"))) << shown.join(u' ').toStdString();
+    activate(QStringLiteral("KIVO"));
+    bool clicked = false;
+    cable.sim.addCommandHandler([&clicked](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("time") && !std::exchange(clicked, true))
+            QTimer::singleShot(0, [] { window(QStringLiteral("KIVO"))->activateWindow(); });
+        return std::nullopt;
+    });
+    cable.sim.clearReceived();
+    cable.sim.setFault(sim::Fault::LatePrompt, kLateMs);
+    // Its activation refreshes it.
+    activate(QStringLiteral("TZ4Setup"));
+    waitFor([] { return false; }, 30000);
+    cable.sim.clearFaults();
+    ASSERT_TRUE(clicked);
+    const QStringList lines = cable.sim.receivedLines();
+    const QStringList queries{"Ver", "time", "cal", "lat", "adj", "dst", "st 1"};
+    EXPECT_EQ(lines.mid(0, queries.size()), queries);
+    EXPECT_EQ(lines.mid(queries.size()), (QStringList{"ch:ALL", "ro:4"}));
+    EXPECT_EQ(boxTexts(setup), shown);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(setup), QStringList());
 }
 
 // The room editor's question "Save Changes to Sliders?" (a scene chosen over a level not stored), asked
