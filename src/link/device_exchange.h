@@ -23,6 +23,4 @@ class DeviceExchangeScope {
     bool acquired_;
 };
 
-bool isDeviceExchangeRunning();
-
 }  // namespace kestal
