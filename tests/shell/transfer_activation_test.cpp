@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 using namespace kestal;
 
@@ -537,6 +538,55 @@ TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsRefresh
     EXPECT_EQ(boxTexts(setup), shown);
     EXPECT_EQ(env.messages.texts(), QStringList());
     EXPECT_EQ(test::clippedTexts(setup), QStringList());
+}
+
+// Set Time and Update Location Data are such sequences as well: the main window activated once the
+// first of their lines has gone out sends its channel and room lines after their last one.
+TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsSettingsSendsAfterThem) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    activate(QStringLiteral("TZ4Setup"));
+    waitFor([] { return false; }, 30000);
+    const struct {
+        const char* button;
+        QStringList linesStartWith;
+    } cases[] = {
+        {"Command1", {"hr ", "min ", "sec ", "day ", "month ", "year ", "DST="}},
+        {"Command2", {"LAT=", "adj="}},
+    };
+    // The first line of the sequence under test, and whether the main window was activated at it (shared
+    // with the installation, which outlives the test's body).
+    struct Watch {
+        QString first;
+        bool activated = false;
+    };
+    const auto watch = std::make_shared<Watch>();
+    cable.sim.addCommandHandler([watch](const QString& line) -> std::optional<QString> {
+        if (!watch->first.isEmpty() && line.startsWith(watch->first) &&
+            !std::exchange(watch->activated, true))
+            QTimer::singleShot(0, [] { window(QStringLiteral("KIVO"))->activateWindow(); });
+        return std::nullopt;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        *watch = {c.linesStartWith.first(), false};
+        cable.sim.clearReceived();
+        cable.sim.setFault(sim::Fault::LatePrompt, kLateMs);
+        clickNow(QStringLiteral("TZ4Setup"), QString::fromLatin1(c.button));
+        waitFor([] { return false; }, 30000);
+        cable.sim.clearFaults();
+        ASSERT_TRUE(watch->activated);
+        const QStringList lines = cable.sim.receivedLines();
+        const qsizetype count = c.linesStartWith.size();
+        ASSERT_EQ(lines.size(), count + 2) << lines.join(u' ').toStdString();
+        for (qsizetype i = 0; i < count; ++i)
+            EXPECT_TRUE(lines[i].startsWith(c.linesStartWith[i])) << lines.join(u' ').toStdString();
+        EXPECT_EQ(lines.mid(count), (QStringList{"ch:ALL", "ro:4"}));
+        activate(QStringLiteral("TZ4Setup"));
+        waitFor([] { return false; }, 30000);
+    }
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("TZ4Setup"))), QStringList());
 }
 
 // The room editor's question "Save Changes to Sliders?" (a scene chosen over a level not stored), asked
