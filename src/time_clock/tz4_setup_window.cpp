@@ -6,6 +6,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/wall_clock.h"
 #include "common/window_registry.h"
@@ -315,12 +316,8 @@ void Tz4SetupWindow::showSunTimes(const QString& dawn, const QString& dusk) {
 }
 
 void Tz4SetupWindow::refresh() {
-    if (busy_)
-        return;
-    // Each answer is read where it stands in the sequence: nothing else may send between the queries,
-    // and a refresh asked for while another transfer runs reads nothing and changes nothing.
-    const DeviceExchangeScope sequence;
-    if (!sequence.acquired())
+    // A refresh clicked while another transfer runs reads nothing and changes nothing.
+    if (busy_ || TransferActivity::turnAwayStray())
         return;
     QPointer<Tz4SetupWindow> self(this);
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
@@ -333,6 +330,11 @@ void Tz4SetupWindow::refresh() {
         text1_->setText(kNotDetectedText);
         return;
     }
+    // Each answer is read where it stands in the sequence: nothing else may send between the queries. The
+    // version check before them talks to the web only, and holds up no other window's lines.
+    const DeviceExchangeScope sequence;
+    if (!sequence.acquired())
+        return;
     if (!exchange(kClockVersionQuery))
         return;
     text1_->setText(clockVersionText(gLastLine, gTimeClockVersion));

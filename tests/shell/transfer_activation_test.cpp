@@ -3,6 +3,7 @@
 // and a time-clock events upload are exactly those of a run nobody touched; what the window that was
 // active at the end sends on its activation follows the transfer.
 #include "../database/database_test_support.h"
+#include "common/settings.h"
 #include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -10,11 +11,13 @@
 #include "link/link_state.h"
 #include "link/uploading_dialog.h"
 #include "main_window_fixture.h"
+#include "maintenance/web_settings.h"
 #include "program_subsystems.h"
 #include "sim_clock_setup.h"
 #include "sim_device_memory.h"
 #include "sim_time_clock.h"
 #include "support/clipped_text.h"
+#include "support/loopback_http_server.h"
 #include "support/user_gestures.h"
 
 #include <QAbstractButton>
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -478,16 +482,26 @@ TEST_F(TransferActivationTest, ASecondTransferStartedMeanwhileSendsNothingAndLea
 }
 
 // The time clock's setup window reads each of the clock's answers where it stands in its sequence of
-// queries. Its Refresh clicked while Refresh Room runs reads nothing: its boxes keep what the clock gave
-// them, not the room upload's answers, and nothing of it goes into the transfer.
-TEST_F(TransferActivationTest, TheClockSetupsRefreshClickedMeanwhileKeepsItsBoxes) {
+// queries. Its Refresh clicked while Refresh Room runs reads nothing and changes nothing: its boxes keep
+// what the clock gave them, not the room upload's answers, its dawn and dusk stay shown, and nothing of
+// it goes into the transfer.
+TEST_F(TransferActivationTest, TheClockSetupsRefreshClickedMeanwhileKeepsWhatItShows) {
     const sim::SimClockSetup clockSetup(cable.sim);
     clockEvents();
     QWidget* setup = window(QStringLiteral("TZ4Setup"));
     ASSERT_NE(setup, nullptr);
-    const auto boxes = [setup] { return boxTexts(setup); };
+    // Its boxes, and its labels that are shown.
+    const auto boxes = [setup] {
+        QStringList texts = boxTexts(setup);
+        for (const QLabel* label : setup->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                texts << label->objectName() + QLatin1Char('=') + label->text();
+        }
+        return texts;
+    };
     const QStringList shown = boxes();
     ASSERT_TRUE(shown.contains(QStringLiteral("Text4=51"))) << shown.join(u' ').toStdString();
+    ASSERT_TRUE(shown.contains(QStringLiteral("Label8=Dawn time 07:45"))) << shown.join(u' ').toStdString();
     const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
     activate(QStringLiteral("Channel"));
     const Wire untouched = run(start);
@@ -538,6 +552,35 @@ TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsRefresh
     EXPECT_EQ(boxTexts(setup), shown);
     EXPECT_EQ(env.messages.texts(), QStringList());
     EXPECT_EQ(test::clippedTexts(setup), QStringList());
+}
+
+// The version check that begins its Refresh talks to the web, not to the installation: while the web
+// server keeps it waiting, the main window activated meanwhile sends its channel and room lines at once,
+// and the clock's queries follow the check.
+TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsVersionCheckSendsAtOnce) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    test::LoopbackHttpServer web;
+    test::HttpResponse silent;
+    silent.silent = true;
+    web.serve(QStringLiteral("/software/Versions.csv"), silent);
+    setSetting(QString::fromLatin1(kWebServerUrlKey), web.baseUrl());
+    bool asked = false;
+    web.onRequest = [&asked](const test::HttpRequest&) {
+        if (!std::exchange(asked, true))
+            QTimer::singleShot(0, [] { window(QStringLiteral("KIVO"))->activateWindow(); });
+    };
+    activate(QStringLiteral("KIVO"));
+    cable.sim.clearReceived();
+    // Its activation refreshes it.
+    activate(QStringLiteral("TZ4Setup"));
+    waitFor([] { return false; }, 30000);
+    web.onRequest = nullptr;
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(cable.sim.receivedLines(),
+              (QStringList{"ch:ALL", "ro:4", "Ver", "time", "cal", "lat", "adj", "dst", "st 1"}));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("TZ4Setup"))), QStringList());
 }
 
 // Set Time and Update Location Data are such sequences as well: the main window activated once the
