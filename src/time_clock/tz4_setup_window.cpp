@@ -388,18 +388,20 @@ void Tz4SetupWindow::command1Click() {
 }
 
 void Tz4SetupWindow::command2Click() {
-    if (busy_)
-        return;
-    const DeviceExchangeScope sequence;
-    if (!sequence.acquired())
+    // Clicked while another transfer runs, it sends nothing and refuses nothing.
+    if (busy_ || TransferActivity::turnAwayStray())
         return;
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
     // A box whose whole text is no number of its range is refused before anything is sent: the clock
-    // would get 0, the number the text starts with, or no latitude at all.
+    // would get 0, the number the text starts with, or no latitude at all. No exchange runs while the
+    // refusal is up.
     const std::optional<double> latitude = locationNumber(text4_, kLatitudeBox);
     if (!latitude)
         return;
     if (!compensateLongitude())
+        return;
+    const DeviceExchangeScope sequence;
+    if (!sequence.acquired())
         return;
     hideSunTimes();
     const QStringList lines = locationLines(*latitude, numericValue(text6_->text()));

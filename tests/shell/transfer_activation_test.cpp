@@ -521,6 +521,35 @@ TEST_F(TransferActivationTest, TheClockSetupsRefreshClickedMeanwhileKeepsWhatItS
     EXPECT_EQ(test::clippedTexts(setup), QStringList());
 }
 
+// Its Update Location Data clicked while Refresh Room runs, with a latitude that is no number, is turned
+// away as a whole: the user is told to wait, not that the latitude is refused, and nothing of it goes
+// into the transfer.
+TEST_F(TransferActivationTest, TheClockSetupsLocationClickedMeanwhileIsOnlyTurnedAway) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    QWidget* setup = window(QStringLiteral("TZ4Setup"));
+    ASSERT_NE(setup, nullptr);
+    auto* latitude = setup->findChild<QLineEdit*>(QStringLiteral("Text4"));
+    ASSERT_NE(latitude, nullptr);
+    activate(QStringLiteral("TZ4Setup"));
+    QTest::mouseClick(latitude, Qt::LeftButton);
+    latitude->selectAll();
+    QTest::keyClicks(latitude, QStringLiteral("abc"));
+    const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
+    activate(QStringLiteral("Channel"));
+    const Wire untouched = run(start);
+    ASSERT_GT(untouched.during.size(), 30);
+    env.messages.clear();
+
+    activate(QStringLiteral("Channel"));
+    const Wire clicked = run(start, {click(9, QStringLiteral("TZ4Setup"), QStringLiteral("Command2"))});
+    ASSERT_EQ(clicked.gesturesLeft, 0);
+    EXPECT_EQ(clicked.during, untouched.during);
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+    EXPECT_TRUE(gTransferOk);
+    EXPECT_EQ(test::clippedTexts(setup), QStringList());
+}
+
 // Its own Refresh is such a sequence too. The main window activated while it runs (a click on its title
 // bar) sends its channel and room lines once the refresh has ended, not between a query and its answer,
 // and the boxes show what the clock answered.
@@ -630,6 +659,40 @@ TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsSetting
     }
     EXPECT_EQ(env.messages.texts(), QStringList());
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("TZ4Setup"))), QStringList());
+}
+
+// Update Location Data with a latitude that is no number is refused before anything goes to the clock:
+// while its box "Latitude must be a number from -90 to 90." is up, no exchange runs, and the main window
+// activated then sends its channel and room lines at once.
+TEST_F(TransferActivationTest, TheMainWindowActivatedWhileTheClockSetupRefusesALocationSendsAtOnce) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    activate(QStringLiteral("TZ4Setup"));
+    waitFor([] { return false; }, 30000);
+    QWidget* setup = window(QStringLiteral("TZ4Setup"));
+    auto* latitude = setup->findChild<QLineEdit*>(QStringLiteral("Text4"));
+    ASSERT_NE(latitude, nullptr);
+    QTest::mouseClick(latitude, Qt::LeftButton);
+    latitude->selectAll();
+    QTest::keyClicks(latitude, QStringLiteral("abc"));
+    cable.sim.clearReceived();
+    env.messages.clear();
+    // What reached the installation while the box was up, the main window activated meanwhile.
+    QStringList whileRefused;
+    env.messages.onShow = [this, &whileRefused](const MessageRequest&) {
+        QWidget* main = window(QStringLiteral("KIVO"));
+        main->activateWindow();
+        waitFor([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 1000);
+        waitFor([] { return false; }, 2000);
+        whileRefused = cable.sim.receivedLines();
+    };
+    clickNow(QStringLiteral("TZ4Setup"), QStringLiteral("Command2"));
+    waitFor([] { return false; }, 30000);
+    env.messages.onShow = nullptr;
+    EXPECT_EQ(env.messages.texts(), QStringList{"Latitude must be a number from -90 to 90."});
+    EXPECT_EQ(whileRefused, (QStringList{"ch:ALL", "ro:4"}));
+    EXPECT_EQ(cable.sim.receivedLines(), (QStringList{"ch:ALL", "ro:4"}));
+    EXPECT_EQ(test::clippedTexts(setup), QStringList());
 }
 
 // The room editor's question "Save Changes to Sliders?" (a scene chosen over a level not stored), asked
