@@ -100,6 +100,15 @@ class TransferActivationTest : public test::MainWindowFixture {
                 }};
     }
 
+    // A text box of `window` clicked, its text selected and `text` typed over it.
+    static void retype(const QString& windowName, const QString& boxName, const QString& text) {
+        QWidget* target = window(windowName);
+        auto* box = target ? target->findChild<QLineEdit*>(boxName) : nullptr;
+        ASSERT_NE(box, nullptr) << windowName.toStdString() << " " << boxName.toStdString();
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
     // Each text box of `window` as "<name>=<text>".
     static QStringList boxTexts(const QWidget* window) {
         QStringList texts;
@@ -154,6 +163,21 @@ class TransferActivationTest : public test::MainWindowFixture {
         recording_ = nullptr;
         wire.gesturesLeft = int(pending_.size());
         return wire;
+    }
+
+    // Refresh Room run as nobody touched it, then again with `act` done once the installation has taken
+    // nine of its lines: the second sends what the first did while it runs, and ends well.
+    void expectRefreshRoomUnchangedBy(const std::function<void()>& act) {
+        const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
+        activate(QStringLiteral("Channel"));
+        const Wire untouched = run(start);
+        ASSERT_GT(untouched.during.size(), 30);
+        env.messages.clear();
+        activate(QStringLiteral("Channel"));
+        const Wire touched = run(start, {{9, act}});
+        ASSERT_EQ(touched.gesturesLeft, 0);
+        EXPECT_EQ(touched.during, untouched.during);
+        EXPECT_TRUE(gTransferOk);
     }
 
     void record(const QString& line) {
@@ -502,22 +526,13 @@ TEST_F(TransferActivationTest, TheClockSetupsRefreshClickedMeanwhileKeepsWhatItS
     const QStringList shown = boxes();
     ASSERT_TRUE(shown.contains(QStringLiteral("Text4=51"))) << shown.join(u' ').toStdString();
     ASSERT_TRUE(shown.contains(QStringLiteral("Label8=Dawn time 07:45"))) << shown.join(u' ').toStdString();
-    const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
-    activate(QStringLiteral("Channel"));
-    const Wire untouched = run(start);
-    ASSERT_GT(untouched.during.size(), 30);
-
     QStringList duringTransfer;
-    activate(QStringLiteral("Channel"));
-    const Wire clicked = run(start, {{9, [&] {
-                                          clickNow(QStringLiteral("TZ4Setup"), QStringLiteral("cmdRefresh"));
-                                          duringTransfer = boxes();
-                                      }}});
-    ASSERT_EQ(clicked.gesturesLeft, 0);
-    EXPECT_EQ(clicked.during, untouched.during);
+    expectRefreshRoomUnchangedBy([&] {
+        clickNow(QStringLiteral("TZ4Setup"), QStringLiteral("cmdRefresh"));
+        duringTransfer = boxes();
+    });
     EXPECT_EQ(duringTransfer, shown);
     EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
-    EXPECT_TRUE(gTransferOk);
     EXPECT_EQ(test::clippedTexts(setup), QStringList());
 }
 
@@ -529,24 +544,10 @@ TEST_F(TransferActivationTest, TheClockSetupsLocationClickedMeanwhileIsOnlyTurne
     clockEvents();
     QWidget* setup = window(QStringLiteral("TZ4Setup"));
     ASSERT_NE(setup, nullptr);
-    auto* latitude = setup->findChild<QLineEdit*>(QStringLiteral("Text4"));
-    ASSERT_NE(latitude, nullptr);
     activate(QStringLiteral("TZ4Setup"));
-    QTest::mouseClick(latitude, Qt::LeftButton);
-    latitude->selectAll();
-    QTest::keyClicks(latitude, QStringLiteral("abc"));
-    const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
-    activate(QStringLiteral("Channel"));
-    const Wire untouched = run(start);
-    ASSERT_GT(untouched.during.size(), 30);
-    env.messages.clear();
-
-    activate(QStringLiteral("Channel"));
-    const Wire clicked = run(start, {click(9, QStringLiteral("TZ4Setup"), QStringLiteral("Command2"))});
-    ASSERT_EQ(clicked.gesturesLeft, 0);
-    EXPECT_EQ(clicked.during, untouched.during);
+    retype(QStringLiteral("TZ4Setup"), QStringLiteral("Text4"), QStringLiteral("abc"));
+    expectRefreshRoomUnchangedBy([] { clickNow(QStringLiteral("TZ4Setup"), QStringLiteral("Command2")); });
     EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
-    EXPECT_TRUE(gTransferOk);
     EXPECT_EQ(test::clippedTexts(setup), QStringList());
 }
 
@@ -670,11 +671,7 @@ TEST_F(TransferActivationTest, TheMainWindowActivatedWhileTheClockSetupRefusesAL
     activate(QStringLiteral("TZ4Setup"));
     waitFor([] { return false; }, 30000);
     QWidget* setup = window(QStringLiteral("TZ4Setup"));
-    auto* latitude = setup->findChild<QLineEdit*>(QStringLiteral("Text4"));
-    ASSERT_NE(latitude, nullptr);
-    QTest::mouseClick(latitude, Qt::LeftButton);
-    latitude->selectAll();
-    QTest::keyClicks(latitude, QStringLiteral("abc"));
+    retype(QStringLiteral("TZ4Setup"), QStringLiteral("Text4"), QStringLiteral("abc"));
     cable.sim.clearReceived();
     env.messages.clear();
     // What reached the installation while the box was up, the main window activated meanwhile.
