@@ -13,7 +13,6 @@
 #include "common/project_database.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
-#include "link/device_exchange.h"
 #include "link/link_hooks.h"
 #include "link/transfer_guard.h"
 #include "maintenance/version_check.h"
@@ -170,8 +169,9 @@ void BridgeWindow::formLoad() {
 }
 
 void BridgeWindow::formActivate() {
-    // A query sent in the middle of a block exchange would break it.
-    if (transferRunning_ || isDeviceExchangeRunning())
+    // A query sent in the middle of a block exchange would break it (while one runs, the activation is
+    // held until it has ended).
+    if (transferRunning_)
         return;
     QPointer<BridgeWindow> self(this);
     refreshStatus();

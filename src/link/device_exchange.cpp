@@ -29,8 +29,4 @@ DeviceExchangeScope::~DeviceExchangeScope() {
     TransferActivity::end();
 }
 
-bool isDeviceExchangeRunning() {
-    return gExchangeRunning;
-}
-
 }  // namespace kestal

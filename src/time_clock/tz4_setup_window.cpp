@@ -6,9 +6,11 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/wall_clock.h"
 #include "common/window_registry.h"
+#include "link/device_exchange.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "maintenance/bootloader_callers.h"
@@ -314,7 +316,8 @@ void Tz4SetupWindow::showSunTimes(const QString& dawn, const QString& dusk) {
 }
 
 void Tz4SetupWindow::refresh() {
-    if (busy_)
+    // A refresh clicked while another transfer runs reads nothing and changes nothing.
+    if (busy_ || TransferActivity::turnAwayStray())
         return;
     QPointer<Tz4SetupWindow> self(this);
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
@@ -327,6 +330,11 @@ void Tz4SetupWindow::refresh() {
         text1_->setText(kNotDetectedText);
         return;
     }
+    // Each answer is read where it stands in the sequence: nothing else may send between the queries. The
+    // version check before them talks to the web only, and holds up no other window's lines.
+    const DeviceExchangeScope sequence;
+    if (!sequence.acquired())
+        return;
     if (!exchange(kClockVersionQuery))
         return;
     text1_->setText(clockVersionText(gLastLine, gTimeClockVersion));
@@ -367,6 +375,9 @@ void Tz4SetupWindow::refresh() {
 void Tz4SetupWindow::command1Click() {
     if (busy_)
         return;
+    const DeviceExchangeScope sequence;
+    if (!sequence.acquired())
+        return;
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
     hideSunTimes();
     const QStringList lines = setTimeLines(localDateTime(), check1_->isChecked(), check2_->isChecked());
@@ -377,15 +388,20 @@ void Tz4SetupWindow::command1Click() {
 }
 
 void Tz4SetupWindow::command2Click() {
-    if (busy_)
+    // Clicked while another transfer runs, it sends nothing and refuses nothing.
+    if (busy_ || TransferActivity::turnAwayStray())
         return;
     SequenceScope scope(this, [this](bool busy) { setBusy(busy); });
     // A box whose whole text is no number of its range is refused before anything is sent: the clock
-    // would get 0, the number the text starts with, or no latitude at all.
+    // would get 0, the number the text starts with, or no latitude at all. No exchange runs while the
+    // refusal is up.
     const std::optional<double> latitude = locationNumber(text4_, kLatitudeBox);
     if (!latitude)
         return;
     if (!compensateLongitude())
+        return;
+    const DeviceExchangeScope sequence;
+    if (!sequence.acquired())
         return;
     hideSunTimes();
     const QStringList lines = locationLines(*latitude, numericValue(text6_->text()));

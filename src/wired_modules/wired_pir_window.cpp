@@ -7,7 +7,6 @@
 #include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
-#include "link/device_exchange.h"
 #include "link/wired_bus.h"
 #include "map_template_panel.h"
 #include "pir_auto_off.h"
@@ -15,7 +14,6 @@
 #include "pir_live_status.h"
 #include "pir_map_entry_codec.h"
 #include "pir_status_widgets.h"
-#include "upload_runner.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -201,9 +199,9 @@ bool WiredPirWindow::readSettingsMatch() const {
 
 bool WiredPirWindow::liveReadBlocked() const {
     // Status bytes must never mix into another exchange, nor an exchange into a transfer's steps (of any
-    // window: a module upload's address and data lines as much as this window's own).
-    return TransferActivity::isRunning() || isDeviceExchangeRunning() || isWiredUploadRunning() ||
-           transferRunning();
+    // window: a module upload's address and data lines as much as this window's own). Every exchange and
+    // upload marks itself as a transfer.
+    return TransferActivity::isRunning() || transferRunning();
 }
 
 void WiredPirWindow::showLiveStatus() {

@@ -17,8 +17,6 @@ namespace kestal {
 
 namespace {
 
-bool gUploadRunning = false;
-
 // Disables the caller and the main window for the upload's time, whatever way it ends, and guards the
 // caller meanwhile. end() enables them again and then gives the notice of an upload cut short; the
 // destructor, for an upload left without end(), only enables them.
@@ -27,7 +25,6 @@ class UploadScope {
     UploadScope(const UploadPlan& plan, QWidget* caller)
         : caller_(caller), showProgress_(plan.showProgress), guard_({caller}) {
         guard_.setCutNotice(plan.cutNotice);
-        gUploadRunning = true;
         setEnabled(false);
         if (showProgress_)
             showWiredProgress(plan.caption, plan.maximum);
@@ -50,7 +47,6 @@ class UploadScope {
         setEnabled(true);
         if (showProgress_)
             endWiredProgress();
-        gUploadRunning = false;
     }
     void setEnabled(bool enabled) {
         if (caller_)
@@ -81,10 +77,6 @@ bool write(const WiredWrite& step) {
 }
 
 }  // namespace
-
-bool isWiredUploadRunning() {
-    return gUploadRunning;
-}
 
 UploadResult runUpload(const UploadPlan& plan, QWidget* caller) {
     if (plan.refusal)

@@ -15,7 +15,4 @@ enum class UploadResult { Done, Cancelled, Failed };
 // `caller` (when given) is the window that started the upload: disabled meanwhile, and guarded.
 UploadResult runUpload(const UploadPlan& plan, QWidget* caller = nullptr);
 
-// Whether an upload runs: its writes leave the bus free between them, so periodic reads ask this too.
-bool isWiredUploadRunning();
-
 }  // namespace kestal

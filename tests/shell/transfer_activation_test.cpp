@@ -3,6 +3,7 @@
 // and a time-clock events upload are exactly those of a run nobody touched; what the window that was
 // active at the end sends on its activation follows the transfer.
 #include "../database/database_test_support.h"
+#include "common/settings.h"
 #include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -10,10 +11,13 @@
 #include "link/link_state.h"
 #include "link/uploading_dialog.h"
 #include "main_window_fixture.h"
+#include "maintenance/web_settings.h"
 #include "program_subsystems.h"
+#include "sim_clock_setup.h"
 #include "sim_device_memory.h"
 #include "sim_time_clock.h"
 #include "support/clipped_text.h"
+#include "support/loopback_http_server.h"
 #include "support/user_gestures.h"
 
 #include <QAbstractButton>
@@ -21,11 +25,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 using namespace kestal;
 
@@ -94,6 +100,22 @@ class TransferActivationTest : public test::MainWindowFixture {
                 }};
     }
 
+    // A text box of `window` clicked, its text selected and `text` typed over it.
+    static void retype(const QString& windowName, const QString& boxName, const QString& text) {
+        QWidget* target = window(windowName);
+        auto* box = target ? target->findChild<QLineEdit*>(boxName) : nullptr;
+        ASSERT_NE(box, nullptr) << windowName.toStdString() << " " << boxName.toStdString();
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    // Each text box of `window` as "<name>=<text>".
+    static QStringList boxTexts(const QWidget* window) {
+        QStringList texts;
+        for (const QLineEdit* box : window->findChildren<QLineEdit*>())
+            texts << box->objectName() + QLatin1Char('=') + box->text();
+        return texts;
+    }
     static QWidget* window(const QString& name) {
         for (QWidget* loaded : WindowRegistry::loadedWindows()) {
             if (loaded->objectName() == name)
@@ -141,6 +163,21 @@ class TransferActivationTest : public test::MainWindowFixture {
         recording_ = nullptr;
         wire.gesturesLeft = int(pending_.size());
         return wire;
+    }
+
+    // Refresh Room run as nobody touched it, then again with `act` done once the installation has taken
+    // nine of its lines: the second sends what the first did while it runs, and ends well.
+    void expectRefreshRoomUnchangedBy(const std::function<void()>& act) {
+        const auto start = [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); };
+        activate(QStringLiteral("Channel"));
+        const Wire untouched = run(start);
+        ASSERT_GT(untouched.during.size(), 30);
+        env.messages.clear();
+        activate(QStringLiteral("Channel"));
+        const Wire touched = run(start, {{9, act}});
+        ASSERT_EQ(touched.gesturesLeft, 0);
+        EXPECT_EQ(touched.during, untouched.during);
+        EXPECT_TRUE(gTransferOk);
     }
 
     void record(const QString& line) {
@@ -466,6 +503,193 @@ TEST_F(TransferActivationTest, ASecondTransferStartedMeanwhileSendsNothingAndLea
     EXPECT_TRUE(eventsEnabled);
     EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
     EXPECT_TRUE(gTransferOk);
+}
+
+// The time clock's setup window reads each of the clock's answers where it stands in its sequence of
+// queries. Its Refresh clicked while Refresh Room runs reads nothing and changes nothing: its boxes keep
+// what the clock gave them, not the room upload's answers, its dawn and dusk stay shown, and nothing of
+// it goes into the transfer.
+TEST_F(TransferActivationTest, TheClockSetupsRefreshClickedMeanwhileKeepsWhatItShows) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    QWidget* setup = window(QStringLiteral("TZ4Setup"));
+    ASSERT_NE(setup, nullptr);
+    // Its boxes, and its labels that are shown.
+    const auto boxes = [setup] {
+        QStringList texts = boxTexts(setup);
+        for (const QLabel* label : setup->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                texts << label->objectName() + QLatin1Char('=') + label->text();
+        }
+        return texts;
+    };
+    const QStringList shown = boxes();
+    ASSERT_TRUE(shown.contains(QStringLiteral("Text4=51"))) << shown.join(u' ').toStdString();
+    ASSERT_TRUE(shown.contains(QStringLiteral("Label8=Dawn time 07:45"))) << shown.join(u' ').toStdString();
+    QStringList duringTransfer;
+    expectRefreshRoomUnchangedBy([&] {
+        clickNow(QStringLiteral("TZ4Setup"), QStringLiteral("cmdRefresh"));
+        duringTransfer = boxes();
+    });
+    EXPECT_EQ(duringTransfer, shown);
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+    EXPECT_EQ(test::clippedTexts(setup), QStringList());
+}
+
+// Its Update Location Data clicked while Refresh Room runs, with a latitude that is no number, is turned
+// away as a whole: the user is told to wait, not that the latitude is refused, and nothing of it goes
+// into the transfer.
+TEST_F(TransferActivationTest, TheClockSetupsLocationClickedMeanwhileIsOnlyTurnedAway) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    QWidget* setup = window(QStringLiteral("TZ4Setup"));
+    ASSERT_NE(setup, nullptr);
+    activate(QStringLiteral("TZ4Setup"));
+    retype(QStringLiteral("TZ4Setup"), QStringLiteral("Text4"), QStringLiteral("abc"));
+    expectRefreshRoomUnchangedBy([] { clickNow(QStringLiteral("TZ4Setup"), QStringLiteral("Command2")); });
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+    EXPECT_EQ(test::clippedTexts(setup), QStringList());
+}
+
+// Its own Refresh is such a sequence too. The main window activated while it runs (a click on its title
+// bar) sends its channel and room lines once the refresh has ended, not between a query and its answer,
+// and the boxes show what the clock answered.
+TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsRefreshSendsAfterIt) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    QWidget* setup = window(QStringLiteral("TZ4Setup"));
+    ASSERT_NE(setup, nullptr);
+    const QStringList shown = boxTexts(setup);
+    ASSERT_TRUE(shown.contains(QStringLiteral("Text4=51"))) << shown.join(u' ').toStdString();
+    activate(QStringLiteral("KIVO"));
+    bool clicked = false;
+    cable.sim.addCommandHandler([&clicked](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("time") && !std::exchange(clicked, true))
+            QTimer::singleShot(0, [] { window(QStringLiteral("KIVO"))->activateWindow(); });
+        return std::nullopt;
+    });
+    cable.sim.clearReceived();
+    cable.sim.setFault(sim::Fault::LatePrompt, kLateMs);
+    // Its activation refreshes it.
+    activate(QStringLiteral("TZ4Setup"));
+    waitFor([] { return false; }, 30000);
+    cable.sim.clearFaults();
+    ASSERT_TRUE(clicked);
+    const QStringList lines = cable.sim.receivedLines();
+    const QStringList queries{"Ver", "time", "cal", "lat", "adj", "dst", "st 1"};
+    EXPECT_EQ(lines.mid(0, queries.size()), queries);
+    EXPECT_EQ(lines.mid(queries.size()), (QStringList{"ch:ALL", "ro:4"}));
+    EXPECT_EQ(boxTexts(setup), shown);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(setup), QStringList());
+}
+
+// The version check that begins its Refresh talks to the web, not to the installation: while the web
+// server keeps it waiting, the main window activated meanwhile sends its channel and room lines at once,
+// and the clock's queries follow the check.
+TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsVersionCheckSendsAtOnce) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    test::LoopbackHttpServer web;
+    test::HttpResponse silent;
+    silent.silent = true;
+    web.serve(QStringLiteral("/software/Versions.csv"), silent);
+    setSetting(QString::fromLatin1(kWebServerUrlKey), web.baseUrl());
+    bool asked = false;
+    web.onRequest = [&asked](const test::HttpRequest&) {
+        if (!std::exchange(asked, true))
+            QTimer::singleShot(0, [] { window(QStringLiteral("KIVO"))->activateWindow(); });
+    };
+    activate(QStringLiteral("KIVO"));
+    cable.sim.clearReceived();
+    // Its activation refreshes it.
+    activate(QStringLiteral("TZ4Setup"));
+    waitFor([] { return false; }, 30000);
+    web.onRequest = nullptr;
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(cable.sim.receivedLines(),
+              (QStringList{"ch:ALL", "ro:4", "Ver", "time", "cal", "lat", "adj", "dst", "st 1"}));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("TZ4Setup"))), QStringList());
+}
+
+// Set Time and Update Location Data are such sequences as well: the main window activated once the
+// first of their lines has gone out sends its channel and room lines after their last one.
+TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsSettingsSendsAfterThem) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    activate(QStringLiteral("TZ4Setup"));
+    waitFor([] { return false; }, 30000);
+    const struct {
+        const char* button;
+        QStringList linesStartWith;
+    } cases[] = {
+        {"Command1", {"hr ", "min ", "sec ", "day ", "month ", "year ", "DST="}},
+        {"Command2", {"LAT=", "adj="}},
+    };
+    // The first line of the sequence under test, and whether the main window was activated at it (shared
+    // with the installation, which outlives the test's body).
+    struct Watch {
+        QString first;
+        bool activated = false;
+    };
+    const auto watch = std::make_shared<Watch>();
+    cable.sim.addCommandHandler([watch](const QString& line) -> std::optional<QString> {
+        if (!watch->first.isEmpty() && line.startsWith(watch->first) &&
+            !std::exchange(watch->activated, true))
+            QTimer::singleShot(0, [] { window(QStringLiteral("KIVO"))->activateWindow(); });
+        return std::nullopt;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        *watch = {c.linesStartWith.first(), false};
+        cable.sim.clearReceived();
+        cable.sim.setFault(sim::Fault::LatePrompt, kLateMs);
+        clickNow(QStringLiteral("TZ4Setup"), QString::fromLatin1(c.button));
+        waitFor([] { return false; }, 30000);
+        cable.sim.clearFaults();
+        ASSERT_TRUE(watch->activated);
+        const QStringList lines = cable.sim.receivedLines();
+        const qsizetype count = c.linesStartWith.size();
+        ASSERT_EQ(lines.size(), count + 2) << lines.join(u' ').toStdString();
+        for (qsizetype i = 0; i < count; ++i)
+            EXPECT_TRUE(lines[i].startsWith(c.linesStartWith[i])) << lines.join(u' ').toStdString();
+        EXPECT_EQ(lines.mid(count), (QStringList{"ch:ALL", "ro:4"}));
+        activate(QStringLiteral("TZ4Setup"));
+        waitFor([] { return false; }, 30000);
+    }
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("TZ4Setup"))), QStringList());
+}
+
+// Update Location Data with a latitude that is no number is refused before anything goes to the clock:
+// while its box "Latitude must be a number from -90 to 90." is up, no exchange runs, and the main window
+// activated then sends its channel and room lines at once.
+TEST_F(TransferActivationTest, TheMainWindowActivatedWhileTheClockSetupRefusesALocationSendsAtOnce) {
+    const sim::SimClockSetup clockSetup(cable.sim);
+    clockEvents();
+    activate(QStringLiteral("TZ4Setup"));
+    waitFor([] { return false; }, 30000);
+    QWidget* setup = window(QStringLiteral("TZ4Setup"));
+    retype(QStringLiteral("TZ4Setup"), QStringLiteral("Text4"), QStringLiteral("abc"));
+    cable.sim.clearReceived();
+    env.messages.clear();
+    // What reached the installation while the box was up, the main window activated meanwhile.
+    QStringList whileRefused;
+    env.messages.onShow = [this, &whileRefused](const MessageRequest&) {
+        QWidget* main = window(QStringLiteral("KIVO"));
+        main->activateWindow();
+        waitFor([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 1000);
+        waitFor([] { return false; }, 2000);
+        whileRefused = cable.sim.receivedLines();
+    };
+    clickNow(QStringLiteral("TZ4Setup"), QStringLiteral("Command2"));
+    waitFor([] { return false; }, 30000);
+    env.messages.onShow = nullptr;
+    EXPECT_EQ(env.messages.texts(), QStringList{"Latitude must be a number from -90 to 90."});
+    EXPECT_EQ(whileRefused, (QStringList{"ch:ALL", "ro:4"}));
+    EXPECT_EQ(cable.sim.receivedLines(), (QStringList{"ch:ALL", "ro:4"}));
+    EXPECT_EQ(test::clippedTexts(setup), QStringList());
 }
 
 // The room editor's question "Save Changes to Sliders?" (a scene chosen over a level not stored), asked
