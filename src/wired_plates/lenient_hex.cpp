@@ -8,36 +8,32 @@ namespace kestal {
 
 namespace {
 
-// Each ASCII character's value as a hex digit, -1 for any other character. A map is read two digits per
-// byte, every entry of it each time a list is made: one look-up costs less than comparing the character
-// with each range of digits.
-constexpr std::array<int8_t, 128> kHexDigits = [] {
-    std::array<int8_t, 128> digits{};
-    for (int c = 0; c < 128; ++c) {
-        if (c >= '0' && c <= '9')
-            digits[c] = int8_t(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digits[c] = int8_t(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digits[c] = int8_t(c - 'a' + 10);
-        else
-            digits[c] = -1;
-    }
+// Every character's entry: 16 plus its value for a hex digit, 0 for any other character. A map is read
+// two digits per byte, every entry of it each time a list is made, so a pair is read with look-ups and
+// arithmetic alone: the table covers every character, and no comparison is left to make (under the
+// fuzzer's instrumentation each comparison is a call of its own).
+constexpr unsigned kDigitFlag = 16;
+constexpr std::array<uint8_t, 0x10000> kHexDigits = [] {
+    std::array<uint8_t, 0x10000> digits{};
+    for (int c = '0'; c <= '9'; ++c)
+        digits[c] = uint8_t(kDigitFlag + c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        digits[c] = uint8_t(kDigitFlag + c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c)
+        digits[c] = uint8_t(kDigitFlag + c - 'a' + 10);
     return digits;
 }();
-
-int hexDigit(char16_t c) {
-    return c < kHexDigits.size() ? kHexDigits[c] : -1;
-}
 
 // A pair's value as leadingHexValue reads it: its digits up to the first character that is not one. The
 // characters are read through plain pointers: indexing a view checks its bounds at every character.
 quint8 pairValue(char16_t high, char16_t low) {
-    const int first = hexDigit(high);
-    if (first < 0)
-        return 0;
-    const int second = hexDigit(low);
-    return static_cast<quint8>(second < 0 ? first : first * 16 + second);
+    const unsigned first = kHexDigits[high];
+    const unsigned second = kHexDigits[low];
+    const unsigned highIsDigit = first / kDigitFlag;  // 1 or 0
+    const unsigned lowIsDigit = second / kDigitFlag;
+    // A lone high digit is the value; a second digit makes it the high one of two.
+    const unsigned value = (first % kDigitFlag) * (1 + 15 * lowIsDigit) + second % kDigitFlag;
+    return static_cast<quint8>(highIsDigit * value);
 }
 
 }  // namespace
