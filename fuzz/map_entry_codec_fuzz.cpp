@@ -42,6 +42,13 @@ void runCodec(MapEntryCodec& codec, const QString& map, bool audio, bool linn, i
     }
 }
 
+// Whether a list line starts with its entry number in two characters: the number's last two digits, or
+// a blank and its one digit.
+bool startsWithEntryNumber(const QString& line, int number) {
+    const QChar tens = number < 10 ? QLatin1Char(' ') : QLatin1Char(char('0' + number / 10 % 10));
+    return line.size() >= 2 && line[0] == tens && line[1] == QLatin1Char(char('0' + number % 10));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (linkMapBytes(map).size() != kLinkMapBytes)
         std::abort();
-    for (int k = 0; k < linkEntryCount(map); ++k) {
+    const int linkEntries = linkEntryCount(map);
+    for (int k = 0; k < linkEntries; ++k) {
         const LinkMapEntry entry = linkEntryAt(map, k);
         const QString line = linkEntryLine(k + 1, entry);
         const LinkMapEntry again =
@@ -84,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                         entry.box(), entry.circuitIndex())
                                        .text());
         if (again.enabled() != entry.enabled() || again.room() != entry.room() ||
-            again.channel() != entry.channel() ||
-            !line.startsWith(QString::number(k + 1).rightJustified(2).right(2)))
+            again.channel() != entry.channel() || !startsWithEntryNumber(line, k + 1))
             std::abort();
     }
     const PirLiveStatus status = decodePirLiveStatus(QByteArray(

@@ -1,6 +1,8 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -58,7 +60,18 @@ quint32 leadingHexValue(QStringView text) {
 }
 
 QString spacedNumber(qint64 value) {
-    return value < 0 ? plainNumber(value) : QLatin1Char(' ') + plainNumber(value);
+    QString text;
+    appendSpacedNumber(text, value);
+    return text;
+}
+
+void appendSpacedNumber(QString& text, qint64 value) {
+    // A blank, the sign and 19 digits at most.
+    std::array<char, 21> digits;
+    digits[0] = ' ';
+    const char* end = std::to_chars(digits.data() + 1, digits.data() + digits.size(), value).ptr;
+    const char* from = value < 0 ? digits.data() + 1 : digits.data();
+    text.append(QLatin1String(from, end - from));
 }
 
 QString spacedNumber(double value) {
@@ -138,7 +151,7 @@ ScannedNumber scanNumber(QStringView text) {
     scanned.digits = text.mid(mantissa, pos - mantissa);
     // The prefix is always a well-formed number, so the conversion fails only on range: an overflow
     // gives infinity, an underflow 0.
-    const double value = text.mid(start, pos - start).toString().toDouble();
+    const double value = text.mid(start, pos - start).toDouble();
     scanned.reading = std::isinf(value) ? NumberReading{NumberKind::TooLarge, 0}
                                         : NumberReading{NumberKind::Number, std::isnan(value) ? 0 : value};
     return scanned;
@@ -336,11 +349,11 @@ QList<QStringView> splitFields(QStringView text, QChar separator, int limit) {
 
 QString hexText(const uint8_t* bytes, int count) {
     static const char digits[] = "0123456789ABCDEF";
-    QString text;
-    text.reserve(count * 2);
+    QString text(2 * qsizetype(count), Qt::Uninitialized);
+    QChar* out = text.data();
     for (int i = 0; i < count; ++i) {
-        text += QLatin1Char(digits[bytes[i] >> 4]);
-        text += QLatin1Char(digits[bytes[i] & 15]);
+        *out++ = QLatin1Char(digits[bytes[i] >> 4]);
+        *out++ = QLatin1Char(digits[bytes[i] & 15]);
     }
     return text;
 }

@@ -13,6 +13,8 @@ namespace kestal {
 // otherwise (" 34", "-5"). Used after many command words, so "add:" + spacedNumber(34) is "add: 34".
 QString spacedNumber(qint64 value);
 QString spacedNumber(double value);
+// Appends the spaced form to `text` without a text of its own, for lines made of many numbers.
+void appendSpacedNumber(QString& text, qint64 value);
 // Plain form: no blank ("34", "-5").
 QString plainNumber(qint64 value);
 QString plainNumber(double value);

@@ -1,6 +1,7 @@
 #include "stored_schema.h"
 
 #include <QVarLengthArray>
+#include <array>
 #include <utility>
 
 namespace kestal::schema {
@@ -17,9 +18,18 @@ bool isAscii(QStringView text) {
     return true;
 }
 
-char16_t asciiLower(char16_t c) {
+constexpr char16_t asciiLower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
+
+// Each ASCII character in lower case. Every table and column name of a file is hashed as the file is
+// read, a character at a time: a look-up instead of comparisons with the range of capitals.
+constexpr std::array<char16_t, 0x80> kAsciiLower = [] {
+    std::array<char16_t, 0x80> lower{};
+    for (char16_t c = 0; c < 0x80; ++c)
+        lower[c] = asciiLower(c);
+    return lower;
+}();
 
 // Columns come as one text per table ("name<US>type<RS>name<US>type..."): a Qt row per column would
 // cost more than the rest of a check of a current file.
@@ -44,14 +54,18 @@ bool operator==(const CaselessName& a, const CaselessName& b) {
 }
 
 size_t qHash(const CaselessName& key, size_t seed) {
-    QVarLengthArray<char16_t, kShortName> lower(key.name_.size());
-    for (qsizetype i = 0; i < key.name_.size(); ++i) {
-        const char16_t c = key.name_[i].unicode();
-        if (c >= 0x80)
-            return qHash(key.name_.toString().toLower(), seed);
-        lower[i] = asciiLower(c);
+    const qsizetype size = key.name_.size();
+    const char16_t* chars = key.name_.utf16();
+    QVarLengthArray<char16_t, kShortName> lower(size);
+    char16_t* out = lower.data();
+    char16_t seen = 0;  // every character's bits: an ASCII name has none above the lowest seven
+    for (qsizetype i = 0; i < size; ++i) {
+        seen |= chars[i];
+        out[i] = kAsciiLower[chars[i] & 0x7F];
     }
-    return qHash(QStringView(lower.data(), lower.size()), seed);
+    if (seen >= 0x80)
+        return qHash(key.name_.toString().toLower(), seed);
+    return qHash(QStringView(out, size), seed);
 }
 
 void StoredSchema::keep(QString name, QString columns) {

@@ -14,9 +14,28 @@ constexpr uint8_t kEnabledState = 0x40;
 constexpr int kLabelLimit = 14;
 constexpr int kLabelKept = 12;
 
-// The last `width` characters of `width` blanks and the blank-led number.
-QString rightAligned(qint64 value, int width) {
-    return (QString(width, QLatin1Char(' ')) + spacedNumber(value)).right(width);
+// Room for the longest line, 77 characters: two names of 16 and five numbers.
+constexpr qsizetype kLineRoom = 96;
+
+// Appends the last `width` characters of `width` blanks and the blank-led number.
+void appendRightAligned(QString& line, qint64 value, int width) {
+    const qsizetype start = line.size();
+    line.resize(start + width, QLatin1Char(' '));
+    appendSpacedNumber(line, value);
+    line.remove(start, line.size() - start - width);
+}
+
+void appendNameLabel(QString& line, const QString& name) {
+    if (name.isEmpty())
+        return;
+    line += QLatin1Char('[');
+    if (name.size() > kLabelLimit) {
+        line += QStringView(name).left(kLabelKept);
+        line += QLatin1String("..");
+    } else {
+        line += name;
+    }
+    line += QLatin1Char(']');
 }
 
 }  // namespace
@@ -56,24 +75,37 @@ QString linkEntryForEditor(QStringView map, int k) {
 }
 
 QString linkNameLabel(const QString& name) {
-    if (name.isEmpty())
-        return {};
-    const QString shown = name.size() > kLabelLimit ? name.left(kLabelKept) + QStringLiteral("..") : name;
-    return QLatin1Char('[') + shown + QLatin1Char(']');
+    QString label;
+    appendNameLabel(label, name);
+    return label;
 }
 
+// Made in one text: a map lists a line for every 16 digits it holds, however many.
 QString linkEntryLine(int number, const LinkMapEntry& entry) {
-    const QString numberText = rightAligned(number, 2);
-    if (!entry.enabled())
-        return numberText + QStringLiteral(" :Disabled");
+    QString line;
+    line.reserve(kLineRoom);
+    appendRightAligned(line, number, 2);
+    if (!entry.enabled()) {
+        line += QLatin1String(" :Disabled");
+        return line;
+    }
     const int room = entry.room();
     const int channel = entry.channel();
     const QString& channelName = gChannelNames[room][channel];
-    const QString channelLabel = channelName == QStringLiteral(" ") ? QString() : linkNameLabel(channelName);
-    return numberText + QStringLiteral(" Rm:") + rightAligned(room, 4) + QLatin1Char(' ') +
-           linkNameLabel(gRoomNames[room]) + QStringLiteral(" Ch:") + spacedNumber(qint64(channel)) +
-           QLatin1Char(' ') + channelLabel + QStringLiteral(" -> Box:") + spacedNumber(qint64(entry.box())) +
-           QStringLiteral(" Circuit:") + spacedNumber(qint64(entry.circuitIndex()) + 1);
+    line += QLatin1String(" Rm:");
+    appendRightAligned(line, room, 4);
+    line += QLatin1Char(' ');
+    appendNameLabel(line, gRoomNames[room]);
+    line += QLatin1String(" Ch:");
+    appendSpacedNumber(line, channel);
+    line += QLatin1Char(' ');
+    if (channelName != QLatin1String(" "))
+        appendNameLabel(line, channelName);
+    line += QLatin1String(" -> Box:");
+    appendSpacedNumber(line, entry.box());
+    line += QLatin1String(" Circuit:");
+    appendSpacedNumber(line, qint64(entry.circuitIndex()) + 1);
+    return line;
 }
 
 QStringList linkEntryLines(QStringView map) {
