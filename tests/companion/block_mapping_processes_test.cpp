@@ -129,6 +129,34 @@ TEST(SonauxBlockMappings, AProducerKilledBeforeItsBlockWasInTheSegmentHoldsNoRec
     EXPECT_EQ(space.objectNames(), onlyTheGuard(space));
 }
 
+TEST(SonauxBlockMappings, AProducerKilledMakingItsBlockMappingLeavesNoFileWhileTheListenerLives) {
+    for (const std::string step : {"staged", "sized", "linked"}) {
+        test::TestNamespace space;
+        {
+            test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
+            listener.askForData();
+            {
+                test::ProbeProcess doomed(space.environment(), true);
+                ASSERT_EQ(doomed.ask("start-and-die 0"), "started registered");
+                const std::string slot = openedSlot(doomed);
+                ASSERT_EQ(doomed.ask("die-at " + step), "armed");
+                EXPECT_EQ(doomed.ask("data " + slot + " 2100000"), "killed at " + step);
+            }
+            // The next producer is the first to take the main lock the dead one held: it frees the dead
+            // one's record, and with it whatever that one had made of its mapping.
+            test::ProbeProcess next(space.environment());
+            const std::string slot = openedSlot(next);
+            EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << step;
+            EXPECT_EQ(listener.companion().area().inUse(kMappingTable), 0) << step;
+            for (const std::string& name : space.objectNames()) {
+                EXPECT_EQ(name.find(" 2100000 "), std::string::npos) << step << ": " << name;
+            }
+            EXPECT_EQ(next.quit(), 0);
+        }
+        EXPECT_EQ(space.objectNames(), onlyTheGuard(space)) << step;
+    }
+}
+
 // A producer process flooding large blocks, telling after each message what it answered.
 struct Flood {
     std::unique_ptr<test::ProbeProcess> process;
