@@ -88,7 +88,11 @@ void Companion::removeBlockMappingName(ByteView record) {
     const int32_t id = record.i32(mappingRecord::kId);
     if (id > 0 && ensureFolder() == 0) {
         FolderGuard guard(folder_);
-        folder_.remove(names_.mapping(record.u32(mappingRecord::kSize), static_cast<uint32_t>(id)));
+        const std::string name = names_.mapping(record.u32(mappingRecord::kSize), static_cast<uint32_t>(id));
+        folder_.remove(name);
+        // A producer that died making the mapping left it, at its full size, under its staging name: no
+        // other maker ever comes to that name.
+        folder_.remove(named::stagingName(name));
     }
 }
 

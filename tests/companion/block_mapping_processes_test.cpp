@@ -36,6 +36,15 @@ std::vector<std::string> onlyTheGuard(const test::TestNamespace& space) {
     return {ObjectNames(space.suffix()).guard()};
 }
 
+// A producer killed at `step` while it sends a block of 2,100,000 bytes, which goes in a block mapping.
+void killSendingABlock(const test::TestNamespace& space, const std::string& step) {
+    test::ProbeProcess doomed(space.environment(), true);
+    ASSERT_EQ(doomed.ask("start-and-die 0"), "started registered");
+    const std::string slot = openedSlot(doomed);
+    ASSERT_EQ(doomed.ask("die-at " + step), "armed");
+    EXPECT_EQ(doomed.ask("data " + slot + " 2100000"), "killed at " + step);
+}
+
 TEST(SonauxBlockMappings, BlocksWaitingWhenTheirProducerEndsAreReadWhole) {
     enum class Ending { unloads, killed, killedHoldingTheMainLock };
     for (const Ending ending : {Ending::unloads, Ending::killed, Ending::killedHoldingTheMainLock}) {
@@ -104,14 +113,8 @@ TEST(SonauxBlockMappings, AProducerKilledBeforeItsBlockWasInTheSegmentHoldsNoRec
     {
         test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
         listener.askForData();
-        {
-            // Killed with its block mapping made and its record filled in, before the copy.
-            test::ProbeProcess doomed(space.environment(), true);
-            ASSERT_EQ(doomed.ask("start-and-die 0"), "started registered");
-            const std::string slot = openedSlot(doomed);
-            ASSERT_EQ(doomed.ask("die-at block mapping made"), "armed");
-            EXPECT_EQ(doomed.ask("data " + slot + " 2100000"), "killed at block mapping made");
-        }
+        // Killed with its block mapping made and its record filled in, before the copy.
+        killSendingABlock(space, "block mapping made");
         listener.takeBlocks();
         // All four records are there for the next producer's blocks, which wait unread.
         test::ProbeProcess next(space.environment());
@@ -127,6 +130,28 @@ TEST(SonauxBlockMappings, AProducerKilledBeforeItsBlockWasInTheSegmentHoldsNoRec
         EXPECT_EQ(next.quit(), 0);
     }
     EXPECT_EQ(space.objectNames(), onlyTheGuard(space));
+}
+
+TEST(SonauxBlockMappings, AProducerKilledMakingItsBlockMappingLeavesNoFileWhileTheListenerLives) {
+    for (const std::string step : {"staged", "sized", "linked"}) {
+        test::TestNamespace space;
+        {
+            test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
+            listener.askForData();
+            killSendingABlock(space, step);
+            // The next producer is the first to take the main lock the dead one held: it frees the dead
+            // one's record, and with it whatever that one had made of its mapping.
+            test::ProbeProcess next(space.environment());
+            const std::string slot = openedSlot(next);
+            EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << step;
+            EXPECT_EQ(listener.companion().area().inUse(kMappingTable), 0) << step;
+            for (const std::string& name : space.objectNames()) {
+                EXPECT_EQ(name.find(" 2100000 "), std::string::npos) << step << ": " << name;
+            }
+            EXPECT_EQ(next.quit(), 0);
+        }
+        EXPECT_EQ(space.objectNames(), onlyTheGuard(space)) << step;
+    }
 }
 
 // A producer process flooding large blocks, telling after each message what it answered.
