@@ -22,12 +22,16 @@
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 namespace kestal::test {
 
@@ -99,6 +103,26 @@ void resetLinkFlags() {
     std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0);
 }
 
+// What Qt keeps for the user (QSettings in the user's scope, such as the logo editor's folders, and
+// the file dialogs' history) goes to a new empty folder for every test: no test reads what the user or
+// an earlier test left there, nor writes into the home of whoever runs the suite. Programs a test starts
+// take the same folder through XDG_CONFIG_HOME; a test program started by a test makes its folders in
+// that test's, so that they go with it also when the child is killed.
+constexpr char kTestSettingsVariable[] = "KESTAL_TEST_USER_SETTINGS";
+
+void freshUserSettings() {
+    static const QString parents = qEnvironmentVariable(kTestSettingsVariable);
+    static std::unique_ptr<QTemporaryDir> folder;
+    folder.reset();
+    folder = parents.isEmpty() ? std::make_unique<QTemporaryDir>()
+                               : std::make_unique<QTemporaryDir>(parents + QStringLiteral("/child-XXXXXX"));
+    const QString path = folder->path();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path));
+    qputenv(kTestSettingsVariable, QFile::encodeName(path));
+}
+
 }  // namespace
 
 void resetProgramState() {
@@ -137,6 +161,7 @@ void resetToFreshProgram() {
     currentPrinter() = PrinterTarget();
     setClock(nullptr);
     restoreProgramFolderVariable();
+    freshUserSettings();
 }
 
 }  // namespace kestal::test
