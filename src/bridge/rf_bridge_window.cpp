@@ -40,7 +40,8 @@ void RFBridgeWindow::cmdAYTClick() {
     txtStatus_->clear();
     rfBridgeAyt_ = false;
     QPointer<RFBridgeWindow> self(this);
-    const bool answered = canAreYouThere();
+    // The radio bridge answers whatever device the interface addresses: the window names none.
+    const bool answered = canAreYouThere(InterfaceTarget());
     if (!self || !answered)
         return;
     const RadioBridgeAnswer answer = radioBridgeAnswer(gDataReplyCount, gDataReplyBytes);

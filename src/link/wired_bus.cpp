@@ -189,25 +189,27 @@ bool canSendRaw(int n, bool* dataPrompted) {
     return sendRaw(n, dataPrompted);
 }
 
-bool canWriteMemory(int address, qint32 value, int size) {
+bool canWriteMemory(const InterfaceTarget& device, int address, qint32 value, int size) {
     if (address < 0 || address > kMaxWiredWriteAddress)
         return false;
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
+    addressInterfaceFor(device);
     announceMessage(kWriteDataPromptTimeoutMs);
     const uint8_t message[] = {kWriteMemory, uint8_t(address & 0xFF), uint8_t((address >> 8) & 0xFF),
                                uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
     return sendAcknowledged(message, size == 2 ? 5 : 4, kAcknowledgeTimeoutMs);
 }
 
-bool canUploadBlock(int start, int count) {
+bool canUploadBlock(const InterfaceTarget& device, int start, int count) {
     if (count < 1 || count > kWiredImageSize || start < 0 ||
         qint64(start) + count - 1 > kMaxWiredWriteAddress)
         return false;
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
+    addressInterfaceFor(device);
     for (int done = 0; done < count;) {
         const int chunk = std::min(kWiredUploadChunk, count - done);
         const int address = start + done;
@@ -236,7 +238,8 @@ bool canUploadBlock(int start, int count) {
     return true;
 }
 
-bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool showProgress) {
+bool canReadMemory(const InterfaceTarget& device, int source, qint32 start, qint32 count, bool showDump,
+                   bool showProgress) {
     if (source < 0 || source > kLastReadSource) {
         showTrouble(QStringLiteral("Error trying to read from invalid source '%1'").arg(source));
         return false;
@@ -246,6 +249,7 @@ bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool s
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
+    addressInterfaceFor(device);
     ReadWindowsScope windows(showProgress, count + 1);
     HexDumpText dump;
     dump.restart(start);
@@ -289,10 +293,11 @@ bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool s
     return true;
 }
 
-bool canAreYouThere() {
+bool canAreYouThere(const InterfaceTarget& device) {
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
+    addressInterfaceFor(device);
     gRawTxBytes[0] = kAreYouThere;
     if (!sendRaw(1, nullptr))
         return false;

@@ -1,11 +1,16 @@
 #pragma once
 // Messages to wired-bus devices through the interface: "tcan", the interface's "Data?", then the
-// message bytes as one line of hex digits, acknowledged with "OK" and a prompt. The caller selects the
-// device beforehand ("ro:" and "ch:"); device answers come back as packet lines that the receive
+// message bytes as one line of hex digits, acknowledged with "OK" and a prompt. A read or write names
+// the device it is for (its "ro:" and "ch:" lines): the interface is given that address first whenever
+// it was last given another (interface_address.h), inside the exchange, so no other window's line goes
+// between the address and the message. The raw messages of a bus search or firmware upgrade address the
+// bus themselves. Device answers come back as packet lines that the receive
 // decoder turns into the data-reply state. Every operation is refused (false at once, nothing sent)
 // while another block transfer or wired exchange runs, or once the running transfer was cancelled. A
 // Cancel during an operation ends its waits at once, without a message; a message already announced
 // with "tcan" still gets its line.
+#include "interface_address.h"
+
 #include <QtGlobal>
 #include <cstdint>
 
@@ -52,25 +57,27 @@ bool sendCan();
 // whether it came, so a caller can tell an interface that is gone.
 [[nodiscard]] bool canSendRaw(int n, bool* dataPrompted = nullptr);
 
-// Writes a 1- or 2-byte value (size 2 sends two bytes, any other size one) at a 16-bit address of the
-// selected device. True when "OK" and the prompt came within 5 s.
-[[nodiscard]] bool canWriteMemory(int address, qint32 value, int size);
+// Writes a 1- or 2-byte value (size 2 sends two bytes, any other size one) at a 16-bit address of
+// `device`. True when "OK" and the prompt came within 5 s.
+[[nodiscard]] bool canWriteMemory(const InterfaceTarget& device, int address, qint32 value, int size);
 
 // Writes gWiredMemoryImage elements 0 to count - 1 to addresses start to start + count - 1, five bytes
 // per message and up to 5 attempts per message; "Error uploading." after a fifth failure, or at once
 // after an attempt that heard nothing at all from the interface (a bus that no longer answers is
 // reported after one attempt, not five). The range must fit the image and 16-bit addresses, or nothing
 // is sent.
-[[nodiscard]] bool canUploadBlock(int start, int count);
+[[nodiscard]] bool canUploadBlock(const InterfaceTarget& device, int start, int count);
 
-// Reads count bytes from address start of memory `source` (0 EEPROM, 1 external EEPROM, 2 live status)
-// into gWiredMemoryImage, seven bytes per request, with the progress dialog and the hex dump window on
-// request. Each reply's bytes go to their own place; a reply of another count fails the read. True when
+// Reads count bytes from address start of `device`'s memory `source` (0 EEPROM, 1 external EEPROM, 2 live
+// status) into gWiredMemoryImage, seven bytes per request, with the progress dialog and the hex dump window
+// on request. Each reply's bytes go to their own place; a reply of another count fails the read. True when
 // every byte was read. The range must fit the image and 24-bit addresses, or nothing is sent.
-[[nodiscard]] bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool showProgress);
+[[nodiscard]] bool canReadMemory(const InterfaceTarget& device, int source, qint32 start, qint32 count,
+                                 bool showDump, bool showProgress);
 
-// Asks the selected device for its version and waits about a second for the version reply, which is
-// left in gDataReplyBytes. True when one with at least one byte came.
-[[nodiscard]] bool canAreYouThere();
+// Asks `device` for its version and waits about a second for the version reply, which is left in
+// gDataReplyBytes. True when one with at least one byte came. No target asks whichever device the
+// interface addresses.
+[[nodiscard]] bool canAreYouThere(const InterfaceTarget& device);
 
 }  // namespace kestal

@@ -366,6 +366,11 @@ QString addressedRoomText() {
     return panel ? panel->roomInForce() : QString();
 }
 
+InterfaceTarget mainWindowTarget() {
+    const ControlPanel* panel = loadedControlPanel();
+    return panel ? panel->addressTarget() : InterfaceTarget();
+}
+
 void showMainWindow() {
     QPointer<MainWindow> window = WindowRegistry::instance<MainWindow>();
     if (!window->isLoaded())

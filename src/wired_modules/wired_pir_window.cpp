@@ -208,7 +208,8 @@ void WiredPirWindow::showLiveStatus() {
     if (liveReadBlocked())
         return;
     QPointer<WiredPirWindow> self(this);
-    const bool read = canReadMemory(kPirStatusSource, 0, kPirStatusBytes, false, false);
+    // The sensor shown, whatever the main window or another window addressed since the last read.
+    const bool read = canReadMemory(access().device(), kPirStatusSource, 0, kPirStatusBytes, false, false);
     if (!self || !read)
         return;
     const PirLiveStatus status =

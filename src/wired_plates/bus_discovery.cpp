@@ -220,7 +220,7 @@ BusDiscovery::Step BusDiscovery::query() {
     for (const QString& line : target)
         sendCommandLine(line);
     setStatus(kQueryingText);
-    if (!canAreYouThere()) {
+    if (!canAreYouThere(InterfaceTarget(target))) {
         setStatus(kNoAnswerText);
         return Step::EndOfPass;
     }

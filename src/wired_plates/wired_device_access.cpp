@@ -82,6 +82,7 @@ QString printableName(const QByteArray& bytes) {
 
 bool WiredDeviceAccess::target(const QString& roomText, const QString& deviceText) {
     const QStringList lines = targetLines(roomText, deviceText);
+    device_ = InterfaceTarget(lines);
     for (const QString& line : lines)
         sendCommandLine(line);
     return !lines.isEmpty();
@@ -97,7 +98,7 @@ bool WiredDeviceAccess::targetAndCheck(const QString& roomText, const QString& d
 
 const DeviceCheck& WiredDeviceAccess::check() {
     last_ = {};
-    const bool answered = canAreYouThere();
+    const bool answered = canAreYouThere(device_);
     last_ = interpretVersionReply(profile_, answered, gDataReplyBytes, gDataReplyCount);
     return last_;
 }
@@ -114,11 +115,13 @@ void WiredDeviceAccess::ident(const QString& roomText, const QString& deviceText
     targetAndCheck(roomText, deviceText);
     if (last_.versionCode < profile_.identFloor)
         showMessage(profile_.identFloorText, MessageButtons::Ok, MessageIcon::Information);
+    // The box let other windows address the interface meanwhile.
+    addressInterfaceFor(device_);
     sendCommandLine(u"com 8");
 }
 
 std::optional<QByteArray> WiredDeviceAccess::read(int address, int count, bool showProgress) const {
-    if (!canReadMemory(0, address, count, false, showProgress))
+    if (!canReadMemory(device_, 0, address, count, false, showProgress))
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(gWiredMemoryImage), count);
 }
@@ -133,7 +136,7 @@ std::optional<QByteArray> WiredDeviceAccess::readNameBytes() const {
 }
 
 bool WiredDeviceAccess::showMemoryDump(int source) const {
-    return canReadMemory(source, 0, kDumpBytes, true, false);
+    return canReadMemory(device_, source, 0, kDumpBytes, true, false);
 }
 
 }  // namespace kestal

@@ -2,6 +2,7 @@
 // Talking to one wired device of a type: targeting it ("ro:" and "ch:"), the are-you-there and version
 // check, the firmware floors, Ident, reading its map and name, and the memory dump. All traffic goes
 // through the link's wired-bus routines; nothing here knows of a window.
+#include "link/interface_address.h"
 #include "wired_device_profile.h"
 
 #include <QByteArray>
@@ -56,8 +57,12 @@ class WiredDeviceAccess {
 
     const WiredDeviceProfile& profile() const { return profile_; }
 
-    // Sends the target lines of a record; false (nothing sent) when it is no target.
+    // Sends the target lines of a record; false (nothing sent) when it is no target. The record becomes
+    // the device every read, write and check of this access is for: each names it, so it reaches this
+    // device whatever another window addressed since.
     bool target(const QString& roomText, const QString& deviceText);
+    // The device of the record targeted last; no target before any, or after a record that is none.
+    const InterfaceTarget& device() const { return device_; }
     // Targets the record and, when it is a target, runs the check. Without a target the last check is
     // reset (offline, no status). Returns whether the device is online.
     bool targetAndCheck(const QString& roomText, const QString& deviceText);
@@ -82,6 +87,7 @@ class WiredDeviceAccess {
 
   private:
     const WiredDeviceProfile& profile_;
+    InterfaceTarget device_;
     DeviceCheck last_;
 };
 

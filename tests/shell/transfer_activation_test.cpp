@@ -300,7 +300,8 @@ TEST_P(TransferActivationCaseTest, ActivationsPutNoLineIntoTheTransferAndTheLast
 }
 
 // The room editor's live controls moved while the receiver mapping goes out: a slider dragged and a
-// room power-up chosen from its list. Their writes follow the transfer.
+// room power-up chosen from its list. Their writes follow the transfer, for the editor's room: the
+// mapping left the interface on the receivers' rooms.
 TEST_F(TransferActivationTest, LiveControlsMovedDuringTheTransferWriteOnceItHasEnded) {
     receiversToMap();
     QWidget* editor = window(QStringLiteral("Channel"));
@@ -318,7 +319,7 @@ TEST_F(TransferActivationTest, LiveControlsMovedDuringTheTransferWriteOnceItHasE
           [editor] { test::chooseEntry(editor->findChild<QComboBox*>(QStringLiteral("Combo1_0")), 5); }}});
     ASSERT_EQ(moved.gesturesLeft, 0);
     EXPECT_EQ(moved.during, untouched.during);
-    EXPECT_EQ(moved.after, (QStringList{"cha: 3", "lev: 127", "ADD:9", "CHA: 0", "DAT:255"}));
+    EXPECT_EQ(moved.after, (QStringList{"ro 4", "cha: 3", "lev: 127", "ADD:9", "CHA: 0", "DAT:255"}));
 }
 
 // Alt+Tab from the progress dialog through the main window to the diagnostic console, and a command

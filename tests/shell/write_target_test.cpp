@@ -1,0 +1,333 @@
+// Writes that reach the device their window shows, whatever another window or a transfer addressed
+// before them, with the installation at the far end of a pty pair on the program's COM port: the room
+// editor's power-up list and flag box changed while Partition Setup's Update Settings or a wall plate's
+// upload runs land in the editor's room, and the wired PIR window's AutoUpdate keeps reading its own
+// sensor after the main window was clicked.
+#include "../database/database_test_support.h"
+#include "common/transfer_activity.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "link/uploading_dialog.h"
+#include "main_window_fixture.h"
+#include "program_subsystems.h"
+#include "sim_on_com_port.h"
+#include "sim_wired_bus.h"
+#include "support/clipped_text.h"
+#include "support/user_gestures.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace kestal;
+
+namespace {
+
+constexpr int kRoom = 4;
+constexpr int kMasterRoom = 8;
+constexpr int kLateMs = 150;
+// The wall plate's and the PIR sensor's addresses on the wired bus, away from the editor's room.
+constexpr int kPlateRoom = 6;
+constexpr int kPlateDevice = 1;
+constexpr int kPlateType = 2;
+constexpr int kPirRoom = 5;
+constexpr int kPirDevice = 100;
+constexpr int kPirUid = 200;
+constexpr int kPirType = 10;
+// A module's memory: the power-up mode and the house flag.
+constexpr int kPowerUpAddress = 9;
+constexpr int kHouseFlagAddress = 24;
+
+QWidget* window(const QString& name) {
+    for (QWidget* loaded : WindowRegistry::loadedWindows()) {
+        if (loaded->objectName() == name)
+            return loaded;
+    }
+    return nullptr;
+}
+
+// The window made the active one, as the window system does on a click on its title bar.
+void activate(const QString& name) {
+    QWidget* target = window(name);
+    ASSERT_NE(target, nullptr) << name.toStdString();
+    target->activateWindow();
+    waitFor([target] { return QGuiApplication::focusWindow() == target->windowHandle(); }, 1000);
+    processPendingEvents();
+}
+
+// The same inside a transfer's wait, which the user's gesture may not wait in.
+void activateNow(const QString& name) {
+    if (QWidget* target = window(name))
+        target->activateWindow();
+    processPendingEvents();
+}
+
+template <class W>
+W* control(const QString& windowName, const QString& name) {
+    QWidget* target = window(windowName);
+    return target ? target->findChild<W*>(name) : nullptr;
+}
+
+void press(const QString& windowName, const QString& button) {
+    auto* pressed = control<QAbstractButton>(windowName, button);
+    ASSERT_NE(pressed, nullptr) << button.toStdString();
+    QTest::mouseClick(pressed, Qt::LeftButton);
+}
+
+class WriteTargetTest : public test::MainWindowFixture {
+  protected:
+    WriteTargetTest() {
+        registerProgramSubsystems();
+        comPort.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
+            record(line);
+            return std::nullopt;
+        });
+    }
+
+    // What reached the installation while the transfer ran, and after.
+    struct Wire {
+        QStringList during;
+        QStringList after;
+        int gesturesLeft = 0;
+    };
+    // What the user does once the installation has taken `atLine` lines of the transfer.
+    struct Gesture {
+        int atLine;
+        std::function<void()> act;
+    };
+
+    // The main window and the editor on room 4 over the pty, the transfer's window open beside them.
+    void openWindows(const QString& transferMenu) {
+        setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("%1, 'Kitchen'").arg(kRoom)});
+        ASSERT_NE(loadMainWindow(), nullptr);
+        openMenu(QStringLiteral("mnuChannelControls"));
+        openMenu(transferMenu);
+        ASSERT_TRUE(comPort.open());
+        activate(QStringLiteral("KIVO"));
+        activate(QStringLiteral("Channel"));
+        // Channel 4's list takes a mode of its own once the room's is "Per Channel" (which writes nothing).
+        test::chooseEntry(control<QComboBox>(QStringLiteral("Channel"), QStringLiteral("Combo1_0")), 10);
+        settle();
+    }
+
+    void openMenu(const QString& item) {
+        QAction* action = menuItem(item);
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        action->trigger();
+        processPendingEvents();
+    }
+    // Lets the lines and answers on their way through the pty arrive.
+    static void settle() {
+        waitFor([] { return false; }, 3000);
+    }
+
+    // Starts the transfer with `start` while the installation answers late, makes the gestures as the
+    // transfer goes on, and lets everything settle.
+    Wire run(const std::function<void()>& start, const QList<Gesture>& gestures = {}) {
+        Wire wire;
+        recording_ = &wire;
+        pending_ = gestures;
+        taken_ = 0;
+        comPort.sim.clearReceived();
+        comPort.sim.setFault(sim::Fault::LatePrompt, kLateMs);
+        start();
+        waitFor([] { return false; }, 30000);
+        comPort.sim.clearFaults();
+        recording_ = nullptr;
+        wire.gesturesLeft = int(pending_.size());
+        return wire;
+    }
+
+    void record(const QString& line) {
+        if (!recording_)
+            return;
+        const UploadingDialog* dialog = WindowRegistry::loaded<UploadingDialog>();
+        const bool during = (dialog && dialog->isVisible()) || TransferActivity::isRunning();
+        (during ? recording_->during : recording_->after) << line;
+        if (!during)
+            return;
+        ++taken_;
+        while (!pending_.isEmpty() && pending_.first().atLine <= taken_)
+            QTimer::singleShot(0, &comPort.sim, pending_.takeFirst().act);
+    }
+
+    int moduleByte(int room, int channel, int address) const {
+        return comPort.sim.moduleMemory(room, channel, address);
+    }
+
+    test::SimOnComPort comPort{env};
+    sim::SimWiredBus bus{comPort.sim};
+
+  private:
+    Wire* recording_ = nullptr;
+    QList<Gesture> pending_;
+    int taken_ = 0;
+};
+
+// A write of the room editor: the control the user changes, the lines it gives and the byte it leaves
+// in the module; and a second change for the run without a transfer, with its lines.
+struct EditorWrite {
+    const char* name;
+    std::function<void()> change;
+    QStringList lines;
+    int channel;
+    int address;
+    int value;
+    std::function<void()> changeAgain;
+    QStringList linesAgain;
+};
+
+// A transfer another window runs meanwhile: how its window opens, and how it is started.
+struct OtherTransfer {
+    const char* name;
+    QString menu;
+    QString window;
+    // Before the windows open, and once they are.
+    std::function<void(sim::SimWiredBus& bus, const QString& database)> prepareProject;
+    std::function<void()> prepareWindow;
+    std::function<void()> start;
+    // The room the transfer leaves the interface on.
+    int roomLeft;
+};
+
+struct WriteDuringTransferCase {
+    EditorWrite write;
+    OtherTransfer transfer;
+};
+
+void PrintTo(const WriteDuringTransferCase& c, std::ostream* os) {
+    *os << c.write.name << " during " << c.transfer.name;
+}
+
+void choosePowerUp(int entry) {
+    test::chooseEntry(control<QComboBox>(QStringLiteral("Channel"), QStringLiteral("Combo1_4")), entry);
+}
+
+void clickFlagBox() {
+    QTest::mouseClick(control<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_5")),
+                      Qt::LeftButton);
+}
+
+// Channel 4's power-up at 75 %, then at 50 %.
+EditorWrite powerUpList() {
+    return {"PowerUpList", [] { choosePowerUp(6); }, {"ADD:9", "CHA: 4", "DAT:191"}, 4, kPowerUpAddress,
+            191,           [] { choosePowerUp(7); }, {"ADD:9", "CHA: 4", "DAT:127"}};
+}
+
+// Channel 5's house flag set, then cleared.
+EditorWrite flagBox() {
+    return {"FlagBox", clickFlagBox, {"ADD:24", "CHA: 5", "DAT: 255"}, 5, kHouseFlagAddress,
+            255,       clickFlagBox, {"ADD:24", "CHA: 5", "DAT: 0"}};
+}
+
+OtherTransfer partitionUpdate() {
+    return {"PartitionUpdateSettings",
+            QStringLiteral("mnuPartition"),
+            QStringLiteral("Partition"),
+            [](sim::SimWiredBus&, const QString&) {},
+            [] {
+                auto* master = control<QLineEdit>(QStringLiteral("Partition"), QStringLiteral("Text1"));
+                ASSERT_NE(master, nullptr);
+                test::retypeBox(master, QString::number(kMasterRoom));
+                QTest::keyClick(master, Qt::Key_Return);
+                processPendingEvents();
+            },
+            [] { press(QStringLiteral("Partition"), QStringLiteral("Command5")); },
+            11};
+}
+
+OtherTransfer plateUpload() {
+    return {"WallPlateUpload",
+            QStringLiteral("mnuCanPlateSetup"),
+            QStringLiteral("CanPlateSetup"),
+            [](sim::SimWiredBus& bus, const QString& database) {
+                bus.addDevice(100, kPlateRoom, kPlateDevice, kPlateType);
+                test::runSqliteScript(
+                    database,
+                    QStringLiteral(
+                        "DELETE FROM canPlate; INSERT INTO canPlate (UniqudId, RoomNumber, "
+                        "DeviceNumber, RoomName, Options, MapData) VALUES ('100','%1','%2','Hall','0','%3');")
+                        .arg(kPlateRoom)
+                        .arg(kPlateDevice)
+                        .arg(QString(960, QLatin1Char('0'))));
+            },
+            [] {},
+            [] { press(QStringLiteral("CanPlateSetup"), QStringLiteral("cmdUpdate")); },
+            kPlateRoom};
+}
+
+class WriteDuringTransferTest : public WriteTargetTest,
+                                public ::testing::WithParamInterface<WriteDuringTransferCase> {};
+
+// The control changed while the other window's transfer runs, and that window clicked again before it
+// ends: the transfer's lines are those of a run nobody touched, and once it has ended the write goes out
+// after room 4's address and reaches room 4's module, not the one the transfer addressed last. So it
+// does with no transfer under way: the editor made active, the control changed, the other window made
+// active again.
+TEST_P(WriteDuringTransferTest, AnEditorChangeMadeDuringAnotherWindowsTransferLandsInTheEditorsRoom) {
+    const EditorWrite& write = GetParam().write;
+    const OtherTransfer& transfer = GetParam().transfer;
+    transfer.prepareProject(bus, defaultDatabase());
+    openWindows(transfer.menu);
+    ASSERT_NE(window(transfer.window), nullptr);
+    transfer.prepareWindow();
+    env.messages.answers = QList<MessageAnswer>(2, MessageAnswer::Ok);
+
+    activate(transfer.window);
+    const Wire untouched = run(transfer.start);
+    ASSERT_GT(untouched.during.size(), 5);
+    EXPECT_EQ(untouched.after, QStringList());
+    ASSERT_EQ(moduleByte(kRoom, write.channel, write.address), 0);
+    const int leftBefore = moduleByte(transfer.roomLeft, write.channel, write.address);
+
+    env.messages.answers = QList<MessageAnswer>(2, MessageAnswer::Ok);
+    activate(transfer.window);
+    const Wire changed = run(transfer.start, {{2,
+                                               [&write] {
+                                                   activateNow(QStringLiteral("Channel"));
+                                                   write.change();
+                                               }},
+                                              {4, [&transfer] { activateNow(transfer.window); }}});
+    ASSERT_EQ(changed.gesturesLeft, 0);
+    EXPECT_EQ(changed.during, untouched.during);
+    EXPECT_EQ(changed.after, QStringList{"ro 4"} + write.lines);
+    EXPECT_EQ(moduleByte(kRoom, write.channel, write.address), write.value);
+    EXPECT_EQ(moduleByte(transfer.roomLeft, write.channel, write.address), leftBefore);
+
+    // Without a transfer.
+    activate(transfer.window);
+    comPort.sim.clearReceived();
+    activate(QStringLiteral("Channel"));
+    write.changeAgain();
+    activate(transfer.window);
+    settle();
+    const QStringList control = comPort.sim.receivedLines();
+    // The editor's activation addresses room 4 (the main window's room box follows it), then the write.
+    const qsizetype at = control.indexOf(write.linesAgain.first());
+    ASSERT_GT(at, 0) << control.join(u' ').toStdString();
+    EXPECT_EQ(control.first(), QStringLiteral("ro 4")) << control.join(u' ').toStdString();
+    EXPECT_EQ(control.mid(1, at - 1).filter(QRegularExpression(QStringLiteral("^ro[: ]"))),
+              control.mid(1, at - 1).filter(QRegularExpression(QStringLiteral("^ro[: ]+4$"))));
+    EXPECT_EQ(control.mid(at, write.linesAgain.size()), write.linesAgain) << control.join(u' ').toStdString();
+    EXPECT_EQ(env.messages.texts().filter(QStringLiteral("Please wait")), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, WriteDuringTransferTest,
+                         ::testing::Values(WriteDuringTransferCase{powerUpList(), partitionUpdate()},
+                                           WriteDuringTransferCase{flagBox(), partitionUpdate()},
+                                           WriteDuringTransferCase{powerUpList(), plateUpload()},
+                                           WriteDuringTransferCase{flagBox(), plateUpload()}),
+                         [](const ::testing::TestParamInfo<WriteDuringTransferCase>& info) {
+                             return std::string(info.param.write.name) + "During" + info.param.transfer.name;
+                         });
+
+}  // namespace
