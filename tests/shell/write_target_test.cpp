@@ -330,4 +330,66 @@ INSTANTIATE_TEST_SUITE_P(Transfers, WriteDuringTransferTest,
                              return std::string(info.param.write.name) + "During" + info.param.transfer.name;
                          });
 
+// The wired PIR window's AutoUpdate on its sensor "Hall PIR" (room 5, device 100), its countdown at
+// 14 s; the main window clicked meanwhile addresses "ch:ALL" "ro:4". Each half-second read after it
+// addresses the sensor again first and shows its own countdown, with another sensor at room 4 (whose
+// countdown is at 2 min 48 s) as with none there, and AutoUpdate stays on.
+class PirAutoUpdateTest : public WriteTargetTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PirAutoUpdateTest, TheReadsAfterTheMainWindowWasClickedShowTheWindowsOwnSensor) {
+    const bool anotherSensorAtRoom4 = GetParam();
+    bus.addDevice(kPirUid, kPirRoom, kPirDevice, kPirType);
+    bus.setLiveStatus(kPirUid, QByteArray::fromHex("00000E000000"));
+    if (anotherSensorAtRoom4) {
+        bus.addDevice(kPirUid + 1, kRoom, 0, kPirType);
+        bus.setLiveStatus(kPirUid + 1, QByteArray::fromHex("0000A8000000"));
+    }
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("DELETE FROM canPIR; INSERT INTO canPIR (UniqudId, RoomNumber, "
+                                         "DeviceNumber, RoomName, Options, autoOffTime, MapData) VALUES "
+                                         "('%1','%2','%3','Hall PIR','0',' 3725','%4');")
+                              .arg(kPirUid)
+                              .arg(kPirRoom)
+                              .arg(kPirDevice)
+                              .arg(QString(240, QLatin1Char('0'))));
+    setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("%1, 'Kitchen'").arg(kRoom)});
+    ASSERT_NE(loadMainWindow(), nullptr);
+    openMenu(QStringLiteral("mnuWiredPIR"));
+    ASSERT_TRUE(comPort.open());
+    activate(QStringLiteral("KIVO"));
+    activate(QStringLiteral("frmWiredPIR"));
+    settle();
+    auto* refresh = control<QCheckBox>(QStringLiteral("frmWiredPIR"), QStringLiteral("chkRefresh"));
+    auto* countdown = control<QLabel>(QStringLiteral("frmWiredPIR"), QStringLiteral("lblTimeOut"));
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_NE(countdown, nullptr);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_TRUE(refresh->isChecked());
+    env.clock.advance(500);
+    ASSERT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
+
+    comPort.sim.clearReceived();
+    activate(QStringLiteral("KIVO"));
+    for (int read = 1; read <= 3; ++read) {
+        SCOPED_TRACE(read);
+        countdown->clear();
+        env.clock.advance(500);
+        EXPECT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
+        EXPECT_TRUE(refresh->isChecked());
+    }
+    const QStringList lines = comPort.sim.receivedLines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"ch:ALL", "ro:4", "ro:5,0", "ch:100"}));
+    EXPECT_EQ(lines.mid(4).filter(QRegularExpression(QStringLiteral("^(ro|ch)[: ]"))), QStringList())
+        << "one address for every read after it";
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("frmWiredPIR"))), QStringList());
+    refresh->setChecked(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondSensor, PirAutoUpdateTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AnotherSensorAtRoom4" : "NoSensorAtRoom4");
+                         });
+
 }  // namespace
