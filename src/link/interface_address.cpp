@@ -2,6 +2,7 @@
 
 #include "command_channel.h"
 #include "common/windows1252.h"
+#include "owed_replies.h"
 
 #include <QString>
 #include <algorithm>
@@ -95,11 +96,13 @@ struct SentLine {
     quint64 at = 0;
 };
 
-// Whether a line that went out gives what `wanted` gives: the same value, or for a line whose value
-// cannot be read, the same text.
+// Whether the interface holds what `wanted` gives after `sent`, the last line of its word: the same
+// value, or for a line whose value cannot be read, the same text. While no line of the word went out,
+// the interface was given no other: the program's first address lines come from the windows' own
+// activations, not ahead of a write.
 bool givesTheSame(AddressWord word, const SentLine& sent, QStringView wanted) {
     if (sent.line.isEmpty())
-        return false;
+        return true;
     const std::optional<int> sentValue = valueOf(word, sent.line);
     const std::optional<int> wantedValue = valueOf(word, wanted);
     if (sentValue && wantedValue)
@@ -180,18 +183,24 @@ bool InterfaceTarget::isHeld() const {
     return holdsLinesOf(*this, AddressWord::Room) && holdsLinesOf(*this, AddressWord::Channel);
 }
 
-void addressInterfaceFor(const InterfaceTarget& target) {
+bool addressInterfaceFor(const InterfaceTarget& target) {
     if (!holdsLinesOf(target, AddressWord::Room)) {
         for (const QString& line : target.lines())
             sendCommandLine(line);
-        return;
+        return target.isValid();
     }
     if (holdsLinesOf(target, AddressWord::Channel))
-        return;
+        return false;
     for (const QString& line : target.lines()) {
         if (addressWordOf(line) == AddressWord::Channel)
             sendCommandLine(line);
     }
+    return true;
+}
+
+void addressInterfaceBeforeExchange(const InterfaceTarget& target) {
+    if (addressInterfaceFor(target))
+        awaitOwedReplies();
 }
 
 void sendTo(const InterfaceTarget& target, QStringView line) {

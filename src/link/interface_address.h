@@ -43,7 +43,8 @@ class InterfaceTarget {
 
     bool isValid() const { return !lines_.isEmpty(); }
     const QStringList& lines() const { return lines_; }
-    // Whether the interface was last given this room, and this channel when the target names one.
+    // Whether the interface was last given this room, and this channel when the target names one (or
+    // no room, no channel at all yet).
     bool isHeld() const;
 
     bool operator==(const InterfaceTarget&) const = default;
@@ -53,9 +54,14 @@ class InterfaceTarget {
 };
 
 // Gives the interface the target's address when it was last given another: every line of the target
-// when its room differs (or is unknown), the channel line alone when only the channel does. Nothing
-// when it holds it already, and nothing for no target.
-void addressInterfaceFor(const InterfaceTarget& target);
+// when its room differs (or cannot be compared), the channel line alone when only the channel does.
+// Nothing when it holds it already or was given no room (no channel) yet, and nothing for no target. True
+// when lines went out (their prompts are still on their way: a wait for the next line's answer awaits them
+// first, owed_replies.h).
+bool addressInterfaceFor(const InterfaceTarget& target);
+// The same before lines that each wait for their answer (module memory writes, a fade's stop): the
+// prompts of the address lines are awaited first, so that none is taken for the answer of what follows.
+void addressInterfaceBeforeExchange(const InterfaceTarget& target);
 // `line` for `target`: its address first when the interface lacks it. Nothing at all for no target.
 void sendTo(const InterfaceTarget& target, QStringView line);
 

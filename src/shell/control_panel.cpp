@@ -526,7 +526,9 @@ void ControlPanel::fadeStop(QPushButton* button) {
     button->setEnabled(false);
     QPointer<ControlPanel> self(this);
     // The stop goes where the fade went, whatever was addressed while the button was held.
-    addressInterfaceFor(addressTarget());
+    addressInterfaceBeforeExchange(addressTarget());
+    if (!self || gone())
+        return;
     // The prompt to the stop ends the wait on every link.
     const bool answered =
         sendAndWaitForPrompt(QStringLiteral("com 15\r"), clock().nowMs() + kFadeStopTimeoutMs);

@@ -371,6 +371,15 @@ InterfaceTarget mainWindowTarget() {
     return panel ? panel->addressTarget() : InterfaceTarget();
 }
 
+void sendToMainWindowModules(const QString& text) {
+    addressInterfaceFor(mainWindowTarget());
+    send(text);
+}
+
+void addressMainWindowModules() {
+    addressInterfaceBeforeExchange(mainWindowTarget());
+}
+
 void showMainWindow() {
     QPointer<MainWindow> window = WindowRegistry::instance<MainWindow>();
     if (!window->isLoaded())

@@ -92,6 +92,11 @@ QString addressedRoomText();
 // The channel and room the loaded main window addresses (ControlPanel::addressTarget), which the
 // windows that write to its modules name; no target while none is loaded.
 InterfaceTarget mainWindowTarget();
+// For the windows that set the modules the main window addresses (relays, curtains, profiles, ...): a
+// text for them, and the address before their module memory writes, each given first when the
+// interface was last given another address. Nothing is added while no main window is loaded.
+void sendToMainWindowModules(const QString& text);
+void addressMainWindowModules();
 // Loads the main window when it is not loaded yet and shows it; hides it.
 void showMainWindow();
 void hideMainWindow();

@@ -99,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"ro 4\r", {"ro 4"}, {}}, TargetCase{"ch:ALL\rro:4\r", {"ro 4"}, {}},
         TargetCase{"RO:4,0\rch:2\r", {"ro 4"}, {}}, TargetCase{"ro  44, 1\r", {"RO:300"}, {}},
         TargetCase{"RO: 44, 1\r", {"ro  44, 1"}, {}},
-        // Another room, or none yet: the target's own lines.
-        TargetCase{"ro: 11\r", {"ro 4"}, {"ro 4"}}, TargetCase{"", {"ro 4"}, {"ro 4"}},
+        // Another room: the target's own lines. None given yet is no other.
+        TargetCase{"ro: 11\r", {"ro 4"}, {"ro 4"}}, TargetCase{"", {"ro 4"}, {}},
+        TargetCase{"ro:4\r", {"ch:ALL", "ro:4"}, {}}, TargetCase{"ch:3\r", {"ro:6,0", "ch:2"}, {"ch:2"}},
         TargetCase{"ro 4\rro:6,0\rch:2\r", {"ro 4"}, {"ro 4"}},
         TargetCase{"ro  44, 1\r", {"ro 44"}, {"ro 44"}},
         // A channel and a room: both when the room differs, the channel alone when only it does.
