@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -334,40 +335,54 @@ INSTANTIATE_TEST_SUITE_P(Transfers, WriteDuringTransferTest,
 // 14 s; the main window clicked meanwhile addresses "ch:ALL" "ro:4". Each half-second read after it
 // addresses the sensor again first and shows its own countdown, with another sensor at room 4 (whose
 // countdown is at 2 min 48 s) as with none there, and AutoUpdate stays on.
-class PirAutoUpdateTest : public WriteTargetTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(PirAutoUpdateTest, TheReadsAfterTheMainWindowWasClickedShowTheWindowsOwnSensor) {
-    const bool anotherSensorAtRoom4 = GetParam();
-    bus.addDevice(kPirUid, kPirRoom, kPirDevice, kPirType);
-    bus.setLiveStatus(kPirUid, QByteArray::fromHex("00000E000000"));
-    if (anotherSensorAtRoom4) {
-        bus.addDevice(kPirUid + 1, kRoom, 0, kPirType);
-        bus.setLiveStatus(kPirUid + 1, QByteArray::fromHex("0000A8000000"));
+class PirAutoUpdateTest : public WriteTargetTest {
+  protected:
+    // The window shown on its sensor with AutoUpdate ticked, and its first read.
+    void startAutoUpdate(bool anotherSensorAtRoom4) {
+        bus.addDevice(kPirUid, kPirRoom, kPirDevice, kPirType);
+        bus.setLiveStatus(kPirUid, QByteArray::fromHex("00000E000000"));
+        if (anotherSensorAtRoom4) {
+            bus.addDevice(kPirUid + 1, kRoom, 0, kPirType);
+            bus.setLiveStatus(kPirUid + 1, QByteArray::fromHex("0000A8000000"));
+        }
+        test::runSqliteScript(defaultDatabase(),
+                              QStringLiteral("DELETE FROM canPIR; INSERT INTO canPIR (UniqudId, RoomNumber, "
+                                             "DeviceNumber, RoomName, Options, autoOffTime, MapData) VALUES "
+                                             "('%1','%2','%3','Hall PIR','0',' 3725','%4');")
+                                  .arg(kPirUid)
+                                  .arg(kPirRoom)
+                                  .arg(kPirDevice)
+                                  .arg(QString(240, QLatin1Char('0'))));
+        setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("%1, 'Kitchen'").arg(kRoom)});
+        ASSERT_NE(loadMainWindow(), nullptr);
+        openMenu(QStringLiteral("mnuWiredPIR"));
+        ASSERT_TRUE(comPort.open());
+        activate(QStringLiteral("KIVO"));
+        activate(kPirWindow);
+        settle();
+        refresh = control<QCheckBox>(kPirWindow, QStringLiteral("chkRefresh"));
+        countdown = control<QLabel>(kPirWindow, QStringLiteral("lblTimeOut"));
+        ASSERT_NE(refresh, nullptr);
+        ASSERT_NE(countdown, nullptr);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        ASSERT_TRUE(refresh->isChecked());
+        env.clock.advance(500);
+        ASSERT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
     }
-    test::runSqliteScript(defaultDatabase(),
-                          QStringLiteral("DELETE FROM canPIR; INSERT INTO canPIR (UniqudId, RoomNumber, "
-                                         "DeviceNumber, RoomName, Options, autoOffTime, MapData) VALUES "
-                                         "('%1','%2','%3','Hall PIR','0',' 3725','%4');")
-                              .arg(kPirUid)
-                              .arg(kPirRoom)
-                              .arg(kPirDevice)
-                              .arg(QString(240, QLatin1Char('0'))));
-    setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("%1, 'Kitchen'").arg(kRoom)});
-    ASSERT_NE(loadMainWindow(), nullptr);
-    openMenu(QStringLiteral("mnuWiredPIR"));
-    ASSERT_TRUE(comPort.open());
-    activate(QStringLiteral("KIVO"));
-    activate(QStringLiteral("frmWiredPIR"));
-    settle();
-    auto* refresh = control<QCheckBox>(QStringLiteral("frmWiredPIR"), QStringLiteral("chkRefresh"));
-    auto* countdown = control<QLabel>(QStringLiteral("frmWiredPIR"), QStringLiteral("lblTimeOut"));
-    ASSERT_NE(refresh, nullptr);
-    ASSERT_NE(countdown, nullptr);
-    QTest::mouseClick(refresh, Qt::LeftButton);
-    ASSERT_TRUE(refresh->isChecked());
-    env.clock.advance(500);
-    ASSERT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
+    ~PirAutoUpdateTest() override {
+        if (refresh)
+            refresh->setChecked(false);
+    }
 
+    const QString kPirWindow = QStringLiteral("frmWiredPIR");
+    QPointer<QCheckBox> refresh;
+    QPointer<QLabel> countdown;
+};
+
+class PirAutoUpdateCaseTest : public PirAutoUpdateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PirAutoUpdateCaseTest, TheReadsAfterTheMainWindowWasClickedShowTheWindowsOwnSensor) {
+    startAutoUpdate(GetParam());
     comPort.sim.clearReceived();
     activate(QStringLiteral("KIVO"));
     for (int read = 1; read <= 3; ++read) {
@@ -383,11 +398,26 @@ TEST_P(PirAutoUpdateTest, TheReadsAfterTheMainWindowWasClickedShowTheWindowsOwnS
     EXPECT_EQ(lines.mid(4).filter(QRegularExpression(QStringLiteral("^(ro|ch)[: ]"))), QStringList())
         << "one address for every read after it";
     EXPECT_EQ(env.messages.texts(), QStringList());
-    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("frmWiredPIR"))), QStringList());
-    refresh->setChecked(false);
+    EXPECT_EQ(test::clippedTexts(window(kPirWindow)), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(SecondSensor, PirAutoUpdateTest, ::testing::Bool(),
+// The main window is the active one while the reads go on behind it: its scene, Ident and Off buttons
+// reach its own room and channel, not the sensor the last read addressed.
+TEST_F(PirAutoUpdateTest, TheMainWindowsButtonsBetweenTheReadsReachItsRoom) {
+    startAutoUpdate(false);
+    activate(QStringLiteral("KIVO"));
+    env.clock.advance(500);
+    comPort.sim.clearReceived();
+    for (const char* button : {"Command1", "Command2", "Command3"})
+        press(QStringLiteral("KIVO"), QString::fromLatin1(button));
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    ASSERT_GE(lines.size(), 5) << lines.join(u' ').toStdString();
+    EXPECT_EQ(lines.mid(0, 5), (QStringList{"ch:ALL", "ro:4", "sc 1", "com 8", "off"}));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondSensor, PirAutoUpdateCaseTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AnotherSensorAtRoom4" : "NoSensorAtRoom4");
                          });
