@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -421,5 +422,69 @@ INSTANTIATE_TEST_SUITE_P(SecondSensor, PirAutoUpdateCaseTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AnotherSensorAtRoom4" : "NoSensorAtRoom4");
                          });
+
+// A window that works on the room editor's row (Fade Rates for a channel, Ignore Options), used while
+// the PIR window's reads go on behind it: what it writes after a read reaches the editor's room.
+struct CompanionCase {
+    const char* name;
+    QString opener;  // the editor's button that opens the window
+    QString window;
+    std::function<void()> act;
+    QStringList firstLines;
+};
+
+void PrintTo(const CompanionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CompanionWriteTest : public PirAutoUpdateTest, public ::testing::WithParamInterface<CompanionCase> {};
+
+TEST_P(CompanionWriteTest, AWriteAfterABackgroundReadReachesTheEditorsRoom) {
+    const CompanionCase& c = GetParam();
+    // The editor's Ignore Options button is offered.
+    setConfig(QStringLiteral("config2"), 2);
+    startAutoUpdate(false);
+    openMenu(QStringLiteral("mnuChannelControls"));
+    activate(QStringLiteral("Channel"));
+    env.messages.answers = {MessageAnswer::Ok};
+    press(QStringLiteral("Channel"), c.opener);
+    QWidget* companion = window(c.window);
+    ASSERT_NE(companion, nullptr);
+    waitFor([companion] { return QGuiApplication::focusWindow() == companion->windowHandle(); }, 1000);
+    processPendingEvents();
+    env.messages.clear();
+    env.clock.advance(500);
+    ASSERT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
+    comPort.sim.clearReceived();
+    c.act();
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(lines.mid(0, c.firstLines.size()), c.firstLines) << lines.join(u' ').toStdString();
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(companion), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Companions, CompanionWriteTest,
+    ::testing::Values(CompanionCase{"FadeRateReleased",
+                                    QStringLiteral("cmdFade_5"),
+                                    QStringLiteral("Advanced"),
+                                    [] {
+                                        test::dragSlider(control<QSlider>(QStringLiteral("Advanced"),
+                                                                          QStringLiteral("Slider4")),
+                                                         50);
+                                    },
+                                    {"ro 4", "cha: 5", "add:48"}},
+                      CompanionCase{"FadeRatesUpdateAll",
+                                    QStringLiteral("cmdFade_5"),
+                                    QStringLiteral("Advanced"),
+                                    [] { press(QStringLiteral("Advanced"), QStringLiteral("Command5")); },
+                                    {"ro 4", "cha: 5", "add: 34"}},
+                      CompanionCase{"IgnoreIdent",
+                                    QStringLiteral("Command8"),
+                                    QStringLiteral("Ignore"),
+                                    [] { press(QStringLiteral("Ignore"), QStringLiteral("Command2")); },
+                                    {"ro 4", "ch: 0", "com 8"}}),
+    [](const ::testing::TestParamInfo<CompanionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
