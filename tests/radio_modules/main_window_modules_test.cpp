@@ -126,4 +126,22 @@ TEST_F(MainWindowModulesTest, ThePartitionsIdentAfterTheMainWindowWasClickedUses
     EXPECT_EQ(lines(), (QStringList{"RO:8", "ch:3", "com 8"}));
 }
 
+// The main window's room box left holding "4.5" (no room: room 4 stays in force) while the user works
+// in the partition window, whose Ident addresses room 8: clicked again, the main window addresses its
+// room in force anew, though it is still the current room.
+TEST_F(MainWindowModulesTest, TheMainWindowClickedAgainWithAFractionTypedAddressesItsRoomInForce) {
+    identifyAnotherRoom();
+    retypeMainRoomBoxAndSwitchTo(QStringLiteral("4.5"), partition());
+    clearLines();
+    click(partition(), QStringLiteral("Command2"));
+    ASSERT_EQ(lines(), (QStringList{"RO:8", "com 8"}));
+    clearLines();
+    mainWindow()->activateWindow();
+    waitFor([this] { return QGuiApplication::focusWindow() == mainWindow()->windowHandle(); }, 1000);
+    processPendingEvents();
+    waitFor([this] { return lines().size() >= 2; }, 2000);
+    EXPECT_EQ(lines(), (QStringList{"ch:ALL", "ro:4"}));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+}
+
 }  // namespace
