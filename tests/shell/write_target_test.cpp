@@ -487,4 +487,36 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"ro 4", "ch: 0", "com 8"}}),
     [](const ::testing::TestParamInfo<CompanionCase>& info) { return std::string(info.param.name); });
 
+// A wall plate's Ident warns that its firmware is too old for it; the main window is clicked while the
+// notice is up, which addresses its channel and room. The Ident's "com 8" goes to the plate all the same.
+TEST_F(WriteTargetTest, APlatesIdentAfterItsNoticeStillGoesToThePlate) {
+    bus.addDevice(100, kPlateRoom, kPlateDevice, kPlateType, QByteArray::fromHex("0200000106"));
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("DELETE FROM canPlate; INSERT INTO canPlate (UniqudId, RoomNumber, "
+                                         "DeviceNumber, RoomName, Options, MapData) VALUES "
+                                         "('100','%1','%2','Hall','0','%3');")
+                              .arg(kPlateRoom)
+                              .arg(kPlateDevice)
+                              .arg(QString(960, QLatin1Char('0'))));
+    openWindows(QStringLiteral("mnuCanPlateSetup"));
+    activate(QStringLiteral("CanPlateSetup"));
+    settle();
+    env.messages.clear();
+    env.messages.onShow = [](const MessageRequest&) {
+        activate(QStringLiteral("KIVO"));
+        settle();
+    };
+    comPort.sim.clearReceived();
+    press(QStringLiteral("CanPlateSetup"), QStringLiteral("cmdIdent"));
+    env.messages.onShow = nullptr;
+    settle();
+    EXPECT_EQ(env.messages.texts(), QStringList{"Firmware version 0.1.7 or later required."});
+    const QStringList lines = comPort.sim.receivedLines();
+    const qsizetype ident = lines.indexOf(QStringLiteral("com 8"));
+    ASSERT_GE(ident, 4) << lines.join(u' ').toStdString();
+    EXPECT_EQ(lines.mid(ident - 4, 5), (QStringList{"ch:ALL", "ro:4", "ro:6,0", "ch:1", "com 8"}))
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(bus.identified(), QList<quint32>{quint32(kPlateRoom) << 8 | kPlateDevice});
+}
+
 }  // namespace
