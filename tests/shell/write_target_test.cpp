@@ -4,29 +4,25 @@
 // upload runs land in the editor's room, and the wired PIR window's AutoUpdate keeps reading its own
 // sensor after the main window was clicked.
 #include "../database/database_test_support.h"
-#include "common/transfer_activity.h"
 #include "common/wait.h"
-#include "common/window_registry.h"
-#include "link/uploading_dialog.h"
 #include "main_window_fixture.h"
 #include "program_subsystems.h"
 #include "sim_on_com_port.h"
 #include "sim_wired_bus.h"
 #include "support/clipped_text.h"
 #include "support/user_gestures.h"
+#include "transfer_recording.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 using namespace kestal;
@@ -35,7 +31,6 @@ namespace {
 
 constexpr int kRoom = 4;
 constexpr int kMasterRoom = 8;
-constexpr int kLateMs = 150;
 // The wall plate's and the PIR sensor's addresses on the wired bus, away from the editor's room.
 constexpr int kPlateRoom = 6;
 constexpr int kPlateDevice = 1;
@@ -49,20 +44,13 @@ constexpr int kPowerUpAddress = 9;
 constexpr int kHouseFlagAddress = 24;
 
 QWidget* window(const QString& name) {
-    for (QWidget* loaded : WindowRegistry::loadedWindows()) {
-        if (loaded->objectName() == name)
-            return loaded;
-    }
-    return nullptr;
+    return test::loadedWindow(name);
 }
 
 // The window made the active one, as the window system does on a click on its title bar.
 void activate(const QString& name) {
-    QWidget* target = window(name);
-    ASSERT_NE(target, nullptr) << name.toStdString();
-    target->activateWindow();
-    waitFor([target] { return QGuiApplication::focusWindow() == target->windowHandle(); }, 1000);
-    processPendingEvents();
+    ASSERT_NE(window(name), nullptr) << name.toStdString();
+    test::activateWindowNamed(name);
 }
 
 // The same inside a transfer's wait, which the user's gesture may not wait in.
@@ -86,25 +74,10 @@ void press(const QString& windowName, const QString& button) {
 
 class WriteTargetTest : public test::MainWindowFixture {
   protected:
-    WriteTargetTest() {
-        registerProgramSubsystems();
-        comPort.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
-            record(line);
-            return std::nullopt;
-        });
-    }
+    WriteTargetTest() { registerProgramSubsystems(); }
 
-    // What reached the installation while the transfer ran, and after.
-    struct Wire {
-        QStringList during;
-        QStringList after;
-        int gesturesLeft = 0;
-    };
-    // What the user does once the installation has taken `atLine` lines of the transfer.
-    struct Gesture {
-        int atLine;
-        std::function<void()> act;
-    };
+    using Wire = test::TransferRecording::Wire;
+    using Gesture = test::TransferRecording::Gesture;
 
     // The main window and the editor on room 4 over the pty, the transfer's window open beside them.
     void openWindows(const QString& transferMenu) {
@@ -131,34 +104,9 @@ class WriteTargetTest : public test::MainWindowFixture {
         waitFor([] { return false; }, 3000);
     }
 
-    // Starts the transfer with `start` while the installation answers late, makes the gestures as the
-    // transfer goes on, and lets everything settle.
+    // The transfers of these tests without a progress dialog count too (a wall plate's upload).
     Wire run(const std::function<void()>& start, const QList<Gesture>& gestures = {}) {
-        Wire wire;
-        recording_ = &wire;
-        pending_ = gestures;
-        taken_ = 0;
-        comPort.sim.clearReceived();
-        comPort.sim.setFault(sim::Fault::LatePrompt, kLateMs);
-        start();
-        waitFor([] { return false; }, 30000);
-        comPort.sim.clearFaults();
-        recording_ = nullptr;
-        wire.gesturesLeft = int(pending_.size());
-        return wire;
-    }
-
-    void record(const QString& line) {
-        if (!recording_)
-            return;
-        const UploadingDialog* dialog = WindowRegistry::loaded<UploadingDialog>();
-        const bool during = (dialog && dialog->isVisible()) || TransferActivity::isRunning();
-        (during ? recording_->during : recording_->after) << line;
-        if (!during)
-            return;
-        ++taken_;
-        while (!pending_.isEmpty() && pending_.first().atLine <= taken_)
-            QTimer::singleShot(0, &comPort.sim, pending_.takeFirst().act);
+        return recording.run(start, gestures, true);
     }
 
     int moduleByte(int room, int channel, int address) const {
@@ -167,11 +115,7 @@ class WriteTargetTest : public test::MainWindowFixture {
 
     test::SimOnComPort comPort{env};
     sim::SimWiredBus bus{comPort.sim};
-
-  private:
-    Wire* recording_ = nullptr;
-    QList<Gesture> pending_;
-    int taken_ = 0;
+    test::TransferRecording recording{comPort.sim};
 };
 
 // A write of the room editor: the control the user changes, the lines it gives and the byte it leaves
@@ -450,8 +394,7 @@ TEST_P(CompanionWriteTest, AWriteAfterABackgroundReadReachesTheEditorsRoom) {
     press(QStringLiteral("Channel"), c.opener);
     QWidget* companion = window(c.window);
     ASSERT_NE(companion, nullptr);
-    waitFor([companion] { return QGuiApplication::focusWindow() == companion->windowHandle(); }, 1000);
-    processPendingEvents();
+    activate(c.window);
     env.messages.clear();
     env.clock.advance(500);
     ASSERT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
