@@ -5,6 +5,7 @@
 // sensor after the main window was clicked.
 #include "../database/database_test_support.h"
 #include "common/wait.h"
+#include "common/window_registry.h"
 #include "main_window_fixture.h"
 #include "program_subsystems.h"
 #include "sim_on_com_port.h"
@@ -460,6 +461,22 @@ TEST_F(WriteTargetTest, APlatesIdentAfterItsNoticeStillGoesToThePlate) {
     EXPECT_EQ(lines.mid(ident - 4, 5), (QStringList{"ch:ALL", "ro:4", "ro:6,0", "ch:1", "com 8"}))
         << lines.join(u' ').toStdString();
     EXPECT_EQ(bus.identified(), QList<quint32>{quint32(kPlateRoom) << 8 | kPlateDevice});
+}
+
+// The KIV4 module options (opened by the console's keyword) updated between the PIR window's reads:
+// the settings reach the module the main window addresses.
+TEST_F(PirAutoUpdateTest, TheKiv4OptionsUpdateBetweenTheReadsReachesTheMainWindowsModule) {
+    startAutoUpdate(false);
+    ASSERT_TRUE(WindowRegistry::open(QStringLiteral("frmKiv4Opt")));
+    activate(QStringLiteral("frmKiv4Opt"));
+    env.clock.advance(500);
+    comPort.sim.clearReceived();
+    env.messages.answers = {MessageAnswer::Ok};
+    press(QStringLiteral("frmKiv4Opt"), QStringLiteral("cmdUpdate"));
+    const QStringList lines = comPort.sim.receivedLines();
+    ASSERT_GE(lines.size(), 3) << lines.join(u' ').toStdString();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"ch:ALL", "ro:4", "add: 20"}));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Settings updated"});
 }
 
 }  // namespace
