@@ -368,11 +368,12 @@ INSTANTIATE_TEST_SUITE_P(SecondSensor, PirAutoUpdateCaseTest, ::testing::Bool(),
                              return std::string(info.param ? "AnotherSensorAtRoom4" : "NoSensorAtRoom4");
                          });
 
-// A window that works on the room editor's row (Fade Rates for a channel, Ignore Options), used while
-// the PIR window's reads go on behind it: what it writes after a read reaches the editor's room.
+// The room editor's Refresh Room, and a window that works on its row (Fade Rates for a channel, Ignore
+// Options), used while the PIR window's reads go on behind it: what it writes after a read reaches the
+// editor's room.
 struct CompanionCase {
     const char* name;
-    QString opener;  // the editor's button that opens the window
+    QString opener;  // the editor's button that opens the window; none for the editor itself
     QString window;
     std::function<void()> act;
     QStringList firstLines;
@@ -392,7 +393,8 @@ TEST_P(CompanionWriteTest, AWriteAfterABackgroundReadReachesTheEditorsRoom) {
     openMenu(QStringLiteral("mnuChannelControls"));
     activate(QStringLiteral("Channel"));
     env.messages.answers = {MessageAnswer::Ok};
-    press(QStringLiteral("Channel"), c.opener);
+    if (!c.opener.isEmpty())
+        press(QStringLiteral("Channel"), c.opener);
     QWidget* companion = window(c.window);
     ASSERT_NE(companion, nullptr);
     activate(c.window);
@@ -424,6 +426,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     QStringLiteral("Advanced"),
                                     [] { press(QStringLiteral("Advanced"), QStringLiteral("Command5")); },
                                     {"ro 4", "cha: 5", "add: 34"}},
+                      CompanionCase{"RefreshRoom",
+                                    {},
+                                    QStringLiteral("Channel"),
+                                    [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); },
+                                    {"ro 4", "ch  1"}},
                       CompanionCase{"IgnoreIdent",
                                     QStringLiteral("Command8"),
                                     QStringLiteral("Ignore"),
