@@ -58,7 +58,8 @@ struct TargetCase {
 };
 
 void PrintTo(const TargetCase& c, std::ostream* os) {
-    *os << '"' << c.sentBefore << "\" then " << c.target.join(u' ').toStdString();
+    *os << '"' << QString::fromLatin1(c.sentBefore).replace(u'\r', u' ').trimmed().toStdString() << "\" then "
+        << c.target.join(u' ').toStdString();
 }
 
 class WriteTargetTest : public ::testing::TestWithParam<TargetCase> {

@@ -431,6 +431,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     QStringLiteral("Channel"),
                                     [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); },
                                     {"ro 4", "ch  1"}},
+                      CompanionCase{"IgnoreUpdate",
+                                    QStringLiteral("Command8"),
+                                    QStringLiteral("Ignore"),
+                                    [] { press(QStringLiteral("Ignore"), QStringLiteral("Command1")); },
+                                    {"ro 4", "CHA: 0"}},
                       CompanionCase{"IgnoreIdent",
                                     QStringLiteral("Command8"),
                                     QStringLiteral("Ignore"),
@@ -484,6 +489,31 @@ TEST_F(PirAutoUpdateTest, TheKiv4OptionsUpdateBetweenTheReadsReachesTheMainWindo
     ASSERT_GE(lines.size(), 3) << lines.join(u' ').toStdString();
     EXPECT_EQ(lines.mid(0, 3), (QStringList{"ch:ALL", "ro:4", "add: 20"}));
     EXPECT_EQ(env.messages.texts(), QStringList{"Settings updated"});
+}
+
+// The main window's Up held down while a read falls due: the stop that its release sends reaches the
+// main window's room, not the sensor the read addressed meanwhile.
+TEST_F(PirAutoUpdateTest, AFadeHeldAcrossAReadStopsInTheMainWindowsRoom) {
+    startAutoUpdate(false);
+    activate(QStringLiteral("KIVO"));
+    settle();
+    auto* up = control<QAbstractButton>(QStringLiteral("KIVO"), QStringLiteral("Command7"));
+    ASSERT_NE(up, nullptr);
+    comPort.sim.clearReceived();
+    QTest::mousePress(up, Qt::LeftButton);
+    env.clock.advance(500);
+    QTest::mouseRelease(up, Qt::LeftButton);
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    const qsizetype fade = lines.indexOf(QStringLiteral("com 1"));
+    const qsizetype stop = lines.indexOf(QStringLiteral("com 15"));
+    ASSERT_GE(fade, 0) << lines.join(u' ').toStdString();
+    ASSERT_GE(stop, fade + 3) << lines.join(u' ').toStdString();
+    EXPECT_TRUE(lines.mid(fade, stop - fade).contains(QStringLiteral("ro:5,0")))
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(lines.mid(stop - 2, 3), (QStringList{"ch:ALL", "ro:4", "com 15"}))
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(env.messages.texts(), QStringList());
 }
 
 }  // namespace
