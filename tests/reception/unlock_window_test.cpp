@@ -7,6 +7,7 @@
 #include "reception_fixture.h"
 #include "reception_mode.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/refused_writes.h"
 #include "support/stub_windows.h"
 #include "unlock_check.h"
@@ -193,8 +194,44 @@ TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFileCannotBeWritten) {
         ASSERT_TRUE(tool.waitForFinished(30000));
         EXPECT_EQ(tool.exitCode(), 1);
         EXPECT_EQ(QString::fromLocal8Bit(tool.readAllStandardError()),
-                  QStringLiteral("The service code was not changed: %1 could not be written.\n").arg(ini));
+                  QStringLiteral("The service code was not changed: %1 could not be written (Read-only file "
+                                 "system).\n")
+                      .arg(ini));
         EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+    }
+}
+
+// A settings file whose sync or close the disk refuses (a network share, a quota, a failing disk): the
+// tool says so with the reason and fails, the old file whole and nothing beside it.
+TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFilesSyncOrCloseIsRefused) {
+    QTemporaryDir home;
+    const QString ini = QDir(home.path()).filePath(QStringLiteral("kestal.ini"));
+    const QByteArray old = "[Reception]\nServiceCode=\n";
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    file.close();
+    for (const LateRefusal& refusal : kFileRefusals) {
+        for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--clear")}}) {
+            SCOPED_TRACE(describe(refusal) + " " + arguments.join(u' ').toStdString());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
+            // The settings file's own writes: not the read of the old one.
+            refuseInChild(environment, refusal, home.path(), QStringLiteral("kestal.ini."));
+            QProcess tool;
+            tool.setProcessEnvironment(environment);
+            tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), arguments);
+            tool.write("NIGHTDESK\n");
+            tool.closeWriteChannel();
+            ASSERT_TRUE(tool.waitForFinished(30000));
+            EXPECT_EQ(QString::fromLocal8Bit(tool.readAllStandardError()),
+                      QStringLiteral("The service code was not changed: %1 could not be written (%2).\n")
+                          .arg(ini, qt_error_string(refusal.error)));
+            EXPECT_EQ(tool.exitCode(), 1);
+            EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+            EXPECT_EQ(fileBytes(ini), old);
+            EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("kestal.ini")});
+        }
     }
 }
 

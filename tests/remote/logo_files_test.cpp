@@ -3,6 +3,7 @@
 // scroll bars, selection and previews.
 #include "logo_files.h"
 #include "logo_import.h"
+#include "support/failing_sync.h"
 #include "support/refused_writes.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,33 @@ TEST_F(LogoFilesTest, ABitmapTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
         GTEST_SKIP() << disk.whyNot();
     ASSERT_TRUE(disk.makeReadOnly());
     refused(disk.filePath(QStringLiteral("logo.bmp")), QStringLiteral("Read-only file system"));
+}
+
+// A bitmap whose sync or close the disk refuses (a network share, a quota, a failing disk) names the file
+// and the reason; the earlier file stays whole with nothing beside it.
+TEST_F(LogoFilesTest, ABitmapWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheEarlierFile) {
+    const QString earlier = path("logo.bmp");
+    ASSERT_FALSE(writeLogoBitmap(earlier, LogoImage(kLogoUnlit)).has_value());
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray earlierBytes = file.readAll();
+    file.close();
+    for (const LateRefusal& refusal : kFileRefusals) {
+        SCOPED_TRACE(describe(refusal));
+        std::optional<LogoFileError> error;
+        {
+            const FailingSync disk(refusal, folder.path());
+            error = writeLogoBitmap(earlier, LogoImage(kLogoTransparent));
+            EXPECT_TRUE(disk.refused());
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message(),
+                  QStringLiteral("Error # 75 - %1: %2").arg(earlier, qt_error_string(refusal.error)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), earlierBytes);
+        file.close();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"logo.bmp"});
+    }
 }
 
 TEST_F(LogoFilesTest, PicturesThatCannotBeOpenedSayWhy) {
