@@ -1,6 +1,7 @@
 #include "unlock_window.h"
 
 #include "common/design_font.h"
+#include "common/project_database.h"
 #include "common/settings.h"
 #include "common/window_registry.h"
 #include "password_hash.h"
@@ -141,6 +142,42 @@ TEST_F(UnlockWindowTest, AStoredHashOpensAndTheServiceCodeOnlyWhenSet) {
     // A setting that is no hash opens nothing.
     setSetting(QString::fromLatin1(kServiceCodeSetting), QStringLiteral("SERVICEAB"));
     EXPECT_FALSE(unlock(QStringLiteral("SERVICEAB")));
+}
+
+// A stored password or service code whose hash records more iterations than this program ever uses (the
+// most a hash can record would hold the program some 40 s a check) is damage: said naming the file that
+// holds it, answered at once, and it opens nothing. A hash the program wrote at its most still opens.
+TEST_F(UnlockWindowTest, AHashOfTooManyIterationsIsToldAsDamageNamingItsFile) {
+    const QString hugeCount = QStringLiteral("$k3$AQIDBAUG////Ko/KQd/9zei/3Czd");
+    const auto damage = [](const QString& what, const QString& file) {
+        return QStringLiteral(
+                   "The %1 kept in %2 is damaged: its hash records 16777215 iterations, outside "
+                   "the 1000 to 400000 this program uses. It opens nothing; set it again.")
+            .arg(what, file);
+    };
+    // Not seen as damage, each check below would run the whole count.
+    ASSERT_EQ(damagedPasswordHashCount(hugeCount), 0xFFFFFF);
+    sql(QStringLiteral("UPDATE reception SET password = '%1';").arg(hugeCount));
+    messages.clear();
+    EXPECT_FALSE(unlock(QStringLiteral("HAZELNUT")));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].text, damage(QStringLiteral("reception password"), gDatabasePath));
+    EXPECT_EQ(messages.shown()[0].title, QStringLiteral("Unlock"));
+    EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(mainWindowShown, 0);
+
+    // The service code still opens; a damaged one is said too.
+    setSetting(QString::fromLatin1(kServiceCodeSetting), passwordHash(QStringLiteral("SERVICEAB")));
+    EXPECT_TRUE(unlock(QStringLiteral("SERVICEAB")));
+    setSetting(QString::fromLatin1(kServiceCodeSetting), hugeCount);
+    sql(QStringLiteral("UPDATE reception SET password = '%1';")
+            .arg(passwordHash(QStringLiteral("lobby"), kMaximumPasswordHashIterations)));
+    unloadAllWindows();
+    messages.clear();
+    EXPECT_FALSE(unlock(QStringLiteral("SERVICEAB")));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].text, damage(QStringLiteral("service code"), settingsPath()));
+    EXPECT_TRUE(unlock(QStringLiteral("lobby")));
 }
 
 TEST_F(UnlockWindowTest, TheToolKeepsOnlyTheServiceCodesHash) {
