@@ -61,6 +61,26 @@ class UnlockWindowTest : public ReceptionTest {
                WindowRegistry::loaded<ReceptionMode>()->isVisible();
     }
 
+    struct ToolRun {
+        int exitCode = -1;
+        QString standardError;
+        QByteArray standardOutput;
+    };
+    // The service-code tool given NIGHTDESK on its standard input.
+    static ToolRun runTool(const QProcessEnvironment& environment, const QStringList& arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), arguments);
+        tool.write("NIGHTDESK\n");
+        tool.closeWriteChannel();
+        if (!tool.waitForFinished(30000)) {
+            tool.kill();
+            tool.waitForFinished();
+        }
+        return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+                QString::fromLocal8Bit(tool.readAllStandardError()), tool.readAllStandardOutput()};
+    }
+
     int mainWindowShown = 0;
     bool settingsShownBeforeMainWindow = false;
 };
@@ -223,18 +243,13 @@ TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFileCannotBeWritten) {
     environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
     const QString ini = home.filePath(QStringLiteral("kestal.ini"));
     for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--clear")}}) {
-        QProcess tool;
-        tool.setProcessEnvironment(environment);
-        tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), arguments);
-        tool.write("NIGHTDESK\n");
-        tool.closeWriteChannel();
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        EXPECT_EQ(tool.exitCode(), 1);
-        EXPECT_EQ(QString::fromLocal8Bit(tool.readAllStandardError()),
+        const ToolRun run = runTool(environment, arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.standardError,
                   QStringLiteral("The service code was not changed: %1 could not be written (Read-only file "
                                  "system).\n")
                       .arg(ini));
-        EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(run.standardOutput.isEmpty());
     }
 }
 
@@ -254,17 +269,12 @@ TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFilesSyncOrCloseIsRefused) {
             environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
             // The settings file's own writes: not the read of the old one.
             refuseInChild(environment, refusal, home.path(), QStringLiteral("kestal.ini."));
-            QProcess tool;
-            tool.setProcessEnvironment(environment);
-            tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), arguments);
-            tool.write("NIGHTDESK\n");
-            tool.closeWriteChannel();
-            ASSERT_TRUE(tool.waitForFinished(30000));
-            EXPECT_EQ(QString::fromLocal8Bit(tool.readAllStandardError()),
+            const ToolRun run = runTool(environment, arguments);
+            EXPECT_EQ(run.standardError,
                       QStringLiteral("The service code was not changed: %1 could not be written (%2).\n")
                           .arg(ini, qt_error_string(refusal.error)));
-            EXPECT_EQ(tool.exitCode(), 1);
-            EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.standardOutput.isEmpty());
             EXPECT_EQ(fileBytes(ini), old);
             EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
                       QStringList{QStringLiteral("kestal.ini")});

@@ -2,6 +2,7 @@
 // Save As proposes, the dialogs' remembered folders in the per-user store, and the import's placement,
 // scroll bars, selection and previews.
 #include "logo_files.h"
+#include "../database/database_test_support.h"
 #include "logo_import.h"
 #include "support/failing_sync.h"
 #include "support/refused_writes.h"
@@ -105,10 +106,7 @@ TEST_F(LogoFilesTest, ABitmapTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
 TEST_F(LogoFilesTest, ABitmapWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheEarlierFile) {
     const QString earlier = path("logo.bmp");
     ASSERT_FALSE(writeLogoBitmap(earlier, LogoImage(kLogoUnlit)).has_value());
-    QFile file(earlier);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray earlierBytes = file.readAll();
-    file.close();
+    const QByteArray earlierBytes = fileBytes(earlier);
     for (const LateRefusal& refusal : kFileRefusals) {
         SCOPED_TRACE(describe(refusal));
         std::optional<LogoFileError> error;
@@ -120,9 +118,7 @@ TEST_F(LogoFilesTest, ABitmapWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheEarlierF
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->message(),
                   QStringLiteral("Error # 75 - %1: %2").arg(earlier, qt_error_string(refusal.error)));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), earlierBytes);
-        file.close();
+        EXPECT_EQ(fileBytes(earlier), earlierBytes);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"logo.bmp"});
     }
 }
