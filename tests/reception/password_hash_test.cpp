@@ -107,10 +107,11 @@ TEST_F(PasswordHashTest, AHashRecordingACountOutsideTheBoundsOpensNothing) {
         ASSERT_EQ(damagedPasswordHashCount(hash), c.count) << c.hash;
         EXPECT_FALSE(matchesPasswordHash(QStringLiteral("HAZELNUT"), hash)) << c.hash;
     }
-    // Hashes this program writes are no damage, at its most as at its least; nor is the first form.
-    setIterations(kMaximumPasswordHashIterations);
-    EXPECT_EQ(damagedPasswordHashCount(passwordHash(QStringLiteral("HAZELNUT"))), std::nullopt);
+    // Counts this program writes are no damage, at its most (400000) as at its least; nor is the first
+    // form.
+    EXPECT_EQ(damagedPasswordHashCount(QStringLiteral("$k3$AQIDBAUGBhqAKo/KQd/9zei/3Czd")), std::nullopt);
     EXPECT_EQ(damagedPasswordHashCount(QStringLiteral("$k3$AQIDBAUGAAPoKo/KQd/9zei/3Czd")), std::nullopt);
+    EXPECT_EQ(damagedPasswordHashCount(passwordHash(QStringLiteral("HAZELNUT"))), std::nullopt);
     EXPECT_EQ(damagedPasswordHashCount(QStringLiteral("$k1$S2VzdGFsWaTAexwa74SsgzXGCFKC")), std::nullopt);
     EXPECT_EQ(damagedPasswordHashCount(QStringLiteral("HAZELNUT")), std::nullopt);
 }

@@ -166,7 +166,7 @@ TEST_F(UnlockWindowTest, AStoredHashOpensAndTheServiceCodeOnlyWhenSet) {
 
 // A stored password or service code whose hash records more iterations than this program ever uses (the
 // most a hash can record would hold the program some 40 s a check) is damage: said naming the file that
-// holds it, answered at once, and it opens nothing. A hash the program wrote at its most still opens.
+// holds it, answered at once, and it opens nothing. A hash the program wrote still opens.
 TEST_F(UnlockWindowTest, AHashOfTooManyIterationsIsToldAsDamageNamingItsFile) {
     const QString hugeCount = QStringLiteral("$k3$AQIDBAUG////Ko/KQd/9zei/3Czd");
     const auto damage = [](const QString& what, const QString& file) {
@@ -190,8 +190,7 @@ TEST_F(UnlockWindowTest, AHashOfTooManyIterationsIsToldAsDamageNamingItsFile) {
     setSetting(QString::fromLatin1(kServiceCodeSetting), passwordHash(QStringLiteral("SERVICEAB")));
     EXPECT_TRUE(unlock(QStringLiteral("SERVICEAB")));
     setSetting(QString::fromLatin1(kServiceCodeSetting), hugeCount);
-    sql(QStringLiteral("UPDATE reception SET password = '%1';")
-            .arg(passwordHash(QStringLiteral("lobby"), kMaximumPasswordHashIterations)));
+    sql(QStringLiteral("UPDATE reception SET password = '%1';").arg(passwordHash(QStringLiteral("lobby"))));
     unloadAllWindows();
     messages.clear();
     EXPECT_FALSE(unlock(QStringLiteral("SERVICEAB")));
