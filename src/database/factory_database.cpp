@@ -2,7 +2,7 @@
 
 #include "common/project_database.h"
 #include "common/settings.h"
-#include "common/write_whole.h"
+#include "common/staged_file.h"
 #include "database_file_check.h"
 #include "project_copy.h"
 #include "project_open.h"
@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace kestal {
@@ -109,9 +108,9 @@ bool buildFactoryDatabase(const QString& path, QString* error) {
     const SchemaCheckResult check = ensureDatabaseSchema(partial);
     if (!check.completed)
         return fail(error, check.errorText);
-    QFile::remove(path);
-    if (!QFile::rename(partial, path))
-        return fail(error, QStringLiteral("Cannot rename '%1' to '%2'.").arg(partial, path));
+    QString why;
+    if (!placeStagedFile(partial, path, &why))
+        return fail(error, QStringLiteral("Cannot rename '%1' to '%2': %3").arg(partial, path, why));
     return true;
 }
 
@@ -144,18 +143,16 @@ bool ensureWorkingDatabase(QString* error) {
     if (!factory.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), factory.errorString()));
     QDir().mkpath(QFileInfo(working).absolutePath());
-    QSaveFile copy(working);
-    // A project holds the reception password's hash: readable by its owner only. Unbuffered: a refused
-    // write is seen with the system's reason where it happens.
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !copy.setPermissions(kProjectFilePermissions))
+    // A project holds the reception password's hash: readable by its owner only.
+    StagedFile copy(working);
+    if (!copy.open(kProjectFilePermissions))
         return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
     while (!factory.atEnd()) {
         const QByteArray block = factory.read(1 << 16);
-        if (block.isEmpty() || !writeWhole(copy, block)) {
+        if (block.isEmpty() || !copy.write(block)) {
             // Taken before the cancel, whose own words would replace the system's.
             const QString why = block.isEmpty() ? factory.errorString() : copy.errorString();
-            copy.cancelWriting();
+            copy.cancel();
             return fail(error,
                         QStringLiteral("%1: %2").arg(block.isEmpty() ? factory.fileName() : working, why));
         }

@@ -1,14 +1,14 @@
 #include "project_copy.h"
 
+#include "common/staged_file.h"
+
 #include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace kestal {
 
@@ -132,13 +132,9 @@ ProjectCopyResult copyProjectDatabase(const QString& source, const QString& targ
     error = backup(source, partial);
     if (error.isEmpty() && to.exists())
         QFile::setPermissions(partial, to.permissions());
-    if (error.isEmpty()) {
-        std::error_code renameError;
-        std::filesystem::rename(QFile::encodeName(partial).toStdString(),
-                                QFile::encodeName(to.absoluteFilePath()).toStdString(), renameError);
-        if (renameError)
-            error = QString::fromStdString(renameError.message());
-    }
+    // The engine synced the copy's pages; the rename still has to reach the disk.
+    if (error.isEmpty() && !placeStagedFile(partial, to.absoluteFilePath(), &error) && error.isEmpty())
+        error = QStringLiteral("Path/File access error");
     if (!error.isEmpty()) {
         QFile::remove(partial);
         return failed(error);

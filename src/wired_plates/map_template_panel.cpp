@@ -2,9 +2,9 @@
 
 #include "common/file_dialog.h"
 #include "common/message_box.h"
+#include "common/staged_file.h"
 #include "common/twips_placement.h"
 #include "common/work_progress.h"
-#include "common/write_whole.h"
 #include "database/record_navigator.h"
 #include "template_file_import.h"
 #include "wired_map_entry.h"
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
@@ -207,12 +206,11 @@ void MapTemplatePanel::exportClicked() {
     const FileDialogAnswer answer = showSaveDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;
-    // Written beside the target and renamed into place, so a failed export leaves the old file whole.
-    // Unbuffered, a refused write is seen with the system's reason where it happens.
-    QSaveFile file(answer.path);
+    // Written beside the target and renamed into place once on the disk, so a failed export leaves the
+    // old file whole.
+    StagedFile file(answer.path);
     const QByteArray bytes = TemplateFile::fileBytes(config_.headerText, QDateTime::currentDateTime(), *rows);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeWhole(file, bytes) ||
-        !file.commit())
+    if (!file.open() || !file.write(bytes) || !file.commit())
         trouble(QStringLiteral("The template file %1 could not be written: %2")
                     .arg(answer.path, file.errorString()));
 }

@@ -14,6 +14,7 @@
 #include "sim_on_com_port.h"
 #include "support/answered_printer_dialogs.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/refused_writes.h"
 #include "support/silence_then_cancel.h"
 #include "support/user_gestures.h"
@@ -340,6 +341,33 @@ TEST_F(MappingWindowTest, AReportTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
         GTEST_SKIP() << disk.whyNot();
     ASSERT_TRUE(disk.makeReadOnly());
     refused(disk.filePath(QStringLiteral("Mapping.csv")), QStringLiteral("Read-only file system"));
+}
+
+// A disk that refuses the report's sync or close (a network share, a quota, a failing disk): said as a
+// refused write is, the old report whole and nothing beside it.
+TEST_F(MappingWindowTest, AReportWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheOldReport) {
+    QTemporaryDir dir;
+    ASSERT_NE(open(), nullptr);
+    const QString path = dir.filePath("Mapping.csv");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older report");
+    old.close();
+    for (const test::LateRefusal& refusal : test::kFileRefusals) {
+        SCOPED_TRACE(test::describe(refusal));
+        env.messages.clear();
+        dialogs.choose(path);
+        {
+            const test::FailingSync disk(refusal, dir.path());
+            press("Command6");
+            EXPECT_TRUE(disk.refused());
+        }
+        EXPECT_EQ(env.messages.texts(),
+                  QStringList{QStringLiteral("The report could not be written to %1: %2")
+                                  .arg(path, qt_error_string(refusal.error))});
+        EXPECT_EQ(test::fileBytes(path), QByteArray("an older report"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Mapping.csv"});
+    }
 }
 
 // A comment of the project that a spreadsheet would run as a formula is written as text.
