@@ -85,6 +85,7 @@ void StoredSchema::keep(QString name, QString columns) {
 
 bool StoredSchema::load(SqlSession& sql) {
     tables_.clear();
+    tablesWithoutRowIds_.clear();
     indexTables_.clear();
     indexStoredNames_.clear();
     const auto tables = sql.select(QStringLiteral("SELECT m.name, %1 FROM sqlite_master AS m, "
@@ -96,6 +97,13 @@ bool StoredSchema::load(SqlSession& sql) {
     tables_.reserve(tables->size());
     for (const QVariantList& row : *tables)
         keep(row[0].toString(), row[1].toString());
+
+    const auto withoutRowIds = sql.select(
+        QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' AND wr"));
+    if (!withoutRowIds)
+        return false;
+    for (const QVariantList& row : *withoutRowIds)
+        tablesWithoutRowIds_.insert(row[0].toString().toLower());
 
     const auto indexes =
         sql.select(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"));
@@ -127,6 +135,10 @@ const StoredSchema::Table* StoredSchema::find(const QString& table) const {
 
 bool StoredSchema::hasTable(const QString& table) const {
     return find(table) != nullptr;
+}
+
+bool StoredSchema::hasRowIds(const QString& table) const {
+    return !tablesWithoutRowIds_.contains(table.toLower());
 }
 
 bool StoredSchema::hasColumn(const QString& table, const QString& column) const {
