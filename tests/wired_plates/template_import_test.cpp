@@ -72,6 +72,21 @@ TEST_F(TemplateImportTest, ARowTheDatabaseRefusesAddsNoneOfTheFile) {
         << env.messages.shown().last().text.toStdString();
 }
 
+// A project opened before its maps' column was declared a number (the open refuses such a file now):
+// the table refuses the maps, and the import says so instead of adding the templates without them.
+TEST_F(TemplateImportTest, MapsTheTableRefusesAddNoneOfTheFile) {
+    runSqliteScript(project.database(),
+                    QStringLiteral("ALTER TABLE canPlateMaps RENAME COLUMN MapData TO MapBefore;"
+                                   "ALTER TABLE canPlateMaps ADD COLUMN MapData INTEGER;"));
+    CanPlateSetup* window = PlateWindowDriver::open();
+    const int before = templateCount();
+    importFile(window, writeFile("three.kwp", 3));
+    EXPECT_EQ(templateCount(), before);
+    EXPECT_EQ(env.messages.texts().value(env.messages.texts().size() - 1),
+              QStringLiteral("No templates were added: Data type conversion error."));
+    EXPECT_EQ(clippedTexts(window), QStringList());
+}
+
 // A file whose reading fails partway, as one on a USB stick pulled out while it is read.
 class FileThatFailsAfter : public QBuffer {
   public:
