@@ -39,19 +39,19 @@ const QList<FactoryTableShape>& factoryTableShapes() {
 }
 
 ProjectFileCheck unreadable(const QString& engineText) {
-    return {ProjectFileCheck::Problem::Unreadable, engineText, {}, {}};
+    return {ProjectFileCheck::Problem::Unreadable, engineText, {}, {}, {}, {}};
 }
 
 // A missing table counts before a misshapen one.
 ProjectFileCheck checkFactoryTables(const schema::StoredSchema& stored) {
     for (const FactoryTableShape& shape : factoryTableShapes()) {
         if (!stored.hasTable(shape.table))
-            return {ProjectFileCheck::Problem::MissingTable, {}, shape.table, {}};
+            return {ProjectFileCheck::Problem::MissingTable, {}, shape.table, {}, {}, {}};
     }
     for (const FactoryTableShape& shape : factoryTableShapes()) {
         for (const QString& column : shape.columns) {
             if (!stored.hasColumn(shape.table, column))
-                return {ProjectFileCheck::Problem::MisshapenTable, {}, shape.table, column};
+                return {ProjectFileCheck::Problem::MisshapenTable, {}, shape.table, column, {}, {}};
         }
     }
     return {};
@@ -106,7 +106,7 @@ ProjectFileCheck checkProjectFile(const QString& path) {
     }
     // Damage counts first: a damaged file may seem to lack what its damaged pages hold.
     if (const QString damage = databaseDamage(connection.database()); !damage.isEmpty())
-        return {ProjectFileCheck::Problem::Damaged, damage, {}, {}};
+        return {ProjectFileCheck::Problem::Damaged, damage, {}, {}, {}, {}};
     return check;
 }
 

@@ -38,22 +38,27 @@ const QStringList& rowIdNames() {
     return names;
 }
 
+ProjectFileCheck shapeProblem(ProjectFileCheck::Problem problem, const QString& table,
+                              const QString& column = {}, const QString& storedType = {},
+                              const QString& programType = {}) {
+    return {problem, {}, table, column, storedType, programType};
+}
+
 ProjectFileCheck tableProblem(const schema::StoredSchema& stored, const ProgramTable& table) {
+    using Problem = ProjectFileCheck::Problem;
     if (!stored.hasRowIds(table.name))
-        return {ProjectFileCheck::Problem::NoRowIds, {}, table.name};
+        return shapeProblem(Problem::NoRowIds, table.name);
     for (const QString& name : rowIdNames()) {
         if (const std::optional<schema::StoredColumn> column = stored.column(table.name, name))
-            return {ProjectFileCheck::Problem::RowIdNamedColumn, {}, table.name, column->name};
+            return shapeProblem(Problem::RowIdNamedColumn, table.name, column->name);
+        if (stored.hasGeneratedColumn(table.name, name))
+            return shapeProblem(Problem::RowIdNamedColumn, table.name, name);
     }
     for (const schema::TableColumn& column : table.columns) {
         const std::optional<schema::StoredColumn> found = stored.column(table.name, column.name);
         if (found && !schema::keepsValuesOf(column, found->declaredType))
-            return {ProjectFileCheck::Problem::OtherColumnType,
-                    {},
-                    table.name,
-                    found->name,
-                    found->declaredType,
-                    schema::declaredType(column)};
+            return shapeProblem(Problem::OtherColumnType, table.name, found->name, found->declaredType,
+                                schema::declaredType(column));
     }
     return {};
 }

@@ -372,6 +372,11 @@ TEST_F(ProjectFilesTest, AProjectTableOfAnotherShapeThanTheProgramsIsRefusedNami
          table.arg(QStringLiteral("InfraRed")) +
              QStringLiteral(
                  "has a column named 'oid', the name of the row id the program finds its rows by")},
+        {"generated rowid column",
+         QStringLiteral("ALTER TABLE KVHH_Audio ADD COLUMN RowId AS (ZoneStatus) VIRTUAL;"),
+         table.arg(QStringLiteral("KVHH_Audio")) +
+             QStringLiteral(
+                 "has a column named 'rowid', the name of the row id the program finds its rows by")},
         {"Rooms WITHOUT ROWID", rooms("VARCHAR(50)", ", PRIMARY KEY (RoomNumber)", " WITHOUT ROWID"),
          table.arg(QStringLiteral("Rooms")) +
              QStringLiteral("was made WITHOUT ROWID: the program finds its rows by their row id")},
