@@ -23,14 +23,7 @@ using schema::integerColumn;
 using schema::TableColumn;
 using schema::textColumn;
 
-struct FactoryTable {
-    QString name;
-    QList<TableColumn> columns;
-};
-
-// The columns the editors bind to and the schema check does not add. Rooms' `Options` is still
-// ordinary text here; the check turns it into long text.
-QList<FactoryTable> factoryTables() {
+QList<FactoryTable> makeFactoryTables() {
     FactoryTable config{QStringLiteral("Config"),
                         {integerColumn(QStringLiteral("commport")), integerColumn(QStringLiteral("config2")),
                          integerColumn(QStringLiteral("config3")), textColumn(QStringLiteral("config4"), 64),
@@ -59,6 +52,11 @@ bool fail(QString* error, const QString& text) {
 }
 
 }  // namespace
+
+const QList<FactoryTable>& factoryTables() {
+    static const QList<FactoryTable> tables = makeFactoryTables();
+    return tables;
+}
 
 QString factoryDatabasePath() {
     return programPath(QStringLiteral("Data/Backup/lights.mdb"));

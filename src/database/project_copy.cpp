@@ -1,6 +1,8 @@
 #include "project_copy.h"
 
+#include "common/project_database.h"
 #include "common/staged_file.h"
+#include "database_integrity.h"
 
 #include <sqlite3.h>
 #include <QDir>
@@ -98,6 +100,13 @@ QString backup(const QString& source, const QString& partial) {
     return {};
 }
 
+// A damaged project copied is a damaged project in the target's place: the source is checked as a project
+// is when it is opened. A source the engine cannot open is left to the copy, which says why.
+QString sourceDamage(const QString& source) {
+    DatabaseConnection connection(source);
+    return connection.isOpen() ? databaseDamage(connection.database()) : QString();
+}
+
 }  // namespace
 
 void removeLeftoverPartialCopies(const QString& target) {
@@ -124,6 +133,8 @@ ProjectCopyResult copyProjectDatabase(const QString& source, const QString& targ
     if (!to.absoluteDir().exists())
         return failed(QStringLiteral("Path not found"));
 
+    if (const QString damage = sourceDamage(source); !damage.isEmpty())
+        return failed(damage);
     removeLeftoverPartialCopies(target);
     QString error;
     const QString partial = createPartialFile(to, &error);

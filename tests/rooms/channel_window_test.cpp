@@ -1,3 +1,4 @@
+#include "../database/database_test_support.h"
 #include "channel_window_fixture.h"
 #include "common/help.h"
 #include "common/pending_edits.h"
@@ -12,6 +13,7 @@
 #include "room_editor_companions.h"
 #include "rooms_row_codec.h"
 #include "shell/fader_slider.h"
+#include "support/clipped_text.h"
 #include "support/stub_windows.h"
 #include "support/user_gestures.h"
 
@@ -700,6 +702,29 @@ TEST_F(ChannelWindowTest, NamesAndTextsNeverStayEmpty) {
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(roomList()->item(0)->text(), QStringLiteral("4   : Scullery"));
     EXPECT_EQ(field(4, QStringLiteral("Channel3Description")), QStringLiteral(" "));
+}
+
+// A project opened before its room names' column was declared a number (the open refuses such a file
+// now): a typed name the table refuses is said when the room is left, and the stored name stays.
+TEST_F(ChannelWindowTest, ANameTheTableRefusesIsSaidAndTheStoredNameStays) {
+    threeRooms();
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("ALTER TABLE Rooms RENAME COLUMN RoomName TO NameBefore;"
+                                         "ALTER TABLE Rooms ADD COLUMN RoomName INTEGER;"
+                                         "UPDATE Rooms SET RoomName = NameBefore;"));
+    open();
+    QLineEdit* name = box(QStringLiteral("Text4"));
+    ASSERT_EQ(name->text(), QStringLiteral("Kitchen"));
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Scullery"));
+    EXPECT_EQ(test::clippedTexts(channel()), QStringList());
+
+    selectEntry(1);
+
+    EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Data type conversion error.")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT RoomNumber, RoomName FROM Rooms ORDER BY RoomNumber")),
+              (QStringList{"4|Kitchen", "12|Hall", "300|Annex"}));
 }
 
 TEST_F(ChannelWindowTest, DeletingRooms) {
