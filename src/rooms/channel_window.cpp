@@ -1069,8 +1069,7 @@ ChannelWindow* showChannelWindow() {
 }
 
 bool room_report(const QString& fileName, QString* error) {
-    if (ChannelWindow* window = WindowRegistry::loaded<ChannelWindow>())
-        window->submitPendingEdits();
+    submitOtherPendingEdits(nullptr);
     const QDateTime started = localDateTime();
     // Made once the number of rooms is known: a large project shows how far its report has come.
     std::unique_ptr<WorkProgress> progress;
