@@ -481,9 +481,11 @@ TEST_F(BridgeMapWindowTest, AnUploadAfterTheBridgeCameBackRunsWhole) {
 }
 
 // How an Upload is given up while the bridge takes no data: its time runs out, or the user cancels it
-// a second into the stall.
+// a second into the stall; and where the stall begins: after the third block's offset (its write command
+// is not read), or after its write command (the bridge waits for a data line it never reads).
 struct StallCase {
     const char* name;
+    const char* stallsAfter;
     qint64 cancelAfterMs;  // negative: nobody cancels
 };
 
@@ -493,9 +495,9 @@ void PrintTo(const StallCase& c, std::ostream* os) {
 
 class BridgeMapStallTest : public BridgeMapWindowTest, public ::testing::WithParamInterface<StallCase> {};
 
-// The connection stops taking data between a block's offset and its write command. Once the Upload has
-// said it was aborted nothing of it reaches the bridge, also when the bridge reads again; the next
-// Upload then goes through whole.
+// The connection stops taking data in the middle of the third block. Once the Upload has said it was
+// aborted nothing of it reaches the bridge, also when the bridge reads again; the next Upload then goes
+// through whole.
 TEST_P(BridgeMapStallTest, NothingOfAnUploadGivenUpReachesTheBridgeLaterAndTheNextGoesWhole) {
     const StallCase& c = GetParam();
     connectBridge();
@@ -506,9 +508,9 @@ TEST_P(BridgeMapStallTest, NothingOfAnUploadGivenUpReachesTheBridgeLaterAndTheNe
     BridgeMapWindow* window = openFromMenu();
     ASSERT_NE(window, nullptr);
     QObject context;
-    int offsets = 0;
+    int seen = 0;
     sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
-        if (!line.startsWith(QStringLiteral("add ")) || ++offsets != 3)
+        if (!line.startsWith(QLatin1String(c.stallsAfter)) || ++seen != 3)
             return std::nullopt;
         endpoint.setStalled(true);
         if (c.cancelAfterMs >= 0)
@@ -541,7 +543,9 @@ TEST_P(BridgeMapStallTest, NothingOfAnUploadGivenUpReachesTheBridgeLaterAndTheNe
 }
 
 INSTANTIATE_TEST_SUITE_P(GivenUp, BridgeMapStallTest,
-                         ::testing::Values(StallCase{"TimeRunsOut", -1}, StallCase{"Cancelled", 1000}),
+                         ::testing::Values(StallCase{"TimeRunsOut", "add ", -1},
+                                           StallCase{"Cancelled", "add ", 1000},
+                                           StallCase{"TimeRunsOutAfterTheWriteCommand", "BWRI", -1}),
                          [](const ::testing::TestParamInfo<StallCase>& info) {
                              return std::string(info.param.name);
                          });
