@@ -2,7 +2,6 @@
 
 #include "common/file_dialog.h"
 #include "common/message_box.h"
-#include "common/pending_edits.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/window_registry.h"
@@ -76,12 +75,7 @@ void SaveDataWindow::command1Click(int index) {
         reportCopyProblem(answer.errorText);
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;
-    const QString target = answer.path;
-    // The copy holds what the windows show: a row being edited and not yet left is written first.
-    QPointer<SaveDataWindow> alive(this);
-    submitOtherPendingEdits(this);
-    if (!alive)
-        return;
+    const QString& target = answer.path;
 
     gConfirmExit = false;
     showWaitNotice();

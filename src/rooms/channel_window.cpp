@@ -708,8 +708,6 @@ void ChannelWindow::chkChTypeClick() {
 // ---- Live control ----
 
 void ChannelWindow::command3Click(int scene) {
-    if (sceneTurnedAway())
-        return;
     {
         const QSignalBlocker block(lstScenes_);
         lstScenes_->setCurrentRow(scene);

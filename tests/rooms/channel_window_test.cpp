@@ -6,9 +6,7 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "control_panel.h"
-#include "database/database_test_support.h"
 #include "database/room_map.h"
-#include "database/save_data_window.h"
 #include "flag_check_box.h"
 #include "main_menu_actions.h"
 #include "room_editor_companions.h"
@@ -919,28 +917,6 @@ TEST_F(ChannelWindowTest, LoadedHiddenForOtherWindows) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(control<QComboBox>(QStringLiteral("cmboChType_0"))->currentIndex(), 0);
     EXPECT_EQ(window->channelTypeChoice(15), 5);
-}
-
-// File > Save's copy taken while a room's new name is typed in the editor, its box not yet left: the copy
-// holds the name the editor shows.
-TEST_F(ChannelWindowTest, SaveACopyHoldsTheRenameNotYetLeft) {
-    threeRooms();
-    loadMainWindow();
-    rooms::ChannelWindow* window = open();
-    ASSERT_NE(window, nullptr);
-    QLineEdit* name = box(QStringLiteral("Text4"));
-    QTest::mouseClick(name, Qt::LeftButton);
-    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(name, QStringLiteral("Lobby"));
-    auto* save = WindowRegistry::instance<SaveDataWindow>();
-    save->show();
-    save->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(save));
-    const QString copy = programFile(QStringLiteral("Copy.kvd"));
-    dialogs.choose(copy);
-    QTest::mouseClick(save->findChild<QPushButton*>(QStringLiteral("Command1_0")), Qt::LeftButton);
-    EXPECT_EQ(test::sqliteRows(copy, QStringLiteral("SELECT RoomName FROM Rooms WHERE RoomNumber = 4")),
-              QStringList{QStringLiteral("Lobby")});
 }
 
 }  // namespace

@@ -848,28 +848,44 @@ TEST_F(TransferActivationTest, ClicksTurnedAwayLeaveTheirControlsAsTheyWere) {
 }
 
 // The main window stays usable while one macro goes to the clock: its scene buttons, fade and Store
-// clicked meanwhile are turned away and leave the control panel showing what it showed.
+// clicked meanwhile are turned away and leave the control panel showing what it showed, with Store
+// offered (scene 1 recalled and faded before) and without it (Store clicked then).
 TEST_F(TransferActivationTest, MainWindowClicksTurnedAwayLeaveItsScenesAsTheyWere) {
     clockMacros();
     QWidget* main = window(QStringLiteral("KIVO"));
     ASSERT_NE(main, nullptr);
     const auto start = [] { press(QStringLiteral("frmMacro"), QStringLiteral("cmdUpload_1")); };
-    activate(QStringLiteral("frmMacro"));
-    const Wire untouched = run(start, {}, true);
-    ASSERT_GE(untouched.during.size(), 6);
-    const QStringList mainShown = shownState(main);
+    clickNow(QStringLiteral("KIVO"), QStringLiteral("Command1"));
+    clickNow(QStringLiteral("KIVO"), QStringLiteral("Command7"));
+    processPendingEvents();
+    const struct {
+        QStringList buttons;
+        bool storeOffered;
+    } steps[] = {{{QStringLiteral("Command9")}, true},
+                 {{QStringLiteral("Command4"), QStringLiteral("Command7")}, false}};
+    for (const auto& step : steps) {
+        if (!step.storeOffered)
+            clickNow(QStringLiteral("KIVO"), QStringLiteral("Command9"));
+        processPendingEvents();
+        ASSERT_EQ(main->findChild<QAbstractButton*>(QStringLiteral("Command9"))->isVisible(),
+                  step.storeOffered);
+        activate(QStringLiteral("frmMacro"));
+        const Wire untouched = run(start, {}, true);
+        ASSERT_GE(untouched.during.size(), 6);
+        const QStringList mainShown = shownState(main);
+        env.messages.clear();
 
-    activate(QStringLiteral("frmMacro"));
-    const Wire clicked = run(start,
-                             {click(1, QStringLiteral("KIVO"), QStringLiteral("Command4")),
-                              click(3, QStringLiteral("KIVO"), QStringLiteral("Command7")),
-                              click(5, QStringLiteral("KIVO"), QStringLiteral("Command5"))},
-                             true);
-    ASSERT_EQ(clicked.gesturesLeft, 0);
-    EXPECT_EQ(clicked.during, untouched.during);
-    EXPECT_EQ(shownState(main), mainShown);
-    EXPECT_EQ(env.messages.texts(), QStringList(3, kWaitForTheTransfer));
-    EXPECT_TRUE(gTransferOk);
+        QList<Gesture> clicks;
+        for (int i = 0; i < step.buttons.size(); ++i)
+            clicks.append(click(1 + 2 * i, QStringLiteral("KIVO"), step.buttons[i]));
+        activate(QStringLiteral("frmMacro"));
+        const Wire clicked = run(start, clicks, true);
+        ASSERT_EQ(clicked.gesturesLeft, 0);
+        EXPECT_EQ(clicked.during, untouched.during);
+        EXPECT_EQ(shownState(main), mainShown);
+        EXPECT_EQ(env.messages.texts(), QStringList(int(step.buttons.size()), kWaitForTheTransfer));
+        EXPECT_TRUE(gTransferOk);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
