@@ -56,8 +56,10 @@ bool sendAndWaitForPrompt(const QString& text, qint64 deadlineMs) {
         return false;
     gReplyReceived = false;
     send(text);
-    if (!waitForReply([] { return gReplyReceived; }, deadlineMs))
+    if (!waitForReply([] { return gReplyReceived; }, deadlineMs)) {
+        abandonUnansweredLines();
         return false;
+    }
     gReplyReceived = false;
     return true;
 }
@@ -94,6 +96,8 @@ void sendLineAndWait(QStringView line) {
     if (waitForReply([] { return !isSendInProgress(); }, deadline)) {
         sendCommandLine(line);
         answered = waitForReply([] { return gReplyReceived; }, deadline);
+        if (!answered)
+            abandonUnansweredLines();
     }
     if (answered) {
         gReplyReceived = false;

@@ -9,6 +9,7 @@
 #include "common/number_text.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
+#include "common/transfer_activity.h"
 #include "common/twips.h"
 #include "common/user_change.h"
 #include "common/wait.h"
@@ -714,7 +715,18 @@ void ChannelWindow::command3Click(int scene) {
     lstScenesClick(scene);
 }
 
+bool ChannelWindow::sceneTurnedAway() {
+    if (!TransferActivity::turnAwayStray())
+        return false;
+    const QSignalBlocker block(lstScenes_);
+    lstScenes_->setCurrentRow(chosenSceneRow_);
+    return true;
+}
+
 void ChannelWindow::lstScenesClick(int scene) {
+    if (sceneTurnedAway())
+        return;
+    chosenSceneRow_ = scene;
     QPointer<ChannelWindow> self(this);
     validateRow();
     if (!self)
@@ -771,6 +783,9 @@ void ChannelWindow::showSceneButtons(int scene) {
 }
 
 void ChannelWindow::command2Click() {
+    // Turned away during another window's transfer, Store keeps the levels as stored and stays offered.
+    if (TransferActivity::turnAwayStray())
+        return;
     sendToShownRoom(u"CHA:0");
     sendToShownRoom(u"store");
     SceneLevels levels{};
@@ -1052,8 +1067,7 @@ ChannelWindow* showChannelWindow() {
 }
 
 bool room_report(const QString& fileName, QString* error) {
-    if (ChannelWindow* window = WindowRegistry::loaded<ChannelWindow>())
-        window->submitPendingEdits();
+    submitOtherPendingEdits(nullptr);
     const QDateTime started = localDateTime();
     // Made once the number of rooms is known: a large project shows how far its report has come.
     std::unique_ptr<WorkProgress> progress;
