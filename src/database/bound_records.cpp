@@ -1,5 +1,6 @@
 #include "bound_records.h"
 
+#include "common/stored_text_box.h"
 #include "record_navigator.h"
 #include "table_rows_model.h"
 
@@ -80,10 +81,20 @@ void BoundRecords::show(int row) {
         return;
     }
     current_ = row;
+    // Each box shows its field whole, whatever its cap: a cut text would be handed back as an edit.
+    fitCapsToRow(row);
     mapper_->setCurrentIndex(row);
+    fitCapsToRow(row);
     if (navigator_)
         navigator_->setPosition(row, count());
     emit recordShown(row);
+}
+
+void BoundRecords::fitCapsToRow(int row) {
+    for (const auto& [box, column] : std::as_const(bindings_)) {
+        if (box)
+            fitCapToText(box, value(row, columns_[column]).toString());
+    }
 }
 
 void BoundRecords::showNothing() {

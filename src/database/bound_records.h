@@ -1,8 +1,9 @@
 #pragma once
 // The rows of one project table shown one at a time in a window's boxes, as a bound form shows them:
 // showing a record fills the boxes, typing edits it, and the edits are written when another record is
-// shown or the window saves (on closing, on quitting). A record navigator, when one is given, moves
-// through the rows.
+// shown or the window saves (on closing, on quitting). A box shows its field whole, also past the box's
+// cap, so showing a record hands nothing back that the user did not type. A record navigator, when one
+// is given, moves through the rows.
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -67,6 +68,7 @@ class BoundRecords : public QObject {
 
   private:
     void showNothing();
+    void fitCapsToRow(int row);
 
     QString table_;
     QStringList columns_;
