@@ -1,5 +1,7 @@
 #include "stored_text_box.h"
 
+#include <QAbstractItemModel>
+#include <QDataWidgetMapper>
 #include <QLineEdit>
 #include <QVariant>
 #include <algorithm>
@@ -19,6 +21,16 @@ int ownCap(QLineEdit* box) {
     return box->maxLength();
 }
 
+void fitMappedBoxes(QDataWidgetMapper* mapper, int row) {
+    const QAbstractItemModel* model = mapper->model();
+    if (!model || row < 0 || row >= model->rowCount())
+        return;
+    for (int section = 0; section < model->columnCount(); ++section) {
+        if (auto* box = qobject_cast<QLineEdit*>(mapper->mappedWidgetAt(section)))
+            fitCapToText(box, model->data(model->index(row, section), Qt::EditRole).toString());
+    }
+}
+
 }  // namespace
 
 void fitCapToText(QLineEdit* box, const QString& text) {
@@ -33,6 +45,12 @@ void showStoredText(QLineEdit* box, const QString& text) {
     fitCapToText(box, text);
     box->setText(text);
     fitCapToText(box, text);
+}
+
+void showMappedRow(QDataWidgetMapper* mapper, int row) {
+    fitMappedBoxes(mapper, row);
+    mapper->setCurrentIndex(row);
+    fitMappedBoxes(mapper, row);
 }
 
 }  // namespace kestal

@@ -7,6 +7,7 @@
 // within the cap is shown again, the box has its own cap back.
 #include <QString>
 
+class QDataWidgetMapper;
 class QLineEdit;
 
 namespace kestal {
@@ -17,5 +18,7 @@ namespace kestal {
 void fitCapToText(QLineEdit* box, const QString& text);
 // Shows `text` whole in the box, its cap fitted to it.
 void showStoredText(QLineEdit* box, const QString& text);
+// Makes `row` the mapper's current row (-1 for none), each box it maps showing its field whole.
+void showMappedRow(QDataWidgetMapper* mapper, int row);
 
 }  // namespace kestal

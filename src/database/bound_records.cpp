@@ -82,19 +82,10 @@ void BoundRecords::show(int row) {
     }
     current_ = row;
     // Each box shows its field whole, whatever its cap: a cut text would be handed back as an edit.
-    fitCapsToRow(row);
-    mapper_->setCurrentIndex(row);
-    fitCapsToRow(row);
+    showMappedRow(mapper_, row);
     if (navigator_)
         navigator_->setPosition(row, count());
     emit recordShown(row);
-}
-
-void BoundRecords::fitCapsToRow(int row) {
-    for (const auto& [box, column] : std::as_const(bindings_)) {
-        if (box)
-            fitCapToText(box, value(row, columns_[column]).toString());
-    }
 }
 
 void BoundRecords::showNothing() {

@@ -68,7 +68,6 @@ class BoundRecords : public QObject {
 
   private:
     void showNothing();
-    void fitCapsToRow(int row);
 
     QString table_;
     QStringList columns_;

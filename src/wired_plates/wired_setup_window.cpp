@@ -270,7 +270,7 @@ void WiredSetupWindow::bindBox(QLineEdit* box, const QString& column) {
     });
     if (current_ >= 0) {
         filling_ = true;
-        box->setText(table_.text(current_, column));
+        showStoredText(box, table_.text(current_, column));
         filling_ = false;
     }
 }
@@ -343,7 +343,7 @@ void WiredSetupWindow::showRecord(int row) {
     txtOptions_->setText(profile_.hasOptions ? table_.text(row, kOptionsField) : QString());
     txtMapData_->setText(profile_.mapField.isEmpty() ? QString() : table_.text(row, profile_.mapField));
     for (const auto& [box, column] : std::as_const(boundBoxes_))
-        box->setText(table_.text(row, column));
+        showStoredText(box, table_.text(row, column));
     filling_ = false;
     showSettings(row);
 }
