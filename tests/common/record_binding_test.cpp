@@ -114,3 +114,24 @@ TEST_F(RecordBindingTest, AMissingFileIsNotCreated) {
     EXPECT_FALSE(config.load(missing));
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
+
+// Fields given the values they hold (also an empty one given nothing) write nothing: the file keeps its
+// bytes (a write of the same value would count a change in its header). A field that changes is still
+// written.
+TEST_F(RecordBindingTest, AFieldGivenTheValueItHoldsIsNotWritten) {
+    run("UPDATE Config SET config3 = NULL");
+    RecordBinding config(QStringLiteral("Config"), {"commport", "config3", "config4"});
+    ASSERT_TRUE(config.load(path_));
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    EXPECT_TRUE(config.setValue("commport", qint64{3}));
+    EXPECT_TRUE(config.setValue("config3", QVariant()));
+    EXPECT_TRUE(config.setValues({{"commport", 3}, {"config4", QStringLiteral("192.168.1.20")}}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before);
+    file.close();
+    EXPECT_TRUE(config.setValue("commport", 4));
+    EXPECT_EQ(stored("SELECT commport FROM Config").toInt(), 4);
+}
