@@ -241,10 +241,7 @@ TEST_F(InfraRedWindowTest, ALongCommentIsShownWholeAndLeftAsStoredUntilTyped) {
 
     open(QStringLiteral("12"));
     box = control<QLineEdit>(QStringLiteral("Text2"));
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_End);
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, QStringLiteral("ZY"));
+    test::editAtEnd(box, 1, QStringLiteral("ZY"));
     EXPECT_EQ(box->text(), comment.chopped(1) + QLatin1Char('Z')) << "no longer than shown";
     step(QStringLiteral("Next"));
     EXPECT_EQ(storedRows()[0].section(QLatin1Char('|'), -1), comment.chopped(1) + QLatin1Char('Z'));

@@ -12,6 +12,7 @@
 #include "profile_editor_window.h"
 #include "shell/control_panel.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -242,10 +243,7 @@ TEST_F(ProfileEditorWindowTest, ALongNameIsShownWholeAndLeftAsStoredUntilTyped) 
     open();
     chooseProfile(1);
     box = control<QLineEdit>(QStringLiteral("Text1"));
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_End);
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, QStringLiteral("ZY"));
+    test::editAtEnd(box, 1, QStringLiteral("ZY"));
     EXPECT_EQ(box->text(), name.chopped(1) + QLatin1Char('Z')) << "no longer than shown";
     chooseProfile(2);
     EXPECT_EQ(storedProfiles()[1], name.chopped(1) + QStringLiteral("Z|") + curveText({5, 10}));

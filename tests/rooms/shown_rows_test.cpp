@@ -93,10 +93,7 @@ TEST_F(ShownRowsTest, TypingInABoxPastItsCapStoresWhatWasTyped) {
         {QStringLiteral("4, 'Kitchen', %1").arg(sqlText(description)), QStringLiteral("12, 'Hall', 'Fan'")});
     open();
     QLineEdit* text = box(QStringLiteral("Text1_2"));
-    QTest::mouseClick(text, Qt::LeftButton);
-    QTest::keyClick(text, Qt::Key_End);
-    QTest::keyClick(text, Qt::Key_Backspace);
-    QTest::keyClicks(text, QStringLiteral("xy"));
+    test::editAtEnd(text, 1, QStringLiteral("xy"));
     EXPECT_EQ(text->text(), description.chopped(1) + QLatin1Char('x')) << "no longer than shown";
     selectEntry(1);
     EXPECT_EQ(stored(4, QStringLiteral("Channel2Description")), description.chopped(1) + QLatin1Char('x'));
