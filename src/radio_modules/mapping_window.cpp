@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "common/project_database.h"
 #include "common/staged_file.h"
+#include "common/stored_text_box.h"
 #include "common/twips_placement.h"
 #include "common/user_change.h"
 #include "common/window_registry.h"
@@ -277,7 +278,7 @@ void MappingWindow::showRecord(int row) {
         combo3_->setCurrentIndex(-1);
         combo3_->setEditText(fieldText(record.box));
         combo5_->setCurrentIndex(0);
-        text1_->setText(record.comment);
+        showStoredText(text1_, record.comment);
     }
     fillChannelList();
     showCircuitsShort();

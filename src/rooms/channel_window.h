@@ -169,7 +169,9 @@ class ChannelWindow : public QWidget, public PendingEdits {
     enum class RoomNumberRefusal { OutOfRange, InUse };
     std::optional<RoomNumberRefusal> roomNumberRefusal() const;
     bool text3Validate();
-    void blankIfEmpty(QLineEdit* box);
+    // The room name, comment, channel descriptions and scene names 1 to 4: emptied, they are stored as
+    // one blank.
+    bool isNameBox(const QLineEdit* box) const;
     void sendToShownRoom(QStringView line);
     void deleteRow();
 

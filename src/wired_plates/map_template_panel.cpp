@@ -3,6 +3,7 @@
 #include "common/file_dialog.h"
 #include "common/message_box.h"
 #include "common/staged_file.h"
+#include "common/stored_text_box.h"
 #include "common/twips_placement.h"
 #include "common/work_progress.h"
 #include "database/record_navigator.h"
@@ -141,8 +142,8 @@ void MapTemplatePanel::showTemplate(int row) {
     current_ = row >= 0 && row < table_.size() ? row : -1;
     const TemplateRow shown = table_.row(current_);
     filling_ = true;
-    txtMapPresetName_->setText(shown.name);
-    text3_->setText(shown.description);
+    showStoredText(txtMapPresetName_, shown.name);
+    showStoredText(text3_, shown.description);
     txtMapDataPreset_->setText(shown.mapData);
     filling_ = false;
     data2_->setPosition(current_, table_.size());

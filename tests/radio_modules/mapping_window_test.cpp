@@ -239,6 +239,26 @@ TEST_F(MappingWindowTest, EditsAddsDeletesAndNewReceiversReachMapData) {
     EXPECT_EQ(window()->records().size(), 1);
 }
 
+// A comment longer than the comment box's cap of 70 is shown whole: the focus passing through the box
+// and another mapping shown leave MapData as it was.
+TEST_F(MappingWindowTest, ALongCommentIsShownWholeAndLeftAsStored) {
+    const QString comment = QString(75, QLatin1Char('c')) + QStringLiteral(" hall");
+    test::sqliteQuery(defaultDatabase(),
+                      QStringLiteral("UPDATE MapData SET Comment = '%1' WHERE Room = 12;").arg(comment));
+    ASSERT_NE(open(), nullptr);
+    const QStringList before = mapRows();
+    pickLine("lstMap", 0);
+    auto* box = control<QLineEdit>("Text1");
+    EXPECT_EQ(box->text(), comment);
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+    box->setFocus(Qt::TabFocusReason);
+    processPendingEvents();
+    control<QListWidget>("lstMap")->setFocus(Qt::TabFocusReason);
+    processPendingEvents();
+    pickLine("lstMap", 1);
+    EXPECT_EQ(mapRows(), before);
+}
+
 // The box list typed with text that only starts with a number, a fraction or nothing names no box: when
 // it is left the mapping keeps its box, which the list shows again, and an upload sends that box, never
 // the number in front of the text or box 0.
