@@ -218,7 +218,9 @@ std::optional<QString> SimWiredBus::handle(const QString& line) {
     }
     messages_.append(message);
     const QByteArray answer = deviceAnswer(message);
-    const QByteArray ok = framedReply(QStringLiteral("OK"));
+    const QByteArray ok =
+        framedReply(QStringLiteral("OK")) +
+        (packetAfterOk_ ? packetLine(packetAfterOk_->first, packetAfterOk_->second) : QByteArray());
     const QByteArray aheadOfOk = std::exchange(aheadOfOk_, QByteArray());
     const QByteArray aheadOfAnswer = std::exchange(aheadOfAnswer_, QByteArray());
     if (aheadOfOk.isEmpty() && aheadOfAnswer.isEmpty()) {
@@ -248,6 +250,7 @@ void SimWiredBus::clearLinkFaults() {
     heldAnswer_.clear();
     foreign_ = {};
     messageAnswer_.reset();
+    packetAfterOk_.reset();
 }
 
 QByteArray SimWiredBus::withForeignAnswer(const QByteArray& own,

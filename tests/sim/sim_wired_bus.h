@@ -26,6 +26,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace kestal::sim {
 
@@ -112,6 +113,9 @@ class SimWiredBus {
     // The interface answers every message with `line` instead of "OK" and puts none of them on the bus
     // ("Error", or a device's status line while the interface says nothing).
     void answerMessagesWith(const QString& line) { messageAnswer_ = line; }
+    // Every "OK" to a message is followed at once by this packet line from `address` (a busy bus: a device
+    // reports while others are addressed).
+    void followEveryOkWith(quint32 address, const QByteArray& data) { packetAfterOk_ = {address, data}; }
     // Ends the faults of the link and the interface above.
     void clearLinkFaults();
 
@@ -185,6 +189,7 @@ class SimWiredBus {
     };
     ForeignAnswers foreign_;
     std::optional<QString> messageAnswer_;
+    std::optional<std::pair<quint32, QByteArray>> packetAfterOk_;
 };
 
 }  // namespace kestal::sim
