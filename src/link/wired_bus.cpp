@@ -4,7 +4,6 @@
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
-#include "common/wait.h"
 #include "device_exchange.h"
 #include "link_hooks.h"
 #include "link_state.h"
@@ -249,22 +248,14 @@ bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 c
     HexDumpText dump;
     dump.restart(start);
     setHexDumpText(QString());
+    // One match for the whole read: a reply that comes after the one taken for a request, until the next
+    // request's "OK", is held against it.
     WiredReplyMatch match(kDataReply, device);
-    // Replies still on their way are heard before the next request goes out: one that contradicts the
-    // reply taken for the request before tells that reply was not that request's.
-    const auto trusted = [&match] {
-        processPendingEvents();
-        return !match.contradicted();
-    };
     for (int done = 0; done < count;) {
         const qint32 address = start + done;
         if (showProgress)
             setReadProgress(done + 1);
         const int chunk = std::min(kWiredReadChunk, count - done);
-        if (!trusted()) {
-            failDataReply();
-            return false;
-        }
         announceMessage(kReadDataPromptTimeoutMs);
         gDataReplyReceived = false;
         const uint8_t request[] = {kReadMemory,
@@ -299,10 +290,6 @@ bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 c
             showHexDump();
         }
         done += chunk;
-    }
-    if (!trusted()) {
-        failDataReply();
-        return false;
     }
     return true;
 }
