@@ -2,13 +2,8 @@
 // time-out, or another device answers: the kivo-sim program at the far end of a pty pair, set up through
 // its standard input. Each Download either leaves the map the plate holds in the project, or is refused
 // with its messages and leaves the project's plate record as it was.
-#include "common/wait.h"
-#include "link/com_port_link.h"
-#include "link/link_state.h"
 #include "support/clipped_text.h"
-#include "support/kivo_sim_program.h"
-#include "support/link_test_environment.h"
-#include "support/socat_pair.h"
+#include "support/kivo_sim_com_port.h"
 #include "wired_fixture.h"
 
 #include <gtest/gtest.h>
@@ -65,22 +60,8 @@ const DownloadCase kCases[] = {
 
 class PlateDownloadOverKivoSim : public ::testing::TestWithParam<DownloadCase> {
   protected:
-    static constexpr int kPort = 3;
-    // Replies come from another process: only a long real silence counts as a time-out.
-    static constexpr int kGraceMs = 1000;
-
     void SetUp() override {
-        ASSERT_TRUE(pty.isReady());
-        env.clock.setGraceMs(kGraceMs);
-        for (int port = 1; port <= kMaxCommPort; ++port)
-            env.mapCommPort(port, env.programFolder.filePath(QStringLiteral("no-such-port")));
-        env.mapCommPort(kPort, pty.programSide());
-        ASSERT_TRUE(simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), pty.deviceSide()));
-        gCommPortFound = scanCommPorts(gCommPortAvailable);
-        int port = kPort;
-        ASSERT_TRUE(openCommPort(port, 9600));
-        simulator.write("line ready");
-        ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 5000));
+        ASSERT_TRUE(comPort.open(env, QStringLiteral(KIVO_SIM_PROGRAM)));
         // The plate, and another plate of the room whose map differs in every byte.
         simulator.write("wired-device 100 4 1 2");
         simulator.write("wired-device 101 4 2 2");
@@ -91,7 +72,7 @@ class PlateDownloadOverKivoSim : public ::testing::TestWithParam<DownloadCase> {
         simulator.write("wired-memory 101 0 100 " + hexOf(other).toLatin1());
         simulator.command("received");
     }
-    void TearDown() override { comPortLink().close(); }
+    void TearDown() override { comPort.close(); }
 
     // The fault given to kivo-sim and taken before anything else reaches it.
     void fault(const char* command) {
@@ -111,8 +92,8 @@ class PlateDownloadOverKivoSim : public ::testing::TestWithParam<DownloadCase> {
     static QStringList recordWithMap(const QString& map) { return {QStringLiteral("100|4|1|Hall|0|") + map}; }
 
     LinkTestEnvironment env;
-    SocatPair pty;
-    KivoSimProgram simulator;
+    KivoSimComPort comPort;
+    KivoSimProgram& simulator = comPort.simulator;
     WiredProject project{env.programFolder};
 };
 
