@@ -87,9 +87,9 @@ void writeEepromByte(int address, int value) {
     }
 }
 
-void sendLineAndWait(QStringView line) {
+bool sendLineAndWait(QStringView line) {
     if (isTransferCancelled())
-        return;
+        return false;
     const qint64 deadline = clock().nowMs() + kCommandReplyTimeoutMs;
     gReplyReceived = false;
     bool answered = false;
@@ -101,12 +101,13 @@ void sendLineAndWait(QStringView line) {
     }
     if (answered) {
         gReplyReceived = false;
-        return;
+        return true;
     }
     if (isTransferCancelled())
-        return;
+        return false;
     showCommunicationFailure();
     gTransferOk = false;
+    return false;
 }
 
 }  // namespace kestal

@@ -2,12 +2,16 @@
 // Messages to wired-bus devices through the interface: "tcan", the interface's "Data?", then the
 // message bytes as one line of hex digits, acknowledged with "OK" and a prompt. The caller selects the
 // device beforehand ("ro:" and "ch:"); device answers come back as packet lines that the receive
-// decoder turns into the data-reply state. Every operation is refused (false at once, nothing sent)
-// while another block transfer or wired exchange runs, or once the running transfer was cancelled. A
-// Cancel during an operation ends its waits at once, without a message; a message already announced
-// with "tcan" still gets its line.
+// decoder turns into the data-reply state and hands to the exchange's reply match (wired_reply_match.h),
+// which tells the answers to this exchange's messages from the rest. Every operation is refused (false at
+// once, nothing sent) while another block transfer or wired exchange runs, or once the running transfer was
+// cancelled. A Cancel during an operation ends its waits at once, without a message; a message already
+// announced with "tcan" still gets its line.
+#include "wired_reply_match.h"
+
 #include <QtGlobal>
 #include <cstdint>
+#include <optional>
 
 namespace kestal {
 
@@ -42,8 +46,9 @@ bool sendCan();
 
 // The same message for a device that answers nothing, where what is stored next depends on the message
 // having gone out (an address given): true only when the interface acknowledged it, its "Data?" within
-// 2 s of "tcan" and its answer (a reply line and the prompt) within 2 s of the message line. False when
-// refused, or when the interface did not answer so (a pulled cable, a silent interface).
+// 2 s of "tcan" and its "OK" to the message line (and the prompt) within 2 s of that line. False when
+// refused, or when the interface did not answer so (a pulled cable, a silent interface, a refusal or
+// any other line in place of its "OK").
 [[nodiscard]] bool sendCanAcknowledged();
 
 // Sends gRawTxBytes elements 0 to n - 1 (n limited to 0 to 8) after "tcan" and the interface's "Data?".
@@ -53,7 +58,7 @@ bool sendCan();
 [[nodiscard]] bool canSendRaw(int n, bool* dataPrompted = nullptr);
 
 // Writes a 1- or 2-byte value (size 2 sends two bytes, any other size one) at a 16-bit address of the
-// selected device. True when "OK" and the prompt came within 5 s.
+// selected device. True when the interface's "OK" to the message and the prompt came within 5 s.
 [[nodiscard]] bool canWriteMemory(int address, qint32 value, int size);
 
 // Writes gWiredMemoryImage elements 0 to count - 1 to addresses start to start + count - 1, five bytes
@@ -64,13 +69,21 @@ bool sendCan();
 [[nodiscard]] bool canUploadBlock(int start, int count);
 
 // Reads count bytes from address start of memory `source` (0 EEPROM, 1 external EEPROM, 2 live status)
-// into gWiredMemoryImage, seven bytes per request, with the progress dialog and the hex dump window on
-// request. Each reply's bytes go to their own place; a reply of another count fails the read. True when
+// of `device`, which the caller has addressed, into gWiredMemoryImage, seven bytes per request, with the
+// progress dialog and the hex dump window on request. A request's reply is the first data reply from
+// `device` after the interface's "OK" to the request: one from another address, one before that "OK"
+// (left over from an earlier request, or late from a read that gave up) and a second one to the same
+// request are not taken. A read that cannot be trusted fails with message (2), as one without a reply
+// does: a reply of another count, or a further reply from the device with other bytes than the one taken
+// (the one taken may have answered another request). Each reply's bytes go to their own place. True when
 // every byte was read. The range must fit the image and 24-bit addresses, or nothing is sent.
-[[nodiscard]] bool canReadMemory(int source, qint32 start, qint32 count, bool showDump, bool showProgress);
+[[nodiscard]] bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 count,
+                                 bool showDump, bool showProgress);
 
 // Asks the selected device for its version and waits about a second for the version reply, which is
-// left in gDataReplyBytes. True when one with at least one byte came.
-[[nodiscard]] bool canAreYouThere();
+// left in gDataReplyBytes. True when one with at least one byte came from `device` (from any device when
+// none is given) after the interface's "OK" to the message: a late reply to an earlier message, or
+// another device's, is no answer.
+[[nodiscard]] bool canAreYouThere(std::optional<WiredDevice> device = std::nullopt);
 
 }  // namespace kestal

@@ -208,11 +208,10 @@ void WiredPirWindow::showLiveStatus() {
     if (liveReadBlocked())
         return;
     QPointer<WiredPirWindow> self(this);
-    const bool read = canReadMemory(kPirStatusSource, 0, kPirStatusBytes, false, false);
-    if (!self || !read)
+    const std::optional<QByteArray> bytes = access().read(0, kPirStatusBytes, false, kPirStatusSource);
+    if (!self || !bytes)
         return;
-    const PirLiveStatus status =
-        decodePirLiveStatus(QByteArray(reinterpret_cast<const char*>(gWiredMemoryImage), kPirStatusBytes));
+    const PirLiveStatus status = decodePirLiveStatus(*bytes);
     pirLed_->setColour(status.movement ? kMovementColour : kStillColour);
     lblTimeOut_->setText(status.timeOutText);
     if (status.lightLevel)

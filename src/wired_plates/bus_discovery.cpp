@@ -220,7 +220,7 @@ BusDiscovery::Step BusDiscovery::query() {
     for (const QString& line : target)
         sendCommandLine(line);
     setStatus(kQueryingText);
-    if (!canAreYouThere()) {
+    if (!canAreYouThere(WiredDevice{address_->room, address_->device})) {
         setStatus(kNoAnswerText);
         return Step::EndOfPass;
     }
@@ -266,7 +266,8 @@ bool BusDiscovery::addWhenMissing(const DiscoveredType& type) {
 
 std::optional<DeviceReadings> BusDiscovery::readNewDevice(const WiredDeviceProfile& profile,
                                                           const DiscoveredType& type) const {
-    const WiredDeviceAccess access(profile);
+    // query() addressed the device found.
+    const WiredDeviceAccess access(profile, WiredDevice{address_->room, address_->device});
     DeviceReadings readings;
     if (!profile.mapField.isEmpty()) {
         const std::optional<QString> map = access.readMapHex();

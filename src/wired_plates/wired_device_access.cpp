@@ -20,14 +20,21 @@ constexpr char kBlank = ' ';
 
 }  // namespace
 
-QStringList targetLines(const QString& roomText, const QString& deviceText) {
+std::optional<WiredDevice> targetOf(const QString& roomText, const QString& deviceText) {
     // Each box is one whole number: "4abc" or "4.5" would target another device than the boxes show.
     const std::optional<qint64> room = wholeNumberTextIn(roomText, kMinWiredRoom, kMaxWiredRoom);
     const std::optional<qint64> device = wholeNumberTextIn(deviceText, 0, kMaxWiredDevice);
     if (!room || !device)
+        return std::nullopt;
+    return WiredDevice{int(*room), int(*device)};
+}
+
+QStringList targetLines(const QString& roomText, const QString& deviceText) {
+    const std::optional<WiredDevice> target = targetOf(roomText, deviceText);
+    if (!target)
         return {};
-    return {QStringLiteral("ro:%1,%2").arg(*room % 256).arg(*room / 256),
-            QStringLiteral("ch:%1").arg(*device)};
+    return {QStringLiteral("ro:%1,%2").arg(target->room % 256).arg(target->room / 256),
+            QStringLiteral("ch:%1").arg(target->device)};
 }
 
 DeviceCheck interpretVersionReply(const WiredDeviceProfile& profile, bool answered, const uint8_t* bytes,
@@ -81,6 +88,7 @@ QString printableName(const QByteArray& bytes) {
 }
 
 bool WiredDeviceAccess::target(const QString& roomText, const QString& deviceText) {
+    target_ = targetOf(roomText, deviceText);
     const QStringList lines = targetLines(roomText, deviceText);
     for (const QString& line : lines)
         sendCommandLine(line);
@@ -97,7 +105,7 @@ bool WiredDeviceAccess::targetAndCheck(const QString& roomText, const QString& d
 
 const DeviceCheck& WiredDeviceAccess::check() {
     last_ = {};
-    const bool answered = canAreYouThere();
+    const bool answered = canAreYouThere(target_);
     last_ = interpretVersionReply(profile_, answered, gDataReplyBytes, gDataReplyCount);
     return last_;
 }
@@ -117,8 +125,9 @@ void WiredDeviceAccess::ident(const QString& roomText, const QString& deviceText
     sendCommandLine(u"com 8");
 }
 
-std::optional<QByteArray> WiredDeviceAccess::read(int address, int count, bool showProgress) const {
-    if (!canReadMemory(0, address, count, false, showProgress))
+std::optional<QByteArray> WiredDeviceAccess::read(int address, int count, bool showProgress,
+                                                  int source) const {
+    if (!target_ || !canReadMemory(*target_, source, address, count, false, showProgress))
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(gWiredMemoryImage), count);
 }
@@ -133,7 +142,7 @@ std::optional<QByteArray> WiredDeviceAccess::readNameBytes() const {
 }
 
 bool WiredDeviceAccess::showMemoryDump(int source) const {
-    return canReadMemory(source, 0, kDumpBytes, true, false);
+    return target_ && canReadMemory(*target_, source, 0, kDumpBytes, true, false);
 }
 
 }  // namespace kestal

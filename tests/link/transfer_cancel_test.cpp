@@ -127,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const QString& line) { return line.startsWith("22"); }, 3000, 0},
                       ExchangeCase{"WiredUploadDataPrompt", [] { return canUploadBlock(0, 20); },
                                    [](const QString& line) { return line == "tcan"; }, 3000, 1},
-                      ExchangeCase{"WiredReadDataReply", [] { return canReadMemory(0, 0, 20, false, false); },
+                      ExchangeCase{"WiredReadDataReply",
+                                   [] {
+                                       return canReadMemory(WiredDevice{0, 0}, 0, 0, 20, false, false);
+                                   },
                                    [](const QString& line) { return line.startsWith("24"); }, 5000, 0},
                       ExchangeCase{"WiredRawDataPrompt", [] { return canSendRaw(1); },
                                    [](const QString& line) { return line == "tcan"; }, 1000, 1}),
