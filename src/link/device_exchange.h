@@ -8,6 +8,21 @@
 
 namespace kestal {
 
+// A read that a window makes of its own accord, which nobody asked for just now (a periodic status
+// read): the exchanges its code begins while the scope lives are background reads. Their lines stay
+// together, but they are no transfer for the other windows: a click meanwhile waits for the read to end
+// and then goes out, instead of being turned away.
+class BackgroundReadScope {
+  public:
+    BackgroundReadScope();
+    ~BackgroundReadScope();
+    BackgroundReadScope(const BackgroundReadScope&) = delete;
+    BackgroundReadScope& operator=(const BackgroundReadScope&) = delete;
+
+  private:
+    const int outerDepth_;
+};
+
 class DeviceExchangeScope {
   public:
     DeviceExchangeScope();
