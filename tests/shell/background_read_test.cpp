@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -49,6 +50,22 @@ const SensorStatus kStill{QByteArray::fromHex("000E1040FF00"), QColor(224, 224, 
 const SensorStatus kMovement{QByteArray::fromHex("01FFFF00004B"), QColor(0, 255, 0),
                              QStringLiteral("Exit Delay: 01:15")};
 
+QWidget* window(const QString& name) {
+    for (QWidget* loaded : WindowRegistry::loadedWindows()) {
+        if (loaded->objectName() == name)
+            return loaded;
+    }
+    return nullptr;
+}
+
+template <class W = QAbstractButton>
+W* control(const QString& windowName, const QString& name) {
+    QWidget* target = window(windowName);
+    W* found = target ? target->findChild<W*>(name) : nullptr;
+    EXPECT_NE(found, nullptr) << windowName.toStdString() << " " << name.toStdString();
+    return found;
+}
+
 class BackgroundReadTest : public test::MainWindowFixture {
   protected:
     BackgroundReadTest() {
@@ -59,10 +76,11 @@ class BackgroundReadTest : public test::MainWindowFixture {
             observe(line);
             return std::nullopt;
         });
-        // The packet line of the sensor's data reply answers the read.
+        // The interface's "OK" to the request and the packet line of the sensor's data reply after it
+        // answer the read.
         QObject::connect(&comPort.sim, &sim::SimInstallation::transmit, &comPort.sim,
                          [this](const QByteArray& bytes) {
-                             if (bytes.contains('*'))
+                             if (bytes.contains("OK") && bytes.contains('*'))
                                  readOpen_ = false;
                          });
     }
@@ -93,20 +111,6 @@ class BackgroundReadTest : public test::MainWindowFixture {
         ASSERT_TRUE(autoUpdate()->isChecked());
     }
 
-    static QWidget* window(const QString& name) {
-        for (QWidget* loaded : WindowRegistry::loadedWindows()) {
-            if (loaded->objectName() == name)
-                return loaded;
-        }
-        return nullptr;
-    }
-    template <class W = QAbstractButton>
-    static W* control(const QString& windowName, const QString& name) {
-        QWidget* target = window(windowName);
-        W* found = target ? target->findChild<W*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << windowName.toStdString() << " " << name.toStdString();
-        return found;
-    }
     QCheckBox* autoUpdate() const { return pir_->findChild<QCheckBox*>(QStringLiteral("chkRefresh")); }
     void openMenu(const QString& item) {
         QAction* action = menuItem(item);
@@ -143,15 +147,20 @@ class BackgroundReadTest : public test::MainWindowFixture {
         act_ = std::move(act);
         betweenRequestAndReply_.clear();
     }
+    // `act` is done once, in the wait that follows the line for which `at` first holds.
+    void actAfterLine(std::function<bool(const QString&)> at, std::function<void()> act) {
+        actAt_ = std::move(at);
+        act_ = std::move(act);
+    }
 
     int count(const QString& line) const { return int(comPort.sim.receivedLines().count(line)); }
 
     test::SimOnComPort comPort{env};
     sim::SimWiredBus bus{comPort.sim};
     QWidget* pir_ = nullptr;
-    // How often the act ran while a read was under way, and lines that went between a read's request and
-    // its reply.
-    int actsInsideReads_ = 0;
+    // How often the act ran while a transfer or read was under way, and lines that went between a read's
+    // request and its reply.
+    int actsInside_ = 0;
     QStringList betweenRequestAndReply_;
 
   private:
@@ -163,11 +172,13 @@ class BackgroundReadTest : public test::MainWindowFixture {
         if (readOpen_ && !request)
             betweenRequestAndReply_ << line;
         readOpen_ = readOpen_ || announce;
-        if (actsLeft_ > 0 && (announce || request) && (reads_ % 2 == 0) == announce) {
-            --actsLeft_;
-            // In the read's wait, as the user's input arrives.
+        const bool inRead = actsLeft_ > 0 && (announce || request) && (reads_ % 2 == 0) == announce;
+        if (inRead || (actAt_ && actAt_(line))) {
+            actsLeft_ -= inRead;
+            actAt_ = nullptr;
+            // In the wait that follows, as the user's input arrives.
             QTimer::singleShot(0, &comPort.sim, [this] {
-                actsInsideReads_ += TransferActivity::isRunning();
+                actsInside_ += TransferActivity::isRunning();
                 act_();
             });
         }
@@ -179,6 +190,7 @@ class BackgroundReadTest : public test::MainWindowFixture {
     int lines_ = 0;
     int reads_ = 0;
     int actsLeft_ = 0;
+    std::function<bool(const QString&)> actAt_;
     std::function<void()> act_;
 };
 
@@ -191,17 +203,17 @@ TEST_F(BackgroundReadTest, OffClickedDuringTheStatusReadsGoesOutEveryTimeAfterTh
     ASSERT_NE(off, nullptr);
     comPort.sim.clearReceived();
     actInsideReads(30, [off] { QTest::mouseClick(off, Qt::LeftButton); });
-    ASSERT_TRUE(readOnUntil([this] { return actsInsideReads_ >= 15; }));
+    ASSERT_TRUE(readOnUntil([this] { return actsInside_ >= 15; }));
     expectShown(kStill);
     bus.setLiveStatus(kSensorUid, kMovement.bytes);
-    ASSERT_TRUE(readOnUntil([this] { return actsInsideReads_ >= 30; }));
+    ASSERT_TRUE(readOnUntil([this] { return actsInside_ >= 30; }));
     // Two reads more: the last click's line has gone out, and the window shows what the sensor reports.
     const int requests = count(kStatusRequest);
     ASSERT_TRUE(readOnUntil([&] { return count(kStatusRequest) >= requests + 2; }));
     autoUpdate()->setChecked(false);
     waitFor([] { return false; }, 1000);
 
-    EXPECT_EQ(actsInsideReads_, 30);
+    EXPECT_EQ(actsInside_, 30);
     EXPECT_EQ(count(QStringLiteral("off")), 30);
     EXPECT_EQ(betweenRequestAndReply_, QStringList());
     expectReadsWhole(comPort.sim.receivedLines());
@@ -209,6 +221,173 @@ TEST_F(BackgroundReadTest, OffClickedDuringTheStatusReadsGoesOutEveryTimeAfterTh
     expectShown(kMovement);
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
     EXPECT_EQ(test::clippedTexts(pir_), QStringList());
+}
+
+// A transfer the user started, while AutoUpdate is ticked, and what the user does in another window in
+// the middle of it.
+struct TransferCase {
+    const char* name;
+    QString starter;
+    QString button;
+    // The line of the transfer in whose wait the user acts, and how often it has gone out by then.
+    QString actAfter;
+    int occurrence;
+    std::function<void()> act;
+    // The line the act would send.
+    QString actLine;
+};
+
+void PrintTo(const TransferCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackgroundReadTransferTest : public BackgroundReadTest,
+                                   public ::testing::WithParamInterface<TransferCase> {};
+
+// It still turns the act away with the notice, nothing of the act goes out, and no status read goes into
+// the transfer.
+TEST_P(BackgroundReadTransferTest, ATransferTheUserStartedStillTurnsTheOtherWindowsAwayAndTakesNoRead) {
+    const TransferCase& c = GetParam();
+    openWindows();
+    comPort.sim.clearReceived();
+    auto seen = std::make_shared<int>(0);
+    actAfterLine([c, seen](const QString& line) { return line == c.actAfter && ++*seen == c.occurrence; },
+                 c.act);
+    QTest::mouseClick(control(c.starter, c.button), Qt::LeftButton);
+    // The transfer has ended; no read follows.
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(actsInside_, 1);
+    EXPECT_EQ(lines.count(c.actLine), 0);
+    EXPECT_EQ(lines.count(kStatusRequest), 0);
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Diagnostic"))), QStringList());
+}
+
+void clickOff() {
+    QTest::mouseClick(control(QStringLiteral("Channel"), QStringLiteral("Command3_0")), Qt::LeftButton);
+}
+
+void enterVerInTheConsole() {
+    auto* input = control<QLineEdit>(QStringLiteral("Diagnostic"), QStringLiteral("Text2"));
+    QTest::keyClicks(input, QStringLiteral("VER"));
+    QTest::keyClick(input, Qt::Key_Return);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, BackgroundReadTransferTest,
+    ::testing::Values(
+        // The room editor's own refresh disables it: the console is used meanwhile.
+        TransferCase{"RefreshRoom", QStringLiteral("Channel"), QStringLiteral("Command5"),
+                     QStringLiteral("ADD:9"), 3, enterVerInTheConsole, QStringLiteral("VER")},
+        // The PIR window's own upload, and Off in the room editor.
+        TransferCase{"SensorUpload", QStringLiteral("frmWiredPIR"), QStringLiteral("cmdUpdate"),
+                     QStringLiteral("tcan"), 5, clickOff, QStringLiteral("off")}),
+    [](const ::testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
+
+// What the user does in another window while a status read waits: a line typed into the console and
+// Enter, Refresh Room clicked. It goes out after the read's reply, as it goes out with no read under way,
+// and nobody is told to wait.
+struct GestureCase {
+    const char* name;
+    std::function<void()> act;
+};
+
+void PrintTo(const GestureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackgroundReadGestureTest : public BackgroundReadTest,
+                                  public ::testing::WithParamInterface<GestureCase> {};
+
+TEST_P(BackgroundReadGestureTest, WhatTheUserDoesDuringAReadGoesOutWholeAfterIt) {
+    const GestureCase& c = GetParam();
+    openWindows();
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+    comPort.sim.clearReceived();
+    c.act();
+    waitFor([] { return false; }, 2000);
+    const QStringList untouched = comPort.sim.receivedLines();
+    ASSERT_FALSE(untouched.isEmpty());
+
+    // The PIR window made the active one again gives the interface its sensor's address.
+    for (const char* name : {"KIVO", "frmWiredPIR"}) {
+        QWidget* next = window(QString::fromLatin1(name));
+        next->activateWindow();
+        waitFor([next] { return QGuiApplication::focusWindow() == next->windowHandle(); }, 1000);
+        waitFor([] { return false; }, 1000);
+    }
+    test::clickControl(autoUpdate());
+    ASSERT_TRUE(autoUpdate()->isChecked());
+    comPort.sim.clearReceived();
+    // AutoUpdate unticked as well: it waits for the read too, and goes after the act.
+    actInsideReads(1, [this, &c] {
+        c.act();
+        test::clickControl(autoUpdate());
+    });
+    ASSERT_TRUE(readOnUntil([this] { return actsInside_ == 1 && !autoUpdate()->isChecked(); }));
+    waitFor([] { return false; }, 2000);
+    EXPECT_EQ(comPort.sim.receivedLines(), QStringList({QStringLiteral("tcan"), kStatusRequest}) + untouched);
+    EXPECT_EQ(betweenRequestAndReply_, QStringList());
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    expectShown(kStill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, BackgroundReadGestureTest,
+                         ::testing::Values(GestureCase{"ConsoleLine", enterVerInTheConsole},
+                                           GestureCase{"RefreshRoom",
+                                                       [] {
+                                                           QTest::mouseClick(
+                                                               control(QStringLiteral("Channel"),
+                                                                       QStringLiteral("Command5")),
+                                                               Qt::LeftButton);
+                                                       }}),
+                         [](const ::testing::TestParamInfo<GestureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The read's own failure message ("Error communicating with the device (2)." from a sensor that does not
+// answer) is up inside the read: it takes the user's click at once, not once the read has ended.
+TEST_F(BackgroundReadTest, TheReadsOwnFailureMessageTakesTheUsersClickAtOnce) {
+    openWindows();
+    QPushButton ok(QStringLiteral("OK"));
+    ok.show();
+    int clicks = 0;
+    QObject::connect(&ok, &QPushButton::clicked, &ok, [&clicks] { ++clicks; });
+    int clicksWhileShown = -1;
+    env.messages.onShow = [&](const MessageRequest&) {
+        QTest::mouseClick(&ok, Qt::LeftButton);
+        clicksWhileShown = clicks;
+    };
+    comPort.sim.setFault(sim::Fault::Silence, 0, 1, kStatusRequest);
+    ASSERT_TRUE(readOnUntil([this] { return !env.messages.texts().isEmpty(); }));
+    env.messages.onShow = nullptr;
+    EXPECT_EQ(env.messages.texts(), QStringList{"Error communicating with the device (2)."});
+    EXPECT_EQ(clicksWhileShown, 1);
+    EXPECT_FALSE(autoUpdate()->isChecked());
+}
+
+// A device that announces setup mode while a read waits is no user's gesture: the program says what it
+// says of it, nobody is told to wait, and nothing of it goes between the read's request and its reply.
+TEST_F(BackgroundReadTest, ADeviceAnnouncedDuringAReadTellsNobodyToWait) {
+    constexpr int kUnknownUid = 300;
+    bus.addDevice(kUnknownUid, 9, 9, 99);
+    openWindows();
+    comPort.sim.clearReceived();
+    actInsideReads(1, [this] { bus.announceSetup(kUnknownUid); });
+    ASSERT_TRUE(readOnUntil([this] { return actsInside_ == 1; }));
+    const int requests = count(kStatusRequest);
+    ASSERT_TRUE(readOnUntil([&] { return count(kStatusRequest) >= requests + 2; }));
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Unknown device in setup.  Check for upgrades."});
+    EXPECT_EQ(betweenRequestAndReply_, QStringList());
+    expectReadsWhole(comPort.sim.receivedLines());
+    expectShown(kStill);
 }
 
 }  // namespace
