@@ -2,12 +2,12 @@
 // other windows, the installation at the far end of a pty answering each line 30 to 80 ms late. Such a
 // read is no transfer: what the user does in another window while it waits for its sensor waits for the
 // read's short exchange and then goes out whole, never between the request and its reply, and nothing
-// is turned away. A transfer the user started (Refresh Room) still turns a click away with the notice.
+// is turned away. A transfer the user started (Refresh Room, the sensor's upload) still turns the other
+// windows away with the notice.
 #include "../database/database_test_support.h"
 #include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
-#include "link/link_state.h"
 #include "main_window_fixture.h"
 #include "program_subsystems.h"
 #include "sim_on_com_port.h"
@@ -17,7 +17,6 @@
 #include "wired_modules/pir_status_widgets.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,11 +50,7 @@ const SensorStatus kMovement{QByteArray::fromHex("01FFFF00004B"), QColor(0, 255,
                              QStringLiteral("Exit Delay: 01:15")};
 
 QWidget* window(const QString& name) {
-    for (QWidget* loaded : WindowRegistry::loadedWindows()) {
-        if (loaded->objectName() == name)
-            return loaded;
-    }
-    return nullptr;
+    return WindowRegistry::byName(name);
 }
 
 template <class W = QAbstractButton>
@@ -100,8 +95,10 @@ class BackgroundReadTest : public test::MainWindowFixture {
                 .arg(QString(240, QLatin1Char('0'))));
         ASSERT_NE(loadMainWindow(), nullptr);
         ASSERT_TRUE(comPort.open());
-        for (const char* item : {"mnuDiag", "mnuChannelControls", "mnuWiredPIR"})
-            openMenu(QString::fromLatin1(item));
+        clickMenu({QStringLiteral("mnuHelp"), QStringLiteral("mnuDiag")});
+        clickMenu({QStringLiteral("mnuControls"), QStringLiteral("mnuChannelControls")});
+        clickMenu(
+            {QStringLiteral("mnuControls"), QStringLiteral("mnuCanMain"), QStringLiteral("mnuWiredPIR")});
         pir_ = window(QStringLiteral("frmWiredPIR"));
         ASSERT_NE(pir_, nullptr);
         waitFor([this] { return QGuiApplication::focusWindow() == pir_->windowHandle(); }, 1000);
@@ -112,12 +109,6 @@ class BackgroundReadTest : public test::MainWindowFixture {
     }
 
     QCheckBox* autoUpdate() const { return pir_->findChild<QCheckBox*>(QStringLiteral("chkRefresh")); }
-    void openMenu(const QString& item) {
-        QAction* action = menuItem(item);
-        ASSERT_NE(action, nullptr) << item.toStdString();
-        action->trigger();
-        processPendingEvents();
-    }
 
     // The status the PIR window shows.
     void expectShown(const SensorStatus& status) const {
