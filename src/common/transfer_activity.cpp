@@ -111,7 +111,7 @@ bool TransferActivity::isStray() {
 
 bool TransferActivity::defersInput() {
     const ActivityState& s = state();
-    // Not in a dialog opened inside the read's wait (its own failure message): that one takes its input.
+    // Only in the read's wait itself: a dialog the read opens (its failure message) takes its input.
     if (!s.levels.isEmpty())
         return !userStartedRunning() && eventLoopDepth() == s.levels.first().depth + 1 &&
                isHandlingWaitEvents();

@@ -4,7 +4,8 @@
 // answer where it stands (the time clock's setup). Only one of them may run at a time: a second one
 // asked for meanwhile is refused before it sends anything, and so is every one asked for once the
 // running transfer was cancelled or by a stray of it. An exchange counts as a transfer for the windows'
-// own sends (common/transfer_activity.h).
+// own sends (common/transfer_activity.h); a background read's keeps its lines together just the same,
+// but turns no click away.
 
 namespace kestal {
 
