@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 using namespace kestal;
@@ -280,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
 
 // What the user does in another window while a status read waits: a line typed into the console and
-// Enter, Refresh Room clicked. It goes out after the read's reply, as it goes out with no read under way,
-// and nobody is told to wait.
+// Enter, Off clicked through the window system, Refresh Room clicked. It goes out after the read's reply, as
+// it goes out with no read under way, and nobody is told to wait.
 struct GestureCase {
     const char* name;
     std::function<void()> act;
@@ -328,18 +329,24 @@ TEST_P(BackgroundReadGestureTest, WhatTheUserDoesDuringAReadGoesOutWholeAfterIt)
     expectShown(kStill);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gestures, BackgroundReadGestureTest,
-                         ::testing::Values(GestureCase{"ConsoleLine", enterVerInTheConsole},
-                                           GestureCase{"RefreshRoom",
-                                                       [] {
-                                                           QTest::mouseClick(
-                                                               control(QStringLiteral("Channel"),
-                                                                       QStringLiteral("Command5")),
-                                                               Qt::LeftButton);
-                                                       }}),
-                         [](const ::testing::TestParamInfo<GestureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// Off clicked as the window system delivers a click: to the room editor's window, which passes it on
+// to the button under the pointer.
+void clickOffThroughTheWindowSystem() {
+    QWidget* off = control(QStringLiteral("Channel"), QStringLiteral("Command3_0"));
+    QTest::mouseClick(off->window()->windowHandle(), Qt::LeftButton, {},
+                      off->mapTo(off->window(), off->rect().center()));
+}
+
+void clickRefreshRoom() {
+    QTest::mouseClick(control(QStringLiteral("Channel"), QStringLiteral("Command5")), Qt::LeftButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, BackgroundReadGestureTest,
+    ::testing::Values(GestureCase{"ConsoleLine", enterVerInTheConsole},
+                      GestureCase{"OffThroughTheWindowSystem", clickOffThroughTheWindowSystem},
+                      GestureCase{"RefreshRoom", clickRefreshRoom}),
+    [](const ::testing::TestParamInfo<GestureCase>& info) { return std::string(info.param.name); });
 
 // The read's own failure message ("Error communicating with the device (2)." from a sensor that does not
 // answer) is up inside the read: it takes the user's click at once, not once the read has ended.
