@@ -18,7 +18,7 @@
 // nobody asked for just now) keeps its lines together all the same, but is no transfer for the other
 // windows: the user's input that arrives while it waits for its device is held and delivered, whole and
 // in the order it came, once the read has ended (common/deferred_input.h). A stray of a background read
-// that is no input (another poll's turn) gives way without a word.
+// that is no input (what the program does on a device's announcement) gives way without a word.
 #include <QString>
 #include <functional>
 
@@ -46,7 +46,8 @@ class TransferActivity {
     // one is still to go out ahead of it.
     static bool defersInput();
     // For code about to send or wait: true when it is a stray, which then sends and waits for nothing
-    // (and the user is told, once for everything the handler tried); false otherwise.
+    // (and, when a transfer the user started runs, the user is told, once for everything the handler
+    // tried); false otherwise.
     static bool turnAwayStray();
     // Whether a stray turned away runs now: whatever it would report is not shown.
     static bool isTurnedAway();
