@@ -7,6 +7,7 @@
 #include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
+#include "link/device_exchange.h"
 #include "link/wired_bus.h"
 #include "map_template_panel.h"
 #include "pir_auto_off.h"
@@ -234,7 +235,11 @@ void WiredPirWindow::tick() {
     if (!chkRefresh_->isChecked())
         return;
     QPointer<WiredPirWindow> self(this);
-    showLiveStatus();
+    {
+        // Nobody asked for this read just now: a click in another window meanwhile waits for it.
+        const BackgroundReadScope background;
+        showLiveStatus();
+    }
     if (self && chkRefresh_->isChecked())
         scheduleTick();
 }
