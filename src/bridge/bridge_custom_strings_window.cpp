@@ -5,6 +5,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/twips_placement.h"
 #include "common/unsaved_changes.h"
 #include "common/window_registry.h"
@@ -256,7 +257,7 @@ void BridgeCustomStringsWindow::showStoredRow() {
 void BridgeCustomStringsWindow::showCurrentRow() {
     data1_->setPosition(rows_.current(), rows_.count());
     txtNum_->setText(rows_.value(kNumberField).toString());
-    txtComment_->setText(rows_.value(kCommentField).toString());
+    showStoredText(txtComment_, rows_.value(kCommentField).toString());
     const QString record = rows_.value(kRecordField).toString();
     if (record == txtBuffer_->text())
         cmdUpdateTxtClick();

@@ -11,6 +11,7 @@
 #include "common/number_text.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/twips_placement.h"
 #include "common/unsaved_changes.h"
 #include "common/window_registry.h"
@@ -289,7 +290,7 @@ void BridgeMacroWindow::showRow(int row) {
         return;
     data1_->setPosition(row, rows_.count());
     txtMacroNumber_->setText(rows_.value(kNumberField).toString());
-    txtComment_->setText(rows_.value(kCommentField).toString());
+    showStoredText(txtComment_, rows_.value(kCommentField).toString());
     setMacroText(rows_.value(kDataField).toString());
 }
 

@@ -10,6 +10,7 @@
 #include "bridge_upload_progress.h"
 #include "common/form_activation.h"
 #include "common/message_box.h"
+#include "common/pending_edits.h"
 #include "common/project_database.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
@@ -248,6 +249,11 @@ int BridgeWindow::updateDimvals(int room, int channel, const std::array<quint8, 
 }
 
 void BridgeWindow::cmdGetRoomClick() {
+    // The names go as the room editor shows them, a rename not yet left included.
+    QPointer<BridgeWindow> self(this);
+    submitOtherPendingEdits(this);
+    if (!self)
+        return;
     BridgeTableOptions options;
     options.sortType = bridgeSortTypeOf(txtSort_->text());
     options.onlyEnabledChannels = check1_[0]->isChecked();
@@ -260,10 +266,12 @@ void BridgeWindow::cmdGetRoomClick() {
 void BridgeWindow::cmdUploadClick() {
     if (transferRunning_)
         return;
+    QPointer<BridgeWindow> self(this);
     if (tables_.rooms.isEmpty())
         cmdGetRoomClick();
+    if (!self)
+        return;
     transferRunning_ = true;
-    QPointer<BridgeWindow> self(this);
     const quint64 generation = tablesGeneration_;
     BridgeNameTables tables = tables_;
     UploadingDialogProgress progress(this, partialUploadNotice(u"bridge", u"the names"));

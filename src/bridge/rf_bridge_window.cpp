@@ -41,7 +41,7 @@ void RFBridgeWindow::cmdAYTClick() {
     rfBridgeAyt_ = false;
     QPointer<RFBridgeWindow> self(this);
     // The radio bridge answers whatever device the interface addresses: the window names none.
-    const bool answered = canAreYouThere(InterfaceTarget());
+    const bool answered = canAreYouThere();
     if (!self || !answered)
         return;
     const RadioBridgeAnswer answer = radioBridgeAnswer(gDataReplyCount, gDataReplyBytes);

@@ -76,15 +76,24 @@ bool RecordBinding::setValue(const QString& column, const QVariant& value) {
     return setValues({{column, value}});
 }
 
-bool RecordBinding::setValues(const QList<QPair<QString, QVariant>>& fields) {
-    if (!rowId_ || fields.isEmpty())
+bool RecordBinding::setValues(const QList<QPair<QString, QVariant>>& allFields) {
+    if (!rowId_ || allFields.isEmpty())
         return false;
+    QList<QPair<QString, QVariant>> fields;
     QStringList assignments;
-    for (const auto& field : fields) {
+    for (const auto& field : allFields) {
         if (!columns_.contains(field.first))
             return false;
+        // A field given the value it holds is not written: the file is left as it was (a project that
+        // cannot be written then has nothing to refuse).
+        const QVariant& held = values_.value(field.first);
+        if (held.isNull() == field.second.isNull() && (held.isNull() || held == field.second))
+            continue;
+        fields.append(field);
         assignments.append(quoted(field.first) + QStringLiteral(" = ?"));
     }
+    if (fields.isEmpty())
+        return true;
     DatabaseConnection connection(databasePath_);
     if (!connection.isOpen()) {
         lastError_ = connection.errorText();

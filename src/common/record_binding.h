@@ -25,8 +25,9 @@ class RecordBinding {
 
     // The value read (or last written) of one of the bound columns; an invalid QVariant otherwise.
     QVariant value(const QString& column) const;
-    // Writes one field of the loaded row at once. False when nothing is loaded, the column is not one
-    // of the bound ones, or the write failed (the value is then left as it was).
+    // Writes one field of the loaded row at once; a field given the value it holds is not written.
+    // False when nothing is loaded, the column is not one of the bound ones, or the write failed (the
+    // value is then left as it was).
     bool setValue(const QString& column, const QVariant& value);
     // Writes several fields of the loaded row in one statement: all of them or, when it fails, none.
     bool setValues(const QList<QPair<QString, QVariant>>& fields);

@@ -17,9 +17,9 @@ QString programPath(const QString& relative);
 // Reads a setting of kestal.ini ("Group/key"), or `fallback` when it is not set. Only the keys of the
 // settings catalogue (settings_catalogue.h) are read; any other gives `fallback`.
 QVariant setting(const QString& key, const QVariant& fallback);
-// Writes a setting into kestal.ini; false when the file could not be written (the setting is then not
-// kept).
-bool setSetting(const QString& key, const QVariant& value);
+// Writes a setting into kestal.ini, replacing the file once the new one is on the disk; false when it
+// could not be (the setting is then not kept), with the system's reason in `error` where it gave one.
+bool setSetting(const QString& key, const QVariant& value, QString* error = nullptr);
 // The settings file, kestal.ini in the program folder.
 QString settingsPath();
 

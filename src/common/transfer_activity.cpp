@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace kestal {
@@ -16,6 +18,13 @@ namespace {
 struct HeldSend {
     QPointer<QObject> owner;
     std::function<void()> send;
+    // Held in turn (the user's input), never replaced.
+    bool inTurn = false;
+};
+
+struct Level {
+    int depth;
+    TransferKind kind;
 };
 
 // An event loop the transfer's own code runs: how many strays had been turned away when it began.
@@ -26,8 +35,10 @@ struct OwnLoop {
 
 struct ActivityState {
     // The event-loop depth at which each running transfer began, the outermost first.
-    QList<int> levels;
+    QList<Level> levels;
     QList<HeldSend> held;
+    // What is held goes out now.
+    bool sendingHeld = false;
     // The depths at which the transfers' own parts run now.
     QList<int> ownParts;
     QList<OwnLoop> ownLoops;
@@ -52,8 +63,16 @@ void putBackAfterStraysIn(const OwnLoop& loop) {
         s.putBack();
 }
 
+bool userStartedRunning() {
+    const QList<Level>& levels = state().levels;
+    return std::any_of(levels.begin(), levels.end(),
+                       [](const Level& level) { return level.kind == TransferKind::UserStarted; });
+}
+
 void sendHeld() {
     ActivityState& s = state();
+    const bool outer = std::exchange(s.sendingHeld, true);
+    const auto restore = qScopeGuard([&s, outer] { s.sendingHeld = outer; });
     // A held send that starts a transfer of its own: the rest waits for that one's end.
     while (s.levels.isEmpty() && !s.held.isEmpty()) {
         const HeldSend next = s.held.takeFirst();
@@ -64,8 +83,8 @@ void sendHeld() {
 
 }  // namespace
 
-void TransferActivity::begin() {
-    state().levels.append(eventLoopDepth());
+void TransferActivity::begin(TransferKind kind) {
+    state().levels.append({eventLoopDepth(), kind});
 }
 
 void TransferActivity::end() {
@@ -87,7 +106,17 @@ bool TransferActivity::isRunning() {
 bool TransferActivity::isStray() {
     const ActivityState& s = state();
     const int depth = eventLoopDepth();
-    return !s.levels.isEmpty() && depth > s.levels.first() && !s.ownParts.contains(depth);
+    return !s.levels.isEmpty() && depth > s.levels.first().depth && !s.ownParts.contains(depth);
+}
+
+bool TransferActivity::defersInput() {
+    const ActivityState& s = state();
+    // Only in the read's wait itself: a dialog the read opens (its failure message) takes its input.
+    if (!s.levels.isEmpty())
+        return !userStartedRunning() && eventLoopDepth() == s.levels.first().depth + 1 &&
+               isHandlingWaitEvents();
+    return !s.sendingHeld &&
+           std::any_of(s.held.begin(), s.held.end(), [](const HeldSend& h) { return h.inTurn && h.owner; });
 }
 
 bool TransferActivity::turnAwayStray() {
@@ -98,8 +127,10 @@ bool TransferActivity::turnAwayStray() {
     if (s.putBack)
         s.putBack();
     if (!std::exchange(s.told, true)) {
-        // A notice the program does not wait for: the transfer's wait goes on meanwhile.
-        showNotice(kTransferInProgressNotice, MessageIcon::Information);
+        // A notice the program does not wait for: the transfer's wait goes on meanwhile. A background
+        // read is no transfer the user knows of.
+        if (userStartedRunning())
+            showNotice(kTransferInProgressNotice, MessageIcon::Information);
         // Once the handlers have returned to the event loop, the next gesture is told again.
         if (QCoreApplication* application = QCoreApplication::instance())
             QTimer::singleShot(0, application, [] { state().told = false; });
@@ -134,7 +165,7 @@ void TransferActivity::setStrayRepair(std::function<void()> keep, std::function<
 void TransferActivity::enteringEventLoop() {
     ActivityState& s = state();
     // Only the transfer's own code: what it has now is its own.
-    if (s.levels.isEmpty() || eventLoopDepth() > s.levels.first())
+    if (s.levels.isEmpty() || eventLoopDepth() > s.levels.first().depth)
         return;
     if (s.keep)
         s.keep();
@@ -159,6 +190,15 @@ void TransferActivity::hold(QObject* owner, std::function<void()> send) {
     }
     release(owner);
     state().held.append({owner, std::move(send)});
+}
+
+void TransferActivity::holdInTurn(QObject* owner, std::function<void()> send) {
+    ActivityState& s = state();
+    if (!isRunning() && s.held.isEmpty()) {
+        send();
+        return;
+    }
+    s.held.append({owner, std::move(send), true});
 }
 
 void TransferActivity::release(QObject* owner) {

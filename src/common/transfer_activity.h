@@ -13,6 +13,12 @@
 // answered as closed without showing, what it changed of the link's shared state is put back, and the
 // user is told once "Please wait until the transfer in progress has ended.", without a box that waits
 // to be closed. The transfer's own Cancel and the questions that lead to it are no stray.
+//
+// Only a transfer the user started turns clicks away. A background read (a periodic status read that
+// nobody asked for just now) keeps its lines together all the same, but is no transfer for the other
+// windows: the user's input that arrives while it waits for its device is held and delivered, whole and
+// in the order it came, once the read has ended (common/deferred_input.h). A stray of a background read
+// that is no input (what the program does on a device's announcement) gives way without a word.
 #include <QString>
 #include <functional>
 
@@ -23,18 +29,25 @@ namespace kestal {
 inline const QString kTransferInProgressNotice =
     QStringLiteral("Please wait until the transfer in progress has ended.");
 
+enum class TransferKind { UserStarted, Background };
+
 class TransferActivity {
   public:
     // A transfer begins in the code running now (at its event-loop depth) and ends; transfers nest (a
     // device exchange inside an upload).
-    static void begin();
+    static void begin(TransferKind kind = TransferKind::UserStarted);
     static void end();
     static bool isRunning();
 
     // Whether the code running now is a stray of the running transfer.
     static bool isStray();
+    // Whether the user's input that arrives now is held until the background reads have ended: it
+    // arrives in the wait of a background read (no transfer the user started runs), or input held from
+    // one is still to go out ahead of it.
+    static bool defersInput();
     // For code about to send or wait: true when it is a stray, which then sends and waits for nothing
-    // (and the user is told, once for everything the handler tried); false otherwise.
+    // (and, when a transfer the user started runs, the user is told, once for everything the handler
+    // tried); false otherwise.
     static bool turnAwayStray();
     // Whether a stray turned away runs now: whatever it would report is not shown.
     static bool isTurnedAway();
@@ -66,6 +79,9 @@ class TransferActivity {
     // in the order it was last held: holding again for the same `owner` replaces its earlier send.
     // Nothing runs for an owner that is gone. Runs `send` at once when no transfer runs.
     static void hold(QObject* owner, std::function<void()> send);
+    // The same, but each call holds its own send, after everything held so far: the events of a gesture
+    // go out one after the other. Nothing runs for an owner that is gone.
+    static void holdInTurn(QObject* owner, std::function<void()> send);
     // What `owner` holds is no longer wanted.
     static void release(QObject* owner);
     // Forgets everything held (a fresh program).

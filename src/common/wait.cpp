@@ -13,6 +13,8 @@ namespace {
 
 const WaitSite* gCurrentWait = nullptr;
 int gEventLoopDepth = 0;
+// The depth of the event loop the innermost wait handles its events in, -1 while none does.
+int gWaitLoopDepth = -1;
 
 // The condition of a wait is the waiter's: a clock that looks at it while events run (a test's) runs it
 // as the code that waits, on the link's state as that code has it.
@@ -48,6 +50,8 @@ bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs, WaitSite si
         if (clock().nowMs() >= deadlineMs)
             return false;
         const NestedEventLoop loop;
+        const int outerWaitLoop = std::exchange(gWaitLoopDepth, gEventLoopDepth);
+        const auto restoreWaitLoop = qScopeGuard([outerWaitLoop] { gWaitLoopDepth = outerWaitLoop; });
         clock().processEventsUntil(deadlineMs, doneAsWaiter);
     }
 }
@@ -63,6 +67,10 @@ void pauseFor(qint64 ms, WaitSite site) {
 
 const WaitSite* currentWait() {
     return gCurrentWait;
+}
+
+bool isHandlingWaitEvents() {
+    return gWaitLoopDepth >= 0 && gWaitLoopDepth == gEventLoopDepth;
 }
 
 void blockFor(qint64 ms) {

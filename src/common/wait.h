@@ -26,6 +26,9 @@ bool waitFor(const std::function<bool()>& done, qint64 timeoutMs, WaitSite site 
 void pauseFor(qint64 ms, WaitSite site = {});
 // The innermost wait under way (waits nest: a handler run inside one may wait itself), or nullptr.
 const WaitSite* currentWait();
+// Whether the events handled now are those of the innermost wait itself, not of a dialog or a round of
+// pending events opened inside it.
+bool isHandlingWaitEvents();
 // Blocks the program for `ms` without processing events: a fixed pace a device needs, during which no
 // handler may run.
 void blockFor(qint64 ms);

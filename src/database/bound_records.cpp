@@ -1,19 +1,53 @@
 #include "bound_records.h"
 
+#include "common/stored_text_box.h"
 #include "record_navigator.h"
 #include "table_rows_model.h"
 
 #include <QDataWidgetMapper>
 #include <QLineEdit>
+#include <QSet>
+#include <QStyledItemDelegate>
 
 namespace kestal {
+
+// Hands a box of the chosen columns that the user emptied over as one blank, and leaves such a box
+// empty when the blank comes back from the model, so what the user types next is not put after it.
+class BoundRecords::BlankWhenEmptied : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSet<int> columns;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const auto* box = qobject_cast<QLineEdit*>(editor);
+        if (box && columns.contains(index.column()) && box->text().isEmpty() &&
+            index.data(Qt::EditRole).toString() == kBlank)
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        const auto* box = qobject_cast<QLineEdit*>(editor);
+        // A field stored empty and left so is no edit.
+        if (box && columns.contains(index.column()) && box->text().isEmpty() &&
+            !index.data(Qt::EditRole).toString().isEmpty()) {
+            model->setData(index, kBlank, Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+  private:
+    static inline const QString kBlank = QStringLiteral(" ");
+};
 
 BoundRecords::BoundRecords(QString table, QStringList columns, QObject* parent)
     : QObject(parent),
       table_(std::move(table)),
       columns_(std::move(columns)),
-      mapper_(new QDataWidgetMapper(this)) {
+      mapper_(new QDataWidgetMapper(this)),
+      blankWhenEmptied_(new BlankWhenEmptied(this)) {
     mapper_->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    mapper_->setItemDelegate(blankWhenEmptied_);
 }
 
 BoundRecords::~BoundRecords() = default;
@@ -25,6 +59,12 @@ void BoundRecords::bind(QLineEdit* box, const QString& column) {
     bindings_.append({box, index});
     if (model_)
         mapper_->addMapping(box, index);
+}
+
+void BoundRecords::storeEmptiedAsBlank(const QString& column) {
+    const int index = static_cast<int>(columns_.indexOf(column));
+    if (index >= 0)
+        blankWhenEmptied_->columns.insert(index);
 }
 
 void BoundRecords::setNavigator(RecordNavigator* navigator) {
@@ -80,7 +120,8 @@ void BoundRecords::show(int row) {
         return;
     }
     current_ = row;
-    mapper_->setCurrentIndex(row);
+    // Each box shows its field whole, whatever its cap: a cut text would be handed back as an edit.
+    showMappedRow(mapper_, row);
     if (navigator_)
         navigator_->setPosition(row, count());
     emit recordShown(row);

@@ -1,8 +1,9 @@
 #pragma once
 // The rows of one project table shown one at a time in a window's boxes, as a bound form shows them:
 // showing a record fills the boxes, typing edits it, and the edits are written when another record is
-// shown or the window saves (on closing, on quitting). A record navigator, when one is given, moves
-// through the rows.
+// shown or the window saves (on closing, on quitting). A box shows its field whole, also past the box's
+// cap, so showing a record hands nothing back that the user did not type. A record navigator, when one
+// is given, moves through the rows.
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -30,6 +31,9 @@ class BoundRecords : public QObject {
 
     // Binds a box to a column; boxes bound before or after open both follow.
     void bind(QLineEdit* box, const QString& column);
+    // A box of this column that the user empties is stored as one blank, as a name the project never
+    // holds empty; the box keeps what is typed, so a name typed into it next is stored as typed.
+    void storeEmptiedAsBlank(const QString& column);
     void setNavigator(RecordNavigator* navigator);
     // Asked before the shown record's edits are handed over. False keeps them back: nothing is written,
     // and the record stays shown. The check shows its own message.
@@ -73,6 +77,8 @@ class BoundRecords : public QObject {
     QList<QPair<QPointer<QLineEdit>, int>> bindings_;
     TableRowsModel* model_ = nullptr;
     QDataWidgetMapper* mapper_;
+    class BlankWhenEmptied;
+    BlankWhenEmptied* blankWhenEmptied_;
     QPointer<RecordNavigator> navigator_;
     std::function<bool()> editCheck_;
     int current_ = -1;

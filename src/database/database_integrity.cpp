@@ -8,11 +8,27 @@
 
 namespace kestal {
 
+namespace {
+
+// Whether the file holds an index, also one the engine made for a key; true when that cannot be read.
+bool holdsIndex(QSqlDatabase& database) {
+    QSqlQuery query(database);
+    return !query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' LIMIT 1")) ||
+           query.next();
+}
+
+}  // namespace
+
 QString databaseDamage(QSqlDatabase& database) {
+    // The quick check reads every page but compares no index with its table: an index that no longer
+    // matches gives queries that use it other rows or values. Only the full check compares them, and only
+    // a file with an index needs it (the factory project has none).
+    const QString check = holdsIndex(database) ? QStringLiteral("PRAGMA integrity_check(1)")
+                                               : QStringLiteral("PRAGMA quick_check(1)");
     QSqlQuery query(database);
     // The first problem is reason enough; the check need not look for more.
     const QString corrupt = QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT));
-    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next()) {
+    if (!query.exec(check) || !query.next()) {
         const QString error = engineErrorText(query.lastError(), database.databaseName());
         return error.isEmpty() ? corrupt : error;
     }

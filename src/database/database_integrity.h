@@ -8,8 +8,9 @@ class QSqlDatabase;
 namespace kestal {
 
 // Why the open database cannot be trusted, in the engine's words ("database disk image is malformed: On
-// tree page 25 cell 1: ..."); empty when it is sound. It only reads, and it reads every page, which is
-// quick even for a large project.
+// tree page 25 cell 1: ...", "...: row 3 missing from index rooms_by_name"); empty when it is sound. It
+// only reads, and it reads every page, which is quick even for a large project; a file with an index has
+// each index compared with its table as well.
 QString databaseDamage(QSqlDatabase& database);
 
 }  // namespace kestal

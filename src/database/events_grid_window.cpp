@@ -3,6 +3,7 @@
 #include "common/caption_fit.h"
 #include "common/message_box.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/window_registry.h"
 #include "record_navigator.h"
 #include "table_rows_model.h"
@@ -108,7 +109,7 @@ void EventsGridWindow::makeCurrent(int row) {
     if (current_ >= 0 && current_ < primary_->rowCount() && !mapper_->submit())
         showFailure(primary_->lastError());
     current_ = row >= 0 && row < primary_->rowCount() ? row : -1;
-    mapper_->setCurrentIndex(current_);
+    showMappedRow(mapper_, current_);
     if (current_ < 0) {
         for (QLineEdit* box : txtFields_)
             box->clear();

@@ -2,7 +2,7 @@
 
 #include "common/project_database.h"
 #include "common/settings.h"
-#include "common/write_whole.h"
+#include "common/staged_file.h"
 #include "database_file_check.h"
 #include "project_copy.h"
 #include "project_open.h"
@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace kestal {
@@ -24,14 +23,7 @@ using schema::integerColumn;
 using schema::TableColumn;
 using schema::textColumn;
 
-struct FactoryTable {
-    QString name;
-    QList<TableColumn> columns;
-};
-
-// The columns the editors bind to and the schema check does not add. Rooms' `Options` is still
-// ordinary text here; the check turns it into long text.
-QList<FactoryTable> factoryTables() {
+QList<FactoryTable> makeFactoryTables() {
     FactoryTable config{QStringLiteral("Config"),
                         {integerColumn(QStringLiteral("commport")), integerColumn(QStringLiteral("config2")),
                          integerColumn(QStringLiteral("config3")), textColumn(QStringLiteral("config4"), 64),
@@ -60,6 +52,11 @@ bool fail(QString* error, const QString& text) {
 }
 
 }  // namespace
+
+const QList<FactoryTable>& factoryTables() {
+    static const QList<FactoryTable> tables = makeFactoryTables();
+    return tables;
+}
 
 QString factoryDatabasePath() {
     return programPath(QStringLiteral("Data/Backup/lights.mdb"));
@@ -109,9 +106,9 @@ bool buildFactoryDatabase(const QString& path, QString* error) {
     const SchemaCheckResult check = ensureDatabaseSchema(partial);
     if (!check.completed)
         return fail(error, check.errorText);
-    QFile::remove(path);
-    if (!QFile::rename(partial, path))
-        return fail(error, QStringLiteral("Cannot rename '%1' to '%2'.").arg(partial, path));
+    QString why;
+    if (!placeStagedFile(partial, path, &why))
+        return fail(error, QStringLiteral("Cannot rename '%1' to '%2': %3").arg(partial, path, why));
     return true;
 }
 
@@ -144,18 +141,16 @@ bool ensureWorkingDatabase(QString* error) {
     if (!factory.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("%1: %2").arg(factory.fileName(), factory.errorString()));
     QDir().mkpath(QFileInfo(working).absolutePath());
-    QSaveFile copy(working);
-    // A project holds the reception password's hash: readable by its owner only. Unbuffered: a refused
-    // write is seen with the system's reason where it happens.
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !copy.setPermissions(kProjectFilePermissions))
+    // A project holds the reception password's hash: readable by its owner only.
+    StagedFile copy(working);
+    if (!copy.open(kProjectFilePermissions))
         return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
     while (!factory.atEnd()) {
         const QByteArray block = factory.read(1 << 16);
-        if (block.isEmpty() || !writeWhole(copy, block)) {
+        if (block.isEmpty() || !copy.write(block)) {
             // Taken before the cancel, whose own words would replace the system's.
             const QString why = block.isEmpty() ? factory.errorString() : copy.errorString();
-            copy.cancelWriting();
+            copy.cancel();
             return fail(error,
                         QStringLiteral("%1: %2").arg(block.isEmpty() ? factory.fileName() : working, why));
         }

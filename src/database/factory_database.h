@@ -1,6 +1,9 @@
 #pragma once
 // The factory database, the copy a new project starts from (Data/Backup/lights.mdb, produced by the
 // build), and the working database under the program folder (Data/lights.mdb).
+#include "table_column.h"
+
+#include <QList>
 #include <QString>
 
 namespace kestal {
@@ -11,6 +14,15 @@ inline constexpr int kFactoryOptionFlags = 0;    // time-clock menus and Ignore 
 inline constexpr int kFactoryBridgeOptions = 0;  // bridge link neither enabled nor auto-detected
 inline constexpr int kFactoryHouse = 1;
 inline constexpr int kFactoryRoom = 4;  // the room of the default Rooms row
+
+// A table the schema check never creates, with the columns the editors bind to that the check does not
+// add. Rooms' `Options` is still ordinary text here; the check turns it into long text.
+struct FactoryTable {
+    QString name;
+    QList<schema::TableColumn> columns;
+};
+// Config, Profiles and Rooms.
+const QList<FactoryTable>& factoryTables();
 
 QString factoryDatabasePath();  // Data/Backup/lights.mdb under the program folder
 QString workingDatabasePath();  // Data/lights.mdb under the program folder

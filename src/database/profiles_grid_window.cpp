@@ -3,6 +3,7 @@
 #include "common/caption_fit.h"
 #include "common/message_box.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/window_registry.h"
 #include "record_navigator.h"
 #include "table_rows_model.h"
@@ -115,7 +116,7 @@ void ProfilesGridWindow::currentRowChanged(int row, int previous) {
     // Leaving a record writes what was entered in it, as a bound form does.
     if (previous >= 0 && previous != row && !deleting_)
         saveRecord();
-    mapper_->setCurrentIndex(row);
+    showMappedRow(mapper_, row);
     if (row < 0)
         txtFields_->clear();
     data1_->setPosition(row, model_->rowCount());

@@ -1,14 +1,16 @@
 #include "project_copy.h"
 
+#include "common/project_database.h"
+#include "common/staged_file.h"
+#include "database_integrity.h"
+
 #include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace kestal {
 
@@ -98,6 +100,13 @@ QString backup(const QString& source, const QString& partial) {
     return {};
 }
 
+// A damaged project copied is a damaged project in the target's place: the source is checked as a project
+// is when it is opened. A source the engine cannot open is left to the copy, which says why.
+QString sourceDamage(const QString& source) {
+    DatabaseConnection connection(source);
+    return connection.isOpen() ? databaseDamage(connection.database()) : QString();
+}
+
 }  // namespace
 
 void removeLeftoverPartialCopies(const QString& target) {
@@ -124,6 +133,8 @@ ProjectCopyResult copyProjectDatabase(const QString& source, const QString& targ
     if (!to.absoluteDir().exists())
         return failed(QStringLiteral("Path not found"));
 
+    if (const QString damage = sourceDamage(source); !damage.isEmpty())
+        return failed(damage);
     removeLeftoverPartialCopies(target);
     QString error;
     const QString partial = createPartialFile(to, &error);
@@ -132,13 +143,9 @@ ProjectCopyResult copyProjectDatabase(const QString& source, const QString& targ
     error = backup(source, partial);
     if (error.isEmpty() && to.exists())
         QFile::setPermissions(partial, to.permissions());
-    if (error.isEmpty()) {
-        std::error_code renameError;
-        std::filesystem::rename(QFile::encodeName(partial).toStdString(),
-                                QFile::encodeName(to.absoluteFilePath()).toStdString(), renameError);
-        if (renameError)
-            error = QString::fromStdString(renameError.message());
-    }
+    // The engine synced the copy's pages; the rename still has to reach the disk.
+    if (error.isEmpty() && !placeStagedFile(partial, to.absoluteFilePath(), &error) && error.isEmpty())
+        error = QStringLiteral("Path/File access error");
     if (!error.isEmpty()) {
         QFile::remove(partial);
         return failed(error);

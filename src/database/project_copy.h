@@ -19,7 +19,8 @@ struct ProjectCopyResult {
 };
 
 // Copies the database at `source` to `target`, replacing a file there. A target that is the source
-// itself is left as it is. What an earlier copy to `target` left behind is removed first.
+// itself is left as it is. A source the engine finds damaged is not copied (errorText is the damage).
+// What an earlier copy to `target` left behind is removed first.
 [[nodiscard]] ProjectCopyResult copyProjectDatabase(const QString& source, const QString& target);
 
 // Removes the partial copies (and their journals) that a copy to `target` cut short by the program's

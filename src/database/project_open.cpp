@@ -7,6 +7,7 @@
 #include "schema_check.h"
 #include "sql_session.h"
 #include "stored_schema.h"
+#include "table_shape_check.h"
 
 #include <QList>
 #include <QStringList>
@@ -38,19 +39,19 @@ const QList<FactoryTableShape>& factoryTableShapes() {
 }
 
 ProjectFileCheck unreadable(const QString& engineText) {
-    return {ProjectFileCheck::Problem::Unreadable, engineText, {}, {}};
+    return {ProjectFileCheck::Problem::Unreadable, engineText, {}, {}, {}, {}};
 }
 
 // A missing table counts before a misshapen one.
 ProjectFileCheck checkFactoryTables(const schema::StoredSchema& stored) {
     for (const FactoryTableShape& shape : factoryTableShapes()) {
         if (!stored.hasTable(shape.table))
-            return {ProjectFileCheck::Problem::MissingTable, {}, shape.table, {}};
+            return {ProjectFileCheck::Problem::MissingTable, {}, shape.table, {}, {}, {}};
     }
     for (const FactoryTableShape& shape : factoryTableShapes()) {
         for (const QString& column : shape.columns) {
             if (!stored.hasColumn(shape.table, column))
-                return {ProjectFileCheck::Problem::MisshapenTable, {}, shape.table, column};
+                return {ProjectFileCheck::Problem::MisshapenTable, {}, shape.table, column, {}, {}};
         }
     }
     return {};
@@ -69,6 +70,22 @@ QString ProjectFileCheck::reason() const {
             return QStringLiteral("the project has no table '%1'").arg(table);
         case Problem::MisshapenTable:
             return QStringLiteral("the project's table '%1' has no column '%2'").arg(table, column);
+        case Problem::NoRowIds:
+            return QStringLiteral(
+                       "the project's table '%1' was made WITHOUT ROWID: the program finds its "
+                       "rows by their row id")
+                .arg(table);
+        case Problem::RowIdNamedColumn:
+            return QStringLiteral(
+                       "the project's table '%1' has a column named '%2', the name of the row id "
+                       "the program finds its rows by")
+                .arg(table, column);
+        case Problem::OtherColumnType:
+            return QStringLiteral(
+                       "the project's table '%1' declares column '%2' as %3, where the program "
+                       "keeps %4")
+                .arg(table, column, storedType.isEmpty() ? QStringLiteral("no type") : storedType,
+                     programType);
     }
     return {};
 }
@@ -84,10 +101,12 @@ ProjectFileCheck checkProjectFile(const QString& path) {
         if (!stored.load(sql))
             return unreadable(sql.lastError());
         check = checkFactoryTables(stored);
+        if (check.usable())
+            check = checkTableShapes(stored);
     }
     // Damage counts first: a damaged file may seem to lack what its damaged pages hold.
     if (const QString damage = databaseDamage(connection.database()); !damage.isEmpty())
-        return {ProjectFileCheck::Problem::Damaged, damage, {}, {}};
+        return {ProjectFileCheck::Problem::Damaged, damage, {}, {}, {}, {}};
     return check;
 }
 

@@ -16,13 +16,24 @@ struct ProjectFileCheck {
         MissingTable,
         // One of those tables lacks a column every project's has: it is some other table of that name.
         MisshapenTable,
+        // A table of the program's was made WITHOUT ROWID: the program finds every row by its row id.
+        NoRowIds,
+        // A table of the program's has a column named as the row id ("rowid", "_rowid_", "oid"), which
+        // would then stand for that column and not the row id.
+        RowIdNamedColumn,
+        // A column the program knows is declared with a type that keeps its values otherwise.
+        OtherColumnType,
     };
     Problem problem = Problem::None;
     // The engine's words when it could not read the file or finds it damaged.
     QString engineText;
-    // The table that is missing or misshapen, and the column a misshapen one lacks.
+    // The table that is missing or of another shape, and the column a misshapen one lacks (or the
+    // column of a row id's name, or of another type).
     QString table;
     QString column;
+    // The type the file declares for a column of another type, and the program's.
+    QString storedType;
+    QString programType;
 
     bool usable() const { return problem == Problem::None; }
     // Why the file cannot be used, in the words the refusals show; empty when it can.
@@ -30,7 +41,8 @@ struct ProjectFileCheck {
 };
 
 // Reads the tables and columns of the database at `path` and checks it for damage, changing nothing
-// in the file. The problems count in the order of ProjectFileCheck::Problem.
+// in the file. The problems count in the order of ProjectFileCheck::Problem. Every way a project is
+// opened (the start, the command line's project, File > Open, the factory copy) passes this check.
 ProjectFileCheck checkProjectFile(const QString& path);
 
 // Tests the file at `path` (a sound database file holding the settings, profile and room tables every

@@ -36,6 +36,11 @@ constexpr std::array<char16_t, 0x80> kAsciiLower = [] {
 constexpr QChar kFieldSeparator(0x1F);
 constexpr QChar kColumnSeparator(0x1E);
 const QString kListedColumns = QStringLiteral("group_concat(p.name || char(31) || p.type, char(30))");
+// The same of the columns a table's rows store, and the names of its generated ones (hidden from the
+// ordinary listing, yet they take a name as any column does), joined as the columns are.
+const QString kStoredAndGeneratedColumns = QStringLiteral(
+    "group_concat(CASE WHEN p.hidden = 0 THEN p.name || char(31) || p.type END, char(30)), "
+    "group_concat(CASE WHEN p.hidden <> 0 THEN p.name END, char(30))");
 
 }  // namespace
 
@@ -85,17 +90,30 @@ void StoredSchema::keep(QString name, QString columns) {
 
 bool StoredSchema::load(SqlSession& sql) {
     tables_.clear();
+    tablesWithoutRowIds_.clear();
+    generatedColumns_.clear();
     indexTables_.clear();
     indexStoredNames_.clear();
     const auto tables = sql.select(QStringLiteral("SELECT m.name, %1 FROM sqlite_master AS m, "
-                                                  "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+                                                  "pragma_table_xinfo(m.name) AS p WHERE m.type = 'table' "
                                                   "GROUP BY m.name")
-                                       .arg(kListedColumns));
+                                       .arg(kStoredAndGeneratedColumns));
     if (!tables)
         return false;
     tables_.reserve(tables->size());
-    for (const QVariantList& row : *tables)
+    for (const QVariantList& row : *tables) {
+        if (!row[2].isNull())
+            generatedColumns_.insert(row[0].toString().toLower(),
+                                     row[2].toString().toLower().split(kColumnSeparator));
         keep(row[0].toString(), row[1].toString());
+    }
+
+    const auto withoutRowIds = sql.select(
+        QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' AND wr"));
+    if (!withoutRowIds)
+        return false;
+    for (const QVariantList& row : *withoutRowIds)
+        tablesWithoutRowIds_.insert(row[0].toString().toLower());
 
     const auto indexes =
         sql.select(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"));
@@ -127,6 +145,14 @@ const StoredSchema::Table* StoredSchema::find(const QString& table) const {
 
 bool StoredSchema::hasTable(const QString& table) const {
     return find(table) != nullptr;
+}
+
+bool StoredSchema::hasRowIds(const QString& table) const {
+    return !tablesWithoutRowIds_.contains(table.toLower());
+}
+
+bool StoredSchema::hasGeneratedColumn(const QString& table, const QString& column) const {
+    return generatedColumns_.value(table.toLower()).contains(column.toLower());
 }
 
 bool StoredSchema::hasColumn(const QString& table, const QString& column) const {

@@ -1,11 +1,14 @@
 #pragma once
-// What the file holds: its tables with their columns and declared types, and its indexes. Read from
-// sqlite_master and PRAGMA table_info; names are matched without regard to case, as the engine does.
+// What the file holds: its tables with their columns and declared types, the tables made without row
+// ids, and its indexes. Read from sqlite_master and the table pragmas; names are matched without regard to
+// case, as the engine does.
 #include "sql_session.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -37,7 +40,11 @@ class StoredSchema {
     void refreshTable(SqlSession& sql, const QString& table);
 
     bool hasTable(const QString& table) const;
+    // False for a table made WITHOUT ROWID.
+    bool hasRowIds(const QString& table) const;
     bool hasColumn(const QString& table, const QString& column) const;
+    // A generated column, which the columns above leave out (as of the file's reading).
+    bool hasGeneratedColumn(const QString& table, const QString& column) const;
     std::optional<StoredColumn> column(const QString& table, const QString& column) const;
 
     // The stored name of the index `index` when it belongs to `table`, else empty.
@@ -57,9 +64,11 @@ class StoredSchema {
     // Keeps the table `name` with the columns listed in `columns` (see stored_schema.cpp for the form).
     void keep(QString name, QString columns);
 
-    QHash<CaselessName, Table> tables_;         // keys point into each table's name
-    QHash<QString, QString> indexTables_;       // lower-case index name -> lower-case table name
-    QHash<QString, QString> indexStoredNames_;  // lower-case index name -> stored name
+    QHash<CaselessName, Table> tables_;             // keys point into each table's name
+    QSet<QString> tablesWithoutRowIds_;             // lower-case table names
+    QHash<QString, QStringList> generatedColumns_;  // lower-case table name -> lower-case column names
+    QHash<QString, QString> indexTables_;           // lower-case index name -> lower-case table name
+    QHash<QString, QString> indexStoredNames_;      // lower-case index name -> stored name
 };
 
 }  // namespace kestal::schema

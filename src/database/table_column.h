@@ -34,6 +34,11 @@ inline TableColumn memoColumn(const QString& name) {
 // map of "0" characters into the number 0.)
 QString declaredType(const TableColumn& column);
 bool isMemoType(const QString& declaredType);
+// Whether a column the file declares as `storedType` keeps the column's values as the program writes
+// and reads them: the engine converts a value by the declared type's affinity, and the windows tell
+// number columns by it. Whole numbers need integer affinity, yes/no numeric or integer affinity (which
+// keep 0/1 alike), texts text affinity; sizes do not count, as the engine ignores them.
+bool keepsValuesOf(const TableColumn& column, const QString& storedType);
 
 // One value of a row to write: the column's name and the value as it is written (text or number); the
 // column's type converts it, as it always did.

@@ -61,6 +61,33 @@ bool completedSince(quint64 before) {
     return gLinesCompleted > before && gLineReady;
 }
 
+// A line of the running exchange was left without its answer (its time ran out, or a Cancel ended the
+// wait): should the exchange fail, the line may still reach the device, or its answer come, later.
+bool gLineUnanswered = false;
+
+void noteAnswered(bool answered) {
+    gLineUnanswered = gLineUnanswered || !answered;
+}
+
+// An exchange that fails after a line went unanswered leaves nothing of itself on the link.
+class ExchangeOutcome {
+  public:
+    ExchangeOutcome() { gLineUnanswered = false; }
+    ~ExchangeOutcome() {
+        if (!succeeded_ && gLineUnanswered)
+            abandonUnansweredLines();
+    }
+    ExchangeOutcome(const ExchangeOutcome&) = delete;
+    ExchangeOutcome& operator=(const ExchangeOutcome&) = delete;
+    bool result(bool succeeded) {
+        succeeded_ = succeeded;
+        return succeeded;
+    }
+
+  private:
+    bool succeeded_ = false;
+};
+
 // A reply that counts: one completed after the step's send, while the transfer was not cancelled (a
 // Cancel ends every wait here at once, and the exchange then sends nothing more).
 bool answeredSince(quint64 before) {
@@ -75,6 +102,7 @@ bool sendExpectingOk(const QString& line, qint64 timeoutMs) {
     const qint64 start = clock().nowMs();
     sendCommandLine(line);
     waitForReply([before] { return completedSince(before); }, start + timeoutMs);
+    noteAnswered(completedSince(before));
     return answeredSince(before) && gLastLine == kOk;
 }
 
@@ -103,8 +131,9 @@ WriteResult writeBlockData(const BlockPlace& place, int length, qint16 memoryBan
     const quint64 before = beginStep();
     qint64 start = clock().nowMs();
     sendCommandLine(command);
-    waitForReply([&] { return gLastLine.size() >= expectedReply.size() || gLinesCompleted > before; },
-                 start + kBlockStepTimeoutMs);
+    const auto replied = [&] { return gLastLine.size() >= expectedReply.size() || gLinesCompleted > before; };
+    waitForReply(replied, start + kBlockStepTimeoutMs);
+    noteAnswered(replied());
     const QString data = hexText(gBlockBuffer, length);
     if (isTransferCancelled()) {
         // The device may have taken the command and wait for its data: it gets the line, or it would
@@ -123,6 +152,7 @@ WriteResult writeBlockData(const BlockPlace& place, int length, qint16 memoryBan
     // The echo completes the open address line; the line after it is the acknowledgement.
     const auto answered = [beforeData] { return gLinesCompleted >= beforeData + 2 && gLineReady; };
     waitForReply(answered, start + kBlockEchoTimeoutMs);
+    noteAnswered(answered());
     if (isTransferCancelled())
         return WriteResult::Refused;
     if (answered() && gLastLine == kOk && gPreviousLine.endsWith(data))
@@ -149,6 +179,7 @@ bool putBlock(qint32 block, qint16 memoryBank, qint16 length) {
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
+    ExchangeOutcome outcome;
     const BlockPlace place{block};
     bool written = false;
     for (int attempt = 0; attempt < kBlockAttempts && !written && !isTransferCancelled(); ++attempt) {
@@ -164,7 +195,7 @@ bool putBlock(qint32 block, qint16 memoryBank, qint16 length) {
         written = result == WriteResult::Written;
     }
     processPendingEvents();
-    return written;
+    return outcome.result(written);
 }
 
 bool getBlock64(qint32 block, qint16 memoryBank, qint16 length) {
@@ -179,6 +210,7 @@ bool getBlock64(qint32 block, qint16 memoryBank, qint16 length) {
     if (memoryBank == 1)
         readLine += QStringLiteral(",1");
     uint8_t bytes[kBlockBytes];
+    ExchangeOutcome outcome;
     for (int attempt = 0; attempt < kBlockAttempts && !isTransferCancelled(); ++attempt) {
         if (!channelFree())
             continue;
@@ -193,9 +225,10 @@ bool getBlock64(qint32 block, qint16 memoryBank, qint16 length) {
         sendCommandLine(readLine);
         const auto replied = [&] { return answeredSince(before) && gLastLine.size() == expectedLength; };
         waitForReply(replied, start + kBlockReadTimeoutMs);
+        noteAnswered(completedSince(before));
         if (offsetSelected && replied() && readReplyBytes(gLastLine, place.prefixLength(), length, bytes)) {
             std::copy(bytes, bytes + length, gBlockBuffer);
-            return true;
+            return outcome.result(true);
         }
     }
     return false;
@@ -212,6 +245,7 @@ bool readPage(qint16 page, bool oneBlockAllowed) {
         return false;
     const QString pageLine = QStringLiteral("eadd ") + spacedNumber(qint64(page));
     uint8_t bytes[kPageBytes];
+    ExchangeOutcome outcome;
     for (int attempt = 0; attempt < kBlockAttempts && !isTransferCancelled(); ++attempt) {
         if (!channelFree())
             continue;
@@ -227,6 +261,7 @@ bool readPage(qint16 page, bool oneBlockAllowed) {
                    (gLastLine.size() == kFullPageReplyLength || gLastLine.size() == kOneBlockReplyLength);
         };
         waitForReply(replied, start + kPageReadTimeoutMs);
+        noteAnswered(completedSince(before));
         if (!pageSelected || !offsetSelected || !replied())
             continue;
         const int count = gLastLine.size() == kFullPageReplyLength ? kPageBytes : kBlockBytes;
@@ -234,7 +269,7 @@ bool readPage(qint16 page, bool oneBlockAllowed) {
             continue;
         if (readReplyBytes(gLastLine, kShortPrefixLength, count, bytes)) {
             std::copy(bytes, bytes + count, gBlockBuffer);
-            return true;
+            return outcome.result(true);
         }
     }
     return false;

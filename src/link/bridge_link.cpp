@@ -13,6 +13,7 @@
 #include "owed_replies.h"
 #include "receive_decoder.h"
 
+#include <sys/socket.h>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -98,6 +99,43 @@ void BridgeLink::close() {
     socket_->abort();
     wasConnected_ = false;
     failed_ = hostNotFound_ = false;
+    readdressOwed_ = false;
+}
+
+void BridgeLink::resetConnection() {
+    FlagScope closing(closing_);
+    // A close with a zero linger time resets the connection: the system drops what it has not sent
+    // instead of sending it on once the bridge reads again.
+    const struct linger reset = {1, 0};
+    const qintptr handle = socket_->socketDescriptor();
+    if (handle >= 0)
+        ::setsockopt(static_cast<int>(handle), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    socket_->abort();
+    wasConnected_ = false;
+}
+
+void BridgeLink::dropPendingOutput() {
+    if (socket_->state() != QAbstractSocket::ConnectedState || reconnecting_)
+        return;
+    const QHostAddress peer = socket_->peerAddress();
+    const quint16 port = socket_->peerPort();
+    resetConnection();
+    failed_ = hostNotFound_ = false;
+    readdressOwed_ = true;
+    socket_->connectToHost(peer, port);
+    waitUntil(
+        [this] {
+            return socket_->state() == QAbstractSocket::ConnectedState ||
+                   socket_->state() == QAbstractSocket::UnconnectedState;
+        },
+        clock().nowMs() + kBridgeConnectTimeoutMs);
+    // A bridge that cannot be reached now is lost as any other: the next text reconnects and says so.
+    if (socket_->state() != QAbstractSocket::ConnectedState) {
+        FlagScope closing(closing_);
+        socket_->abort();
+        wasConnected_ = false;
+        readdressOwed_ = false;
+    }
 }
 
 QString BridgeLink::peerAddress() const {
@@ -114,7 +152,10 @@ bool BridgeLink::collectReceived(QByteArray& received) {
 
 void BridgeLink::sendText(const QByteArray& bytes) {
     if (socket_->state() == QAbstractSocket::ConnectedState) {
-        writeAndWait(bytes);
+        if (std::exchange(readdressOwed_, false))
+            readdressAndSend(bytes);
+        else
+            writeAndWait(bytes);
         return;
     }
     if (reconnecting_) {
@@ -162,6 +203,12 @@ void BridgeLink::reconnectAndSend(const QByteArray& kept) {
             writeOwed(heldTexts_.takeFirst());
     }
     heldTexts_.clear();
+}
+
+void BridgeLink::readdressAndSend(const QByteArray& kept) {
+    LinkComeback comeback;
+    comeback.readdress([this](const QByteArray& bytes) { writeAndWait(bytes); }, kept);
+    writeOwed(kept);
 }
 
 void BridgeLink::connectionClosedByBridge() {

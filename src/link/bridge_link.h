@@ -26,6 +26,11 @@ class BridgeLink : public QObject, public Link {
     void sendText(const QByteArray& bytes) override;
     bool collectReceived(QByteArray& received) override;
     bool decodesPartialText() const override { return false; }
+    // The bridge may not have read what the exchange sent yet (a connection that takes no data keeps it
+    // in the socket's buffers and the network's): the connection is reset, so that nothing unsent goes
+    // out, and made afresh to the same bridge at once, which drops the old one with what it had not
+    // read. The next text follows a lone carriage return and the address lines, as after a reconnection.
+    void dropPendingOutput() override;
 
     // The socket's state by the program's numbering (BridgeSocketState).
     int socketState() const;
@@ -45,6 +50,10 @@ class BridgeLink : public QObject, public Link {
     // Writes a text that was held back, now owed its answers.
     void writeOwed(const QByteArray& bytes);
     void reconnectAndSend(const QByteArray& kept);
+    // Sends the text after the lines a fresh connection is owed.
+    void readdressAndSend(const QByteArray& kept);
+    // Closes at once, discarding what the socket and the system still hold to send.
+    void resetConnection();
     void connectionClosedByBridge();
 
     QTcpSocket* socket_;
@@ -54,6 +63,8 @@ class BridgeLink : public QObject, public Link {
     bool failed_ = false;
     bool hostNotFound_ = false;
     bool reconnecting_ = false;
+    // The connection was made afresh: the next text is preceded by what a reconnection sends.
+    bool readdressOwed_ = false;
     int attempts_ = 0;
     QList<QByteArray> heldTexts_;
 };

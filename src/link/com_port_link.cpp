@@ -55,6 +55,11 @@ void ComPortLink::sendText(const QByteArray& bytes) {
         noteTextWritten(bytes);
 }
 
+void ComPortLink::dropPendingOutput() {
+    if (port_->isOpen())
+        port_->clear(QSerialPort::Output);
+}
+
 void ComPortLink::deviceLost() {
     lost_ = true;
     port_->close();

@@ -25,6 +25,9 @@ class ComPortLink : public QObject, public Link {
     void sendText(const QByteArray& bytes) override;
     bool collectReceived(QByteArray& received) override;
     bool decodesPartialText() const override { return true; }
+    // What the port has not yet written (a device that stopped reading holds the line up) is dropped,
+    // from the port's buffer and the driver's.
+    void dropPendingOutput() override;
 
     // Opens COM<portNumber> at `baud` ("<baud>,N,8,1", no handshaking; DTR and RTS on at 1200 baud),
     // closing the port first. False when the device refuses.

@@ -46,6 +46,11 @@ void sendCommandLine(QStringView line) {
     send(text);
 }
 
+void abandonUnansweredLines() {
+    if (Link* link = activeLink())
+        link->dropPendingOutput();
+}
+
 bool isSendInProgress() {
     return gSendDepth > 0;
 }

@@ -16,6 +16,11 @@ void send(const QString& text);
 // from outside text can never turn into several commands.
 void sendCommandLine(QStringView line);
 
+// An exchange gave up waiting for the answer to a line it sent (a time-out, a Cancel): the open link
+// drops what it may still carry of the exchange, so that none of it reaches the device later and is
+// taken there for part of the next exchange (Link::dropPendingOutput).
+void abandonUnansweredLines();
+
 // True while a text is being handed to a link (a bridge send waits for its completion, and other
 // handlers may run meanwhile).
 bool isSendInProgress();

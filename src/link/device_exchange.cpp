@@ -1,16 +1,36 @@
 #include "device_exchange.h"
 
+#include "common/deferred_input.h"
 #include "common/transfer_activity.h"
+#include "common/wait.h"
 #include "reply_wait.h"
 #include "stray_repair.h"
+
+#include <utility>
 
 namespace kestal {
 
 namespace {
 
 bool gExchangeRunning = false;
+// The event-loop depth of the code inside the innermost background read's scope, -1 outside any: a
+// stray inside its waits runs deeper and begins no background read.
+int gBackgroundReadDepth = -1;
+
+TransferKind kindBegunHere() {
+    return gBackgroundReadDepth == eventLoopDepth() ? TransferKind::Background : TransferKind::UserStarted;
+}
 
 }  // namespace
+
+BackgroundReadScope::BackgroundReadScope()
+    : outerDepth_(std::exchange(gBackgroundReadDepth, eventLoopDepth())) {
+    deferInputDuringBackgroundReads();
+}
+
+BackgroundReadScope::~BackgroundReadScope() {
+    gBackgroundReadDepth = outerDepth_;
+}
 
 // An exchange asked for by a stray while one runs is told like any other stray, not refused unseen.
 DeviceExchangeScope::DeviceExchangeScope()
@@ -19,7 +39,7 @@ DeviceExchangeScope::DeviceExchangeScope()
         return;
     keepLinkStateFromStrays();
     gExchangeRunning = true;
-    TransferActivity::begin();
+    TransferActivity::begin(kindBegunHere());
 }
 
 DeviceExchangeScope::~DeviceExchangeScope() {

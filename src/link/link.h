@@ -20,6 +20,10 @@ class Link {
     virtual bool collectReceived(QByteArray& received) = 0;
     // COM port and cable text is decoded as it arrives; the others wait for a line end or a prompt.
     virtual bool decodesPartialText() const = 0;
+    // An exchange gave up waiting for its answer: nothing it sent may reach the device after this, where
+    // the device would take it for part of the next exchange. A link that has written each text whole
+    // before sendText returned (the USB-HID reports, the cable's transfers) holds nothing back.
+    virtual void dropPendingOutput() {}
 };
 
 // Registers the implementation of one kind of link (nullptr removes it). The caller keeps ownership.

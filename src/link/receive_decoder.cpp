@@ -10,6 +10,7 @@
 #include "reply_lines.h"
 #include "setup_mode_router.h"
 #include "stray_repair.h"
+#include "wired_reply_match.h"
 
 #include <QTimer>
 
@@ -122,6 +123,7 @@ void ReceiveDecoder::decodeCharacter(QChar c, QString& echo) {
 void ReceiveDecoder::completeLine(QString& echo) {
     // A copy: handlers below may wait, and nested runs change gLastLine meanwhile.
     const QString line = gLastLine;
+    noteLineForWiredMatch(line);
     if (line.startsWith(u'<'))
         handleStatusLine(QStringView(line).mid(1));
     else if (line.startsWith(u'*'))
@@ -150,6 +152,8 @@ void ReceiveDecoder::handleRadioPacket(QStringView text, QString& echo) {
     echo += QStringLiteral(" = ") + describeRadioPacket(*packet);
     const int n = packet->count;
     const auto& d = packet->data;
+    notePacketForWiredMatch({packet->room, packet->channel},
+                            QByteArray(reinterpret_cast<const char*>(d.data()), n));
     if (d[0] == kSetupAnnouncement && n >= 1 && n <= 4) {
         if (!routeSetupAnnouncement(d[1], d[2]))
             announceUnknownDevice();

@@ -56,8 +56,10 @@ bool sendAndWaitForPrompt(const QString& text, qint64 deadlineMs) {
         return false;
     gReplyReceived = false;
     send(text);
-    if (!waitForReply([] { return gReplyReceived; }, deadlineMs))
+    if (!waitForReply([] { return gReplyReceived; }, deadlineMs)) {
+        abandonUnansweredLines();
         return false;
+    }
     gReplyReceived = false;
     return true;
 }
@@ -85,24 +87,27 @@ void writeEepromByte(int address, int value) {
     }
 }
 
-void sendLineAndWait(QStringView line) {
+bool sendLineAndWait(QStringView line) {
     if (isTransferCancelled())
-        return;
+        return false;
     const qint64 deadline = clock().nowMs() + kCommandReplyTimeoutMs;
     gReplyReceived = false;
     bool answered = false;
     if (waitForReply([] { return !isSendInProgress(); }, deadline)) {
         sendCommandLine(line);
         answered = waitForReply([] { return gReplyReceived; }, deadline);
+        if (!answered)
+            abandonUnansweredLines();
     }
     if (answered) {
         gReplyReceived = false;
-        return;
+        return true;
     }
     if (isTransferCancelled())
-        return;
+        return false;
     showCommunicationFailure();
     gTransferOk = false;
+    return false;
 }
 
 }  // namespace kestal

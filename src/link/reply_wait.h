@@ -41,8 +41,8 @@ void writeEepromByte(int address, int value);
 
 // Sends one line with its carriage return and waits for the prompt (10 s, counted from the call, the
 // wait for a send in progress included). A missing prompt shows "Communication Failure" and clears
-// gTransferOk. Sends nothing once the transfer was cancelled.
-void sendLineAndWait(QStringView line);
+// gTransferOk. Sends nothing once the transfer was cancelled. True when the prompt came.
+bool sendLineAndWait(QStringView line);
 
 // "Communication Failure.  Check COMM port and try again." with its title and icon.
 void showCommunicationFailure();

@@ -10,8 +10,10 @@
 #include "reply_wait.h"
 #include "transfer_guard.h"
 #include "wired_read_display.h"
+#include "wired_reply_match.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace kestal {
@@ -21,11 +23,12 @@ namespace {
 constexpr uint8_t kWriteMemory = 0x22;
 constexpr uint8_t kReadMemory = 0x24;
 constexpr uint8_t kAreYouThere = 0xFB;
+constexpr uint8_t kDataReply = 0xFA;
+constexpr uint8_t kVersionReply = 0xFD;
 constexpr int kMaxMessageBytes = 8;
 constexpr int kLastReadSource = 2;
 
 const QString kDataPrompt = QStringLiteral("Data?");
-const QString kOk = QStringLiteral("OK");
 
 void showTrouble(const QString& text) {
     showMessage(text, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
@@ -67,30 +70,22 @@ bool announceMessage(qint64 timeoutMs) {
     return waitForReply([before] { return lineSince(before, kDataPrompt); }, start + timeoutMs);
 }
 
-// Sends a message line and waits for its "OK", the prompt and the channel free again.
+// Sends a message line and waits for the interface's answer to it: its "OK", the prompt and the channel
+// free again. A device that answers the message at once is heard after the "OK", in the same read or a
+// later one; any other line in its place (the interface refusing the line, a status report while it says
+// nothing) is no answer.
 bool sendAcknowledged(const uint8_t* bytes, int count, qint64 timeoutMs) {
-    const quint64 before = beginStep();
+    WiredReplyMatch match;
     gReplyReceived = false;
     const qint64 start = clock().nowMs();
+    match.messageGoesOut();
     sendCommandLine(hexText(bytes, count));
-    return waitForReply([before] { return lineSince(before, kOk) && gReplyReceived && !isSendInProgress(); },
+    return waitForReply([&match] { return match.acknowledged() && gReplyReceived && !isSendInProgress(); },
                         start + timeoutMs);
 }
 
-// Sends a message line and waits until the interface has answered it: a reply line and a prompt after
-// it, and the channel free again. The line itself is not compared: a device may answer the message at
-// once, and its packet then follows the interface's "OK" in the same read.
-bool sendAnswered(const uint8_t* bytes, int count, qint64 timeoutMs) {
-    const quint64 before = beginStep();
-    gReplyReceived = false;
-    const qint64 start = clock().nowMs();
-    sendCommandLine(hexText(bytes, count));
-    return waitForReply(
-        [before] { return gLinesCompleted > before && gReplyReceived && !isSendInProgress(); },
-        start + timeoutMs);
-}
-
-bool sendRaw(int n, bool* dataPrompted) {
+// `match` (when given) looks for the answers to the message line.
+bool sendRaw(int n, bool* dataPrompted, WiredReplyMatch* match) {
     n = std::clamp(n, 0, kMaxMessageBytes);
     if (dataPrompted)
         *dataPrompted = false;
@@ -109,6 +104,8 @@ bool sendRaw(int n, bool* dataPrompted) {
         *dataPrompted = prompted;
     gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = gPacketSeen = false;
     const qint64 dataSent = clock().nowMs();
+    if (match)
+        match->messageGoesOut();
     sendCommandLine(hexText(gRawTxBytes, n));
     if (!waitForChannel(dataSent + kRawTimeoutMs)) {
         failUnlessCancelled(1);
@@ -176,7 +173,7 @@ bool sendCanAcknowledged() {
         return false;
     const int count = std::clamp(gWiredTxCount, 0, kMaxMessageBytes);
     const bool prompted = announceMessage(kSendCanLineTimeoutMs);
-    const bool answered = sendAnswered(gWiredTxBytes + 1, count, kSendCanLineTimeoutMs);
+    const bool answered = sendAcknowledged(gWiredTxBytes + 1, count, kSendCanLineTimeoutMs);
     return prompted && answered;
 }
 
@@ -186,30 +183,30 @@ bool canSendRaw(int n, bool* dataPrompted) {
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
-    return sendRaw(n, dataPrompted);
+    return sendRaw(n, dataPrompted, nullptr);
 }
 
-bool canWriteMemory(const InterfaceTarget& device, int address, qint32 value, int size) {
+bool canWriteMemory(const WiredDevice& device, int address, qint32 value, int size) {
     if (address < 0 || address > kMaxWiredWriteAddress)
         return false;
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
-    addressInterfaceFor(device);
+    addressInterfaceFor(device.interfaceTarget());
     announceMessage(kWriteDataPromptTimeoutMs);
     const uint8_t message[] = {kWriteMemory, uint8_t(address & 0xFF), uint8_t((address >> 8) & 0xFF),
                                uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
     return sendAcknowledged(message, size == 2 ? 5 : 4, kAcknowledgeTimeoutMs);
 }
 
-bool canUploadBlock(const InterfaceTarget& device, int start, int count) {
+bool canUploadBlock(const WiredDevice& device, int start, int count) {
     if (count < 1 || count > kWiredImageSize || start < 0 ||
         qint64(start) + count - 1 > kMaxWiredWriteAddress)
         return false;
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
-    addressInterfaceFor(device);
+    addressInterfaceFor(device.interfaceTarget());
     for (int done = 0; done < count;) {
         const int chunk = std::min(kWiredUploadChunk, count - done);
         const int address = start + done;
@@ -238,7 +235,7 @@ bool canUploadBlock(const InterfaceTarget& device, int start, int count) {
     return true;
 }
 
-bool canReadMemory(const InterfaceTarget& device, int source, qint32 start, qint32 count, bool showDump,
+bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 count, bool showDump,
                    bool showProgress) {
     if (source < 0 || source > kLastReadSource) {
         showTrouble(QStringLiteral("Error trying to read from invalid source '%1'").arg(source));
@@ -249,11 +246,14 @@ bool canReadMemory(const InterfaceTarget& device, int source, qint32 start, qint
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
-    addressInterfaceFor(device);
+    addressInterfaceFor(device.interfaceTarget());
     ReadWindowsScope windows(showProgress, count + 1);
     HexDumpText dump;
     dump.restart(start);
     setHexDumpText(QString());
+    // One match for the whole read: a reply that comes after the one taken for a request, until the next
+    // request's "OK", is held against it.
+    WiredReplyMatch match(kDataReply, device);
     for (int done = 0; done < count;) {
         const qint32 address = start + done;
         if (showProgress)
@@ -268,20 +268,24 @@ bool canReadMemory(const InterfaceTarget& device, int source, qint32 start, qint
                                    uint8_t(source),
                                    uint8_t(chunk)};
         const qint64 sent = clock().nowMs();
+        match.messageGoesOut();
         sendCommandLine(hexText(request, sizeof request));
         if (!waitForChannel(sent + kReadChannelTimeoutMs)) {
             failUnlessCancelled(1);
             return false;
         }
         const qint64 channelFree = clock().nowMs();
-        if (!waitForReply([] { return gDataReplyReceived; }, channelFree + kWiredDataReplyTimeoutMs) ||
-            gDataReplyCount != chunk) {
+        const bool replied = waitForReply([&match] { return match.reply() || match.contradicted(); },
+                                          channelFree + kWiredDataReplyTimeoutMs);
+        // The reply's data bytes follow its code.
+        if (!replied || match.contradicted() || match.reply()->size() - 1 != chunk) {
             failDataReply();
             return false;
         }
+        const QByteArray bytes = match.reply()->mid(1);
         for (int i = 0; i < chunk; ++i) {
-            gWiredMemoryImage[done + i] = gDataReplyBytes[i];
-            dump.append(gDataReplyBytes[i]);
+            gWiredMemoryImage[done + i] = uint8_t(bytes[i]);
+            dump.append(uint8_t(bytes[i]));
         }
         gDataReplyReceived = false;
         if (showDump) {
@@ -293,16 +297,26 @@ bool canReadMemory(const InterfaceTarget& device, int source, qint32 start, qint
     return true;
 }
 
-bool canAreYouThere(const InterfaceTarget& device) {
+bool canAreYouThere(std::optional<WiredDevice> device) {
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
-    addressInterfaceFor(device);
+    if (device)
+        addressInterfaceFor(device->interfaceTarget());
+    WiredReplyMatch match(kVersionReply, device);
     gRawTxBytes[0] = kAreYouThere;
-    if (!sendRaw(1, nullptr))
+    if (!sendRaw(1, nullptr, &match))
         return false;
-    waitForReply([] { return gVersionReplyReceived; }, clock().nowMs() + kAreYouThereWaitMs);
-    return gVersionReplyReceived && gDataReplyCount >= 1;
+    waitForReply([&match] { return match.reply().has_value(); }, clock().nowMs() + kAreYouThereWaitMs);
+    if (!match.reply())
+        return false;
+    // The callers read the version where the decoder keeps it: the matched reply's, with the byte after
+    // it 0 as for any version reply.
+    const QByteArray& reply = *match.reply();
+    gDataReplyCount = int(reply.size());
+    std::fill(gDataReplyBytes, gDataReplyBytes + std::size(gDataReplyBytes), 0);
+    std::copy(reply.begin(), reply.end(), gDataReplyBytes);
+    return gDataReplyCount >= 1;
 }
 
 }  // namespace kestal

@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
+#include "common/transfer_activity.h"
 #include "common/window_registry.h"
 #include "console_expression.h"
 #include "control_panel.h"
@@ -152,11 +153,16 @@ bool runKeyword(const QString& typed, const std::function<void(const QString&)>&
             return true;
         }
     }
+    // The bridge's records are written through a device exchange: during another window's transfer the
+    // line is turned away and stays as typed, no failure shown for what was not sent.
     if (line.startsWith(QLatin1StringView("CLOCKADJUST"))) {
-        setInputLine(adjustBridgeClock(line));
+        if (!clockTrimOf(line) || !TransferActivity::turnAwayStray())
+            setInputLine(adjustBridgeClock(line));
         return true;
     }
     if (line == QLatin1StringView("ERASEBACKUP")) {
+        if (TransferActivity::turnAwayStray())
+            return true;
         setInputLine(QString());
         setInputLine(eraseBridgeBackup());
         return true;
@@ -183,6 +189,10 @@ QString windowNotAvailableReply(const QString& windowName) {
 
 void runConsoleLine(const QString& typed, const std::function<void(const QString&)>& setInputLine) {
     if (runKeyword(typed, setInputLine))
+        return;
+    // Turned away during another window's transfer, the line stays in the input line and out of the
+    // history, as if Enter had not been pressed.
+    if (TransferActivity::turnAwayStray())
         return;
     const QString line = trimBlanks(typed);
     commandHistory().record(line);

@@ -1,6 +1,7 @@
 #include "file_download.h"
 
 #include "common/clock.h"
+#include "common/staged_file.h"
 #include "common/write_whole.h"
 #include "web_request.h"
 #include "web_settings.h"
@@ -10,9 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace kestal {
 
@@ -85,12 +83,10 @@ QString FileDownload::temporaryPath() const {
 bool FileDownload::moveTo(const QString& path) {
     if (outcome_ != Outcome::Complete || !file_)
         return false;
-    // rename() replaces the target in one step, so readers see the old file or the new one, never a part.
-    if (std::rename(QFile::encodeName(file_->fileName()).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        failureText_ = QString::fromLocal8Bit(std::strerror(errno));
+    // The rename replaces the target in one step, once the file is on the disk, so readers see the old
+    // file or the new one, never a part.
+    if (!placeStagedFile(file_->fileName(), path, &failureText_))
         return false;
-    }
     file_->setAutoRemove(false);
     file_.reset();
     return true;

@@ -1,5 +1,6 @@
 #include "firmware_scrambler.h"
 
+#include "common/staged_file.h"
 #include "common/write_whole.h"
 
 #include "firmware_line_reader.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace kestal {
@@ -150,13 +150,12 @@ ScrambleResult writeScrambledCopy(const QString& sourcePath, int bootBlock, cons
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         return notWritten(QStringLiteral("cannot read %1: %2").arg(sourcePath, source.errorString()));
-    // Unbuffered, a refused write is seen with the system's reason where it happens.
-    QSaveFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    StagedFile copy(copyPath);
+    if (!copy.open())
         return notWritten(copy.errorString());
-    const ScrambleResult result = scrambleFirmware(source, copy, bootBlock, keepGoing);
+    const ScrambleResult result = scrambleFirmware(source, copy.device(), bootBlock, keepGoing);
     if (result.end != ScrambleEnd::Written) {
-        copy.cancelWriting();
+        copy.cancel();
         return result.end == ScrambleEnd::Failed ? notWritten(result.errorText) : result;
     }
     if (!copy.commit())

@@ -1,21 +1,13 @@
 #include "signed_read.h"
 
+#include "common/staged_file.h"
 #include "downloader.h"
 #include "signature_check.h"
 #include "web_settings.h"
 
 #include <QFile>
-#include <cstdio>
 
 namespace kestal {
-
-namespace {
-
-bool renameReplacing(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-}  // namespace
 
 SignedRead::SignedRead(Downloader& downloader, QString propertyName, QObject* parent)
     : QObject(parent),
@@ -92,7 +84,9 @@ bool SignedRead::placeVerified(const QString& target) {
     }
     file_.reset();
     signature_.reset();
-    if (renameReplacing(signature, signaturePathOf(target)) && renameReplacing(file, target))
+    // Each is on the disk before it takes its name.
+    QString why;
+    if (placeStagedFile(signature, signaturePathOf(target), &why) && placeStagedFile(file, target, &why))
         return true;
     failure_ = QStringLiteral("the file could not be placed as ") + target;
     QFile::remove(file);

@@ -1,6 +1,7 @@
 #include "diagram_printing.h"
 
 #include "common/printer_dialog.h"
+#include "common/staged_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <cstdio>
 
 namespace kestal::radio {
 
@@ -96,11 +96,13 @@ bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, cons
     }  // the painter has ended: the file is complete, or as far as the disk took it
     if (staging.isEmpty())
         return started;
-    // rename() replaces an old file in one step; the new one keeps who may read the old.
+    // The rename replaces an old file in one step, once the new one is on the disk; the new one keeps who
+    // may read the old.
     const QFileInfo old(pdfFile);
+    QString why;
     if (started && endsWhole(staging) &&
         (!old.exists() || QFile::setPermissions(staging, old.permissions())) &&
-        std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(pdfFile).constData()) == 0)
+        placeStagedFile(staging, pdfFile, &why))
         return true;
     QFile::remove(staging);
     return false;

@@ -5,10 +5,11 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/staged_file.h"
+#include "common/stored_text_box.h"
 #include "common/twips_placement.h"
 #include "common/user_change.h"
 #include "common/window_registry.h"
-#include "common/write_whole.h"
 #include "database/record_navigator.h"
 #include "database/room_map.h"
 #include "kiv_diagram.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <limits>
 
 namespace kestal::radio {
@@ -278,7 +278,7 @@ void MappingWindow::showRecord(int row) {
         combo3_->setCurrentIndex(-1);
         combo3_->setEditText(fieldText(record.box));
         combo5_->setCurrentIndex(0);
-        text1_->setText(record.comment);
+        showStoredText(text1_, record.comment);
     }
     fillChannelList();
     showCircuitsShort();
@@ -534,10 +534,9 @@ bool MappingWindow::writeReport(const QString& path, QString* error) {
         DatabaseConnection connection;
         report = mappingReport(reportedReceivers(connection.database()));
     }
-    // A report is whole or not there: an old file is replaced only once the new one is written.
-    // Unbuffered, a refused write is seen with the system's reason where it happens.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeWhole(file, report) && file.commit())
+    // A report is whole or not there: an old file is replaced only once the new one is on the disk.
+    StagedFile file(path);
+    if (file.open() && file.write(report) && file.commit())
         return true;
     *error = file.errorString();
     return false;

@@ -307,12 +307,14 @@ void ProfileEditorWindow::nameChanged() {
 
 void ProfileEditorWindow::decodeProfileData() {
     curve_ = decodeProfileCurveText(profileData_->text()).value_or(defaultProfileCurve());
+    curveEdited_ = false;
     showCurve();
     showLevelOfCurrentPoint();
 }
 
 void ProfileEditorWindow::encodeProfileData() {
-    if (profileReadOnly_ || records_->current() < 0)
+    // A curve only shown is left as stored (also one that reads as the default curve).
+    if (profileReadOnly_ || records_->current() < 0 || !curveEdited_)
         return;
     profileData_->setText(encodeProfileCurveText(curve_));
 }
@@ -340,6 +342,7 @@ void ProfileEditorWindow::selectPoint(int point) {
 
 void ProfileEditorWindow::levelChosen(int sliderValue) {
     curve_[currentPoint_ - 1] = -sliderValue;
+    curveEdited_ = true;
     interpolateProfile(curve_, currentPoint_, range_, mode(), check2_->isChecked());
     showCurve();
 }
@@ -370,6 +373,7 @@ void ProfileEditorWindow::slider2MouseUp(Qt::KeyboardModifiers modifiers) {
 
 void ProfileEditorWindow::command5Click() {
     smoothProfile(curve_);
+    curveEdited_ = true;
     showCurve();
     showLevelOfCurrentPoint();
 }

@@ -80,6 +80,8 @@ class ProfileEditorWindow : public QWidget, public PendingEdits {
     int currentPoint_ = 32;
     InterpolationRange range_;
     bool profileReadOnly_ = false;
+    // The user shaped the curve shown (a level, a smoothing) since it was read from its row.
+    bool curveEdited_ = false;
     QList<qint64> profileBookmarks_;
     bool quiet_ = false;  // controls being set by code, not by the user
 

@@ -41,6 +41,18 @@ bool isCountAllowed(qint64 count) {
     return count >= kMinimumPasswordHashIterations && count <= kMaximumPasswordHashIterations;
 }
 
+// The count a hash of the counted form records; its body is 21 bytes.
+int recordedCount(const QByteArray& body) {
+    int count = 0;
+    for (int i = 0; i < kCountBytes; ++i)
+        count = (count << 8) | static_cast<unsigned char>(body[kSaltBytes + i]);
+    return count;
+}
+
+QByteArray bodyOf(const QString& hash) {
+    return QByteArray::fromBase64(QStringView(hash).sliced(kPrefixCharacters).toLatin1());
+}
+
 }  // namespace
 
 int passwordHashIterations() {
@@ -76,18 +88,33 @@ bool isPasswordHash(const QString& text) {
 bool matchesPasswordHash(const QString& text, const QString& hash) {
     if (!isPasswordHash(hash))
         return false;
-    const QByteArray body = QByteArray::fromBase64(QStringView(hash).sliced(kPrefixCharacters).toLatin1());
+    const QByteArray body = bodyOf(hash);
     const QByteArray salt = body.first(kSaltBytes);
     if (hash.startsWith(kFixedCountPrefix))
         return equalBytes(derivedKey(text, salt, kFixedCount, kFixedCountKeyBytes), body.sliced(kSaltBytes));
-    int count = 0;
-    for (int i = 0; i < kCountBytes; ++i)
-        count = (count << 8) | static_cast<unsigned char>(body[kSaltBytes + i]);
-    // A count no hash of ours records is a damaged or planted hash: it opens nothing, and a huge one
-    // cannot stall the check.
+    // A count no hash of ours records is a damaged or planted hash: it opens nothing, and it is refused
+    // before any work, so a huge one cannot stall the check.
+    const int count = recordedCount(body);
     if (!isCountAllowed(count))
         return false;
     return equalBytes(derivedKey(text, salt, count, kCountedKeyBytes), body.sliced(kSaltBytes + kCountBytes));
+}
+
+std::optional<int> damagedPasswordHashCount(const QString& hash) {
+    if (!isPasswordHash(hash) || !hash.startsWith(kCountedPrefix))
+        return std::nullopt;
+    const int count = recordedCount(bodyOf(hash));
+    return isCountAllowed(count) ? std::nullopt : std::optional<int>(count);
+}
+
+QString damagedPasswordHashText(const QString& what, const QString& file, int count) {
+    return QStringLiteral(
+               "The %1 kept in %2 is damaged: its hash records %3 iterations, outside the %4 to "
+               "%5 this program uses. It opens nothing; set it again.")
+        .arg(what, file)
+        .arg(count)
+        .arg(kMinimumPasswordHashIterations)
+        .arg(kMaximumPasswordHashIterations);
 }
 
 bool equalInConstantTime(const QString& a, const QString& b) {

@@ -5,6 +5,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/twips.h"
 #include "common/twips_placement.h"
 #include "common/widget_colour_dialogs.h"
@@ -458,7 +459,7 @@ void ReceptionMode::showField(const QString& name) {
     const bool wasShowing = std::exchange(showing_, true);
     const QString text = settings_->text(name);
     if (QLineEdit* box = fieldBoxes_.value(name); box && box->text() != text)
-        box->setText(text);
+        showStoredText(box, text);
     if (name == QLatin1String("Enable")) {
         check1_->setChecked(settings_->startsInReceptionDesk());
     } else if (name == QLatin1String("PassEn")) {

@@ -255,6 +255,10 @@ bool ReceptionSettings::isReceptionPassword(const QString& entry) const {
     return equalInConstantTime(entry, storedPassword_);
 }
 
+std::optional<int> ReceptionSettings::damagedPasswordCount() const {
+    return typedPassword_ ? std::nullopt : damagedPasswordHashCount(storedPassword_);
+}
+
 void ReceptionSettings::setDragArrangingEnabled(bool on) {
     if (dragArranging_ == on)
         return;

@@ -111,6 +111,11 @@ class ReceptionSettings : public QObject {
     bool isPasswordTyped() const { return typedPassword_.has_value(); }
     // Exactly equal (case kept, no trimming) to the password in force.
     bool isReceptionPassword(const QString& entry) const;
+    // The iteration count of a stored password hash that is damaged (see password_hash.h), when that is
+    // the password in force.
+    std::optional<int> damagedPasswordCount() const;
+    // The project database the record is read from.
+    const QString& databasePath() const { return databasePath_; }
 
     // "Enable Drag & Drop": arranging the desk with the mouse; never stored.
     bool dragArrangingEnabled() const { return dragArranging_; }

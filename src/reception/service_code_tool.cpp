@@ -18,12 +18,16 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
     const QString key = QString::fromLatin1(kServiceCodeSetting);
     const QStringList arguments = app.arguments().mid(1);
-    const auto notWritten = [&err] {
-        err << "The service code was not changed: " << settingsPath() << " could not be written.\n";
+    QString why;
+    const auto notWritten = [&err, &why] {
+        err << "The service code was not changed: " << settingsPath() << " could not be written";
+        if (!why.isEmpty())
+            err << " (" << why << ')';
+        err << ".\n";
         return 1;
     };
     if (arguments == QStringList{QStringLiteral("--clear")}) {
-        if (!setSetting(key, QString()))
+        if (!setSetting(key, QString(), &why))
             return notWritten();
         out << "Service code removed.\n";
         return 0;
@@ -37,7 +41,7 @@ int main(int argc, char** argv) {
         err << "A service code is nine upper-case letters A to Z.\n";
         return 1;
     }
-    if (!setSetting(key, passwordHash(code)))
+    if (!setSetting(key, passwordHash(code), &why))
         return notWritten();
     out << "Service code set in " << settingsPath() << ".\n";
     return 0;

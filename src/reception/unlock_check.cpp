@@ -24,4 +24,15 @@ bool entryOpensDesk(const ReceptionSettings& settings, const QString& entry) {
     return settings.isReceptionPassword(entry) || isServiceCode(entry);
 }
 
+QString unlockDamage(const ReceptionSettings& settings) {
+    QStringList damage;
+    if (const std::optional<int> count = settings.damagedPasswordCount())
+        damage.append(
+            damagedPasswordHashText(QStringLiteral("reception password"), settings.databasePath(), *count));
+    const QString serviceCode = setting(QString::fromLatin1(kServiceCodeSetting), QString()).toString();
+    if (const std::optional<int> count = damagedPasswordHashCount(serviceCode))
+        damage.append(damagedPasswordHashText(QStringLiteral("service code"), settingsPath(), *count));
+    return damage.join(QStringLiteral("\r"));
+}
+
 }  // namespace kestal

@@ -16,5 +16,8 @@ bool isServiceCodeForm(const QString& text);
 bool isServiceCode(const QString& entry);
 // The entry exactly as typed (no trimming, case kept) against the password and the service code.
 bool entryOpensDesk(const ReceptionSettings& settings, const QString& entry);
+// Why an entry that did not open the desk may have been right: the password in force or the service
+// code is a damaged hash, said naming the file that holds it. Empty when neither is.
+QString unlockDamage(const ReceptionSettings& settings);
 
 }  // namespace kestal

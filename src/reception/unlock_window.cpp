@@ -39,8 +39,12 @@ void UnlockWindow::showEvent(QShowEvent* event) {
 
 void UnlockWindow::command1Click() {
     if (!entryOpensDesk(receptionSettings(), text1_->text())) {
-        showMessage(QStringLiteral("Wrong Password"), MessageButtons::Ok, MessageIcon::Exclamation,
-                    QStringLiteral("Unlock"));
+        // A damaged hash would answer every entry as wrong: it is said as damage instead.
+        if (const QString damage = unlockDamage(receptionSettings()); !damage.isEmpty())
+            showMessage(damage, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Unlock"));
+        else
+            showMessage(QStringLiteral("Wrong Password"), MessageButtons::Ok, MessageIcon::Exclamation,
+                        QStringLiteral("Unlock"));
         return;
     }
     if (unlockMainWindowOpener())

@@ -109,6 +109,9 @@ void KvhhAudioWindow::buildControls() {
     zones_->bind(text2_, kZoneStatusColumn);
     for (int source = 1; source <= kSources; ++source)
         zones_->bind(txtSource_[source - 1], sourceColumn(source));
+    // A source name is never stored empty: an emptied one is stored as one blank.
+    for (int source = 1; source <= kSources; ++source)
+        zones_->storeEmptiedAsBlank(sourceColumn(source));
     zones_->bind(txtComment_, kCommentColumn);
     zones_->setNavigator(data1_);
     keys_->bind(text7_, kZoneIdColumn);
@@ -146,12 +149,6 @@ void KvhhAudioWindow::buildSources() {
                                  top - (kSourceRowTop - 300) + 30, 360, 255);
         option1_[n - 1]->setToolTip(QStringLiteral("Buttons of source %1").arg(n));
         sources_->addButton(option1_[n - 1], n - 1);
-        // A source name is never empty: an emptied one becomes one blank.
-        QLineEdit* box = txtSource_[n - 1];
-        connect(box, &QLineEdit::textEdited, this, [box](const QString& text) {
-            if (text.isEmpty())
-                box->setText(QStringLiteral(" "));
-        });
     }
     connect(sources_, &QButtonGroup::idClicked, this, [this] { command1Click(); });
 }

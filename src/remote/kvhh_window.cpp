@@ -368,6 +368,11 @@ void KvhhWindow::check2Click() {
 }
 
 void KvhhWindow::cmdGetRoomClick() {
+    // The rooms and audio zones go as their windows show them, a rename not yet left included.
+    QPointer<KvhhWindow> self(this);
+    submitOtherPendingEdits(this);
+    if (!self)
+        return;
     GatheringFilters filters;
     filters.onlyEnabledChannels = check1_[0]->isChecked();
     filters.ignoreBlankChannels = check1_[1]->isChecked();

@@ -1,12 +1,11 @@
 #include "logo_files.h"
 
-#include "common/write_whole.h"
+#include "common/staged_file.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace kestal {
@@ -98,10 +97,8 @@ std::optional<LogoFileError> writeLogoBitmap(const QString& path, const LogoImag
     QBuffer bitmap;
     bitmap.open(QIODevice::WriteOnly);
     pixels.save(&bitmap, "BMP");
-    // Unbuffered, a refused write is seen with the system's reason where it happens.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeWhole(file, bitmap.data()) ||
-        !file.commit())
+    StagedFile file(path);
+    if (!file.open() || !file.write(bitmap.data()) || !file.commit())
         return LogoFileError{kLogoFileAccessError, QStringLiteral("%1: %2").arg(path, file.errorString())};
     return std::nullopt;
 }

@@ -9,6 +9,8 @@
 #include "common/number_text.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
+#include "common/transfer_activity.h"
 #include "common/twips.h"
 #include "common/user_change.h"
 #include "common/wait.h"
@@ -318,12 +320,21 @@ void ChannelWindow::fillBindings(bool firstFill) {
 
 void ChannelWindow::setBoundText(Binding& binding, const QString& text, bool forceChange) {
     binding.loaded = text;
+    // The field is shown whole, past the box's cap: a cut text would be written back as an edit.
+    fitCapToText(binding.box, text);
     // A box whose text stays the same raises no change, unless the boxes are filled for the first time
     // (their controls have not been decoded yet).
     if (binding.box->text() != text)
         binding.box->setText(text);
     else if (forceChange)
         Q_EMIT binding.box->textChanged(text);
+    fitCapToText(binding.box, text);
+}
+
+bool ChannelWindow::isNameBox(const QLineEdit* box) const {
+    return box == text4_ || box == text7_ ||
+           std::find(text1_.begin() + 1, text1_.end(), box) != text1_.end() ||
+           std::find(text5_.begin(), text5_.end(), box) != text5_.end();
 }
 
 void ChannelWindow::bindSceneBoxes(int scene) {
@@ -361,7 +372,13 @@ bool ChannelWindow::saveRow() {
         // A refused room number never reaches the row; the number stored stays.
         if (binding.box == text3_ && roomNumberRefusal())
             return;
-        changed.insert(binding.field, binding.box->text());
+        // A name the user emptied is stored as one blank, as the project has always held it; the box
+        // keeps what was typed, so a name typed into it next is stored as typed.
+        const bool blankWhenEmptied = isNameBox(binding.box) && binding.box->text().isEmpty();
+        const QString value = blankWhenEmptied ? QStringLiteral(" ") : binding.box->text();
+        if (value == binding.loaded)
+            return;
+        changed.insert(binding.field, value);
         written.push_back(&binding);
     };
     for (Binding& binding : bindings_)
@@ -548,7 +565,14 @@ void ChannelWindow::decodeFlags() {
     if (updateListFlag_ || !hasCurrentRow())
         return;
     if (text2_->text().isEmpty()) {
-        text2_->setText(QString::fromLatin1(kDefaultRoomFlags));
+        // A row without flags reads as the default flags, as every reader of the row takes them; they
+        // are written once the user changes a flag, not for showing the row.
+        const QString flags = roomFlagsOrDefault(text2_->text());
+        const auto bound = std::find_if(bindings_.begin(), bindings_.end(),
+                                        [this](const Binding& binding) { return binding.box == text2_; });
+        if (bound != bindings_.end() && bound->loaded.isEmpty())
+            bound->loaded = flags;
+        text2_->setText(flags);
         return;
     }
     if (loadedVisible(kIgnoreOptionsWindowName) && roomEditorCompanions().flagsChanged)
@@ -712,7 +736,18 @@ void ChannelWindow::command3Click(int scene) {
     lstScenesClick(scene);
 }
 
+bool ChannelWindow::sceneTurnedAway() {
+    if (!TransferActivity::turnAwayStray())
+        return false;
+    const QSignalBlocker block(lstScenes_);
+    lstScenes_->setCurrentRow(chosenSceneRow_);
+    return true;
+}
+
 void ChannelWindow::lstScenesClick(int scene) {
+    if (sceneTurnedAway())
+        return;
+    chosenSceneRow_ = scene;
     QPointer<ChannelWindow> self(this);
     validateRow();
     if (!self)
@@ -769,6 +804,9 @@ void ChannelWindow::showSceneButtons(int scene) {
 }
 
 void ChannelWindow::command2Click() {
+    // Turned away during another window's transfer, Store keeps the levels as stored and stays offered.
+    if (TransferActivity::turnAwayStray())
+        return;
     sendToShownRoom(u"CHA:0");
     sendToShownRoom(u"store");
     SceneLevels levels{};
@@ -993,11 +1031,6 @@ bool ChannelWindow::text3Validate() {
     return true;
 }
 
-void ChannelWindow::blankIfEmpty(QLineEdit* box) {
-    if (hasCurrentRow() && box->text().isEmpty())
-        box->setText(QStringLiteral(" "));
-}
-
 bool ChannelWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusOut && isFocusMoveWithinWindow(event) && !focusKeeper_->isRefocusing()) {
@@ -1005,22 +1038,10 @@ bool ChannelWindow::eventFilter(QObject* watched, QEvent* event) {
         if (watched == text3_) {
             if (!text3Validate() && self)
                 focusKeeper_->keep(text3_);
-        } else if (watched == text7_ ||
-                   std::find(text1_.begin() + 1, text1_.end(), watched) != text1_.end() ||
-                   std::find(text5_.begin(), text5_.end(), watched) != text5_.end()) {
-            blankIfEmpty(static_cast<QLineEdit*>(watched));
         }
     } else if (type == QEvent::KeyRelease) {
-        if (watched == text3_) {
-            if (isEnter(event))
-                updateList();
-        } else if (watched == text4_) {
-            QPointer<ChannelWindow> self(this);
-            if (isEnter(event))
-                updateList();
-            if (self)
-                blankIfEmpty(text4_);
-        }
+        if ((watched == text3_ || watched == text4_) && isEnter(event))
+            updateList();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1054,8 +1075,7 @@ ChannelWindow* showChannelWindow() {
 }
 
 bool room_report(const QString& fileName, QString* error) {
-    if (ChannelWindow* window = WindowRegistry::loaded<ChannelWindow>())
-        window->submitPendingEdits();
+    submitOtherPendingEdits(nullptr);
     const QDateTime started = localDateTime();
     // Made once the number of rooms is known: a large project shows how far its report has come.
     std::unique_ptr<WorkProgress> progress;

@@ -157,6 +157,9 @@ class ChannelWindow : public QWidget, public PendingEdits {
     void refreshFlagCaptions();
 
     void lstScenesClick(int scene);
+    // A scene chosen during another window's transfer is turned away before anything shows it chosen:
+    // the list goes back to the scene it showed.
+    bool sceneTurnedAway();
     void sliderReleased(int channel);
     void sliderMoved(int channel);
     void chkEnableClick();
@@ -168,7 +171,9 @@ class ChannelWindow : public QWidget, public PendingEdits {
     enum class RoomNumberRefusal { OutOfRange, InUse };
     std::optional<RoomNumberRefusal> roomNumberRefusal() const;
     bool text3Validate();
-    void blankIfEmpty(QLineEdit* box);
+    // The room name, comment, channel descriptions and scene names 1 to 4: emptied, they are stored as
+    // one blank.
+    bool isNameBox(const QLineEdit* box) const;
     void sendToShownRoom(QStringView line);
     void deleteRow();
 
@@ -190,6 +195,8 @@ class ChannelWindow : public QWidget, public PendingEdits {
     // The layout as designed, recorded at loading, for the window-size toggle (another window may
     // have recorded its own since).
     QList<ControlLayout> designedLayout_;
+    // The list's line of the scene last chosen (none yet: -1).
+    int chosenSceneRow_ = -1;
     int designedHeight_ = 0;
     int designedWidth_ = 0;
 

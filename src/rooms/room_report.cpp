@@ -3,12 +3,12 @@
 #include "common/csv_field.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/staged_file.h"
 #include "common/windows1252.h"
 #include "common/write_whole.h"
 #include "rooms_fields.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -239,21 +239,20 @@ bool writeRoomReport(const QString& databasePath, RoomReportFormat format, QIODe
 
 bool writeRoomReport(const QString& databasePath, const QString& fileName, const QDateTime& started,
                      const QString& shortDate, QString* error, const RoomReportProgress& progress) {
-    // Only a complete report replaces an old file. Unbuffered: a refused write is seen, with the system's
-    // reason, where it happens rather than as a failed commit without one.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    // Only a complete report, on the disk, replaces an old file.
+    StagedFile file(fileName);
+    if (!file.open()) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    if (writeRoomReport(databasePath, roomReportFormat(fileName), file, started, shortDate, error,
+    if (writeRoomReport(databasePath, roomReportFormat(fileName), file.device(), started, shortDate, error,
                         progress) &&
         file.commit())
         return true;
     if (error && error->isEmpty())
         *error = file.errorString();
-    file.cancelWriting();
+    file.cancel();
     return false;
 }
 

@@ -49,19 +49,25 @@ bool RoomsTable::setField(int row, const QString& field, const QVariant& value) 
 bool RoomsTable::write(int row, const QHash<QString, QString>& fields) {
     if (row < 0 || row >= model_.rowCount())
         return false;
+    // A field the model refuses (a text for a column declared as a number) is said, never dropped; the
+    // fields it took are written all the same.
+    bool accepted = true;
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
-        setField(row, it.key(), it.value());
-    model_.submit();
-    return model_.submitAll();
+        accepted = setField(row, it.key(), it.value()) && accepted;
+    accepted = model_.submit() && accepted;
+    return model_.submitAll() && accepted;
 }
 
 bool RoomsTable::append(const QHash<QString, QVariant>& fields) {
     const int row = model_.appendRow();
+    bool accepted = true;
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
-        setField(row, it.key(), it.value());
-    model_.submit();
-    if (model_.submitAll())
+        accepted = setField(row, it.key(), it.value()) && accepted;
+    accepted = model_.submit() && accepted;
+    // A room is added whole or not at all.
+    if (accepted && model_.submitAll())
         return true;
+    // Never written: removing it touches no table and keeps the error.
     model_.deleteRow(row);
     return false;
 }

@@ -25,9 +25,11 @@ class RoomsTable {
     int rowOfId(qint64 rowId) const { return model_.rowOfId(rowId); }
 
     // Writes the fields of one row (by name); a room number is written as the whole number it stands
-    // for, and not at all when it is no number. False with lastError() when the write failed.
+    // for, and not at all when it is no number. False with lastError() when the write failed or the
+    // table refused a field (the fields it took are written).
     bool write(int row, const QHash<QString, QString>& fields);
-    // Appends a row with these fields and writes it. False with lastError().
+    // Appends a row with these fields and writes it. False with lastError(), and no row, when the write
+    // failed or the table refused a field.
     bool append(const QHash<QString, QVariant>& fields);
     // Appends an empty row, written once a field of it is written; returns its row.
     int appendEmpty();

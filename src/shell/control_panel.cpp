@@ -7,6 +7,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/program_state.h"
+#include "common/transfer_activity.h"
 #include "common/twips.h"
 #include "common/user_change.h"
 #include "common/window_registry.h"
@@ -491,7 +492,11 @@ void ControlPanel::changeHouseId() {
         text5_->setText(houseIdOnFocus_);
 }
 
+// A scene, fade or Store clicked during another window's transfer sends nothing: it is turned away
+// before the panel shows anything of it.
 void ControlPanel::sceneClick(int scene) {
+    if (TransferActivity::turnAwayStray())
+        return;
     sendAddressed(sceneCommand(scene));
     highlightSceneButton(scene);
     selectedScene_ = scene;
@@ -499,6 +504,12 @@ void ControlPanel::sceneClick(int scene) {
 }
 
 void ControlPanel::lstScenesClick(int index) {
+    if (TransferActivity::turnAwayStray()) {
+        const QSignalBlocker block(lstScenes_);
+        lstScenes_->setCurrentRow(chosenListRow_);
+        return;
+    }
+    chosenListRow_ = index;
     sendAddressed(sceneCommand(index));
     highlightSceneButton(index < int(sceneButtons_.size()) ? index : -1);
     command9_->hide();
@@ -517,6 +528,8 @@ void ControlPanel::highlightSceneButton(int scene) {
 }
 
 void ControlPanel::fadeStart(bool up) {
+    if (TransferActivity::turnAwayStray())
+        return;
     sendAddressed(up ? u"com 1" : u"com 2");
     if (selectedScene_ > 0)
         command9_->show();
@@ -544,6 +557,8 @@ void ControlPanel::fadeStop(QPushButton* button) {
 }
 
 void ControlPanel::command9Click() {
+    if (TransferActivity::turnAwayStray())
+        return;
     if (!roomZeroWriteConfirmed(roomInForce()))
         return;
     sendAddressed(u"store");
@@ -589,6 +604,7 @@ void ControlPanel::cmdResizeClick() {
         lstScenes_->clear();
         lstScenes_->addItems(sceneListEntries());
         lstScenes_->setCurrentRow(-1);
+        chosenListRow_ = -1;
     }
     emit layoutChanged(wide_);
 }

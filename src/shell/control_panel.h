@@ -149,6 +149,8 @@ class ControlPanel : public QWidget {
     bool unloaded_ = false;
     // The scene last recalled from this panel: 0 off, 1 to 4 from the buttons, 1 to 16 from the list.
     int selectedScene_ = 0;
+    // The scene list's line last chosen (-1: none since the list was filled).
+    int chosenListRow_ = -1;
     // The house box's text when it took the focus or after the last accepted change.
     QString houseIdOnFocus_;
     // The room the project keeps while the room box holds no room it passes: the box's text when the

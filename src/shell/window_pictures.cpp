@@ -1,8 +1,10 @@
 #include "window_pictures.h"
 
+#include "common/staged_file.h"
 #include "common/window_registry.h"
 #include "window_gallery.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,6 +30,21 @@ void settle(const QWidget* window) {
 
 }  // namespace
 
+bool saveWindowPicture(QWidget& window, const QString& path, QString* error) {
+    // Made in memory first: the image writer takes a write the disk cut short for a whole one.
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!window.grab().save(&png, "PNG")) {
+        *error = QStringLiteral("the picture could not be made");
+        return false;
+    }
+    StagedFile file(path);
+    if (file.open() && file.write(png.data()) && file.commit())
+        return true;
+    *error = file.errorString();
+    return false;
+}
+
 int saveWindowPictures(const QString& folder) {
     QTextStream err(stderr);
     if (!QDir().mkpath(folder)) {
@@ -45,8 +62,8 @@ int saveWindowPictures(const QString& folder) {
         }
         settle(window);
         const QString path = QDir(folder).filePath(view.name + QStringLiteral(".png"));
-        if (!window->grab().save(path)) {
-            err << view.name << ": cannot write " << path << '\n';
+        if (QString why; !saveWindowPicture(*window, path, &why)) {
+            err << view.name << ": cannot write " << path << ": " << why << '\n';
             status = 1;
         }
         if (view.name.startsWith(QStringLiteral("KIVO")))

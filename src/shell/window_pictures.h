@@ -4,9 +4,15 @@
 // once its start-up is done, and ends.
 #include <QString>
 
+class QWidget;
+
 namespace kestal {
 
 inline constexpr char kWindowPicturesVariable[] = "KESTAL_WINDOW_PICTURES";
+
+// Saves a PNG of the window as shown under `path`, which keeps its old file unless the whole picture
+// reached the disk; false with the system's reason.
+bool saveWindowPicture(QWidget& window, const QString& path, QString* error);
 
 // Saves "<view>.png" for every window view into `folder` (created when missing). Returns the exit
 // status: 0 when every picture was saved.

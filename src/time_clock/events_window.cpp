@@ -7,6 +7,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/twips.h"
 #include "common/window_registry.h"
 #include "uploading_progress.h"
@@ -320,7 +321,7 @@ void EventsWindow::showCurrentRow() {
     cmboMacro_->setCurrentIndex(macro < kMacroStop ? 0 : 1);
     room_->setText(fieldText(row.stored(EventField::Room)));
     level_->setText(fieldText(row.stored(EventField::Level)));
-    text8_->setText(row.comment);
+    showStoredText(text8_, row.comment);
 }
 
 void EventsWindow::showEnabled(bool enabled) {

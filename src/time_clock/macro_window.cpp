@@ -4,6 +4,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
@@ -169,7 +170,7 @@ void MacroWindow::showRow(int position) {
     current_ = position >= 0 && position < rows_.size() ? position : -1;
     storedRow_ = current_ >= 0 ? rows_[current_] : MacroRow();
     data1_->setPosition(current_, static_cast<int>(rows_.size()));
-    text4_->setText(storedRow_.comment);
+    showStoredText(text4_, storedRow_.comment);
     text3Change();
     updateStepList();
 }

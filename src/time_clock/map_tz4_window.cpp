@@ -4,6 +4,7 @@
 #include "clock_number_box.h"
 #include "common/message_box.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/record_navigator.h"
@@ -115,11 +116,9 @@ void MapTz4Window::showRow(int position) {
     text6_ = row.mapNum.toString();
     data1_->setCaption(QStringLiteral("Map:") + text6_.trimmed());
     data1_->setPosition(current_, table_.size());
-    comment_->setText(row.comment);
-    const QString padded = paddedInputMapText(row.mapData);
-    if (padded != row.mapData && !table_.setMapData(current_, padded))
-        reportDatabaseError();
-    setBuffer(padded);
+    showStoredText(comment_, row.comment);
+    // A short map reads as padded with zeros wherever it is read; showing it writes nothing.
+    setBuffer(paddedInputMapText(row.mapData));
 }
 
 void MapTz4Window::reloadTable() {

@@ -291,14 +291,21 @@ void Tz4SetupWindow::compensationLeft() {
 
 bool Tz4SetupWindow::exchange(const QString& line) {
     QPointer<Tz4SetupWindow> self(this);
-    // A line that gets no answer reads as an empty reply, never as the answer to an earlier line.
+    // A line that gets no answer reads as an empty reply, never as the answer to an earlier line. Nor do
+    // the lines after it in the sequence: the clock answers in order, so the answer that comes in time
+    // for one of them may be the one to the line before it.
     gLastLine.clear();
-    sendLineAndWait(line);
+    if (!sendLineAndWait(line))
+        sequenceAnswered_ = false;
+    if (!sequenceAnswered_)
+        gLastLine.clear();
     return self;
 }
 
 void Tz4SetupWindow::setBusy(bool busy) {
     busy_ = busy;
+    if (busy)
+        sequenceAnswered_ = true;
     for (QPushButton* exchangeButton : {cmdRefresh_, command1_, command2_, cmdGetCode_})
         exchangeButton->setEnabled(!busy);
 }

@@ -85,6 +85,8 @@ class Tz4SetupWindow : public QWidget {
     // A box refused as it is left keeps the focus, and the click that left it does nothing.
     FocusKeeper* focusKeeper_;
     bool busy_ = false;
+    // No query of the running sequence has gone unanswered yet.
+    bool sequenceAnswered_ = true;
     // The list entry of the zone in force: the project's, or the one chosen or left in the box since.
     int zoneEntry_ = 0;
     // The compensation box's last number, which it takes back when it is left holding any other text.

@@ -7,6 +7,7 @@
 #include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
+#include "link/device_exchange.h"
 #include "link/wired_bus.h"
 #include "map_template_panel.h"
 #include "pir_auto_off.h"
@@ -209,11 +210,10 @@ void WiredPirWindow::showLiveStatus() {
         return;
     QPointer<WiredPirWindow> self(this);
     // The sensor shown, whatever the main window or another window addressed since the last read.
-    const bool read = canReadMemory(access().device(), kPirStatusSource, 0, kPirStatusBytes, false, false);
-    if (!self || !read)
+    const std::optional<QByteArray> bytes = access().read(0, kPirStatusBytes, false, kPirStatusSource);
+    if (!self || !bytes)
         return;
-    const PirLiveStatus status =
-        decodePirLiveStatus(QByteArray(reinterpret_cast<const char*>(gWiredMemoryImage), kPirStatusBytes));
+    const PirLiveStatus status = decodePirLiveStatus(*bytes);
     pirLed_->setColour(status.movement ? kMovementColour : kStillColour);
     lblTimeOut_->setText(status.timeOutText);
     if (status.lightLevel)
@@ -236,7 +236,11 @@ void WiredPirWindow::tick() {
     if (!chkRefresh_->isChecked())
         return;
     QPointer<WiredPirWindow> self(this);
-    showLiveStatus();
+    {
+        // Nobody asked for this read just now: a click in another window meanwhile waits for it.
+        const BackgroundReadScope background;
+        showLiveStatus();
+    }
     if (self && chkRefresh_->isChecked())
         scheduleTick();
 }

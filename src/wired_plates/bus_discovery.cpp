@@ -210,17 +210,18 @@ BusDiscovery::Step BusDiscovery::query() {
     if (address_)
         emit deviceFound(address_->uid, address_->room, address_->device);
     // A reply without a usable address names no device that could be asked.
-    const QStringList target =
-        address_ ? targetLines(spacedNumber(qint64(address_->room)), spacedNumber(qint64(address_->device)))
-                 : QStringList();
-    if (target.isEmpty()) {
+    const std::optional<WiredDevice> device =
+        address_ ? targetOf(spacedNumber(qint64(address_->room)), spacedNumber(qint64(address_->device)))
+                 : std::nullopt;
+    if (!device) {
         setStatus(kNoAnswerText);
         return Step::EndOfPass;
     }
-    for (const QString& line : target)
+    const InterfaceTarget address = device->interfaceTarget();
+    for (const QString& line : address.lines())
         sendCommandLine(line);
     setStatus(kQueryingText);
-    if (!canAreYouThere(InterfaceTarget(target))) {
+    if (!canAreYouThere(device)) {
         setStatus(kNoAnswerText);
         return Step::EndOfPass;
     }
@@ -266,7 +267,8 @@ bool BusDiscovery::addWhenMissing(const DiscoveredType& type) {
 
 std::optional<DeviceReadings> BusDiscovery::readNewDevice(const WiredDeviceProfile& profile,
                                                           const DiscoveredType& type) const {
-    const WiredDeviceAccess access(profile);
+    // query() addressed the device found.
+    const WiredDeviceAccess access(profile, WiredDevice{address_->room, address_->device});
     DeviceReadings readings;
     if (!profile.mapField.isEmpty()) {
         const std::optional<QString> map = access.readMapHex();

@@ -2,9 +2,10 @@
 
 #include "common/file_dialog.h"
 #include "common/message_box.h"
+#include "common/staged_file.h"
+#include "common/stored_text_box.h"
 #include "common/twips_placement.h"
 #include "common/work_progress.h"
-#include "common/write_whole.h"
 #include "database/record_navigator.h"
 #include "template_file_import.h"
 #include "wired_map_entry.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
@@ -142,8 +142,8 @@ void MapTemplatePanel::showTemplate(int row) {
     current_ = row >= 0 && row < table_.size() ? row : -1;
     const TemplateRow shown = table_.row(current_);
     filling_ = true;
-    txtMapPresetName_->setText(shown.name);
-    text3_->setText(shown.description);
+    showStoredText(txtMapPresetName_, shown.name);
+    showStoredText(text3_, shown.description);
     txtMapDataPreset_->setText(shown.mapData);
     filling_ = false;
     data2_->setPosition(current_, table_.size());
@@ -207,12 +207,11 @@ void MapTemplatePanel::exportClicked() {
     const FileDialogAnswer answer = showSaveDialog(request);
     if (answer.outcome != FileDialogOutcome::Chosen)
         return;
-    // Written beside the target and renamed into place, so a failed export leaves the old file whole.
-    // Unbuffered, a refused write is seen with the system's reason where it happens.
-    QSaveFile file(answer.path);
+    // Written beside the target and renamed into place once on the disk, so a failed export leaves the
+    // old file whole.
+    StagedFile file(answer.path);
     const QByteArray bytes = TemplateFile::fileBytes(config_.headerText, QDateTime::currentDateTime(), *rows);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeWhole(file, bytes) ||
-        !file.commit())
+    if (!file.open() || !file.write(bytes) || !file.commit())
         trouble(QStringLiteral("The template file %1 could not be written: %2")
                     .arg(answer.path, file.errorString()));
 }

@@ -31,6 +31,16 @@ const QString& columnOf(MapTemplateTable::Field field) {
     return kMapColumn;
 }
 
+// Appends `row` to `model`, not yet written; false when the model refuses one of its fields (lastError()).
+bool appendTemplate(TableRowsModel& model, const TemplateRow& row) {
+    const int at = model.appendRow();
+    const QStringList values{row.name, row.description, row.mapData, row.kind};
+    bool accepted = true;
+    for (int column = 0; column < values.size(); ++column)
+        accepted = model.setData(model.index(at, column), values[column]) && accepted;
+    return model.submit() && accepted;
+}
+
 TemplateRow rowOf(const TableRowsModel& model, int row) {
     const auto text = [&](int column) { return model.data(model.index(row, column)).toString(); };
     return {text(0), text(1), text(2), text(3)};
@@ -88,15 +98,12 @@ std::optional<int> MapTemplateTable::add(const TemplateRow& row) {
         fail(all.lastError());
         return std::nullopt;
     }
-    const int at = all.appendRow();
-    const QStringList values{row.name, row.description, row.mapData, row.kind};
-    for (int column = 0; column < values.size(); ++column)
-        all.setData(all.index(at, column), values[column]);
-    if (!all.submitAll()) {
+    // A template is added whole or not at all.
+    if (!appendTemplate(all, row) || !all.submitAll()) {
         fail(all.lastError());
         return std::nullopt;
     }
-    const std::optional<qint64> rowId = all.rowIdOf(at);
+    const std::optional<qint64> rowId = all.rowIdOf(all.rowCount() - 1);
     load();
     if (!rowId)
         return std::nullopt;
@@ -114,10 +121,8 @@ bool MapTemplateTable::addAll(const QList<TemplateRow>& rows, int* lastShown) {
         return fail(all.lastError());
     const int first = all.rowCount();
     for (const TemplateRow& row : rows) {
-        const int at = all.appendRow();
-        const QStringList values{row.name, row.description, row.mapData, row.kind};
-        for (int column = 0; column < values.size(); ++column)
-            all.setData(all.index(at, column), values[column]);
+        if (!appendTemplate(all, row))
+            return fail(all.lastError());
     }
     // One transaction: a failure, or the program ending before the commit, adds nothing.
     if (!all.submitAll())

@@ -26,11 +26,12 @@ class MapTemplateTable {
     enum class Field { Name, Description, MapData };
     bool setField(int row, Field field, const QString& value);
     // Adds a template (of any kind) and returns its position among this kind's rows, or none when it
-    // is of another kind; nullopt with a lastError() when the write failed.
+    // is of another kind; nullopt with a lastError(), and nothing added, when the table refused one of
+    // its fields or the write failed.
     std::optional<int> add(const TemplateRow& row);
-    // Adds every row (of any kind) in one transaction: all of them, or none when the write fails
-    // (false, with a lastError()). `lastShown` gets the position among this kind's rows of the last
-    // row of this kind, -1 when none is.
+    // Adds every row (of any kind) in one transaction: all of them, or none when the table refuses a
+    // field or the write fails (false, with a lastError()). `lastShown` gets the position among this kind's
+    // rows of the last row of this kind, -1 when none is.
     bool addAll(const QList<TemplateRow>& rows, int* lastShown);
     bool remove(int row);
 

@@ -60,7 +60,7 @@ class UploadScope {
     TransferGuard guard_;
 };
 
-bool write(const InterfaceTarget& device, const WiredWrite& step) {
+bool write(const WiredDevice& device, const WiredWrite& step) {
     if (step.block.isEmpty()) {
         if (canWriteMemory(device, step.address, step.value, step.size))
             return true;
@@ -78,9 +78,10 @@ bool write(const InterfaceTarget& device, const WiredWrite& step) {
 
 }  // namespace
 
-UploadResult runUpload(const UploadPlan& plan, const InterfaceTarget& device, QWidget* caller) {
-    if (plan.refusal)
+UploadResult runUpload(const UploadPlan& plan, const std::optional<WiredDevice>& target, QWidget* caller) {
+    if (plan.refusal || !target)
         return UploadResult::Failed;
+    const WiredDevice device = *target;
     UploadScope scope(plan, caller);
     const UploadResult result = [&plan, &device, &scope] {
         bool wrote = false;

@@ -4,8 +4,10 @@
 // first failed write ending the upload with one "Error uploading.". The caller cannot cut the upload
 // silently (its close asks first), and an upload cut short or failed says that the device holds a
 // partial upload.
-#include "link/interface_address.h"
+#include "link/wired_device.h"
 #include "upload_plan.h"
+
+#include <optional>
 
 class QWidget;
 
@@ -13,8 +15,9 @@ namespace kestal {
 
 enum class UploadResult { Done, Cancelled, Failed };
 
-// Every write goes to `device`. `caller` (when given) is the window that started the upload: disabled
-// meanwhile, and guarded.
-UploadResult runUpload(const UploadPlan& plan, const InterfaceTarget& device, QWidget* caller = nullptr);
+// Every write goes to `device`; without one (a record that is no target) nothing is sent and the upload
+// fails. `caller` (when given) is the window that started the upload: disabled meanwhile, and guarded.
+UploadResult runUpload(const UploadPlan& plan, const std::optional<WiredDevice>& device,
+                       QWidget* caller = nullptr);
 
 }  // namespace kestal

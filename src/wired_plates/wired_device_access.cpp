@@ -20,14 +20,18 @@ constexpr char kBlank = ' ';
 
 }  // namespace
 
-QStringList targetLines(const QString& roomText, const QString& deviceText) {
+std::optional<WiredDevice> targetOf(const QString& roomText, const QString& deviceText) {
     // Each box is one whole number: "4abc" or "4.5" would target another device than the boxes show.
     const std::optional<qint64> room = wholeNumberTextIn(roomText, kMinWiredRoom, kMaxWiredRoom);
     const std::optional<qint64> device = wholeNumberTextIn(deviceText, 0, kMaxWiredDevice);
     if (!room || !device)
-        return {};
-    return {QStringLiteral("ro:%1,%2").arg(*room % 256).arg(*room / 256),
-            QStringLiteral("ch:%1").arg(*device)};
+        return std::nullopt;
+    return WiredDevice{int(*room), int(*device)};
+}
+
+QStringList targetLines(const QString& roomText, const QString& deviceText) {
+    const std::optional<WiredDevice> target = targetOf(roomText, deviceText);
+    return target ? target->interfaceTarget().lines() : QStringList();
 }
 
 DeviceCheck interpretVersionReply(const WiredDeviceProfile& profile, bool answered, const uint8_t* bytes,
@@ -81,11 +85,13 @@ QString printableName(const QByteArray& bytes) {
 }
 
 bool WiredDeviceAccess::target(const QString& roomText, const QString& deviceText) {
-    const QStringList lines = targetLines(roomText, deviceText);
-    device_ = InterfaceTarget(lines);
-    for (const QString& line : lines)
+    target_ = targetOf(roomText, deviceText);
+    if (!target_)
+        return false;
+    const InterfaceTarget address = target_->interfaceTarget();
+    for (const QString& line : address.lines())
         sendCommandLine(line);
-    return !lines.isEmpty();
+    return true;
 }
 
 bool WiredDeviceAccess::targetAndCheck(const QString& roomText, const QString& deviceText) {
@@ -98,7 +104,7 @@ bool WiredDeviceAccess::targetAndCheck(const QString& roomText, const QString& d
 
 const DeviceCheck& WiredDeviceAccess::check() {
     last_ = {};
-    const bool answered = canAreYouThere(device_);
+    const bool answered = canAreYouThere(target_);
     last_ = interpretVersionReply(profile_, answered, gDataReplyBytes, gDataReplyCount);
     return last_;
 }
@@ -116,12 +122,14 @@ void WiredDeviceAccess::ident(const QString& roomText, const QString& deviceText
     if (last_.versionCode < profile_.identFloor)
         showMessage(profile_.identFloorText, MessageButtons::Ok, MessageIcon::Information);
     // The box let other windows address the interface meanwhile.
-    addressInterfaceFor(device_);
+    if (target_)
+        addressInterfaceFor(target_->interfaceTarget());
     sendCommandLine(u"com 8");
 }
 
-std::optional<QByteArray> WiredDeviceAccess::read(int address, int count, bool showProgress) const {
-    if (!canReadMemory(device_, 0, address, count, false, showProgress))
+std::optional<QByteArray> WiredDeviceAccess::read(int address, int count, bool showProgress,
+                                                  int source) const {
+    if (!target_ || !canReadMemory(*target_, source, address, count, false, showProgress))
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(gWiredMemoryImage), count);
 }
@@ -136,7 +144,7 @@ std::optional<QByteArray> WiredDeviceAccess::readNameBytes() const {
 }
 
 bool WiredDeviceAccess::showMemoryDump(int source) const {
-    return canReadMemory(device_, source, 0, kDumpBytes, true, false);
+    return target_ && canReadMemory(*target_, source, 0, kDumpBytes, true, false);
 }
 
 }  // namespace kestal

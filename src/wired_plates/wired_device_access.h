@@ -2,7 +2,7 @@
 // Talking to one wired device of a type: targeting it ("ro:" and "ch:"), the are-you-there and version
 // check, the firmware floors, Ident, reading its map and name, and the memory dump. All traffic goes
 // through the link's wired-bus routines; nothing here knows of a window.
-#include "link/interface_address.h"
+#include "link/wired_reply_match.h"
 #include "wired_device_profile.h"
 
 #include <QByteArray>
@@ -24,10 +24,12 @@ inline constexpr int kDumpBytes = 1024;
 // A volt-free module's enabled inputs: a 16-bit mask, high byte first.
 inline constexpr int kInputEnableAddress = 7;
 
-// The command lines that make (room, device) the interface's target: "ro:<low>,<high>" and
-// "ch:<device>". Empty when the room is outside 1 to 1023, the device outside 0 to 255 or either box holds
-// anything but one whole number ("", "abc", "4abc", "4.5"): such a record is no target at all (a half
-// target would leave the previous device addressed).
+// The device a record's room and device boxes name. None when the room is outside 1 to 1023, the device
+// outside 0 to 255 or either box holds anything but one whole number ("", "abc", "4abc", "4.5"): such a
+// record is no target at all (a half target would leave the previous device addressed).
+std::optional<WiredDevice> targetOf(const QString& roomText, const QString& deviceText);
+// The command lines that make that device the interface's target: "ro:<low>,<high>" and "ch:<device>";
+// empty when the record is no target.
 QStringList targetLines(const QString& roomText, const QString& deviceText);
 
 // The outcome of an are-you-there check.
@@ -53,16 +55,20 @@ QString printableName(const QByteArray& bytes);
 
 class WiredDeviceAccess {
   public:
-    explicit WiredDeviceAccess(const WiredDeviceProfile& profile) : profile_(profile) {}
+    // `addressed`: the device the caller has made the interface's target itself, if any.
+    explicit WiredDeviceAccess(const WiredDeviceProfile& profile,
+                               std::optional<WiredDevice> addressed = std::nullopt)
+        : profile_(profile), target_(addressed) {}
 
     const WiredDeviceProfile& profile() const { return profile_; }
 
     // Sends the target lines of a record; false (nothing sent) when it is no target. The record becomes
     // the device every read, write and check of this access is for: each names it, so it reaches this
-    // device whatever another window addressed since.
+    // device whatever another window addressed since, and takes only that device's answers.
     bool target(const QString& roomText, const QString& deviceText);
-    // The device of the record targeted last; no target before any, or after a record that is none.
-    const InterfaceTarget& device() const { return device_; }
+    // The device of the record targeted last (or the one the caller addressed); none before any, or after
+    // a record that is no target.
+    const std::optional<WiredDevice>& device() const { return target_; }
     // Targets the record and, when it is a target, runs the check. Without a target the last check is
     // reset (offline, no status). Returns whether the device is online.
     bool targetAndCheck(const QString& roomText, const QString& deviceText);
@@ -76,8 +82,9 @@ class WiredDeviceAccess {
     // Targets and checks the record, warns below the Ident floor, and sends "com 8" in any case.
     void ident(const QString& roomText, const QString& deviceText);
 
-    // Reads `count` bytes of configuration memory; none when the read failed.
-    std::optional<QByteArray> read(int address, int count, bool showProgress) const;
+    // Reads `count` bytes of the target's memory `source` (configuration memory unless given); none when
+    // the read failed, or without a target (nothing is sent then).
+    std::optional<QByteArray> read(int address, int count, bool showProgress, int source = 0) const;
     // The map as stored (mapHexLength digits), read with the progress dialog; none when the read failed.
     std::optional<QString> readMapHex() const;
     // The 16-byte name; none when the read failed.
@@ -87,7 +94,7 @@ class WiredDeviceAccess {
 
   private:
     const WiredDeviceProfile& profile_;
-    InterfaceTarget device_;
+    std::optional<WiredDevice> target_;
     DeviceCheck last_;
 };
 

@@ -7,6 +7,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/unsaved_changes.h"
@@ -269,7 +270,7 @@ void WiredSetupWindow::bindBox(QLineEdit* box, const QString& column) {
     });
     if (current_ >= 0) {
         filling_ = true;
-        box->setText(table_.text(current_, column));
+        showStoredText(box, table_.text(current_, column));
         filling_ = false;
     }
 }
@@ -338,11 +339,11 @@ void WiredSetupWindow::showRecord(int row) {
     txtUid_->setText(table_.text(row, kUidField));
     txtRoom_->setText(table_.text(row, kRoomField));
     txtDevice_->setText(table_.text(row, kDeviceField));
-    txtName_->setText(table_.text(row, profile_.nameField));
+    showStoredText(txtName_, table_.text(row, profile_.nameField));
     txtOptions_->setText(profile_.hasOptions ? table_.text(row, kOptionsField) : QString());
     txtMapData_->setText(profile_.mapField.isEmpty() ? QString() : table_.text(row, profile_.mapField));
     for (const auto& [box, column] : std::as_const(boundBoxes_))
-        box->setText(table_.text(row, column));
+        showStoredText(box, table_.text(row, column));
     filling_ = false;
     showSettings(row);
 }

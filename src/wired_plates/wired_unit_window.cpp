@@ -4,6 +4,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/project_database.h"
+#include "common/stored_text_box.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
@@ -188,7 +189,7 @@ void WiredUnitWindow::showRecord(int row) {
     showingRecord_ = true;
     txtUid_->setText(table_.text(row, kUidField));
     txtRoom_->setText(table_.text(row, kRoomField));
-    txtName_->setText(table_.text(row, profile_.nameField));
+    showStoredText(txtName_, table_.text(row, profile_.nameField));
     txtDevice_->setText(table_.text(row, kDeviceField));
     showOwnFields(row);
     showingRecord_ = false;

@@ -3,6 +3,7 @@
 // their messages, a Cancel, a refused write and a bridge type that refuses the read-backs.
 #include "bridge_events_window.h"
 #include "bridge_window_fixture.h"
+#include "common/transfer_activity.h"
 #include "common/twips.h"
 #include "common/window_registry.h"
 #include "link/uploading_dialog.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 namespace kestal::test {
 namespace {
@@ -469,6 +471,52 @@ TEST_F(BridgeEventsWindowTest, TheBridgeTypeDecidesTheWarningAndTheReadBacks) {
     window = openFromMenu();
     EXPECT_EQ(text(window, "lblInfo"), "Warning: The connected bridge does not support Events!");
     EXPECT_EQ(clippedTexts(window), QStringList());
+}
+
+// The console's commands that write the bridge's own records, entered while the events go out: each is
+// turned away as a click is, its line stays in the input line with no failure shown, the record is not
+// written, and the events go out whole.
+TEST_F(BridgeEventsWindowTest, ConsoleRecordCommandsEnteredDuringTheUploadAreTurnedAwayWithoutAFailure) {
+    connectBridge();
+    const QString image = imageWith(1, kExampleSlot);
+    storeImage(image);
+    BridgeEventsWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    enterConsoleCommand(QStringLiteral("CLEAR"));
+    QWidget* console = WindowRegistry::byName(QStringLiteral("Diagnostic"));
+    ASSERT_NE(console, nullptr);
+    auto* input = control<QLineEdit>(console, QStringLiteral("Text2"));
+    QObject context;
+    QString typed;
+    bool entered = false;
+    int writes = 0;
+    // Typed once the bridge has taken the third block's write command.
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line.startsWith(QStringLiteral("BWRI")) && ++writes == 3)
+            QTimer::singleShot(0, &context, [&] {
+                entered = TransferActivity::isRunning();
+                enterConsoleCommand(typed);
+            });
+        return std::nullopt;
+    });
+    for (const QString& command : {QStringLiteral("CLOCKADJUST 5"), QStringLiteral("ERASEBACKUP")}) {
+        typed = command;
+        entered = false;
+        writes = 0;
+        putBridgeBytes(3, 0, QByteArray::fromHex("1234"));
+        putBridgeBytes(0, 30720, QByteArray::fromHex("77"));
+        memory.clearBlockLog();
+        env.messages.clear();
+        click(window, QStringLiteral("cmdUpload"));
+        EXPECT_TRUE(entered) << typed.toStdString();
+        EXPECT_EQ(input->text(), typed);
+        EXPECT_EQ(env.messages.texts(), QStringList{kTransferInProgressNotice}) << typed.toStdString();
+        EXPECT_EQ(bridgeBytes(3, 0, 2), QByteArray::fromHex("1234")) << typed.toStdString();
+        EXPECT_EQ(bridgeBytes(0, 30720, 1), QByteArray::fromHex("77")) << typed.toStdString();
+        EXPECT_EQ(memory.blocksWritten(1).size(), 16) << typed.toStdString();
+        EXPECT_EQ(bridgeBytes(1, 4, 1024), QByteArray::fromHex(image.toLatin1())) << typed.toStdString();
+        EXPECT_EQ(clippedTexts(console), QStringList());
+    }
 }
 
 }  // namespace

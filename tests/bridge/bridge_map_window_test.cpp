@@ -5,6 +5,7 @@
 #include "bridge_window_fixture.h"
 #include "common/audio_player_finder.h"
 #include "common/program_state.h"
+#include "common/wait.h"
 #include "common/window_registry.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
@@ -478,6 +479,76 @@ TEST_F(BridgeMapWindowTest, AnUploadAfterTheBridgeCameBackRunsWhole) {
     EXPECT_EQ(bridgeBytes(1, 20, 1280), QByteArray::fromHex(image.toLatin1()));
     EXPECT_EQ(endpoint.connectionsAccepted(), 2);
 }
+
+// How an Upload is given up while the bridge takes no data: its time runs out, or the user cancels it
+// a second into the stall; and where the stall begins: after the third block's offset (its write command
+// is not read), or after its write command (the bridge waits for a data line it never reads).
+struct StallCase {
+    const char* name;
+    const char* stallsAfter;
+    qint64 cancelAfterMs;  // negative: nobody cancels
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BridgeMapStallTest : public BridgeMapWindowTest, public ::testing::WithParamInterface<StallCase> {};
+
+// The connection stops taking data in the middle of the third block. Once the Upload has said it was
+// aborted nothing of it reaches the bridge, also when the bridge reads again; the next Upload then goes
+// through whole.
+TEST_P(BridgeMapStallTest, NothingOfAnUploadGivenUpReachesTheBridgeLaterAndTheNextGoesWhole) {
+    const StallCase& c = GetParam();
+    connectBridge();
+    QString image;
+    for (int i = 0; i < 1280; ++i)
+        image += QStringLiteral("%1").arg(i * 7 % 256, 2, 16, QLatin1Char('0')).toUpper();
+    storeImage(image);
+    BridgeMapWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    QObject context;
+    int seen = 0;
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (!line.startsWith(QLatin1String(c.stallsAfter)) || ++seen != 3)
+            return std::nullopt;
+        endpoint.setStalled(true);
+        if (c.cancelAfterMs >= 0)
+            clock().callAt(clock().nowMs() + c.cancelAfterMs, &context, [] {
+                if (auto* dialog = WindowRegistry::loaded<UploadingDialog>())
+                    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CancelButton")),
+                                      Qt::LeftButton);
+            });
+        return std::nullopt;
+    });
+    onlyDeadlinesRemain();
+    QTest::mouseClick(control<QPushButton>(window, QStringLiteral("cmdUpload")), Qt::LeftButton);
+    ASSERT_FALSE(env.messages.texts().isEmpty());
+    EXPECT_EQ(env.messages.texts().last(), "Upload aborted");
+    const qsizetype linesAtMessage = sim.receivedLines().size();
+
+    // The path clears.
+    repliesExpected();
+    endpoint.setStalled(false);
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(sim.receivedLines().mid(linesAtMessage), QStringList());
+    EXPECT_EQ(memory.blocksWritten(1).size(), 2);
+
+    memory.clearBlockLog();
+    env.messages.clear();
+    QTest::mouseClick(control<QPushButton>(window, QStringLiteral("cmdUpload")), Qt::LeftButton);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(memory.blocksWritten(1).size(), 20);
+    EXPECT_EQ(bridgeBytes(1, 20, 1280), QByteArray::fromHex(image.toLatin1()));
+}
+
+INSTANTIATE_TEST_SUITE_P(GivenUp, BridgeMapStallTest,
+                         ::testing::Values(StallCase{"TimeRunsOut", "add ", -1},
+                                           StallCase{"Cancelled", "add ", 1000},
+                                           StallCase{"TimeRunsOutAfterTheWriteCommand", "BWRI", -1}),
+                         [](const ::testing::TestParamInfo<StallCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kestal::test

@@ -17,10 +17,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace kestal::test {
 namespace {
@@ -190,6 +192,37 @@ TEST_F(BridgeWindowTest, UploadWritesNamesLevelsAndTheChangeCounter) {
     // A second upload advances the counter again.
     click(window, QStringLiteral("cmdUpload"));
     EXPECT_EQ(bridgeBytes(1, 0, 2), QByteArray::fromHex("5A01"));
+}
+
+// A room renamed and a channel named in the room editor, typed and not yet left, then the bridge window
+// clicked and its Upload: the names go as the editor shows them, and Get Room Data counts them.
+TEST_F(BridgeWindowTest, UploadSendsTheNamesTheRoomEditorShowsNotYetLeft) {
+    connectBridge();
+    sql(QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName) VALUES (1, 'Default Room');"));
+    BridgeWindow* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    rooms::ChannelWindow* editor = rooms::showChannelWindow();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    // Each box clicked, its text selected and typed over.
+    for (const auto& [box, typed] : {std::pair{"Text4", "Lobby"}, std::pair{"Text1_1", "Chandelier"}}) {
+        auto* edit = control<QLineEdit>(editor, QString::fromLatin1(box));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(control<QPushButton>(window, QStringLiteral("cmdUpload")), Qt::LeftButton);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(text(window, "Label8_0"), "Rooms =  1");
+    EXPECT_EQ(text(window, "Label8_1"), "Channels =  1");
+    EXPECT_EQ(bridgeBytes(0, 64, 64).left(8), nameImage({nameRecord(0x80, 1, "Lobby")}).left(8));
+    EXPECT_EQ(bridgeBytes(0, 128, 64).left(16),
+              nameImage({numberedRecord(0x80, 1, 1, "Chandelier")}).left(16));
+    EXPECT_EQ(rows(QStringLiteral("SELECT RoomName, Channel1Description FROM Rooms")),
+              QStringList{QStringLiteral("Lobby|Chandelier")});
+    EXPECT_EQ(clippedTexts(editor), QStringList());
 }
 
 TEST_F(BridgeWindowTest, RoomsWithoutANumberAreLeftOutAndNotReadBackAsRoomZero) {

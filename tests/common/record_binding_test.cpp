@@ -114,3 +114,31 @@ TEST_F(RecordBindingTest, AMissingFileIsNotCreated) {
     EXPECT_FALSE(config.load(missing));
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
+
+// Fields given the values they hold (also an empty one given nothing) are not written, so a project
+// the engine will not write refuses none of them and keeps its bytes. A field that changes is still
+// written, and refused there.
+TEST_F(RecordBindingTest, AFieldGivenTheValueItHoldsIsNotWritten) {
+    run("UPDATE Config SET config3 = NULL");
+    RecordBinding config(QStringLiteral("Config"), {"commport", "config3", "config4"});
+    ASSERT_TRUE(config.load(path_));
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    // A write version above 2 in the header: the engine opens the file read-only, whoever runs the test.
+    constexpr qint64 kWriteVersionOffset = 18;
+    ASSERT_TRUE(file.seek(kWriteVersionOffset));
+    ASSERT_EQ(file.write(QByteArray(1, char(3))), 1);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    EXPECT_TRUE(config.setValue("commport", qint64{3})) << config.lastError().toStdString();
+    EXPECT_TRUE(config.setValue("config3", QVariant()));
+    EXPECT_TRUE(config.setValues({{"commport", 3}, {"config4", QStringLiteral("192.168.1.20")}}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before);
+    file.close();
+    EXPECT_FALSE(config.setValue("commport", 4));
+    EXPECT_EQ(config.lastError(), readOnlyProjectText(path_));
+    EXPECT_EQ(stored("SELECT commport FROM Config").toInt(), 3);
+}

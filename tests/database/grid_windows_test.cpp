@@ -264,6 +264,39 @@ TEST_F(EventsWindowTest, AFailedWriteShowsTheEnginesMessage) {
               (QStringList{"Morning", "Other channel", "Evening"}));
 }
 
+// A field longer than a box's usual cap of 32,767 characters is shown whole in both grid windows, and
+// moving through the records and Update leave the project as it was.
+TEST_F(GridWindowTest, AFieldLongerThanItsBoxIsShownWholeAndLeftAsStored) {
+    const QString text = QString(40000, QLatin1Char('n')) + QStringLiteral("end");
+    runSqliteScript(gDatabasePath, QStringLiteral("DELETE FROM Profiles; DELETE FROM Events;"
+                                                  "INSERT INTO Profiles VALUES ('%1', 'a'), ('Hall', 'b');"
+                                                  "INSERT INTO Events (Channel, Comment) VALUES (2, '%1'), "
+                                                  "(3, 'Evening');")
+                                       .arg(text));
+    const QString before = sqliteDump(gDatabasePath);
+
+    auto* profiles = WindowRegistry::instance<ProfilesGridWindow>();
+    profiles->show();
+    auto* grid = child<QTableView>(profiles, QStringLiteral("DBGrid1"));
+    EXPECT_EQ(child<QLineEdit>(profiles, QStringLiteral("txtFields"))->text(), text);
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    click(profiles, "cmdUpdate");
+    WindowRegistry::unload(profiles);
+
+    auto* events = WindowRegistry::instance<EventsGridWindow>();
+    events->show();
+    EXPECT_EQ(child<QLineEdit>(events, QStringLiteral("txtFields_1"))->text(), text);
+    QTest::mouseClick(
+        child<QWidget>(child<QWidget>(events, QStringLiteral("datPrimaryRS")), QStringLiteral("Next")),
+        Qt::LeftButton);
+    click(events, "cmdUpdate");
+    WindowRegistry::unload(events);
+
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(sqliteDump(gDatabasePath) == before);
+}
+
 // The rows in the order of one of the model's own columns.
 
 TEST_F(GridWindowTest, RowsComeInTheOrderOfAColumnOfTheirOwnList) {

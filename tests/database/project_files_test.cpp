@@ -52,6 +52,16 @@ QStringList clippedInLoadData() {
     return window ? test::clippedTexts(window) : QStringList{QStringLiteral("LoadData: not loaded")};
 }
 
+const char kTwoRooms[] =
+    "DELETE FROM Rooms; INSERT INTO Rooms (RoomNumber, RoomName) VALUES (4, 'Lounge'), (5, 'Hall');";
+// Two rooms and an index on their numbers, then read as one on their names: it no longer matches its
+// table, which only the full check of the engine sees.
+const char kMismatchedRoomsIndex[] =
+    "DELETE FROM Rooms; INSERT INTO Rooms (RoomNumber, RoomName) VALUES (4, 'Lounge'), (5, 'Hall');"
+    "CREATE INDEX rooms_by_number ON Rooms (RoomNumber); PRAGMA writable_schema = ON;"
+    "UPDATE sqlite_master SET sql = 'CREATE INDEX rooms_by_number ON Rooms (RoomName)'"
+    " WHERE name = 'rooms_by_number';";
+
 class ProjectFilesTest : public ::testing::Test {
   protected:
     static constexpr int kPortInUse = 5;
@@ -325,6 +335,118 @@ TEST_F(ProjectFilesTest, AProjectWhoseUpgradeTheEngineRefusesIsRefusedNamingIt) 
     EXPECT_TRUE(reloads.isEmpty());
 }
 
+// The tables the windows and the schema check find rows in by their row id, and whose number and text
+// columns they tell apart by their declared types, refused when they are of another shape than the
+// program's: the file named, the offending table too, and not a byte of it changed.
+TEST_F(ProjectFilesTest, AProjectTableOfAnotherShapeThanTheProgramsIsRefusedNamingFileAndTable) {
+    // Rooms made anew with the columns of the oldest project; `roomName` is its name column's type, `key`
+    // a key of the table, `options` what follows its columns.
+    const auto rooms = [](const char* roomName, const char* key = "", const char* options = "") {
+        return QStringLiteral(
+                   "DROP TABLE Rooms; CREATE TABLE Rooms (RoomNumber INTEGER, RoomName %1, PowerUp "
+                   "VARCHAR(16), comment VARCHAR(64), Options VARCHAR(255), dimvals1 VARCHAR(16), "
+                   "Channel1Description VARCHAR(50)%2)%3;")
+                   .arg(QLatin1String(roomName), QLatin1String(key), QLatin1String(options)) +
+               QString::fromLatin1(kTwoRooms);
+    };
+    const QString twoRooms = QString::fromLatin1(kTwoRooms);
+    const QString table = QStringLiteral("Data File Error: the project's table '%1' ");
+    struct Case {
+        const char* name;
+        QString script;  // run on a copy of the factory project
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"rowid column",
+         twoRooms + QStringLiteral("ALTER TABLE Rooms ADD COLUMN rowid INTEGER; UPDATE Rooms SET rowid = 4;"),
+         table.arg(QStringLiteral("Rooms")) +
+             QStringLiteral(
+                 "has a column named 'rowid', the name of the row id the program finds its rows by")},
+        {"_rowid_ column of another case",
+         QStringLiteral("ALTER TABLE Profiles ADD COLUMN \"_ROWID_\" VARCHAR(8);"),
+         table.arg(QStringLiteral("Profiles")) +
+             QStringLiteral("has a column named '_ROWID_', the name of the "
+                            "row id the program finds its rows by")},
+        {"oid column of a table the check makes",
+         QStringLiteral("ALTER TABLE InfraRed ADD COLUMN oid INTEGER;"),
+         table.arg(QStringLiteral("InfraRed")) +
+             QStringLiteral(
+                 "has a column named 'oid', the name of the row id the program finds its rows by")},
+        {"generated rowid column",
+         QStringLiteral("ALTER TABLE KVHH_Audio ADD COLUMN RowId AS (ZoneStatus) VIRTUAL;"),
+         table.arg(QStringLiteral("KVHH_Audio")) +
+             QStringLiteral(
+                 "has a column named 'rowid', the name of the row id the program finds its rows by")},
+        {"Rooms WITHOUT ROWID", rooms("VARCHAR(50)", ", PRIMARY KEY (RoomNumber)", " WITHOUT ROWID"),
+         table.arg(QStringLiteral("Rooms")) +
+             QStringLiteral("was made WITHOUT ROWID: the program finds its rows by their row id")},
+        {"Groups WITHOUT ROWID",
+         QStringLiteral("DROP TABLE Groups; CREATE TABLE Groups (groupNumber INTEGER PRIMARY KEY, groupFlags "
+                        "INTEGER) WITHOUT ROWID;"),
+         table.arg(QStringLiteral("Groups")) +
+             QStringLiteral("was made WITHOUT ROWID: the program finds its rows by their row id")},
+        {"INTEGER room names", rooms("INTEGER"),
+         table.arg(QStringLiteral("Rooms")) +
+             QStringLiteral("declares column 'RoomName' as INTEGER, where the program keeps VARCHAR(50)")},
+        {"room names of no type", rooms(""),
+         table.arg(QStringLiteral("Rooms")) +
+             QStringLiteral("declares column 'RoomName' as no type, where the program keeps VARCHAR(50)")},
+        {"group numbers as text",
+         QStringLiteral(
+             "DROP TABLE Groups; CREATE TABLE Groups (groupNumber VARCHAR(16), groupFlags INTEGER);"),
+         table.arg(QStringLiteral("Groups")) +
+             QStringLiteral("declares column 'groupNumber' as VARCHAR(16), where the program keeps INTEGER")},
+        {"mismatched index", QString::fromLatin1(kMismatchedRoomsIndex),
+         QStringLiteral("Data File Error: database disk image is malformed: row 1 missing from index "
+                        "rooms_by_number")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chosen = file(QString::fromLatin1(c.name) + QStringLiteral(".kvd"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), chosen));
+        QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        runSqliteScript(chosen, c.script);
+        const QByteArray chosenBefore = fileBytes(chosen);
+        const QByteArray projectBefore = fileBytes(gDatabasePath);
+        env.messages.clear();
+        dialogs.choose(chosen);
+
+        runLoadData();
+
+        EXPECT_EQ(env.messages.texts(),
+                  QStringList{c.message + QStringLiteral("\r\nData file: '%1'").arg(chosen)});
+        EXPECT_EQ(env.messages.shown().value(0).title, "Data file error.");
+        EXPECT_EQ(env.messages.shown().value(0).icon, MessageIcon::Critical);
+        EXPECT_EQ(fileBytes(chosen), chosenBefore);
+        EXPECT_EQ(fileBytes(gDatabasePath), projectBefore);
+        EXPECT_EQ(gDatabasePath, file(QStringLiteral("Data/lights.mdb")));
+        EXPECT_TRUE(reloads.isEmpty());
+    }
+}
+
+// What the shape check lets through: a sound index of the user's on a table of the program's (the full
+// check compares it and finds it sound), a table of the user's own of any shape, and a yes/no column
+// declared as a whole number. (The older release's project, with its index, opens as before above.)
+TEST_F(ProjectFilesTest, ASoundIndexATableOfTheUsersOwnAndAWholeNumberYesNoColumnOpen) {
+    const QString project = file(QStringLiteral("indexed.kvd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), project));
+    QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    runSqliteScript(
+        project,
+        QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName) VALUES (5, 'Hall');"
+                       "CREATE INDEX rooms_by_name ON Rooms (RoomName);"
+                       "CREATE TABLE notes (rowid TEXT, oid TEXT, PRIMARY KEY (rowid)) WITHOUT ROWID;"
+                       "DROP TABLE MapData; CREATE TABLE MapData (\"Index\" INTEGER, Active INTEGER);"));
+    dialogs.choose(project);
+
+    runLoadData();
+
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(reloads.size(), 1);
+    EXPECT_EQ(gDatabasePath, project);
+    EXPECT_EQ(stored(project, "SELECT RoomName FROM Rooms ORDER BY RoomName"), "Default Room,Hall");
+}
+
 // A current project the user may not change opens, and is said to be read-only once, naming it.
 TEST_F(ProjectFilesTest, ACurrentProjectThatCannotBeChangedOpensAndIsSaidToBeReadOnly) {
     const QString current = file(QStringLiteral("current.kvd"));
@@ -553,6 +675,31 @@ TEST_F(SaveDataTest, AProjectTheEngineCannotReadIsReportedWithItsMessage) {
         QStringList{QStringLiteral("Problem copying databases:\rfile is not a database\rData file: '%1'")
                         .arg(target)});
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// An open project found damaged when it is saved (its index no longer matches its table) is not copied
+// on: Save and Edit says why and keeps the file there and the project open.
+TEST_F(SaveDataTest, AProjectWhoseIndexNoLongerMatchesItsTableIsNotCopied) {
+    runSqliteScript(gDatabasePath, QString::fromLatin1(kMismatchedRoomsIndex));
+    const QString open = gDatabasePath;
+    const QByteArray openBefore = fileBytes(open);
+    const QString target = file(QStringLiteral("copy.kvd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), target));
+    const QByteArray targetBefore = fileBytes(target);
+    const QStringList filesBefore = QDir(env.programFolder.path()).entryList(QDir::Files | QDir::Hidden);
+    dialogs.choose(target);
+
+    QTest::mouseClick(button(1), Qt::LeftButton);
+
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{QStringLiteral("Problem copying databases:\rdatabase disk image is malformed: row 1 "
+                                   "missing from index rooms_by_number\rData file: '%1'")
+                        .arg(target)});
+    EXPECT_EQ(fileBytes(target), targetBefore);
+    EXPECT_EQ(QDir(env.programFolder.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    EXPECT_EQ(fileBytes(open), openBefore);
+    EXPECT_EQ(gDatabasePath, open);
 }
 
 TEST_F(SaveDataTest, SavingOntoTheOpenProjectLeavesItWhole) {

@@ -25,6 +25,9 @@ namespace {
 
 const QString kCancelQuestion = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
 
+// The wired exchanges' device. The interface was given no address yet, so none goes out ahead.
+const WiredDevice kWired{0, 0};
+
 bool isBlockData(const QString& line) {
     return line.size() == 128;
 }
@@ -107,32 +110,31 @@ TEST_P(TransferCancelTest, EndsAtOnceAndStartsNothingUntilTheTransferEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryExchange, TransferCancelTest,
-    ::testing::Values(
-        ExchangeCase{"ModuleByte", writeModuleByte,
-                     [](const QString& line) { return line.startsWith("add:"); }, 3000, 0},
-        ExchangeCase{"LineAndPrompt", sendLine, [](const QString&) { return true; }, 3000, 0},
-        ExchangeCase{"BlockWriteEcho", [] { return putBlock(5, 0, 64); }, isBlockData, 1000, 0},
-        // The device that took the write command waits for its data line.
-        ExchangeCase{"BlockWriteCommand", [] { return putBlock(5, 0, 64); },
-                     [](const QString& line) { return line.startsWith("BWRI"); }, 1000, 1},
-        ExchangeCase{"BlockPageSelect", [] { return putBlock(5, 0, 64); },
-                     [](const QString& line) { return line.startsWith("eadd"); }, 1000, 0},
-        ExchangeCase{"BlockRead", [] { return getBlock64(5, 0, 64); },
-                     [](const QString& line) { return line.startsWith("bre"); }, 1000, 0},
-        ExchangeCase{"PageRead", [] { return getWholePage(2); },
-                     [](const QString& line) { return line.startsWith("bre"); }, 1000, 0},
-        // The interface that asked "Data?" takes the next line as the message.
-        ExchangeCase{"WiredWriteDataPrompt", [] { return canWriteMemory(InterfaceTarget(), 1, 300, 2); },
-                     [](const QString& line) { return line == "tcan"; }, 1000, 1},
-        ExchangeCase{"WiredUploadAcknowledge", [] { return canUploadBlock(InterfaceTarget(), 0, 20); },
-                     [](const QString& line) { return line.startsWith("22"); }, 3000, 0},
-        ExchangeCase{"WiredUploadDataPrompt", [] { return canUploadBlock(InterfaceTarget(), 0, 20); },
-                     [](const QString& line) { return line == "tcan"; }, 3000, 1},
-        ExchangeCase{"WiredReadDataReply",
-                     [] { return canReadMemory(InterfaceTarget(), 0, 0, 20, false, false); },
-                     [](const QString& line) { return line.startsWith("24"); }, 5000, 0},
-        ExchangeCase{"WiredRawDataPrompt", [] { return canSendRaw(1); },
-                     [](const QString& line) { return line == "tcan"; }, 1000, 1}),
+    ::testing::Values(ExchangeCase{"ModuleByte", writeModuleByte,
+                                   [](const QString& line) { return line.startsWith("add:"); }, 3000, 0},
+                      ExchangeCase{"LineAndPrompt", sendLine, [](const QString&) { return true; }, 3000, 0},
+                      ExchangeCase{"BlockWriteEcho", [] { return putBlock(5, 0, 64); }, isBlockData, 1000, 0},
+                      // The device that took the write command waits for its data line.
+                      ExchangeCase{"BlockWriteCommand", [] { return putBlock(5, 0, 64); },
+                                   [](const QString& line) { return line.startsWith("BWRI"); }, 1000, 1},
+                      ExchangeCase{"BlockPageSelect", [] { return putBlock(5, 0, 64); },
+                                   [](const QString& line) { return line.startsWith("eadd"); }, 1000, 0},
+                      ExchangeCase{"BlockRead", [] { return getBlock64(5, 0, 64); },
+                                   [](const QString& line) { return line.startsWith("bre"); }, 1000, 0},
+                      ExchangeCase{"PageRead", [] { return getWholePage(2); },
+                                   [](const QString& line) { return line.startsWith("bre"); }, 1000, 0},
+                      // The interface that asked "Data?" takes the next line as the message.
+                      ExchangeCase{"WiredWriteDataPrompt", [] { return canWriteMemory(kWired, 1, 300, 2); },
+                                   [](const QString& line) { return line == "tcan"; }, 1000, 1},
+                      ExchangeCase{"WiredUploadAcknowledge", [] { return canUploadBlock(kWired, 0, 20); },
+                                   [](const QString& line) { return line.startsWith("22"); }, 3000, 0},
+                      ExchangeCase{"WiredUploadDataPrompt", [] { return canUploadBlock(kWired, 0, 20); },
+                                   [](const QString& line) { return line == "tcan"; }, 3000, 1},
+                      ExchangeCase{"WiredReadDataReply",
+                                   [] { return canReadMemory(kWired, 0, 0, 20, false, false); },
+                                   [](const QString& line) { return line.startsWith("24"); }, 5000, 0},
+                      ExchangeCase{"WiredRawDataPrompt", [] { return canSendRaw(1); },
+                                   [](const QString& line) { return line == "tcan"; }, 1000, 1}),
     [](const ::testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
 
 // The progress dialog's Cancel asks first: No lets the wait go on, Yes ends it at once.

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kRoom = 12;
 constexpr int kDevice = 3;
+const WiredDevice kAsked{kRoom, kDevice};
 
 QByteArray pattern(int seed, int count) {
     QByteArray bytes(count, '\0');
@@ -88,8 +89,8 @@ class WiredBusTest : public test::SimInProcess {
 };
 
 TEST_F(WiredBusTest, WriteMemorySendsOneOrTwoValueBytes) {
-    EXPECT_TRUE(canWriteMemory(InterfaceTarget(), 1, 300, 2));
-    EXPECT_TRUE(canWriteMemory(InterfaceTarget(), 1, 300, 1));
+    EXPECT_TRUE(canWriteMemory(kAsked, 1, 300, 2));
+    EXPECT_TRUE(canWriteMemory(kAsked, 1, 300, 1));
     EXPECT_EQ(sim.receivedLines(), (QStringList{"tcan", "2201002C01", "tcan", "2201002C"}));
     EXPECT_EQ(bus.memory(kRoom, kDevice, 0, 1, 2), QByteArray::fromHex("2C01"));
 }
@@ -97,16 +98,31 @@ TEST_F(WiredBusTest, WriteMemorySendsOneOrTwoValueBytes) {
 TEST_F(WiredBusTest, WriteMemoryEndsAtItsDeadlineWhenNothingAnswers) {
     sim.setFault(sim::Fault::Silence);
     const qint64 start = env.clock.nowMs();
-    EXPECT_FALSE(canWriteMemory(InterfaceTarget(), 7, 1, 1));
+    EXPECT_FALSE(canWriteMemory(kAsked, 7, 1, 1));
     EXPECT_EQ(elapsedSince(start), kWriteDataPromptTimeoutMs + kAcknowledgeTimeoutMs);
     EXPECT_EQ(sim.receivedLines(), (QStringList{"tcan", "22070001"}));
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+// On a busy bus another device's packet follows the interface's "OK" in the same read: the write and
+// the upload still take that "OK" for the answer to their message.
+TEST_F(WiredBusTest, AnOkFollowedByAnotherDevicesPacketAcknowledgesTheWrite) {
+    bus.followEveryOkWith(kRoom << 8 | 9, QByteArray::fromHex("0105"));
+    const QByteArray data = pattern(4, 12);
+    std::copy(data.begin(), data.end(), gWiredMemoryImage);
+    const qint64 start = env.clock.nowMs();
+    EXPECT_TRUE(canWriteMemory(kAsked, 1, 300, 2));
+    EXPECT_TRUE(canUploadBlock(kAsked, 16, 12));
+    EXPECT_EQ(elapsedSince(start), 0);
+    EXPECT_EQ(requestLines().size(), 4) << "one message each, no second attempt";
+    EXPECT_EQ(bus.memory(kRoom, kDevice, 0, 16, 12), data);
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 
 TEST_F(WiredBusTest, UploadSendsFiveBytesPerMessageFromTheImage) {
     const QByteArray data = pattern(1, 16);
     std::copy(data.begin(), data.end(), gWiredMemoryImage);
-    EXPECT_TRUE(canUploadBlock(InterfaceTarget(), 1008, 16));
+    EXPECT_TRUE(canUploadBlock(kAsked, 1008, 16));
     EXPECT_EQ(requestLines(), (QStringList{"22F003" + data.mid(0, 5).toHex().toUpper(),
                                            "22F503" + data.mid(5, 5).toHex().toUpper(),
                                            "22FA03" + data.mid(10, 5).toHex().toUpper(),
@@ -120,7 +136,7 @@ TEST_F(WiredBusTest, UploadRetriesAMessageUpToFiveAttempts) {
     std::copy(data.begin(), data.end(), gWiredMemoryImage);
     const QString first = QStringLiteral("22") + "0000" + data.left(5).toHex().toUpper();
     sim.setFault(sim::Fault::Silence, 0, 4, first);
-    EXPECT_TRUE(canUploadBlock(InterfaceTarget(), 0, 8));
+    EXPECT_TRUE(canUploadBlock(kAsked, 0, 8));
     EXPECT_EQ(requestLines().count(first), 5);
     EXPECT_TRUE(env.messages.shown().isEmpty());
     EXPECT_EQ(bus.memory(kRoom, kDevice, 0, 0, 8), data);
@@ -128,7 +144,7 @@ TEST_F(WiredBusTest, UploadRetriesAMessageUpToFiveAttempts) {
     sim.clearReceived();
     sim.setFault(sim::Fault::Silence, 0, 5, first);
     const qint64 start = env.clock.nowMs();
-    EXPECT_FALSE(canUploadBlock(InterfaceTarget(), 0, 8));
+    EXPECT_FALSE(canUploadBlock(kAsked, 0, 8));
     EXPECT_EQ(elapsedSince(start), kWiredUploadAttempts * kAcknowledgeTimeoutMs);
     EXPECT_EQ(requestLines(), QStringList(5, first)) << "nothing after the failed message";
     expectOnlyMessage(QStringLiteral("Error uploading."));
@@ -137,7 +153,7 @@ TEST_F(WiredBusTest, UploadRetriesAMessageUpToFiveAttempts) {
 TEST_F(WiredBusTest, ReadFillsTheImageInSevenByteRequests) {
     const QByteArray data = pattern(3, 480);
     bus.setMemory(kRoom, kDevice, 0, 256, data);
-    EXPECT_TRUE(canReadMemory(InterfaceTarget(), 0, 256, 480, false, false));
+    EXPECT_TRUE(canReadMemory(kAsked, 0, 256, 480, false, false));
     const QStringList requests = requestLines();
     ASSERT_EQ(requests.size(), 69);
     EXPECT_EQ(requests.first(), QStringLiteral("240001000007"));
@@ -153,7 +169,7 @@ TEST_F(WiredBusTest, ReadFillsTheImageInSevenByteRequests) {
 TEST_F(WiredBusTest, ReadAddressesAreNotLimitedToSixteenBits) {
     const QByteArray data = pattern(4, 10);
     bus.setMemory(kRoom, kDevice, 1, 40000, data);
-    EXPECT_TRUE(canReadMemory(InterfaceTarget(), 1, 40000, 10, false, false));
+    EXPECT_TRUE(canReadMemory(kAsked, 1, 40000, 10, false, false));
     EXPECT_EQ(requestLines(), (QStringList{"24409C000107", "24479C000103"}));
     EXPECT_EQ(imageBytes(0, 10), data);
 }
@@ -166,7 +182,7 @@ TEST_F(WiredBusTest, ReadShowsProgressAndTheHexDump) {
         shownWhileReading =
             dialog && dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Reading..");
     });
-    EXPECT_TRUE(canReadMemory(InterfaceTarget(), 2, 0, 1024, true, true));
+    EXPECT_TRUE(canReadMemory(kAsked, 2, 0, 1024, true, true));
     EXPECT_TRUE(shownWhileReading);
     auto* dialog = WindowRegistry::loaded<UploadingDialog>();
     EXPECT_FALSE(dialog->isVisible());
@@ -194,7 +210,7 @@ TEST_F(WiredBusTest, DataReplyTimeOutGivesMessageTwoAndStopsTheAutoUpdate) {
     bus.setMemory(kRoom, kDevice, 0, 0, pattern(6, 14));
     bus.silenceDevice(1);
     const qint64 start = env.clock.nowMs();
-    EXPECT_FALSE(canReadMemory(InterfaceTarget(), 0, 0, 14, false, true));
+    EXPECT_FALSE(canReadMemory(kAsked, 0, 0, 14, false, true));
     EXPECT_EQ(elapsedSince(start), kWiredDataReplyTimeoutMs);
     expectOnlyMessage(QStringLiteral("Error communicating with the device (2)."));
     EXPECT_EQ(autoUpdateUnticks, 1);
@@ -208,7 +224,7 @@ TEST_F(WiredBusTest, ReplyOfAnotherCountFailsWithoutWritingPastItsChunk) {
     bus.setMemory(kRoom, kDevice, 0, 0, data + pattern(8, 4));
     // The second request asks for 3 bytes and gets 4.
     bus.lengthenReplies(1, 1);
-    EXPECT_FALSE(canReadMemory(InterfaceTarget(), 0, 0, 10, false, false));
+    EXPECT_FALSE(canReadMemory(kAsked, 0, 0, 10, false, false));
     EXPECT_EQ(imageBytes(0, 7), data.left(7)) << "the first reply is kept";
     EXPECT_EQ(imageBytes(7, 10), QByteArray(10, '\xEE'));
     expectOnlyMessage(QStringLiteral("Error communicating with the device (2)."));
@@ -216,23 +232,23 @@ TEST_F(WiredBusTest, ReplyOfAnotherCountFailsWithoutWritingPastItsChunk) {
     env.messages.clear();
     std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0xEE);
     bus.shortenReplies(1);
-    EXPECT_FALSE(canReadMemory(InterfaceTarget(), 0, 0, 10, false, false));
+    EXPECT_FALSE(canReadMemory(kAsked, 0, 0, 10, false, false));
     EXPECT_EQ(imageBytes(0, 11), QByteArray(11, '\xEE'));
     expectOnlyMessage(QStringLiteral("Error communicating with the device (2)."));
 }
 
 TEST_F(WiredBusTest, InvalidSourceOrRangeSendsNothing) {
-    EXPECT_FALSE(canReadMemory(InterfaceTarget(), 3, 0, 7, true, true));
+    EXPECT_FALSE(canReadMemory(kAsked, 3, 0, 7, true, true));
     expectOnlyMessage(QStringLiteral("Error trying to read from invalid source '3'"));
     env.messages.clear();
-    EXPECT_FALSE(canReadMemory(InterfaceTarget(), 0, 0, kWiredImageSize + 1, false, false));
-    EXPECT_FALSE(canReadMemory(InterfaceTarget(), 0, 0, 0, false, false));
-    EXPECT_FALSE(canReadMemory(InterfaceTarget(), 0, -1, 7, false, false));
-    EXPECT_FALSE(canReadMemory(InterfaceTarget(), 0, 0xFFFFFF, 2, false, false));
-    EXPECT_FALSE(canUploadBlock(InterfaceTarget(), 0xFFFF, 2));
-    EXPECT_FALSE(canUploadBlock(InterfaceTarget(), 0, kWiredImageSize + 1));
-    EXPECT_FALSE(canWriteMemory(InterfaceTarget(), -1, 0, 1));
-    EXPECT_FALSE(canWriteMemory(InterfaceTarget(), 0x10000, 0, 1));
+    EXPECT_FALSE(canReadMemory(kAsked, 0, 0, kWiredImageSize + 1, false, false));
+    EXPECT_FALSE(canReadMemory(kAsked, 0, 0, 0, false, false));
+    EXPECT_FALSE(canReadMemory(kAsked, 0, -1, 7, false, false));
+    EXPECT_FALSE(canReadMemory(kAsked, 0, 0xFFFFFF, 2, false, false));
+    EXPECT_FALSE(canUploadBlock(kAsked, 0xFFFF, 2));
+    EXPECT_FALSE(canUploadBlock(kAsked, 0, kWiredImageSize + 1));
+    EXPECT_FALSE(canWriteMemory(kAsked, -1, 0, 1));
+    EXPECT_FALSE(canWriteMemory(kAsked, 0x10000, 0, 1));
     processPendingEvents();
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_TRUE(env.messages.shown().isEmpty());
@@ -252,7 +268,7 @@ TEST_F(WiredBusTest, RawMessageIsLimitedToEightBytes) {
 TEST_F(WiredBusTest, AreYouThereReturnsAsSoonAsTheVersionComes) {
     bus.setVersion(QByteArray::fromHex("0207"));
     const qint64 start = env.clock.nowMs();
-    EXPECT_TRUE(canAreYouThere(InterfaceTarget()));
+    EXPECT_TRUE(canAreYouThere());
     EXPECT_LT(elapsedSince(start), kAreYouThereWaitMs);
     EXPECT_EQ(sim.receivedLines(), (QStringList{"tcan", "FB"}));
     EXPECT_EQ(gDataReplyBytes[0], 0xFD);
@@ -261,15 +277,15 @@ TEST_F(WiredBusTest, AreYouThereReturnsAsSoonAsTheVersionComes) {
 
     bus.silenceDevice(1);
     const qint64 silentStart = env.clock.nowMs();
-    EXPECT_FALSE(canAreYouThere(InterfaceTarget()));
+    EXPECT_FALSE(canAreYouThere());
     EXPECT_EQ(elapsedSince(silentStart), kRawDataPromptMinimumMs + kAreYouThereWaitMs);
 }
 
 TEST_F(WiredBusTest, SilentInterfaceNeverHangsAnyOperation) {
     sim.setFault(sim::Fault::Silence);
     const qint64 start = env.clock.nowMs();
-    EXPECT_FALSE(canReadMemory(InterfaceTarget(), 0, 0, 7, false, false));
-    EXPECT_FALSE(canAreYouThere(InterfaceTarget()));
+    EXPECT_FALSE(canReadMemory(kAsked, 0, 0, 7, false, false));
+    EXPECT_FALSE(canAreYouThere());
     EXPECT_TRUE(sendCan());
     EXPECT_LT(elapsedSince(start), 60000);
     EXPECT_EQ(env.messages.texts(), QStringList{"Error communicating with the device (2)."});
@@ -300,16 +316,16 @@ TEST_F(WiredBusTest, AnExchangeIsRefusedWhileAnotherRuns) {
     bus.setMemory(kRoom, kDevice, 0, 0, pattern(9, 7));
     QList<bool> nested;
     QTimer::singleShot(0, [&] {
-        nested = {canWriteMemory(InterfaceTarget(), 0, 1, 1),
-                  canUploadBlock(InterfaceTarget(), 0, 1),
-                  canReadMemory(InterfaceTarget(), 0, 0, 1, false, false),
+        nested = {canWriteMemory(kAsked, 0, 1, 1),
+                  canUploadBlock(kAsked, 0, 1),
+                  canReadMemory(kAsked, 0, 0, 1, false, false),
                   canSendRaw(1),
-                  canAreYouThere(InterfaceTarget()),
+                  canAreYouThere(),
                   sendCan(),
                   putBlock(0, 0, 1),
                   getBlock(0)};
     });
-    EXPECT_TRUE(canReadMemory(InterfaceTarget(), 0, 0, 7, false, false));
+    EXPECT_TRUE(canReadMemory(kAsked, 0, 0, 7, false, false));
     EXPECT_EQ(nested, QList<bool>(8, false));
     EXPECT_EQ(sim.receivedLines(), (QStringList{"tcan", "240000000007"}));
 }
@@ -329,10 +345,10 @@ class WiredBusOverPtyTest : public test::SimOverPty {
 TEST_F(WiredBusOverPtyTest, UploadAndReadBackThroughTheSerialLink) {
     const QByteArray data = pattern(10, 12);
     std::copy(data.begin(), data.end(), gWiredMemoryImage);
-    EXPECT_TRUE(canUploadBlock(InterfaceTarget(), 0x1F0, 12));
+    EXPECT_TRUE(canUploadBlock(kAsked, 0x1F0, 12));
     EXPECT_EQ(bus.memory(kRoom, kDevice, 0, 0x1F0, 12), data);
     std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0);
-    EXPECT_TRUE(canReadMemory(InterfaceTarget(), 0, 0x1F0, 12, false, false));
+    EXPECT_TRUE(canReadMemory(kAsked, 0, 0x1F0, 12, false, false));
     EXPECT_EQ(imageBytes(0, 12), data);
     EXPECT_EQ(sim.receivedLines(), (QStringList{"tcan", "22F001" + data.mid(0, 5).toHex().toUpper(), "tcan",
                                                 "22F501" + data.mid(5, 5).toHex().toUpper(), "tcan",

@@ -2,6 +2,7 @@
 // when read by a reader written apart from the program.
 #include "hex_fixture.h"
 #include "support/child_process.h"
+#include "support/failing_sync.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -19,6 +20,7 @@ struct ProgramRun {
     int exitCode = -1;
     QStringList boxes;
     QStringList reasons;  // why no copy was written, as standard error says
+    QString standardError;
 };
 
 class MakeHexProgramTest : public ::testing::Test {
@@ -30,9 +32,11 @@ class MakeHexProgramTest : public ::testing::Test {
     QString path(const QString& name) const { return QDir(home.path()).filePath(name); }
     QString answersFile() const { return QDir(runtime.path()).filePath(QStringLiteral("answers")); }
 
-    ProgramRun run(const QStringList& arguments) {
+    ProgramRun run(const QStringList& arguments, const QHash<QString, QString>& extraEnvironment = {}) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto variable = extraEnvironment.cbegin(); variable != extraEnvironment.cend(); ++variable)
+            environment.insert(variable.key(), variable.value());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         environment.insert(QStringLiteral("KESTAL_HOME"), home.path());
@@ -47,7 +51,8 @@ class MakeHexProgramTest : public ::testing::Test {
             return result;
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        for (const QString& line : QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n')) {
+        result.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+        for (const QString& line : result.standardError.split(u'\n')) {
             if (line.startsWith(QStringLiteral("message box ")))
                 result.boxes.append(line);
             else if (line.startsWith(QStringLiteral("MKHEX: ")))
@@ -83,6 +88,30 @@ TEST_F(MakeHexProgramTest, ScramblesAPlainFileOfMoreThan800RecordLinesBesideIt) 
         EXPECT_TRUE(copy.trailerLast);
         EXPECT_EQ(copy.trailer, copy.byteTotal);
         EXPECT_EQ(readFile(hex), fixture.text("\n")) << "the plain file is left as it was";
+    }
+}
+
+// A copy whose sync or close the disk refuses (a network share, a quota, a failing disk) is not taken for
+// written: the mode says why and fails, and the earlier copy stays whole with nothing beside it.
+TEST_F(MakeHexProgramTest, ACopyWhoseSyncOrCloseIsRefusedFailsAndKeepsTheEarlierCopy) {
+    QTemporaryDir folder;
+    const QString hex = QDir(folder.path()).filePath(QStringLiteral("firmware.hex"));
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("firmwaree.hex"));
+    ASSERT_TRUE(writeFile(hex, plainProgram(900)));
+    ASSERT_TRUE(writeFile(copy, "an earlier copy"));
+    for (const LateRefusal& refusal : kFileRefusals) {
+        SCOPED_TRACE(describe(refusal));
+        // The copy's own file, not the reading of the plain one.
+        const ProgramRun result =
+            run({hex}, refusalInChild(refusal, folder.path(), QStringLiteral("firmwaree.hex")));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.standardError.contains(qt_error_string(refusal.error)))
+            << result.standardError.toStdString();
+        EXPECT_EQ(result.reasons,
+                  QStringList{QStringLiteral("MKHEX: The scrambled copy of '%1' was not written.").arg(hex)});
+        EXPECT_EQ(readFile(copy), "an earlier copy");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("firmware.hex"), QStringLiteral("firmwaree.hex")}));
     }
 }
 

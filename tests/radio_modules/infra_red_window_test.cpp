@@ -213,6 +213,41 @@ TEST_F(InfraRedWindowTest, ASilentModuleStopsTheUploadAndGivesBothWindowsBack) {
     EXPECT_FALSE(uploadingShown());
 }
 
+// A comment longer than the comment box's cap of 70 is shown whole; stepping through the rows and
+// closing the window leave the table as it was. Typing still edits it: the cap is the shown comment's
+// length while its row is shown.
+TEST_F(InfraRedWindowTest, ALongCommentIsShownWholeAndLeftAsStoredUntilTyped) {
+    QString comment;
+    for (int i = 0; comment.size() < 80; ++i)
+        comment += QStringLiteral("Lounge%1 ").arg(i);
+    comment.truncate(80);
+    test::sqliteQuery(
+        defaultDatabase(),
+        QStringLiteral("UPDATE InfraRed SET Comment = '%1' WHERE \"Index\" IN (1, 2);").arg(comment));
+    InfraRedWindow* ir = open(QStringLiteral("12"));
+    const QString before = test::sqliteDump(defaultDatabase());
+    auto* box = control<QLineEdit>(QStringLiteral("Text2"));
+    EXPECT_EQ(box->text(), comment);
+    EXPECT_EQ(test::clippedTexts(ir), QStringList());
+    step(QStringLiteral("Next"));
+    EXPECT_EQ(box->text(), comment);
+    step(QStringLiteral("Next"));
+    EXPECT_EQ(box->maxLength(), 70) << "a shorter comment gives the box its cap back";
+    step(QStringLiteral("First"));
+    ir->close();
+    processPendingEvents();
+    EXPECT_EQ(test::sqliteDump(defaultDatabase()), before);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+
+    open(QStringLiteral("12"));
+    box = control<QLineEdit>(QStringLiteral("Text2"));
+    test::editAtEnd(box, 1, QStringLiteral("ZY"));
+    EXPECT_EQ(box->text(), comment.chopped(1) + QLatin1Char('Z')) << "no longer than shown";
+    step(QStringLiteral("Next"));
+    EXPECT_EQ(storedRows()[0].section(QLatin1Char('|'), -1), comment.chopped(1) + QLatin1Char('Z'));
+    EXPECT_EQ(storedRows()[1].section(QLatin1Char('|'), -1), comment);
+}
+
 TEST_F(InfraRedWindowTest, SteppingThroughStoredRowsShowsThemAndChangesNone) {
     test::sqliteQuery(
         defaultDatabase(),

@@ -14,6 +14,7 @@
 #include "sim_on_com_port.h"
 #include "support/answered_printer_dialogs.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/refused_writes.h"
 #include "support/silence_then_cancel.h"
 #include "support/user_gestures.h"
@@ -238,6 +239,26 @@ TEST_F(MappingWindowTest, EditsAddsDeletesAndNewReceiversReachMapData) {
     EXPECT_EQ(window()->records().size(), 1);
 }
 
+// A comment longer than the comment box's cap of 70 is shown whole: the focus passing through the box
+// and another mapping shown leave MapData as it was.
+TEST_F(MappingWindowTest, ALongCommentIsShownWholeAndLeftAsStored) {
+    const QString comment = QString(75, QLatin1Char('c')) + QStringLiteral(" hall");
+    test::sqliteQuery(defaultDatabase(),
+                      QStringLiteral("UPDATE MapData SET Comment = '%1' WHERE Room = 12;").arg(comment));
+    ASSERT_NE(open(), nullptr);
+    const QStringList before = mapRows();
+    pickLine("lstMap", 0);
+    auto* box = control<QLineEdit>("Text1");
+    EXPECT_EQ(box->text(), comment);
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+    box->setFocus(Qt::TabFocusReason);
+    processPendingEvents();
+    control<QListWidget>("lstMap")->setFocus(Qt::TabFocusReason);
+    processPendingEvents();
+    pickLine("lstMap", 1);
+    EXPECT_EQ(mapRows(), before);
+}
+
 // The box list typed with text that only starts with a number, a fraction or nothing names no box: when
 // it is left the mapping keeps its box, which the list shows again, and an upload sends that box, never
 // the number in front of the text or box 0.
@@ -340,6 +361,33 @@ TEST_F(MappingWindowTest, AReportTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
         GTEST_SKIP() << disk.whyNot();
     ASSERT_TRUE(disk.makeReadOnly());
     refused(disk.filePath(QStringLiteral("Mapping.csv")), QStringLiteral("Read-only file system"));
+}
+
+// A disk that refuses the report's sync or close (a network share, a quota, a failing disk): said as a
+// refused write is, the old report whole and nothing beside it.
+TEST_F(MappingWindowTest, AReportWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheOldReport) {
+    QTemporaryDir dir;
+    ASSERT_NE(open(), nullptr);
+    const QString path = dir.filePath("Mapping.csv");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older report");
+    old.close();
+    for (const test::LateRefusal& refusal : test::kFileRefusals) {
+        SCOPED_TRACE(test::describe(refusal));
+        env.messages.clear();
+        dialogs.choose(path);
+        {
+            const test::FailingSync disk(refusal, dir.path());
+            press("Command6");
+            EXPECT_TRUE(disk.refused());
+        }
+        EXPECT_EQ(env.messages.texts(),
+                  QStringList{QStringLiteral("The report could not be written to %1: %2")
+                                  .arg(path, qt_error_string(refusal.error))});
+        EXPECT_EQ(test::fileBytes(path), QByteArray("an older report"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Mapping.csv"});
+    }
 }
 
 // A comment of the project that a spreadsheet would run as a formula is written as text.

@@ -12,6 +12,7 @@
 #include "profile_editor_window.h"
 #include "shell/control_panel.h"
 #include "support/clipped_text.h"
+#include "support/user_gestures.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -138,7 +139,7 @@ TEST_F(ProfileEditorWindowTest, TheSeededProfileIsReadOnlyUntilEveryProfileIsEdi
     EXPECT_TRUE(window()->isProfileReadOnly());
 }
 
-TEST_F(ProfileEditorWindowTest, AddAndDeleteWithTheirMessagesAndTheDefaultCurveStoredWhenLeft) {
+TEST_F(ProfileEditorWindowTest, AddAndDeleteWithTheirMessagesAndTheDefaultCurveStoredOnceShaped) {
     insertProfile(QStringLiteral("Stairs (read only)"), curveText({5, 10}));
     ProfileEditorWindow* editor = open();
     EXPECT_EQ(profileNames(), (QStringList{kReadOnlyName, "Stairs (read only)"}));
@@ -160,6 +161,12 @@ TEST_F(ProfileEditorWindowTest, AddAndDeleteWithTheirMessagesAndTheDefaultCurveS
 
     chooseProfile(2);
     EXPECT_DOUBLE_EQ(editor->curve()[0], 1.5625) << "default curve, unrounded";
+    chooseProfile(0);
+    EXPECT_EQ(storedProfiles().last(), QStringLiteral("New Profile|updateList")) << "only shown";
+    // Shaped at point 32 alone, the default curve is stored with it.
+    chooseProfile(2);
+    control<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(0);
+    setLevel(77);
     chooseProfile(0);
     const QString stored = storedProfiles().last().section(QLatin1Char('|'), 1);
     ASSERT_EQ(stored.size(), 64);
@@ -207,6 +214,40 @@ TEST_F(ProfileEditorWindowTest, EditsStayThroughTheNameBoxAndAreStoredWhenTheRow
     const QString stored = storedProfiles().last().section(QLatin1Char('|'), 1);
     EXPECT_EQ(radio::decodeProfileCurveText(stored)->at(31), 100);
     EXPECT_EQ(stored.at(31), QChar(0x201E));
+}
+
+// A name longer than the name box's cap of 50 is shown whole, and choosing it and another profile and
+// closing the editor leave the table as it was (the curves only shown too). Typing still edits it: the
+// cap is the shown name's length while it is shown, so the name can be shortened, not lengthened.
+TEST_F(ProfileEditorWindowTest, ALongNameIsShownWholeAndLeftAsStoredUntilTyped) {
+    const QString longName = QStringLiteral("Stairs and landing, first floor, north wing, evening");
+    const QString name = longName + QStringLiteral(" dimmers");
+    ASSERT_EQ(name.size(), 60);
+    insertProfile(name, curveText({5, 10}));
+    insertProfile(QStringLiteral("Hall"), QStringLiteral("not a curve"));
+    ProfileEditorWindow* editor = open();
+    const QString before = test::sqliteDump(defaultDatabase());
+    auto* box = control<QLineEdit>(QStringLiteral("Text1"));
+    chooseProfile(1);
+    EXPECT_EQ(box->text(), name);
+    EXPECT_EQ(test::clippedTexts(editor), QStringList());
+    chooseProfile(2);
+    EXPECT_EQ(box->maxLength(), 50) << "a shorter name gives the box its cap back";
+    chooseProfile(1);
+    chooseProfile(0);
+    editor->close();
+    processPendingEvents();
+    EXPECT_EQ(test::sqliteDump(defaultDatabase()), before);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+
+    open();
+    chooseProfile(1);
+    box = control<QLineEdit>(QStringLiteral("Text1"));
+    test::editAtEnd(box, 1, QStringLiteral("ZY"));
+    EXPECT_EQ(box->text(), name.chopped(1) + QLatin1Char('Z')) << "no longer than shown";
+    chooseProfile(2);
+    EXPECT_EQ(storedProfiles()[1], name.chopped(1) + QStringLiteral("Z|") + curveText({5, 10}));
+    EXPECT_EQ(storedProfiles()[2], QStringLiteral("Hall|not a curve"));
 }
 
 TEST_F(ProfileEditorWindowTest, PointsFollowTheChartTheListAndTheSliderRange) {

@@ -46,9 +46,9 @@ TEST_F(PasswordHashTest, TheIterationSettingIsReadWithinItsBounds) {
         const char* stored;
         int used;
     } cases[] = {
-        {nullptr, 100000},    {"1000", 1000},  {"250000", 250000}, {" 2000 ", 2000}, {"16777215", 16777215},
-        {"999", 100000},      {"0", 100000},   {"-5000", 100000},  {"", 100000},     {"many", 100000},
-        {"16777216", 100000}, {"1e5", 100000}, {"3000x", 100000},
+        {nullptr, 100000},  {"1000", 1000},  {"250000", 250000}, {" 2000 ", 2000},     {"400000", 400000},
+        {"999", 100000},    {"0", 100000},   {"-5000", 100000},  {"", 100000},         {"many", 100000},
+        {"400001", 100000}, {"1e5", 100000}, {"3000x", 100000},  {"16777215", 100000}, {"16777216", 100000},
     };
     for (const auto& c : cases) {
         setIterations(c.stored ? QVariant(QString::fromLatin1(c.stored)) : QVariant());
@@ -90,11 +90,30 @@ TEST_F(PasswordHashTest, KnownHashesOfBothFormsVerify) {
 }
 
 TEST_F(PasswordHashTest, AHashRecordingACountOutsideTheBoundsOpensNothing) {
-    // Salt 01..06 and the key above, with the count made 999 or 0: no hash of ours records either.
-    for (const char* hash : {"$k3$AQIDBAUGAAPnKo/KQd/9zei/3Czd", "$k3$AQIDBAUGAAAAKo/KQd/9zei/3Czd"}) {
-        EXPECT_TRUE(isPasswordHash(QString::fromLatin1(hash))) << hash;
-        EXPECT_FALSE(matchesPasswordHash(QStringLiteral("HAZELNUT"), QString::fromLatin1(hash))) << hash;
+    // Salt 01..06 and the key above, with the count made 999, 0, one past the most this program writes,
+    // or the most a hash can record (a check of which would hold the program some 40 s, past the test's
+    // time-out): no hash of ours records any, and each is told as damage before any work.
+    const struct {
+        const char* hash;
+        int count;
+    } cases[] = {{"$k3$AQIDBAUGAAPnKo/KQd/9zei/3Czd", 999},
+                 {"$k3$AQIDBAUGAAAAKo/KQd/9zei/3Czd", 0},
+                 {"$k3$AQIDBAUGBhqBKo/KQd/9zei/3Czd", 400001},
+                 {"$k3$AQIDBAUG////Ko/KQd/9zei/3Czd", 0xFFFFFF}};
+    for (const auto& c : cases) {
+        const QString hash = QString::fromLatin1(c.hash);
+        EXPECT_TRUE(isPasswordHash(hash)) << c.hash;
+        // Not seen as damage, the check below would run the whole count.
+        ASSERT_EQ(damagedPasswordHashCount(hash), c.count) << c.hash;
+        EXPECT_FALSE(matchesPasswordHash(QStringLiteral("HAZELNUT"), hash)) << c.hash;
     }
+    // Counts this program writes are no damage, at its most (400000) as at its least; nor is the first
+    // form.
+    EXPECT_EQ(damagedPasswordHashCount(QStringLiteral("$k3$AQIDBAUGBhqAKo/KQd/9zei/3Czd")), std::nullopt);
+    EXPECT_EQ(damagedPasswordHashCount(QStringLiteral("$k3$AQIDBAUGAAPoKo/KQd/9zei/3Czd")), std::nullopt);
+    EXPECT_EQ(damagedPasswordHashCount(passwordHash(QStringLiteral("HAZELNUT"))), std::nullopt);
+    EXPECT_EQ(damagedPasswordHashCount(QStringLiteral("$k1$S2VzdGFsWaTAexwa74SsgzXGCFKC")), std::nullopt);
+    EXPECT_EQ(damagedPasswordHashCount(QStringLiteral("HAZELNUT")), std::nullopt);
 }
 
 TEST_F(PasswordHashTest, EqualTextsCompareEqualExactly) {

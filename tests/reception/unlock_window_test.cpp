@@ -1,12 +1,14 @@
 #include "unlock_window.h"
 
 #include "common/design_font.h"
+#include "common/project_database.h"
 #include "common/settings.h"
 #include "common/window_registry.h"
 #include "password_hash.h"
 #include "reception_fixture.h"
 #include "reception_mode.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/refused_writes.h"
 #include "support/stub_windows.h"
 #include "unlock_check.h"
@@ -57,6 +59,26 @@ class UnlockWindowTest : public ReceptionTest {
     bool settingsWindowShown() const {
         return WindowRegistry::loaded<ReceptionMode>() &&
                WindowRegistry::loaded<ReceptionMode>()->isVisible();
+    }
+
+    struct ToolRun {
+        int exitCode = -1;
+        QString standardError;
+        QByteArray standardOutput;
+    };
+    // The service-code tool given NIGHTDESK on its standard input.
+    static ToolRun runTool(const QProcessEnvironment& environment, const QStringList& arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), arguments);
+        tool.write("NIGHTDESK\n");
+        tool.closeWriteChannel();
+        if (!tool.waitForFinished(30000)) {
+            tool.kill();
+            tool.waitForFinished();
+        }
+        return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+                QString::fromLocal8Bit(tool.readAllStandardError()), tool.readAllStandardOutput()};
     }
 
     int mainWindowShown = 0;
@@ -142,6 +164,41 @@ TEST_F(UnlockWindowTest, AStoredHashOpensAndTheServiceCodeOnlyWhenSet) {
     EXPECT_FALSE(unlock(QStringLiteral("SERVICEAB")));
 }
 
+// A stored password or service code whose hash records more iterations than this program ever uses (the
+// most a hash can record would hold the program some 40 s a check) is damage: said naming the file that
+// holds it, answered at once, and it opens nothing. A hash the program wrote still opens.
+TEST_F(UnlockWindowTest, AHashOfTooManyIterationsIsToldAsDamageNamingItsFile) {
+    const QString hugeCount = QStringLiteral("$k3$AQIDBAUG////Ko/KQd/9zei/3Czd");
+    const auto damage = [](const QString& what, const QString& file) {
+        return QStringLiteral(
+                   "The %1 kept in %2 is damaged: its hash records 16777215 iterations, outside "
+                   "the 1000 to 400000 this program uses. It opens nothing; set it again.")
+            .arg(what, file);
+    };
+    // Not seen as damage, each check below would run the whole count.
+    ASSERT_EQ(damagedPasswordHashCount(hugeCount), 0xFFFFFF);
+    sql(QStringLiteral("UPDATE reception SET password = '%1';").arg(hugeCount));
+    messages.clear();
+    EXPECT_FALSE(unlock(QStringLiteral("HAZELNUT")));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].text, damage(QStringLiteral("reception password"), gDatabasePath));
+    EXPECT_EQ(messages.shown()[0].title, QStringLiteral("Unlock"));
+    EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(mainWindowShown, 0);
+
+    // The service code still opens; a damaged one is said too.
+    setSetting(QString::fromLatin1(kServiceCodeSetting), passwordHash(QStringLiteral("SERVICEAB")));
+    EXPECT_TRUE(unlock(QStringLiteral("SERVICEAB")));
+    setSetting(QString::fromLatin1(kServiceCodeSetting), hugeCount);
+    sql(QStringLiteral("UPDATE reception SET password = '%1';").arg(passwordHash(QStringLiteral("lobby"))));
+    unloadAllWindows();
+    messages.clear();
+    EXPECT_FALSE(unlock(QStringLiteral("SERVICEAB")));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].text, damage(QStringLiteral("service code"), settingsPath()));
+    EXPECT_TRUE(unlock(QStringLiteral("lobby")));
+}
+
 TEST_F(UnlockWindowTest, TheToolKeepsOnlyTheServiceCodesHash) {
     // As a settings file typed in by hand is left: readable by every account.
     const QString ini = path(QStringLiteral("kestal.ini"));
@@ -185,16 +242,42 @@ TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFileCannotBeWritten) {
     environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
     const QString ini = home.filePath(QStringLiteral("kestal.ini"));
     for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--clear")}}) {
-        QProcess tool;
-        tool.setProcessEnvironment(environment);
-        tool.start(QStringLiteral(KESTAL_SERVICE_CODE_TOOL), arguments);
-        tool.write("NIGHTDESK\n");
-        tool.closeWriteChannel();
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        EXPECT_EQ(tool.exitCode(), 1);
-        EXPECT_EQ(QString::fromLocal8Bit(tool.readAllStandardError()),
-                  QStringLiteral("The service code was not changed: %1 could not be written.\n").arg(ini));
-        EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+        const ToolRun run = runTool(environment, arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.standardError,
+                  QStringLiteral("The service code was not changed: %1 could not be written (Read-only file "
+                                 "system).\n")
+                      .arg(ini));
+        EXPECT_TRUE(run.standardOutput.isEmpty());
+    }
+}
+
+// A settings file whose sync or close the disk refuses (a network share, a quota, a failing disk): the
+// tool says so with the reason and fails, the old file whole and nothing beside it.
+TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFilesSyncOrCloseIsRefused) {
+    QTemporaryDir home;
+    const QString ini = QDir(home.path()).filePath(QStringLiteral("kestal.ini"));
+    const QByteArray old = "[Reception]\nServiceCode=\n";
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    file.close();
+    for (const LateRefusal& refusal : kFileRefusals) {
+        for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--clear")}}) {
+            SCOPED_TRACE(describe(refusal) + " " + arguments.join(u' ').toStdString());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
+            // The settings file's own writes: not the read of the old one.
+            refuseInChild(environment, refusal, home.path(), QStringLiteral("kestal.ini."));
+            const ToolRun run = runTool(environment, arguments);
+            EXPECT_EQ(run.standardError,
+                      QStringLiteral("The service code was not changed: %1 could not be written (%2).\n")
+                          .arg(ini, qt_error_string(refusal.error)));
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.standardOutput.isEmpty());
+            EXPECT_EQ(fileBytes(ini), old);
+            EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("kestal.ini")});
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "remote_window_support.h"
 #include "support/clipped_text.h"
 #include "support/stub_windows.h"
+#include "support/user_gestures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,15 +153,25 @@ TEST_F(AudioWindowTest, ZoneStatusAndTheOptionBoxesFollowEachOther) {
               (QStringList{"1537", "9", "70000"}));
 }
 
+// An emptied source name is stored as one blank; the box keeps what is typed, so a name typed into the
+// emptied box is stored as typed.
 TEST_F(AudioWindowTest, AnEmptiedSourceNameBecomesABlank) {
     open();
     QLineEdit* source = box(QStringLiteral("txtSource_2"));
     source->selectAll();
     QTest::keyClick(source, Qt::Key_Delete);
-    EXPECT_EQ(source->text(), " ");
+    EXPECT_EQ(source->text(), QString());
     window->close();
     EXPECT_EQ(rows(QStringLiteral("SELECT '[' || Source2Name || ']' FROM KVHH_Audio WHERE rowid = 1")),
               QStringList{"[ ]"});
+
+    open();
+    source = box(QStringLiteral("txtSource_3"));
+    test::retypeBox(source, QString());
+    QTest::keyClicks(source, QStringLiteral("Radio"));
+    window->close();
+    EXPECT_EQ(rows(QStringLiteral("SELECT '[' || Source3Name || ']' FROM KVHH_Audio WHERE rowid = 1")),
+              QStringList{"[Radio]"});
 }
 
 TEST_F(AudioWindowTest, EditingTheSelectedButtonWritesItsIdAndName) {

@@ -2,7 +2,9 @@
 // Save As proposes, the dialogs' remembered folders in the per-user store, and the import's placement,
 // scroll bars, selection and previews.
 #include "logo_files.h"
+#include "../database/database_test_support.h"
 #include "logo_import.h"
+#include "support/failing_sync.h"
 #include "support/refused_writes.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,28 @@ TEST_F(LogoFilesTest, ABitmapTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
         GTEST_SKIP() << disk.whyNot();
     ASSERT_TRUE(disk.makeReadOnly());
     refused(disk.filePath(QStringLiteral("logo.bmp")), QStringLiteral("Read-only file system"));
+}
+
+// A bitmap whose sync or close the disk refuses (a network share, a quota, a failing disk) names the file
+// and the reason; the earlier file stays whole with nothing beside it.
+TEST_F(LogoFilesTest, ABitmapWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheEarlierFile) {
+    const QString earlier = path("logo.bmp");
+    ASSERT_FALSE(writeLogoBitmap(earlier, LogoImage(kLogoUnlit)).has_value());
+    const QByteArray earlierBytes = fileBytes(earlier);
+    for (const LateRefusal& refusal : kFileRefusals) {
+        SCOPED_TRACE(describe(refusal));
+        std::optional<LogoFileError> error;
+        {
+            const FailingSync disk(refusal, folder.path());
+            error = writeLogoBitmap(earlier, LogoImage(kLogoTransparent));
+            EXPECT_TRUE(disk.refused());
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message(),
+                  QStringLiteral("Error # 75 - %1: %2").arg(earlier, qt_error_string(refusal.error)));
+        EXPECT_EQ(fileBytes(earlier), earlierBytes);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"logo.bmp"});
+    }
 }
 
 TEST_F(LogoFilesTest, PicturesThatCannotBeOpenedSayWhy) {

@@ -12,6 +12,7 @@
 #include "remote_config_upload.h"
 #include "remote_erase_guard.h"
 #include "remote_upload_fixture.h"
+#include "rooms/channel_window.h"
 #include "sim_device_memory.h"
 #include "sim_endpoints.h"
 #include "sim_installation.h"
@@ -22,7 +23,11 @@
 #include "support/sim_program_cable_traffic.h"
 #include "support/socat_pair.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSerialPort>
+#include <QTest>
 
 namespace kestal::test {
 namespace {
@@ -112,6 +117,37 @@ TEST_F(RemoteUploadOverComPortTest, AfterThePulledCableCameBackTheRemoteIsReadAn
     EXPECT_EQ(memory.blocksWritten(), kConfirmedBlocks);
     EXPECT_EQ(remote.block(1).left(8), QByteArray("\x01\x40"
                                                   "Room 1"));
+    expectRestored();
+}
+
+// A room renamed and a channel named in the room editor, typed and not yet left, then the remote's
+// window clicked: Get Room Data counts them and the Upload writes them into the remote's memory.
+TEST_F(RemoteUploadOverComPortTest, TheNamesTheRoomEditorShowsNotYetLeftReachTheRemote) {
+    setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("1, 'Default Room'")});
+    rooms::ChannelWindow* editor = rooms::showChannelWindow();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    // Each box clicked, its text selected and typed over.
+    for (const auto& [box, typed] : {std::pair{"Text4", "Lobby"}, std::pair{"Text1_1", "Chandelier"}}) {
+        auto* edit = editor->findChild<QLineEdit*>(QString::fromLatin1(box));
+        ASSERT_NE(edit, nullptr) << box;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdGetRoom")), Qt::LeftButton);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label8_0"))->text(), QStringLiteral("Rooms =  1"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label8_1"))->text(),
+              QStringLiteral("Channels =  1"));
+    setHouseText(QStringLiteral("9"));
+    upload();
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    const QByteArray remembered = memory.bytes(0, 0, 160 * 64);
+    EXPECT_TRUE(remembered.contains("Lobby"));
+    EXPECT_TRUE(remembered.contains("Chandelier"));
+    EXPECT_FALSE(remembered.contains("Default Room"));
     expectRestored();
 }
 

@@ -1,7 +1,9 @@
 #include "add_rooms_window.h"
+#include "../database/database_test_support.h"
 #include "channel_window_fixture.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
+#include "support/clipped_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,6 +90,26 @@ TEST_F(AddRoomsWindowTest, AddingAdvancesAndRefusesNumbersInUse) {
     EXPECT_EQ(env.messages.shown().value(0).title, QStringLiteral("Duplicate Room Warning"));
     EXPECT_EQ(env.messages.shown().value(0).icon, MessageIcon::Exclamation);
     EXPECT_EQ(roomRows().size(), 1);
+}
+
+// A project opened before its room names' column was declared a number (the open refuses such a file
+// now): the table refuses the new room's name, and Add Rooms says so and adds no room without it.
+TEST_F(AddRoomsWindowTest, ARoomWhoseNameTheTableRefusesIsSaidAndNotAdded) {
+    setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("4, 'Hall'")});
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("ALTER TABLE Rooms RENAME COLUMN RoomName TO NameBefore;"
+                                         "ALTER TABLE Rooms ADD COLUMN RoomName INTEGER;"));
+    open();
+    click(QStringLiteral("Command10"));
+    auto* window = WindowRegistry::loaded<rooms::AddRoomsWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
+
+    add();
+
+    EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Data type conversion error.")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT RoomNumber FROM Rooms ORDER BY RoomNumber")), QStringList{"4"});
+    EXPECT_EQ(listEntries().size(), 1);
 }
 
 TEST_F(AddRoomsWindowTest, NamesTakeTheNumberTextAsItStands) {

@@ -1,3 +1,4 @@
+#include "../database/database_test_support.h"
 #include "channel_window_fixture.h"
 #include "common/help.h"
 #include "common/pending_edits.h"
@@ -12,6 +13,7 @@
 #include "room_editor_companions.h"
 #include "rooms_row_codec.h"
 #include "shell/fader_slider.h"
+#include "support/clipped_text.h"
 #include "support/stub_windows.h"
 #include "support/user_gestures.h"
 
@@ -461,13 +463,17 @@ TEST_F(ChannelWindowTest, LeavingARowWritesEveryEncoding) {
                             "PowerUp FROM Rooms WHERE RoomNumber = 4")),
         QStringList{QStringLiteral("Big Kitchen|060000") + QStringLiteral("02") + QString(24, '0') +
                     QStringLiteral("| 32773| 2|15|") + flags + QStringLiteral("|5555555555555555")});
-    // The row without flags shows the default ones and writes them once it is left.
+    // The row without flags shows the default ones, as every reader takes them, and leaving it writes
+    // nothing; a flag the user changes writes them with the change.
     for (int box = 16; box < 32; ++box)
         EXPECT_EQ(flag(box)->value(), 1) << box;
     EXPECT_EQ(flag(0)->value(), 0);
-    EXPECT_EQ(field(12, QStringLiteral("comment")), QStringLiteral("NULL"));
     selectEntry(0);
-    EXPECT_EQ(field(12, QStringLiteral("comment")), kDefaultFlags);
+    EXPECT_EQ(field(12, QStringLiteral("comment")), QStringLiteral("NULL"));
+    selectEntry(1);
+    click(QStringLiteral("Check1_3"));
+    selectEntry(0);
+    EXPECT_EQ(field(12, QStringLiteral("comment")), flagsWith(3, QLatin1Char('1'), kDefaultFlags));
 }
 
 TEST_F(ChannelWindowTest, DecodersShowThePackedFields) {
@@ -684,22 +690,50 @@ TEST_F(ChannelWindowTest, MoreThan513RoomsAreAllListed) {
     EXPECT_EQ(lines(), QStringList{"ro  38, 2"}) << "the main window's room box cannot address it";
 }
 
+// An emptied name is stored as one blank (ShownRowsTest has the boxes' cases); the box keeps what is
+// typed, and a text the user never touched is not written for the focus passing through its box.
 TEST_F(ChannelWindowTest, NamesAndTextsNeverStayEmpty) {
     threeRooms();
     open();
     QLineEdit* name = box(QStringLiteral("Text4"));
     name->selectAll();
     QTest::keyClick(name, Qt::Key_Delete);
-    EXPECT_EQ(name->text(), QStringLiteral(" "));
+    EXPECT_EQ(name->text(), QString());
     QLineEdit* description = box(QStringLiteral("Text1_3"));
-    description->clear();
     moveFocus(description, box(QStringLiteral("Text7")));
-    EXPECT_EQ(description->text(), QStringLiteral(" "));
+    EXPECT_EQ(description->text(), QString());
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(roomList()->item(0)->text(), QStringLiteral("4   :  "));
+    EXPECT_EQ(field(4, QStringLiteral("RoomName")), QStringLiteral(" "));
     // Enter in the name box rebuilds the list with what was typed.
-    name->setText(QStringLiteral("Scullery"));
+    QTest::keyClicks(name, QStringLiteral("Scullery"));
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(roomList()->item(0)->text(), QStringLiteral("4   : Scullery"));
-    EXPECT_EQ(field(4, QStringLiteral("Channel3Description")), QStringLiteral(" "));
+    EXPECT_EQ(field(4, QStringLiteral("RoomName")), QStringLiteral("Scullery"));
+    EXPECT_EQ(field(4, QStringLiteral("Channel3Description")), QStringLiteral("NULL"));
+}
+
+// A project opened before its room names' column was declared a number (the open refuses such a file
+// now): a typed name the table refuses is said when the room is left, and the stored name stays.
+TEST_F(ChannelWindowTest, ANameTheTableRefusesIsSaidAndTheStoredNameStays) {
+    threeRooms();
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("ALTER TABLE Rooms RENAME COLUMN RoomName TO NameBefore;"
+                                         "ALTER TABLE Rooms ADD COLUMN RoomName INTEGER;"
+                                         "UPDATE Rooms SET RoomName = NameBefore;"));
+    open();
+    QLineEdit* name = box(QStringLiteral("Text4"));
+    ASSERT_EQ(name->text(), QStringLiteral("Kitchen"));
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Scullery"));
+    EXPECT_EQ(test::clippedTexts(channel()), QStringList());
+
+    selectEntry(1);
+
+    EXPECT_EQ(env.messages.texts(), QStringList{QStringLiteral("Data type conversion error.")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT RoomNumber, RoomName FROM Rooms ORDER BY RoomNumber")),
+              (QStringList{"4|Kitchen", "12|Hall", "300|Annex"}));
 }
 
 TEST_F(ChannelWindowTest, DeletingRooms) {

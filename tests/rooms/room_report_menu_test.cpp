@@ -7,6 +7,7 @@
 #include "room_report.h"
 
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/progress_watch.h"
 #include "support/refused_writes.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kestal;
@@ -342,6 +344,39 @@ TEST_F(RoomReportMenuTest, AReportTheDiskRefusesSaysWhyAndLeavesTheOldFileWhole)
         EXPECT_EQ(test::fileBytes(onDisk), old);
         EXPECT_EQ(entries(disk.path()), onDiskBefore);
     }
+}
+
+// A disk that refuses the report's sync or close (a network share, a quota, a failing disk) is told as a
+// refused write is, never as a report created; the old report stays whole with nothing beside it.
+TEST_F(RoomReportMenuTest, AReportWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheOldReport) {
+    severalRooms();
+    ASSERT_NE(loadMainWindow(), nullptr);
+    QTemporaryDir reports;
+    const QString path = reports.filePath(QStringLiteral("Room Report.csv"));
+    const QByteArray old = "an older report";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    file.close();
+    for (const test::LateRefusal& refusal : test::kFileRefusals) {
+        SCOPED_TRACE(test::describe(refusal));
+        const qsizetype shown = env.messages.shown().size();
+        {
+            const test::FailingSync disk(refusal, reports.path());
+            EXPECT_FALSE(report(path, 1));
+            EXPECT_TRUE(disk.refused());
+        }
+        ASSERT_EQ(env.messages.shown().size(), shown + 1);
+        const MessageRequest& box = env.messages.shown().constLast();
+        EXPECT_EQ(box.text, QStringLiteral("The room report could not be written to %1:\r%2")
+                                .arg(path, qt_error_string(refusal.error)));
+        EXPECT_EQ(box.title, QStringLiteral("File Trouble"));
+        EXPECT_EQ(test::fileBytes(path), old);
+        EXPECT_EQ(QDir(reports.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Room Report.csv")});
+    }
+    // With the disk well again the report is written.
+    ASSERT_TRUE(report(path, 1));
+    EXPECT_EQ(test::fileBytes(path), expectedCsv());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "scripted_message_boxes.h"
 #include "single_instance.h"
 #include "support/child_process.h"
+#include "support/failing_sync.h"
 #include "support/refused_writes.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +400,32 @@ TEST_F(ProgramProcessTest, AFirstStartWhoseCopyTheDiskRefusesSaysWhyAndLeavesNoP
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.boxes, refused(c.why));
         EXPECT_EQ(dataEntries(), QStringList{QStringLiteral("Backup")});
+    }
+}
+
+// The first start on a disk that refuses the sync or close of the copy of the default project (a network
+// share, a quota, a failing disk): said as a refused write is, naming the file; the program ends and
+// leaves no part of the copy.
+TEST_F(ProgramProcessTest, AFirstStartWhoseCopysSyncOrCloseIsRefusedSaysWhyAndLeavesNoPartOfIt) {
+    const QString factory = homeFile(QStringLiteral("Data/Backup/lights.mdb"));
+    const QString working = homeFile(QStringLiteral("Data/lights.mdb"));
+    for (const test::LateRefusal& refusal : test::kFileRefusals) {
+        SCOPED_TRACE(test::describe(refusal));
+        // The copy's own file, not the factory copy read before it.
+        extraEnvironment =
+            test::refusalInChild(refusal, homeFile(QStringLiteral("Data")), QStringLiteral("lights.mdb."));
+        const ProgramRun result = runProgram({});
+        extraEnvironment.clear();
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(
+            result.boxes,
+            (QStringList{QStringLiteral("message box \"Data file error.\" Ok Critical: Data File Error: %1: "
+                                        "%2\\r\\nData file: '%1'\\r\\nFactory copy: '%3'  -> Ok")
+                             .arg(working, qt_error_string(refusal.error), factory),
+                         kCannotContinueLine}));
+        EXPECT_EQ(QDir(homeFile(QStringLiteral("Data")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Backup")});
     }
 }
 

@@ -413,6 +413,18 @@ TEST_F(StartupTest, AProjectPathOrFolderThatCannotServeIsRefusedNamingWhatIsWron
     }
     const QString otherShape =
         QStringLiteral("Data File Error: the project's table '%1' has no column '%2'\r\nData file: '%3'");
+    // A Rooms column that would stand for the row id the program finds rooms by, and an index of the
+    // default project that no longer matches its table.
+    const QString rowIdColumn = programFile(QStringLiteral("rowid column.kvd"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), rowIdColumn));
+    QFile::setPermissions(rowIdColumn, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    test::runSqliteScript(rowIdColumn, QStringLiteral("ALTER TABLE Rooms ADD COLUMN rowid INTEGER;"));
+    test::runSqliteScript(
+        defaultDatabase(),
+        QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName) VALUES (5, 'Hall');"
+                       "CREATE INDEX rooms_by_number ON Rooms (RoomNumber); PRAGMA writable_schema = ON;"
+                       "UPDATE sqlite_master SET sql = 'CREATE INDEX rooms_by_number ON Rooms (RoomName)' "
+                       "WHERE name = 'rooms_by_number';"));
     QTemporaryDir emptyHome;
     const QString emptyHomePath = QDir(emptyHome.path()).canonicalPath();
     struct Case {
@@ -457,6 +469,19 @@ TEST_F(StartupTest, AProjectPathOrFolderThatCannotServeIsRefusedNamingWhatIsWron
          otherRooms,
          {},
          otherShape.arg(QStringLiteral("Rooms"), QStringLiteral("RoomNumber"), otherRooms)},
+        {"rowid column",
+         rowIdColumn,
+         {},
+         QStringLiteral(
+             "Data File Error: the project's table 'Rooms' has a column named 'rowid', the name of "
+             "the row id the program finds its rows by\r\nData file: '%1'")
+             .arg(rowIdColumn)},
+        {"default project's index mismatched",
+         {},
+         {},
+         QStringLiteral("Data File Error: database disk image is malformed: row 1 missing from index "
+                        "rooms_by_number\r\nData file: '%1'")
+             .arg(defaultDatabase())},
     };
     const QByteArray ownHome = qgetenv(kProgramFolderVariable);
     for (const Case& c : cases) {

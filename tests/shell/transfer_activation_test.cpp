@@ -10,8 +10,10 @@
 #include "link/link_state.h"
 #include "link/uploading_dialog.h"
 #include "main_window_fixture.h"
+#include "maintenance/command_history.h"
 #include "maintenance/web_settings.h"
 #include "program_subsystems.h"
+#include "shell/control_panel.h"
 #include "sim_clock_setup.h"
 #include "sim_device_memory.h"
 #include "sim_time_clock.h"
@@ -27,6 +29,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +96,35 @@ class TransferActivationTest : public test::MainWindowFixture {
         QTest::mouseClick(box, Qt::LeftButton);
         box->selectAll();
         QTest::keyClicks(box, text);
+    }
+    // What the window shows of its buttons, sliders, text boxes and lists: each control's name with its
+    // state.
+    static QStringList shownState(const QWidget* window) {
+        QStringList shown;
+        const auto onOff = [](bool on) { return on ? QStringLiteral(" on") : QStringLiteral(" off"); };
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            shown << button->objectName() + QLatin1Char(' ') +
+                         button->palette().color(QPalette::Button).name() + onOff(button->isEnabled()) +
+                         onOff(button->isChecked()) + onOff(button->isVisible());
+        for (const QSlider* slider : window->findChildren<QSlider*>())
+            shown << slider->objectName() + QLatin1Char('=') + QString::number(slider->value()) +
+                         onOff(slider->isEnabled());
+        for (const QLineEdit* box : window->findChildren<QLineEdit*>())
+            shown << box->objectName() + QLatin1Char('=') + box->text() + onOff(box->isEnabled());
+        for (const QListWidget* list : window->findChildren<QListWidget*>())
+            shown << list->objectName() + QLatin1Char('=') + QString::number(list->currentRow());
+        return shown;
+    }
+    // A line of a window's list clicked as a user does it.
+    static Gesture chooseLine(int atLine, const QString& windowName, const QString& listName, int line) {
+        return {atLine, [windowName, listName, line] {
+                    QWidget* target = window(windowName);
+                    auto* list = target ? target->findChild<QListWidget*>(listName) : nullptr;
+                    ASSERT_NE(list, nullptr) << windowName.toStdString() << " " << listName.toStdString();
+                    target->activateWindow();
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualItemRect(list->item(line)).center());
+                }};
     }
     // Each text box of `window` as "<name>=<text>".
     static QStringList boxTexts(const QWidget* window) {
@@ -635,12 +667,13 @@ TEST_F(TransferActivationTest, TheMainWindowActivatedWhileTheClockSetupRefusesAL
     EXPECT_EQ(test::clippedTexts(setup), QStringList());
 }
 
-// The room editor's question "Save Changes to Sliders?" (a scene chosen over a level not stored), asked
-// while the receiver mapping goes out and answered long after the deadline of the prompt the mapping
-// awaits meanwhile: the prompt that came while the box was open is no time-out, the mapping goes out as
-// in a run without the question and ends as it would have.
+// A question another window asks meanwhile (the room editor's warning before the Ignore Editor, its
+// button shown through the option flags), asked while the receiver mapping goes out and answered long
+// after the deadline of the prompt the mapping awaits meanwhile: the prompt that came while the box was
+// open is no time-out, the mapping goes out as in a run without the question and ends as it would have.
 TEST_F(TransferActivationTest, AQuestionAnsweredPastTheTransfersDeadlineCostsTheTransferNothing) {
-    receiversToMapWithALevelMoved();
+    receiversToMap();
+    loadedControlPanel()->setOptionFlagsText(QStringLiteral("2"));
     const auto start = [] { press(QStringLiteral("Mapping"), QStringLiteral("Command2")); };
     activate(QStringLiteral("Mapping"));
     const Wire untouched = run(start);
@@ -648,19 +681,22 @@ TEST_F(TransferActivationTest, AQuestionAnsweredPastTheTransfersDeadlineCostsThe
     ASSERT_EQ(env.messages.texts(), QStringList());
     ASSERT_TRUE(gTransferOk);
 
-    const QString question = QStringLiteral("Save Changes to Sliders?");
+    const QString question = QStringLiteral(
+        "Warning. The Ignore Editor is intended for expert users only.\r\nThis functionality will only work "
+        "with modules with BARCODE \r\nserial numbers grater than XXXXX 170.\r\nIF YOU ARE UNSURE PLEASE "
+        "DON'T CONTINUE!");
     // The user thinks it over for a minute, far past any deadline of a reply.
     env.messages.onShow = [this, &question](const MessageRequest& box) {
         if (box.text == question)
             env.clock.advance(60000);
     };
-    env.messages.answers = {MessageAnswer::No};
+    env.messages.answers = {MessageAnswer::Cancel};
     activate(QStringLiteral("Mapping"));
-    const Wire clicked = run(start, {click(9, QStringLiteral("Channel"), QStringLiteral("Command3_2"))});
+    const Wire clicked = run(start, {click(9, QStringLiteral("Channel"), QStringLiteral("Command8"))});
     env.messages.onShow = nullptr;
     ASSERT_EQ(clicked.gesturesLeft, 0);
     EXPECT_EQ(clicked.during, untouched.during);
-    EXPECT_EQ(env.messages.texts(), (QStringList{question, kWaitForTheTransfer}));
+    EXPECT_EQ(env.messages.texts(), QStringList{question});
     EXPECT_TRUE(gTransferOk) << "the transfer ended as it would have";
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
 }
@@ -716,6 +752,83 @@ TEST_F(TransferActivationTest, CancelStillCancelsRightAfterAClickWasTurnedAway) 
     ASSERT_EQ(clicked.gesturesLeft, 0);
     EXPECT_EQ(clicked.during, cancelled.during);
     EXPECT_EQ(env.messages.texts(), (QStringList{kWaitForTheTransfer, question, partial}));
+}
+
+// Clicks turned away while the receiver mapping goes out leave their controls as they were: the room
+// editor shows no scene chosen that was not sent (its scene buttons, its scene list, its sliders and
+// scene name), Store is still offered for the level moved before, and the console keeps the line turned
+// away in its input line and out of its history.
+TEST_F(TransferActivationTest, ClicksTurnedAwayLeaveTheirControlsAsTheyWere) {
+    receiversToMapWithALevelMoved();
+    openMenu(QStringLiteral("mnuDiag"));
+    QWidget* editor = window(QStringLiteral("Channel"));
+    QWidget* console = window(QStringLiteral("Diagnostic"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(console, nullptr);
+    auto* input = console->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    ASSERT_NE(input, nullptr);
+    const auto start = [] { press(QStringLiteral("Mapping"), QStringLiteral("Command2")); };
+    activate(QStringLiteral("Mapping"));
+    const Wire untouched = run(start);
+    ASSERT_GT(untouched.during.size(), 30);
+    const QStringList editorShown = shownState(editor);
+    const QStringList history = commandHistory().entries();
+    input->clear();
+
+    activate(QStringLiteral("Mapping"));
+    const Wire clicked = run(start, {click(3, QStringLiteral("Channel"), QStringLiteral("Command3_2")),
+                                     chooseLine(9, QStringLiteral("Channel"), QStringLiteral("lstScenes"), 3),
+                                     click(15, QStringLiteral("Channel"), QStringLiteral("Command2")),
+                                     enterInConsole(21, QStringLiteral("VER"))});
+    ASSERT_EQ(clicked.gesturesLeft, 0);
+    EXPECT_EQ(clicked.during, untouched.during);
+    EXPECT_EQ(shownState(editor), editorShown);
+    EXPECT_EQ(input->text(), QStringLiteral("VER"));
+    EXPECT_EQ(commandHistory().entries(), history);
+    EXPECT_EQ(env.messages.texts(), QStringList(4, kWaitForTheTransfer));
+    EXPECT_EQ(test::clippedTexts(editor), QStringList());
+    EXPECT_EQ(test::clippedTexts(console), QStringList());
+}
+
+// The main window stays usable while one macro goes to the clock: its scene buttons, fade and Store
+// clicked meanwhile are turned away and leave the control panel showing what it showed, with Store
+// offered (scene 1 recalled and faded before) and without it (Store clicked then).
+TEST_F(TransferActivationTest, MainWindowClicksTurnedAwayLeaveItsScenesAsTheyWere) {
+    clockMacros();
+    QWidget* main = window(QStringLiteral("KIVO"));
+    ASSERT_NE(main, nullptr);
+    const auto start = [] { press(QStringLiteral("frmMacro"), QStringLiteral("cmdUpload_1")); };
+    clickNow(QStringLiteral("KIVO"), QStringLiteral("Command1"));
+    clickNow(QStringLiteral("KIVO"), QStringLiteral("Command7"));
+    processPendingEvents();
+    const struct {
+        QStringList buttons;
+        bool storeOffered;
+    } steps[] = {{{QStringLiteral("Command9")}, true},
+                 {{QStringLiteral("Command4"), QStringLiteral("Command7")}, false}};
+    for (const auto& step : steps) {
+        if (!step.storeOffered)
+            clickNow(QStringLiteral("KIVO"), QStringLiteral("Command9"));
+        processPendingEvents();
+        ASSERT_EQ(main->findChild<QAbstractButton*>(QStringLiteral("Command9"))->isVisible(),
+                  step.storeOffered);
+        activate(QStringLiteral("frmMacro"));
+        const Wire untouched = run(start, {}, true);
+        ASSERT_GE(untouched.during.size(), 6);
+        const QStringList mainShown = shownState(main);
+        env.messages.clear();
+
+        QList<Gesture> clicks;
+        for (int i = 0; i < step.buttons.size(); ++i)
+            clicks.append(click(1 + 2 * i, QStringLiteral("KIVO"), step.buttons[i]));
+        activate(QStringLiteral("frmMacro"));
+        const Wire clicked = run(start, clicks, true);
+        ASSERT_EQ(clicked.gesturesLeft, 0);
+        EXPECT_EQ(clicked.during, untouched.during);
+        EXPECT_EQ(shownState(main), mainShown);
+        EXPECT_EQ(env.messages.texts(), QStringList(int(step.buttons.size()), kWaitForTheTransfer));
+        EXPECT_TRUE(gTransferOk);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,6 +21,16 @@
 //   a PIR sensor that sees movement, one hour before its auto-off, at half light)
 //   wired-version <hex bytes>   (the bytes after 0xFD with which the wired bus answers are-you-there
 //   while no device was added, e.g. "wired-version 0200010207" for a radio bridge 1.2.7)
+//   wired-memory <uid> <source> <hex address> <hex bytes>   (the device's memory: 0 EEPROM, 1 external
+//   EEPROM, 2 live status)
+//   fault wired-repeat <n> before|after   fault wired-hold <n> before|after   (the data reply to the
+//   n-th read request from now goes out again, or only, with the answer to the next read request,
+//   before or after the interface's "OK" to it)
+//   fault wired-foreign <uid> <after> <count> instead|also   (after <after> good ones, <count> answers
+//   to reads and are-you-there come from that device, instead of the addressed one's or before it)
+//   fault wired-answer <text>   (the interface answers every wired message with the text, not "OK",
+//   and puts none on the bus)
+//   ("fault none" ends these too)
 // With KIVO_SIM_TRAFFIC=<file> on the pty, it keeps the bytes it read and sent there (sim_traffic_counts.h).
 #include "firmware_guards.h"
 #include "link/block_transfer.h"
@@ -96,6 +106,38 @@ std::optional<QByteArray> wiredVersionOf(const QString& hex) {
     return QByteArray::fromHex(hex.toLatin1());
 }
 
+// "fault wired-...": what the link does to the wired answers it carries. False for words it does not
+// know.
+bool addWiredLinkFault(SimWiredBus& bus, const QString& command, const QStringList& words) {
+    const QString kind = words[1];
+    const auto place = [&words](int at) -> std::optional<SimWiredBus::LatePlace> {
+        if (words.value(at) == QLatin1String("before"))
+            return SimWiredBus::LatePlace::BeforeOk;
+        if (words.value(at) == QLatin1String("after"))
+            return SimWiredBus::LatePlace::AfterOk;
+        return std::nullopt;
+    };
+    if ((kind == QLatin1String("wired-repeat") || kind == QLatin1String("wired-hold")) && words.size() == 4 &&
+        words[2].toInt() > 0 && place(3)) {
+        if (kind == QLatin1String("wired-repeat"))
+            bus.repeatReply(words[2].toInt(), *place(3));
+        else
+            bus.holdBackReply(words[2].toInt(), *place(3));
+        return true;
+    }
+    if (kind == QLatin1String("wired-foreign") && words.size() == 6 &&
+        (words[5] == QLatin1String("instead") || words[5] == QLatin1String("also"))) {
+        bus.answerFromDevice(words[2].toInt(), words[4].toInt(), words[3].toInt(),
+                             words[5] == QLatin1String("instead"));
+        return true;
+    }
+    if (kind == QLatin1String("wired-answer") && words.size() >= 3) {
+        bus.answerMessagesWith(command.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty));
+        return true;
+    }
+    return false;
+}
+
 // The blocks of the default area written so far.
 QString blockLogText(const SimDeviceMemory& memory) {
     QStringList blocks;
@@ -141,8 +183,13 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wire
             remote->setEraseSilent(true);
         else
             remote->setHeaderUnreadable(true);
+    } else if (verb == QLatin1String("fault") && words.size() >= 2 && words[1].startsWith(u"wired-")) {
+        if (!addWiredLinkFault(wiredBus, command, words))
+            out << "unknown command" << Qt::endl;
     } else if (verb == QLatin1String("fault") && words.size() >= 2) {
         sim.clearFaults();
+        if (words[1] == QLatin1String("none"))
+            wiredBus.clearLinkFaults();
         memory.setRefusingWrites(words[1] == QLatin1String("refusewrites"));
         const QString kind = words[1];
         if (remote && kind == QLatin1String("none")) {
@@ -163,6 +210,11 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wire
         wiredBus.setVersion(*wiredVersionOf(words[1]));
     } else if (verb == QLatin1String("wired-status") && words.size() == 3) {
         wiredBus.setLiveStatus(words[1].toInt(), QByteArray::fromHex(words[2].toLatin1()));
+    } else if (verb == QLatin1String("wired-memory") && words.size() == 5 && addressOf(words[3]) &&
+               wiredBus.device(words[1].toInt())) {
+        const SimWiredBus::Device* device = wiredBus.device(words[1].toInt());
+        wiredBus.setMemory(device->room, device->device, words[2].toInt(), int(*addressOf(words[3])),
+                           QByteArray::fromHex(words[4].toLatin1()));
     } else if (verb == QLatin1String("announce") && words.size() == 2) {
         wiredBus.announceSetup(words[1].toInt());
     } else if (verb == QLatin1String("put") && words.size() == 3 && addressOf(words[1])) {

@@ -9,6 +9,13 @@
 
 namespace kestal::sim {
 
+namespace {
+
+// A stalled bridge's socket takes this much from the system and no more.
+constexpr qint64 kStalledReadBufferBytes = 1;
+
+}  // namespace
+
 SimSerialEndpoint::SimSerialEndpoint(SimInstallation& installation, const QString& devicePath,
                                      QObject* parent)
     : QObject(parent), port_(new QSerialPort(this)) {
@@ -50,8 +57,12 @@ SimTcpEndpoint::SimTcpEndpoint(SimInstallation& installation, quint16 port, QObj
                 client_->abort();
             client_ = socket;
             ++accepted_;
-            connect(socket, &QTcpSocket::readyRead, this,
-                    [this, socket] { installation_.receive(socket->readAll()); });
+            if (stalled_)
+                socket->setReadBufferSize(kStalledReadBufferBytes);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                if (socket == client_)
+                    readClient();
+            });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
@@ -72,6 +83,18 @@ quint16 SimTcpEndpoint::port() const {
 void SimTcpEndpoint::dropClient() {
     if (client_)
         client_->abort();
+}
+
+void SimTcpEndpoint::readClient() {
+    if (client_ && !stalled_)
+        installation_.receive(client_->readAll());
+}
+
+void SimTcpEndpoint::setStalled(bool stalled) {
+    stalled_ = stalled;
+    if (client_)
+        client_->setReadBufferSize(stalled ? kStalledReadBufferBytes : 0);
+    readClient();
 }
 
 void SimTcpEndpoint::setRefusing(bool refusing) {

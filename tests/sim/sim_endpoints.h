@@ -40,13 +40,21 @@ class SimTcpEndpoint : public QObject {
     void dropClient();
     // Connections accepted so far.
     int connectionsAccepted() const { return accepted_; }
+    // A bridge that takes no data for a while: it reads nothing the program sends (the socket's own
+    // buffer is kept small, so what is sent waits in the system's buffers and fills them), until the
+    // stall ends and it reads what is there. A connection that replaces the one it stalled on drops
+    // that one's unread bytes, as a bridge with one connection at a time does.
+    void setStalled(bool stalled);
 
   private:
+    void readClient();
+
     SimInstallation& installation_;
     QTcpServer* server_;
     QPointer<QTcpSocket> client_;
     quint16 port_ = 0;
     int accepted_ = 0;
+    bool stalled_ = false;
 };
 
 }  // namespace kestal::sim

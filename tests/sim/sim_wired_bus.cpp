@@ -23,6 +23,8 @@ constexpr uint8_t kFrameMarker = 0x0D;
 constexpr uint8_t kAddressFrame = 0x02;
 constexpr uint8_t kFinalFrame = 0x03;
 constexpr int kMaxPacketBytes = 8;
+// How long after what the link carried ahead of an answer the answer itself comes.
+constexpr qint64 kAheadOfAnswerMs = 100;
 
 quint32 memoryKey(int room, int device, int source) {
     return quint32(room & 0x3FF) << 10 | quint32(device & 0xFF) << 2 | quint32(source & 3);
@@ -194,6 +196,7 @@ void SimWiredBus::assignAddress(const QByteArray& message) {
 }
 
 std::optional<QString> SimWiredBus::handle(const QString& line) {
+    releaseHeldAnswer();
     if (!awaitingMessage_ && line.compare(QLatin1String("com 8"), Qt::CaseInsensitive) == 0) {
         identified_.append(selectedDevice());
         return QString();
@@ -209,9 +212,101 @@ std::optional<QString> SimWiredBus::handle(const QString& line) {
     if (line.size() % 2 != 0 || message.size() > kMaxPacketBytes ||
         message.toHex().toUpper() != line.toUpper().toLatin1())
         return QStringLiteral("Error");
+    if (messageAnswer_) {
+        installation_.replyRaw(framedReply(*messageAnswer_));
+        return QString();
+    }
     messages_.append(message);
-    installation_.replyRaw(framedReply(QStringLiteral("OK")) + deviceAnswer(message));
+    const QByteArray answer = deviceAnswer(message);
+    const QByteArray ok =
+        framedReply(QStringLiteral("OK")) +
+        (packetAfterOk_ ? packetLine(packetAfterOk_->first, packetAfterOk_->second) : QByteArray());
+    const QByteArray aheadOfOk = std::exchange(aheadOfOk_, QByteArray());
+    const QByteArray aheadOfAnswer = std::exchange(aheadOfAnswer_, QByteArray());
+    if (aheadOfOk.isEmpty() && aheadOfAnswer.isEmpty()) {
+        installation_.replyRaw(ok + answer);
+        return QString();
+    }
+    // What comes ahead of the answer arrives in a read of its own. The rest follows a moment later: with
+    // the answer to the program's next line, or on its own when none comes.
+    installation_.replyRaw(aheadOfOk.isEmpty() ? ok + aheadOfAnswer : aheadOfOk);
+    heldAnswer_ = aheadOfOk.isEmpty() ? answer : ok + aheadOfAnswer + answer;
+    const quint64 held = ++heldAnswers_;
+    clock().callAt(clock().nowMs() + kAheadOfAnswerMs, &installation_, [this, held] {
+        if (held == heldAnswers_)
+            releaseHeldAnswer();
+    });
     return QString();
+}
+
+void SimWiredBus::releaseHeldAnswer() {
+    if (!heldAnswer_.isEmpty())
+        installation_.emitRaw(std::exchange(heldAnswer_, QByteArray()));
+}
+
+void SimWiredBus::clearLinkFaults() {
+    lateReply_.reset();
+    carried_.clear();
+    heldAnswer_.clear();
+    foreign_ = {};
+    messageAnswer_.reset();
+    packetAfterOk_.reset();
+}
+
+QByteArray SimWiredBus::withForeignAnswer(const QByteArray& own,
+                                          const std::function<QByteArray(const Device&)>& answerOf) {
+    if (foreign_.count <= 0)
+        return own;
+    if (foreign_.after > 0) {
+        --foreign_.after;
+        return own;
+    }
+    --foreign_.count;
+    const Device* other = device(foreign_.uid);
+    if (!other)
+        return own;
+    if (foreign_.instead)
+        return answerOf(*other);
+    aheadOfAnswer_ += answerOf(*other);
+    return own;
+}
+
+QByteArray SimWiredBus::withLateReplies(QByteArray answer) {
+    const QByteArray carried = std::exchange(carried_, QByteArray());
+    (carriedPlace_ == LatePlace::BeforeOk ? aheadOfOk_ : aheadOfAnswer_) += carried;
+    if (lateReply_ && --lateReply_->countdown == 0) {
+        carried_ = answer;
+        carriedPlace_ = lateReply_->place;
+        if (!lateReply_->alsoAtOnce)
+            answer.clear();
+        lateReply_.reset();
+    }
+    return answer;
+}
+
+QByteArray SimWiredBus::readAnswer(int room, int device, const QByteArray& message) {
+    const auto byte = [&message](int i) { return i < message.size() ? uint8_t(message[i]) : uint8_t(0); };
+    const int address = byte(1) | byte(2) << 8 | byte(3) << 16;
+    const int source = byte(4);
+    int count = byte(5);
+    if (goodRepliesFirst_ > 0) {
+        --goodRepliesFirst_;
+    } else if (shortReplies_ > 0) {
+        --shortReplies_;
+        --count;
+    } else if (longReplies_ > 0) {
+        --longReplies_;
+        ++count;
+    }
+    const auto reply = [&](quint32 from, int fromRoom, int fromDevice) {
+        const QByteArray data =
+            char(kDataReply) + memory(fromRoom, fromDevice, source, address, qMax(count, 0));
+        return packetLine(from, data.left(kMaxPacketBytes));
+    };
+    const QByteArray own =
+        deviceAt(room, device) || devices_.isEmpty() ? reply(selectedDevice(), room, device) : QByteArray();
+    return withLateReplies(withForeignAnswer(
+        own, [&](const Device& other) { return reply(wiredAddress(other), other.room, other.device); }));
 }
 
 void SimWiredBus::takeFirmwareFrame(const QByteArray& message) {
@@ -282,41 +377,35 @@ QByteArray SimWiredBus::deviceAnswer(const QByteArray& message) {
         default:
             break;
     }
-    // With devices on the bus, only their addresses answer.
+    // With devices on the bus, only their addresses answer (another device may answer for them).
     const Device* addressed = devices_.isEmpty() ? nullptr : deviceAt(room, device);
-    if (!devices_.isEmpty() && !addressed)
+    const bool answers = devices_.isEmpty() || addressed;
+    if (!answers && foreign_.count <= 0)
         return {};
     switch (byte(0)) {
         case kWriteMemory:
-            if (message.size() > 3)
+            if (answers && message.size() > 3)
                 setMemory(room, device, 0, byte(1) | byte(2) << 8, message.mid(3));
             return {};
-        case kReadMemory: {
+        case kReadMemory:
             if (silentReplies_ > 0) {
                 --silentReplies_;
                 return {};
             }
-            const int address = byte(1) | byte(2) << 8 | byte(3) << 16;
-            int count = byte(5);
-            if (goodRepliesFirst_ > 0) {
-                --goodRepliesFirst_;
-            } else if (shortReplies_ > 0) {
-                --shortReplies_;
-                --count;
-            } else if (longReplies_ > 0) {
-                --longReplies_;
-                ++count;
+            return readAnswer(room, device, message);
+        case kAreYouThere: {
+            if (silentReplies_ > 0) {
+                --silentReplies_;
+                return {};
             }
-            const QByteArray data = char(kDataReply) + memory(room, device, byte(4), address, qMax(count, 0));
-            return packetLine(selectedDevice(), data.left(kMaxPacketBytes));
+            const QByteArray own =
+                answers ? packetLine(selectedDevice(),
+                                     char(kVersionReply) + (addressed ? addressed->version : version_))
+                        : QByteArray();
+            return withForeignAnswer(own, [](const Device& other) {
+                return packetLine(wiredAddress(other), char(kVersionReply) + other.version);
+            });
         }
-        case kAreYouThere:
-            if (silentReplies_ > 0) {
-                --silentReplies_;
-                return {};
-            }
-            return packetLine(selectedDevice(),
-                              char(kVersionReply) + (addressed ? addressed->version : version_));
         default:
             return {};
     }

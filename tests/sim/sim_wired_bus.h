@@ -13,7 +13,9 @@
 // 0, type) asks for its type; while in setup mode a correct assign-address message (0x21) gives it a new
 // identifier, room and device number, and leave-setup (0x20) ends setup mode. "com 8" is recorded with
 // the address it went to.
-// Faults: a silent device, and data replies one byte short or long.
+// Faults: a silent device, and data replies one byte short or long. What a link does to the answers it
+// carries: a data reply delivered twice, or held back and delivered with a later request's answer; a
+// reply from another device; the interface answering messages with something other than "OK".
 // Searches (0xF7): a first search (byte 1 = 1) makes every device unreported again; each search is
 // answered by the next unreported device, in the order they were added, with 0xF8, its type and its
 // address as the assign-address message has it (device, room bits 0-7, room bits 8-9 with UID bits 0-5,
@@ -22,7 +24,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace kestal::sim {
 
@@ -91,6 +95,30 @@ class SimWiredBus {
     void shortenReplies(int count, int after = 0) { shortReplies_ = count, goodRepliesFirst_ = after; }
     void lengthenReplies(int count, int after = 0) { longReplies_ = count, goodRepliesFirst_ = after; }
 
+    // Where a reply that the link carries late lands among the answers to a later read request: before
+    // the interface's "OK" to that request, or after it and before the device's own reply.
+    enum class LatePlace { BeforeOk, AfterOk };
+    // The data reply to the `nth` read request from now (1: the next) goes out again with the answer to
+    // the read request after it.
+    void repeatReply(int nth, LatePlace place) { lateReply_ = {nth, true, place}; }
+    // The data reply to the `nth` read request from now goes out only with the answer to the next read
+    // request after it, however much later that comes.
+    void holdBackReply(int nth, LatePlace place) { lateReply_ = {nth, false, place}; }
+    // After `after` good ones, the next `count` answers to read requests and are-you-there come from the
+    // device with identifier `uid` (its address, its memory or version): `instead` of the addressed
+    // device's answer, or else just before it.
+    void answerFromDevice(int uid, int count, int after, bool instead) {
+        foreign_ = {uid, count, after, instead};
+    }
+    // The interface answers every message with `line` instead of "OK" and puts none of them on the bus
+    // ("Error", or a device's status line while the interface says nothing).
+    void answerMessagesWith(const QString& line) { messageAnswer_ = line; }
+    // Every "OK" to a message is followed at once by this packet line from `address` (a busy bus: a device
+    // reports while others are addressed).
+    void followEveryOkWith(quint32 address, const QByteArray& data) { packetAfterOk_ = {address, data}; }
+    // Ends the faults of the link and the interface above.
+    void clearLinkFaults();
+
     // Every search reply is followed at once by the reply of the next unreported device, which stays
     // unreported (two devices answering one search).
     void setSecondSearchReply(bool on) { secondSearchReply_ = on; }
@@ -114,6 +142,11 @@ class SimWiredBus {
     void emitAnnouncement(const Device& device);
     void assignAddress(const QByteArray& message);
     QByteArray searchAnswer(bool firstSearch);
+    QByteArray readAnswer(int room, int device, const QByteArray& request);
+    QByteArray withForeignAnswer(const QByteArray& own,
+                                 const std::function<QByteArray(const Device&)>& answerOf);
+    QByteArray withLateReplies(QByteArray answer);
+    void releaseHeldAnswer();
 
     SimInstallation& installation_;
     bool awaitingMessage_ = false;
@@ -133,6 +166,30 @@ class SimWiredBus {
     bool secondSearchReply_ = false;
     QList<QByteArray> packetsAfterSearch_;
     int packetIntervalMs_ = 0;
+    struct LateReply {
+        int countdown = 0;
+        bool alsoAtOnce = false;
+        LatePlace place = LatePlace::BeforeOk;
+    };
+    std::optional<LateReply> lateReply_;
+    QByteArray carried_;  // a reply the link still holds
+    LatePlace carriedPlace_ = LatePlace::BeforeOk;
+    // What goes out ahead of the "OK" of the message being answered, or after it and ahead of the
+    // device's answer.
+    QByteArray aheadOfOk_;
+    QByteArray aheadOfAnswer_;
+    // The rest of an answer, behind what went ahead of it.
+    QByteArray heldAnswer_;
+    quint64 heldAnswers_ = 0;
+    struct ForeignAnswers {
+        int uid = 0;
+        int count = 0;
+        int after = 0;
+        bool instead = false;
+    };
+    ForeignAnswers foreign_;
+    std::optional<QString> messageAnswer_;
+    std::optional<std::pair<quint32, QByteArray>> packetAfterOk_;
 };
 
 }  // namespace kestal::sim

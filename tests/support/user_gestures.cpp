@@ -119,4 +119,12 @@ void retypeBox(QLineEdit* box, const QString& text) {
     QTest::keyClicks(box, text);
 }
 
+void editAtEnd(QLineEdit* box, int erased, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End);
+    for (int i = 0; i < erased; ++i)
+        QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
 }  // namespace kestal::test

@@ -28,6 +28,9 @@ void dragAcrossLines(QAbstractItemView* view, int from, int to);
 // Clicks into the box, selects its text with Ctrl+A, deletes it with Backspace and types `text`: every
 // key reaches the box as the user's, the emptied box too. Leaving it is the caller's (Tab, a click).
 void retypeBox(QLineEdit* box, const QString& text);
+// Clicks into the box, goes to the end of its text, deletes `erased` characters there with Backspace
+// and types `text`, every key as the user's.
+void editAtEnd(QLineEdit* box, int erased, const QString& text);
 // A left click on a button where the user aims: a push button's middle, a check or option box's own box
 // (its caption may end well before the control does). The events that follow are let run.
 void clickControl(QAbstractButton* button);

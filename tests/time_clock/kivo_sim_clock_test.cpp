@@ -6,9 +6,8 @@
 #include "link/com_port_link.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
-#include "support/kivo_sim_program.h"
+#include "support/kivo_sim_com_port.h"
 #include "support/link_test_environment.h"
-#include "support/socat_pair.h"
 
 #include <gtest/gtest.h>
 #include <QSerialPort>
@@ -17,39 +16,22 @@ using namespace kestal;
 
 class KivoSimClockTest : public ::testing::Test {
   protected:
-    static constexpr int kPort = 3;
-    // Replies come from another process: only a long real silence counts as a time-out.
-    static constexpr int kGraceMs = 1000;
-
     void SetUp() override {
-        ASSERT_TRUE(pty.isReady());
-        env.clock.setGraceMs(kGraceMs);
-        for (int port = 1; port <= kMaxCommPort; ++port)
-            env.mapCommPort(port, env.programFolder.filePath(QStringLiteral("no-such-port")));
-        env.mapCommPort(kPort, pty.programSide());
-        ASSERT_TRUE(simulator.start(QStringLiteral(KIVO_SIM_PROGRAM), pty.deviceSide(),
-                                    {QStringLiteral("--time-clock")}));
-        gCommPortFound = scanCommPorts(gCommPortAvailable);
-        int port = kPort;
-        ASSERT_TRUE(openCommPort(port, 9600));
-        // The interface's prompt: reply lines open only after one.
-        simulator.write("line ready");
-        ASSERT_TRUE(waitFor([] { return gReplyReceived; }, 5000));
+        ASSERT_TRUE(comPort.open(env, QStringLiteral(KIVO_SIM_PROGRAM), {QStringLiteral("--time-clock")}));
     }
-    void TearDown() override { comPortLink().close(); }
+    void TearDown() override { comPort.close(); }
 
-    QString command(const char* line) { return simulator.command(line); }
+    QString command(const char* line) { return comPort.simulator.command(line); }
 
     test::LinkTestEnvironment env;
-    test::SocatPair pty;
-    test::KivoSimProgram simulator;
+    test::KivoSimComPort comPort;
     test::ClockProject project{env.programFolder};
     test::RecordingProgress progress;
 };
 
 TEST_F(KivoSimClockTest, PutBytesDownloadAndDumpWhatWasUploaded) {
-    simulator.write("put 0 011E073E04030000");
-    simulator.write("put 8 28CF007F0C307F00");
+    comPort.simulator.write("put 0 011E073E04030000");
+    comPort.simulator.write("put 8 28CF007F0C307F00");
     EXPECT_EQ(command("dump 0 16"), QStringLiteral("011E073E0403000028CF007F0C307F00"));
     EXPECT_EQ(command("dump 3f8 8"), QStringLiteral("FFFFFFFFFFFFFFFF")) << "erased where nothing was put";
     ASSERT_EQ(downloadEvents(project.database(), progress), TransferOutcome::Done);

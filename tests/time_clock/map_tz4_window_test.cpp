@@ -246,8 +246,9 @@ TEST_F(MapTz4WindowTest, ChangedCommentIsStoredWithoutAsking) {
 }
 
 TEST_F(MapTz4WindowTest, RowThatIsNotItsOwnEncodingAsksDuringTheWalk) {
-    // Lower case, an extra character, a text that is too short, digits that are not hex: each row is
-    // offered for saving in its canonical form once, as the first paint walks over it.
+    // Lower case, an extra character, digits that are not hex: each row is offered for saving in its
+    // canonical form once, as the first paint walks over it; a text that is only too short reads as
+    // padded with zeros and is left as it is.
     store({kRadioMacroMap, QStringLiteral("01050300007fc200"),
            QStringLiteral("0105030000"
                           "7FC2000"),
@@ -262,7 +263,8 @@ TEST_F(MapTz4WindowTest, RowThatIsNotItsOwnEncodingAsksDuringTheWalk) {
     EXPECT_EQ(rows[2], QStringLiteral("0105030000"
                                       "7FC2000"))
         << "No keeps the text";
-    EXPECT_EQ(rows[3], QStringLiteral("0105000000000000")) << "padded when shown, its own encoding";
+    EXPECT_EQ(rows[3], QStringLiteral("0105"))
+        << "read as padded, its own encoding: showing it writes nothing";
     EXPECT_EQ(rows[4], QStringLiteral("01000300007FC200"));
     EXPECT_EQ(lines().mid(1, 4),
               (QStringList{"  2:R5    All Sc1\t-> Start/Continue Macro 3",

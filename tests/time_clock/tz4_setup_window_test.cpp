@@ -254,6 +254,26 @@ TEST_F(Tz4SetupTest, ASilentClockGivesOneMessagePerQueryAndThenRests) {
     EXPECT_EQ(linesSent(), kRefreshQueries);
 }
 
+// A clock whose every answer comes 12 s after its query: the first query is told as failed, and an
+// answer that comes in time for a later query is the one to a query before it, so it fills no box: the
+// rest of the refresh reads as unanswered, as with a silent clock.
+TEST_F(Tz4SetupTest, AnswersLaterThanTheirDeadlineFillNoLaterQuerysBox) {
+    env.clock.setCountedTraffic(&traffic);
+    sim.setFault(sim::Fault::LatePrompt, 12000);
+    open();
+    EXPECT_EQ(linesSent(), kRefreshQueries);
+    // The queries that waited out their deadline are told; the first one did.
+    const QStringList told = env.messages.texts();
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(told, QStringList(told.size(), kCommunicationFailure));
+    EXPECT_EQ(text("Text2_0"), "");
+    EXPECT_EQ(text("Text3_0"), "");
+    EXPECT_EQ(text("Text4"), "0") << "not the day of the clock's date";
+    EXPECT_EQ(text("Text6"), "0") << "not the clock's latitude";
+    EXPECT_FALSE(control<QLabel>("Label8")->isVisible());
+    EXPECT_EQ(clippedTexts(window()), QStringList());
+}
+
 TEST_F(Tz4SetupTest, SetTimeAndLocationSendParsedNumbers) {
     Tz4SetupWindow* setup = open();
     sim.clearReceived();

@@ -1,5 +1,6 @@
 // The wall-plate window's map editor and template frame: editing entries into the record, the finder's
 // pick, template files byte by byte, and the clipboard.
+#include "../database/database_test_support.h"
 #include "common/audio_player_finder.h"
 #include "common/program_state.h"
 #include "common/project_database.h"
@@ -9,6 +10,7 @@
 #include "map_template_panel.h"
 #include "shell/device_identity.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/recording_file_dialogs.h"
 #include "support/refused_writes.h"
 #include "support/user_gestures.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -499,6 +502,33 @@ TEST_F(TemplatePanelTest, AnExportTheDiskRefusesSaysWhyAndLeavesNoPartOfIt) {
         GTEST_SKIP() << disk.whyNot();
     ASSERT_TRUE(disk.makeReadOnly());
     refused(disk.filePath(QStringLiteral("plates.kwp")), QStringLiteral("Read-only file system"));
+}
+
+// An export whose sync or close the disk refuses (a network share, a quota, a failing disk) is said as a
+// refused write is; the old file stays whole with nothing beside it.
+TEST_F(TemplatePanelTest, AnExportWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheOldFile) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("plates.kwp"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older templates");
+    old.close();
+    for (const test::LateRefusal& refusal : test::kFileRefusals) {
+        SCOPED_TRACE(test::describe(refusal));
+        env.messages.clear();
+        dialogs.choose(target);
+        {
+            const test::FailingSync disk(refusal, folder.path());
+            PlateWindowDriver::click(window, "cmdExport");
+            EXPECT_TRUE(disk.refused());
+        }
+        EXPECT_EQ(env.messages.texts(),
+                  QStringList{QStringLiteral("The template file %1 could not be written: %2")
+                                  .arg(target, qt_error_string(refusal.error))});
+        EXPECT_EQ(test::fileBytes(target), QByteArray("older templates"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plates.kwp"});
+    }
 }
 
 TEST_F(TemplatePanelTest, AMixedKindFileRestoresEachKind) {

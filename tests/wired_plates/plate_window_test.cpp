@@ -636,6 +636,30 @@ TEST_F(PlateWindowOverPty, SelectingAPlateSendsTargetAndCheck) {
     EXPECT_FALSE(buttonsEnabled(window));
 }
 
+// Another device's version reply is no answer of the plate the window addresses: one instead of the
+// plate's leaves an absent plate off line, one ahead of the plate's leaves it the plate's own version.
+TEST_F(PlateWindowOverPty, AnotherDevicesVersionReplyIsNotThePlatesAnswer) {
+    bus.addDevice(101, 4, 2, 2);
+    bus.setDeviceVersion(100, QByteArray::fromHex("0200000109"));
+    project.setPlates({QStringLiteral("100|4|1|Hall|0|"), QStringLiteral("101|4|2|Stairs|0|"),
+                       QStringLiteral("102|4|3|Nobody|0|")});
+    CanPlateSetup* window = PlateWindowDriver::open();
+    ASSERT_EQ(status(window), QStringLiteral("On-Line. Version 0.1.9"));
+    struct Case {
+        int line;
+        bool instead;
+        QString status;
+    };
+    const Case cases[] = {{2, true, QString()}, {1, false, QStringLiteral("On-Line. Version 0.1.8")}};
+    for (const Case& c : cases) {
+        bus.answerFromDevice(100, 1, 0, c.instead);
+        PlateWindowDriver::selectLine(window, c.line);
+        EXPECT_EQ(status(window), c.status) << c.line;
+        EXPECT_EQ(buttonsEnabled(window), !c.status.isEmpty()) << c.line;
+    }
+    EXPECT_TRUE(clippedTexts(window).isEmpty()) << clippedTexts(window).join(u'\n').toStdString();
+}
+
 // The same over the real serial link: the bus falls silent part way into the map, and Cancel in the
 // first attempt's wait for "OK" ends the upload at once.
 TEST_F(PlateWindowOverPty, CancelWhileTheBusIsSilentEndsTheUploadAtOnce) {

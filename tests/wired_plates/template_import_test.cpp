@@ -53,23 +53,37 @@ class TemplateImportTest : public WiredFixture {
         PlateWindowDriver::click(window, "cmdImport");
     }
 
+    // Imports a file of three new templates through the window on the project changed by `script`, and
+    // expects none of them added; the last message shown.
+    MessageRequest importThreeIntoChangedProject(const QString& script) {
+        runSqliteScript(project.database(), script);
+        CanPlateSetup* window = PlateWindowDriver::open();
+        const int before = templateCount();
+        importFile(window, writeFile("three.kwp", 3));
+        EXPECT_EQ(templateCount(), before);
+        EXPECT_EQ(clippedTexts(window), QStringList());
+        return env.messages.shown().isEmpty() ? MessageRequest{} : env.messages.shown().last();
+    }
+
     RecordingFileDialogs dialogs;
     QTemporaryDir folder;
 };
 
 TEST_F(TemplateImportTest, ARowTheDatabaseRefusesAddsNoneOfTheFile) {
-    runSqliteScript(
-        project.database(),
+    const MessageRequest said = importThreeIntoChangedProject(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON canPlateMaps "
                        "WHEN NEW.mapName = 'Imported 2' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-    CanPlateSetup* window = PlateWindowDriver::open();
-    const int before = templateCount();
-    importFile(window, writeFile("three.kwp", 3));
-    EXPECT_EQ(templateCount(), before);
-    ASSERT_FALSE(env.messages.shown().isEmpty());
-    EXPECT_EQ(env.messages.shown().last().title, QStringLiteral("Trouble"));
-    EXPECT_TRUE(env.messages.shown().last().text.startsWith(QStringLiteral("No templates were added: ")))
-        << env.messages.shown().last().text.toStdString();
+    EXPECT_EQ(said.title, QStringLiteral("Trouble"));
+    EXPECT_TRUE(said.text.startsWith(QStringLiteral("No templates were added: "))) << said.text.toStdString();
+}
+
+// A project opened before its maps' column was declared a number (the open refuses such a file now):
+// the table refuses the maps, and the import says so instead of adding the templates without them.
+TEST_F(TemplateImportTest, MapsTheTableRefusesAddNoneOfTheFile) {
+    const MessageRequest said = importThreeIntoChangedProject(
+        QStringLiteral("ALTER TABLE canPlateMaps RENAME COLUMN MapData TO MapBefore;"
+                       "ALTER TABLE canPlateMaps ADD COLUMN MapData INTEGER;"));
+    EXPECT_EQ(said.text, QStringLiteral("No templates were added: Data type conversion error."));
 }
 
 // A file whose reading fails partway, as one on a USB stick pulled out while it is read.

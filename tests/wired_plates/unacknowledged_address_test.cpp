@@ -1,7 +1,8 @@
 // Giving a device its address when the bus cannot take it: the serial cable pulled out (the pty pair
-// gone) or an interface that says nothing. Clone, Replace Missing Plate and commissioning say that the
-// address was not acknowledged, store no row and mark nothing in use, and their dialog stays open for
-// another try.
+// gone), an interface that says nothing, or one whose answer to the address message is not its "OK" (it
+// refuses the line, or says nothing while a device's status line comes in). Clone, Replace Missing Plate
+// and commissioning say that the address was not acknowledged, store no row and mark nothing in use, and
+// their dialog stays open for another try.
 #include "commissioning.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -32,7 +33,25 @@ QString notAcknowledged(const QString& nothingDone) {
 
 // How the bus goes away before the user's click. A silent interface may still have put the message on
 // the bus: only a pulled cable is sure to leave the devices as they were.
-enum class LostBus { PulledCable, SilentInterface };
+enum class LostBus { PulledCable, SilentInterface, RefusedMessage, StatusLineForAnswer };
+
+QString nameOf(LostBus lost) {
+    switch (lost) {
+        case LostBus::PulledCable:
+            return QStringLiteral("PulledCable");
+        case LostBus::SilentInterface:
+            return QStringLiteral("SilentInterface");
+        case LostBus::RefusedMessage:
+            return QStringLiteral("RefusedMessage");
+        case LostBus::StatusLineForAnswer:
+            break;
+    }
+    return QStringLiteral("StatusLineForAnswer");
+}
+
+void PrintTo(LostBus lost, std::ostream* os) {
+    *os << nameOf(lost).toStdString();
+}
 
 }  // namespace
 
@@ -42,10 +61,20 @@ class UnacknowledgedAddressTest : public WiredOverPty, public ::testing::WithPar
 
     // The bus goes away; what goes on it from now on is recorded afresh.
     void loseBus() {
-        if (GetParam() == LostBus::PulledCable)
-            pullCable();
-        else
-            sim.setFault(sim::Fault::Silence);
+        switch (GetParam()) {
+            case LostBus::PulledCable:
+                pullCable();
+                break;
+            case LostBus::SilentInterface:
+                sim.setFault(sim::Fault::Silence);
+                break;
+            case LostBus::RefusedMessage:
+                bus.answerMessagesWith(QStringLiteral("Error"));
+                break;
+            case LostBus::StatusLineForAnswer:
+                bus.answerMessagesWith(QStringLiteral("<4:1:3"));
+                break;
+        }
         bus.clearMessages();
         env.messages.clear();
     }
@@ -119,7 +148,6 @@ TEST_P(UnacknowledgedAddressTest, CommissioningAddsNoRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, UnacknowledgedAddressTest,
-                         ::testing::Values(LostBus::PulledCable, LostBus::SilentInterface),
-                         [](const auto& info) {
-                             return info.param == LostBus::PulledCable ? "PulledCable" : "SilentInterface";
-                         });
+                         ::testing::Values(LostBus::PulledCable, LostBus::SilentInterface,
+                                           LostBus::RefusedMessage, LostBus::StatusLineForAnswer),
+                         [](const auto& info) { return nameOf(info.param).toStdString(); });

@@ -1,0 +1,391 @@
+// The wired PIR window's AutoUpdate reads its sensor's status every half second while the user works in
+// other windows, the installation at the far end of a pty answering each line 30 to 80 ms late. Such a
+// read is no transfer: what the user does in another window while it waits for its sensor waits for the
+// read's short exchange and then goes out whole, never between the request and its reply, and nothing
+// is turned away. A transfer the user started (Refresh Room, the sensor's upload) still turns the other
+// windows away with the notice.
+#include "../database/database_test_support.h"
+#include "common/transfer_activity.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "main_window_fixture.h"
+#include "program_subsystems.h"
+#include "sim_on_com_port.h"
+#include "sim_wired_bus.h"
+#include "support/clipped_text.h"
+#include "support/user_gestures.h"
+#include "wired_modules/pir_status_widgets.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+using namespace kestal;
+
+namespace {
+
+constexpr int kRoom = 4;
+constexpr int kSensorUid = 200;
+constexpr int kSensorDevice = 100;
+constexpr int kSensorType = 10;
+const QString kStatusRequest = QStringLiteral("240000000206");
+const QString kWaitForTheTransfer = QStringLiteral("Please wait until the transfer in progress has ended.");
+// How late the installation answers each line, in turn.
+constexpr int kLateMs[] = {30, 55, 80, 42, 67};
+
+// What the sensor reports, and what the window shows of it.
+struct SensorStatus {
+    QByteArray bytes;
+    QColor lamp;
+    QString timeOut;
+};
+const SensorStatus kStill{QByteArray::fromHex("000E1040FF00"), QColor(224, 224, 224),
+                          QStringLiteral("Auto Off: 01:00:00")};
+const SensorStatus kMovement{QByteArray::fromHex("01FFFF00004B"), QColor(0, 255, 0),
+                             QStringLiteral("Exit Delay: 01:15")};
+
+QWidget* window(const QString& name) {
+    return WindowRegistry::byName(name);
+}
+
+template <class W = QAbstractButton>
+W* control(const QString& windowName, const QString& name) {
+    QWidget* target = window(windowName);
+    W* found = target ? target->findChild<W*>(name) : nullptr;
+    EXPECT_NE(found, nullptr) << windowName.toStdString() << " " << name.toStdString();
+    return found;
+}
+
+class BackgroundReadTest : public test::MainWindowFixture {
+  protected:
+    BackgroundReadTest() {
+        registerProgramSubsystems();
+        bus.addDevice(kSensorUid, kRoom, kSensorDevice, kSensorType);
+        bus.setLiveStatus(kSensorUid, kStill.bytes);
+        comPort.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
+            observe(line);
+            return std::nullopt;
+        });
+        // The interface's "OK" to the request and the packet line of the sensor's data reply after it
+        // answer the read.
+        QObject::connect(&comPort.sim, &sim::SimInstallation::transmit, &comPort.sim,
+                         [this](const QByteArray& bytes) {
+                             if (bytes.contains("OK") && bytes.contains('*'))
+                                 readOpen_ = false;
+                         });
+    }
+
+    // The room editor on room 4, the diagnostic console, and the PIR window on its sensor with AutoUpdate
+    // ticked, as a user opens them; the installation answers late from now on.
+    void openWindows() {
+        setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("%1, 'Kitchen'").arg(kRoom)});
+        test::runSqliteScript(
+            defaultDatabase(),
+            QStringLiteral("DELETE FROM canPIR;\n"
+                           "INSERT INTO canPIR (UniqudId, RoomNumber, DeviceNumber, RoomName, Options, "
+                           "autoOffTime, MapData) VALUES ('%1','%2','%3','Hall PIR','0',' 3725','%4');\n")
+                .arg(kSensorUid)
+                .arg(kRoom)
+                .arg(kSensorDevice)
+                .arg(QString(240, QLatin1Char('0'))));
+        ASSERT_NE(loadMainWindow(), nullptr);
+        ASSERT_TRUE(comPort.open());
+        clickMenu({QStringLiteral("mnuHelp"), QStringLiteral("mnuDiag")});
+        clickMenu({QStringLiteral("mnuControls"), QStringLiteral("mnuChannelControls")});
+        clickMenu(
+            {QStringLiteral("mnuControls"), QStringLiteral("mnuCanMain"), QStringLiteral("mnuWiredPIR")});
+        pir_ = window(QStringLiteral("frmWiredPIR"));
+        ASSERT_NE(pir_, nullptr);
+        waitFor([this] { return QGuiApplication::focusWindow() == pir_->windowHandle(); }, 1000);
+        waitFor([] { return false; }, 1000);
+        late_ = true;
+        test::clickControl(autoUpdate());
+        ASSERT_TRUE(autoUpdate()->isChecked());
+    }
+
+    QCheckBox* autoUpdate() const { return pir_->findChild<QCheckBox*>(QStringLiteral("chkRefresh")); }
+
+    // The status the PIR window shows.
+    void expectShown(const SensorStatus& status) const {
+        EXPECT_EQ(pir_->findChild<PirLamp*>(QStringLiteral("PIRLED"))->colour(), status.lamp);
+        EXPECT_EQ(pir_->findChild<QLabel*>(QStringLiteral("lblTimeOut"))->text(), status.timeOut);
+    }
+
+    // Each status read is "tcan" and the request, one right after the other.
+    static void expectReadsWhole(const QStringList& lines) {
+        int reads = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i] != QLatin1String("tcan"))
+                continue;
+            ++reads;
+            EXPECT_EQ(lines.value(i + 1), kStatusRequest) << "after line " << i;
+        }
+        EXPECT_GT(reads, 0);
+    }
+
+    // Lets the reads go on until `done` holds (on the test's clock).
+    static bool readOnUntil(const std::function<bool()>& done) { return waitFor(done, 120000); }
+
+    // `act` is done once inside each of the next `times` status reads: while the read waits for the
+    // interface's "Data?" and, in the next read, while it waits for the sensor's reply, in turn.
+    void actInsideReads(int times, std::function<void()> act) {
+        actsLeft_ = times;
+        act_ = std::move(act);
+        betweenRequestAndReply_.clear();
+    }
+    // `act` is done once, in the wait that follows the line for which `at` first holds.
+    void actAfterLine(std::function<bool(const QString&)> at, std::function<void()> act) {
+        actAt_ = std::move(at);
+        act_ = std::move(act);
+    }
+
+    int count(const QString& line) const { return int(comPort.sim.receivedLines().count(line)); }
+
+    test::SimOnComPort comPort{env};
+    sim::SimWiredBus bus{comPort.sim};
+    QWidget* pir_ = nullptr;
+    // How often the act ran while a transfer or read was under way, and lines that went between a read's
+    // request and its reply.
+    int actsInside_ = 0;
+    QStringList betweenRequestAndReply_;
+
+  private:
+    void observe(const QString& line) {
+        if (late_)
+            comPort.sim.setFault(sim::Fault::LatePrompt, kLateMs[lines_++ % std::size(kLateMs)], 1);
+        const bool announce = line == QLatin1String("tcan");
+        const bool request = line == kStatusRequest;
+        if (readOpen_ && !request)
+            betweenRequestAndReply_ << line;
+        readOpen_ = readOpen_ || announce;
+        const bool inRead = actsLeft_ > 0 && (announce || request) && (reads_ % 2 == 0) == announce;
+        if (inRead || (actAt_ && actAt_(line))) {
+            actsLeft_ -= inRead;
+            actAt_ = nullptr;
+            // In the wait that follows, as the user's input arrives.
+            QTimer::singleShot(0, &comPort.sim, [this] {
+                actsInside_ += TransferActivity::isRunning();
+                act_();
+            });
+        }
+        reads_ += request;
+    }
+
+    bool late_ = false;
+    bool readOpen_ = false;
+    int lines_ = 0;
+    int reads_ = 0;
+    int actsLeft_ = 0;
+    std::function<bool(const QString&)> actAt_;
+    std::function<void()> act_;
+};
+
+// Off in the room editor clicked during 30 reads: every click sends its `off`, after the read's reply;
+// nobody is told to wait; the reads go on whole and the window shows what the sensor reports, also once
+// it changed half-way.
+TEST_F(BackgroundReadTest, OffClickedDuringTheStatusReadsGoesOutEveryTimeAfterTheReadsReply) {
+    openWindows();
+    auto* off = control(QStringLiteral("Channel"), QStringLiteral("Command3_0"));
+    ASSERT_NE(off, nullptr);
+    comPort.sim.clearReceived();
+    actInsideReads(30, [off] { QTest::mouseClick(off, Qt::LeftButton); });
+    ASSERT_TRUE(readOnUntil([this] { return actsInside_ >= 15; }));
+    expectShown(kStill);
+    bus.setLiveStatus(kSensorUid, kMovement.bytes);
+    ASSERT_TRUE(readOnUntil([this] { return actsInside_ >= 30; }));
+    // Two reads more: the last click's line has gone out, and the window shows what the sensor reports.
+    const int requests = count(kStatusRequest);
+    ASSERT_TRUE(readOnUntil([&] { return count(kStatusRequest) >= requests + 2; }));
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+
+    EXPECT_EQ(actsInside_, 30);
+    EXPECT_EQ(count(QStringLiteral("off")), 30);
+    EXPECT_EQ(betweenRequestAndReply_, QStringList());
+    expectReadsWhole(comPort.sim.receivedLines());
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    expectShown(kMovement);
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+    EXPECT_EQ(test::clippedTexts(pir_), QStringList());
+}
+
+// A transfer the user started, while AutoUpdate is ticked, and what the user does in another window in
+// the middle of it.
+struct TransferCase {
+    const char* name;
+    QString starter;
+    QString button;
+    // The line of the transfer in whose wait the user acts, and how often it has gone out by then.
+    QString actAfter;
+    int occurrence;
+    std::function<void()> act;
+    // The line the act would send.
+    QString actLine;
+};
+
+void PrintTo(const TransferCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackgroundReadTransferTest : public BackgroundReadTest,
+                                   public ::testing::WithParamInterface<TransferCase> {};
+
+// It still turns the act away with the notice, nothing of the act goes out, and no status read goes into
+// the transfer.
+TEST_P(BackgroundReadTransferTest, ATransferTheUserStartedStillTurnsTheOtherWindowsAwayAndTakesNoRead) {
+    const TransferCase& c = GetParam();
+    openWindows();
+    comPort.sim.clearReceived();
+    auto seen = std::make_shared<int>(0);
+    actAfterLine([c, seen](const QString& line) { return line == c.actAfter && ++*seen == c.occurrence; },
+                 c.act);
+    QTest::mouseClick(control(c.starter, c.button), Qt::LeftButton);
+    // The transfer has ended; no read follows.
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(actsInside_, 1);
+    EXPECT_EQ(lines.count(c.actLine), 0);
+    EXPECT_EQ(lines.count(kStatusRequest), 0);
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Diagnostic"))), QStringList());
+}
+
+void clickOff() {
+    QTest::mouseClick(control(QStringLiteral("Channel"), QStringLiteral("Command3_0")), Qt::LeftButton);
+}
+
+void enterVerInTheConsole() {
+    auto* input = control<QLineEdit>(QStringLiteral("Diagnostic"), QStringLiteral("Text2"));
+    QTest::keyClicks(input, QStringLiteral("VER"));
+    QTest::keyClick(input, Qt::Key_Return);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, BackgroundReadTransferTest,
+    ::testing::Values(
+        // The room editor's own refresh disables it: the console is used meanwhile.
+        TransferCase{"RefreshRoom", QStringLiteral("Channel"), QStringLiteral("Command5"),
+                     QStringLiteral("ADD:9"), 3, enterVerInTheConsole, QStringLiteral("VER")},
+        // The PIR window's own upload, and Off in the room editor.
+        TransferCase{"SensorUpload", QStringLiteral("frmWiredPIR"), QStringLiteral("cmdUpdate"),
+                     QStringLiteral("tcan"), 5, clickOff, QStringLiteral("off")}),
+    [](const ::testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
+
+// What the user does in another window while a status read waits: a line typed into the console and
+// Enter, Off clicked through the window system, Refresh Room clicked. It goes out after the read's reply, as
+// it goes out with no read under way, and nobody is told to wait.
+struct GestureCase {
+    const char* name;
+    std::function<void()> act;
+};
+
+void PrintTo(const GestureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackgroundReadGestureTest : public BackgroundReadTest,
+                                  public ::testing::WithParamInterface<GestureCase> {};
+
+TEST_P(BackgroundReadGestureTest, WhatTheUserDoesDuringAReadGoesOutWholeAfterIt) {
+    const GestureCase& c = GetParam();
+    openWindows();
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+    comPort.sim.clearReceived();
+    c.act();
+    waitFor([] { return false; }, 2000);
+    const QStringList untouched = comPort.sim.receivedLines();
+    ASSERT_FALSE(untouched.isEmpty());
+
+    // The PIR window made the active one again gives the interface its sensor's address.
+    for (const char* name : {"KIVO", "frmWiredPIR"}) {
+        QWidget* next = window(QString::fromLatin1(name));
+        next->activateWindow();
+        waitFor([next] { return QGuiApplication::focusWindow() == next->windowHandle(); }, 1000);
+        waitFor([] { return false; }, 1000);
+    }
+    test::clickControl(autoUpdate());
+    ASSERT_TRUE(autoUpdate()->isChecked());
+    comPort.sim.clearReceived();
+    // AutoUpdate unticked as well: it waits for the read too, and goes after the act.
+    actInsideReads(1, [this, &c] {
+        c.act();
+        test::clickControl(autoUpdate());
+    });
+    ASSERT_TRUE(readOnUntil([this] { return actsInside_ == 1 && !autoUpdate()->isChecked(); }));
+    waitFor([] { return false; }, 2000);
+    EXPECT_EQ(comPort.sim.receivedLines(), QStringList({QStringLiteral("tcan"), kStatusRequest}) + untouched);
+    EXPECT_EQ(betweenRequestAndReply_, QStringList());
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    expectShown(kStill);
+}
+
+// Off clicked as the window system delivers a click: to the room editor's window, which passes it on
+// to the button under the pointer.
+void clickOffThroughTheWindowSystem() {
+    QWidget* off = control(QStringLiteral("Channel"), QStringLiteral("Command3_0"));
+    QTest::mouseClick(off->window()->windowHandle(), Qt::LeftButton, {},
+                      off->mapTo(off->window(), off->rect().center()));
+}
+
+void clickRefreshRoom() {
+    QTest::mouseClick(control(QStringLiteral("Channel"), QStringLiteral("Command5")), Qt::LeftButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, BackgroundReadGestureTest,
+    ::testing::Values(GestureCase{"ConsoleLine", enterVerInTheConsole},
+                      GestureCase{"OffThroughTheWindowSystem", clickOffThroughTheWindowSystem},
+                      GestureCase{"RefreshRoom", clickRefreshRoom}),
+    [](const ::testing::TestParamInfo<GestureCase>& info) { return std::string(info.param.name); });
+
+// The read's own failure message ("Error communicating with the device (2)." from a sensor that does not
+// answer) is up inside the read: it takes the user's click at once, not once the read has ended.
+TEST_F(BackgroundReadTest, TheReadsOwnFailureMessageTakesTheUsersClickAtOnce) {
+    openWindows();
+    QPushButton ok(QStringLiteral("OK"));
+    ok.show();
+    int clicks = 0;
+    QObject::connect(&ok, &QPushButton::clicked, &ok, [&clicks] { ++clicks; });
+    int clicksWhileShown = -1;
+    env.messages.onShow = [&](const MessageRequest&) {
+        QTest::mouseClick(&ok, Qt::LeftButton);
+        clicksWhileShown = clicks;
+    };
+    comPort.sim.setFault(sim::Fault::Silence, 0, 1, kStatusRequest);
+    ASSERT_TRUE(readOnUntil([this] { return !env.messages.texts().isEmpty(); }));
+    env.messages.onShow = nullptr;
+    EXPECT_EQ(env.messages.texts(), QStringList{"Error communicating with the device (2)."});
+    EXPECT_EQ(clicksWhileShown, 1);
+    EXPECT_FALSE(autoUpdate()->isChecked());
+}
+
+// A device that announces setup mode while a read waits is no user's gesture: the program says what it
+// says of it, nobody is told to wait, and nothing of it goes between the read's request and its reply.
+TEST_F(BackgroundReadTest, ADeviceAnnouncedDuringAReadTellsNobodyToWait) {
+    constexpr int kUnknownUid = 300;
+    bus.addDevice(kUnknownUid, 9, 9, 99);
+    openWindows();
+    comPort.sim.clearReceived();
+    actInsideReads(1, [this] { bus.announceSetup(kUnknownUid); });
+    ASSERT_TRUE(readOnUntil([this] { return actsInside_ == 1; }));
+    const int requests = count(kStatusRequest);
+    ASSERT_TRUE(readOnUntil([&] { return count(kStatusRequest) >= requests + 2; }));
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Unknown device in setup.  Check for upgrades."});
+    EXPECT_EQ(betweenRequestAndReply_, QStringList());
+    expectReadsWhole(comPort.sim.receivedLines());
+    expectShown(kStill);
+}
+
+}  // namespace
