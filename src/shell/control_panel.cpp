@@ -665,13 +665,15 @@ InterfaceTarget ControlPanel::addressTarget() const {
     QStringList lines;
     if (const QListWidgetItem* entry = list1_->currentItem())
         lines << QStringLiteral("ch:") + entry->text();
+    return InterfaceTarget(lines + roomTarget().lines());
+}
+
+InterfaceTarget ControlPanel::roomTarget() const {
     // As the room box's change addresses it: its room, or the one in force while it holds none.
     std::optional<RoomLine> room = roomLineOf(text2_->text());
     if (!room)
         room = roomLineOf(roomInForce());
-    if (room)
-        lines << room->line;
-    return InterfaceTarget(lines);
+    return room ? InterfaceTarget({room->line}) : InterfaceTarget();
 }
 
 void ControlPanel::sendAddressed(QStringView line) {

@@ -85,6 +85,8 @@ class ControlPanel : public QWidget {
     // The channel and room the window shows, as its activation addresses them ("ch:ALL", "ro:4"): what
     // its own writes are for, and the windows that write to the modules it addresses.
     InterfaceTarget addressTarget() const;
+    // Its room line alone, for a window that addresses the channels of this room itself.
+    InterfaceTarget roomTarget() const;
     void disableHouseBox();
     // Offers Store (a window that switched the addressed outputs by itself).
     void showStoreButton();

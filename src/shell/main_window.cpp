@@ -371,6 +371,11 @@ InterfaceTarget mainWindowTarget() {
     return panel ? panel->addressTarget() : InterfaceTarget();
 }
 
+InterfaceTarget mainWindowRoomTarget() {
+    const ControlPanel* panel = loadedControlPanel();
+    return panel ? panel->roomTarget() : InterfaceTarget();
+}
+
 void sendToMainWindowModules(const QString& text) {
     addressInterfaceFor(mainWindowTarget());
     send(text);

@@ -92,6 +92,9 @@ QString addressedRoomText();
 // The channel and room the loaded main window addresses (ControlPanel::addressTarget), which the
 // windows that write to its modules name; no target while none is loaded.
 InterfaceTarget mainWindowTarget();
+// Its room alone (ControlPanel::roomTarget), for a window that addresses the room's channels itself (the
+// reception desk's channel list); no target while none is loaded.
+InterfaceTarget mainWindowRoomTarget();
 // For the windows that set the modules the main window addresses (relays, curtains, profiles, ...): a
 // text for them, and the address before their module memory writes, each given first when the
 // interface was last given another address. Nothing is added while no main window is loaded.

@@ -1,8 +1,9 @@
 // Writes that reach the device their window shows, whatever another window or a transfer addressed
 // before them, with the installation at the far end of a pty pair on the program's COM port: the room
 // editor's power-up list and flag box changed while Partition Setup's Update Settings or a wall plate's
-// upload runs land in the editor's room, and the wired PIR window's AutoUpdate keeps reading its own
-// sensor after the main window was clicked.
+// upload runs land in the editor's room, the wired PIR window's AutoUpdate keeps reading its own
+// sensor after the main window was clicked, and the reception desk's scenes and levels reach the room in
+// force after a read or a transfer addressed another.
 #include "../database/database_test_support.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
@@ -442,6 +443,74 @@ INSTANTIATE_TEST_SUITE_P(
                                     [] { press(QStringLiteral("Ignore"), QStringLiteral("Command2")); },
                                     {"ro 4", "ch: 0", "com 8"}}),
     [](const ::testing::TestParamInfo<CompanionCase>& info) { return std::string(info.param.name); });
+
+// The reception desk open on room 4 (its only room) beside a window that addressed another room since:
+// a scene button goes to the room in force (the main window's, which the desk's room choice set) and the
+// channel the desk's list chose, their address lines first, and reaches room 4's modules only.
+class DeskTargetTest : public PirAutoUpdateTest {
+  protected:
+    // The desk shown from the reception settings window's button, as the installer does.
+    void openDesk() {
+        openMenu(QStringLiteral("mnuReception"));
+        press(QStringLiteral("ReceptionMode"), QStringLiteral("Command1"));
+        settle();
+        ASSERT_NE(window(kDesk), nullptr);
+        activate(kDesk);
+    }
+    void expectSceneReachesRoom4() {
+        activate(kDesk);
+        settle();
+        comPort.sim.clearReceived();
+        press(kDesk, QStringLiteral("Command3_3"));
+        settle();
+        const QStringList lines = comPort.sim.receivedLines();
+        EXPECT_EQ(lines.mid(0, 3), (QStringList{"ro:4", "ch:0", "sc:3"})) << lines.join(u' ').toStdString();
+        for (int channel = 0; channel <= 15; ++channel)
+            EXPECT_EQ(comPort.sim.moduleScene(kRoom, channel), 3) << channel;
+        EXPECT_EQ(comPort.sim.moduleScene(kPirRoom, kPirDevice), -1);
+        EXPECT_EQ(comPort.sim.moduleScene(11, 0), -1);
+        EXPECT_EQ(env.messages.texts(), QStringList());
+        EXPECT_EQ(test::clippedTexts(window(kDesk)), QStringList());
+    }
+
+    const QString kDesk = QStringLiteral("reception");
+};
+
+TEST_F(DeskTargetTest, ASceneAfterTheWiredPirWindowsReadGoesToTheDesksRoom) {
+    startAutoUpdate(false);
+    openDesk();
+    // The reads after the desk chose its room address the sensor.
+    countdown->clear();
+    env.clock.advance(500);
+    ASSERT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
+    ASSERT_EQ(comPort.sim.currentRoom(), kPirRoom);
+    ASSERT_EQ(comPort.sim.currentChannel(), kPirDevice);
+    expectSceneReachesRoom4();
+
+    // A channel slider dragged after the next read: its channel, and the room with it, then the level.
+    env.clock.advance(500);
+    ASSERT_EQ(comPort.sim.currentRoom(), kPirRoom);
+    comPort.sim.clearReceived();
+    test::dragSlider(control<QSlider>(kDesk, QStringLiteral("Slider1_1")), 50);
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"ro:4", "ch:1", "lev:127"})) << lines.join(u' ').toStdString();
+    EXPECT_EQ(comPort.sim.moduleLevel(kRoom, 1), 127);
+    EXPECT_EQ(comPort.sim.moduleLevel(kPirRoom, kPirDevice), -1);
+}
+
+TEST_F(DeskTargetTest, ASceneAfterPartitionSetupsUpdateGoesToTheDesksRoom) {
+    const OtherTransfer transfer = partitionUpdate();
+    openWindows(transfer.menu);
+    transfer.prepareWindow();
+    openDesk();
+    env.messages.answers = QList<MessageAnswer>(2, MessageAnswer::Ok);
+    activate(transfer.window);
+    const Wire wire = run(transfer.start);
+    ASSERT_GT(wire.during.size(), 5);
+    env.messages.clear();
+    expectSceneReachesRoom4();
+}
 
 // A wall plate's Ident warns that its firmware is too old for it; the main window is clicked while the
 // notice is up, which addresses its channel and room. The Ident's "com 8" goes to the plate all the same.
