@@ -499,6 +499,32 @@ TEST_F(DeskTargetTest, ASceneAfterTheWiredPirWindowsReadGoesToTheDesksRoom) {
     EXPECT_EQ(comPort.sim.moduleLevel(kPirRoom, kPirDevice), -1);
 }
 
+// The desk's Up held down while a read falls due: the stop that its release sends goes where the fade
+// went, after the room's and channel's address lines.
+TEST_F(DeskTargetTest, AFadeHeldAcrossAReadStopsInTheDesksRoom) {
+    startAutoUpdate(false);
+    openDesk();
+    auto* up = control<QAbstractButton>(kDesk, QStringLiteral("Command1_0"));
+    ASSERT_NE(up, nullptr);
+    settle();
+    comPort.sim.clearReceived();
+    QTest::mousePress(up, Qt::LeftButton);
+    env.clock.advance(500);
+    QTest::mouseRelease(up, Qt::LeftButton);
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    const qsizetype fade = lines.indexOf(QStringLiteral("com 1"));
+    const qsizetype stop = lines.indexOf(QStringLiteral("com 15"));
+    ASSERT_GE(fade, 0) << lines.join(u' ').toStdString();
+    ASSERT_GE(stop, fade + 3) << lines.join(u' ').toStdString();
+    EXPECT_TRUE(lines.mid(fade, stop - fade).contains(QStringLiteral("ro:5,0")))
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(lines.mid(stop - 2, 3), (QStringList{"ro:4", "ch:0", "com 15"}))
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_TRUE(up->isEnabled());
+}
+
 TEST_F(DeskTargetTest, ASceneAfterPartitionSetupsUpdateGoesToTheDesksRoom) {
     const OtherTransfer transfer = partitionUpdate();
     openWindows(transfer.menu);
