@@ -320,6 +320,31 @@ class PirAutoUpdateTest : public WriteTargetTest {
         if (refresh)
             refresh->setChecked(false);
     }
+    // The Up button `button` of the active window `windowName` held down while a read falls due: the read
+    // addresses its sensor, and the stop that the release sends goes out after `addressedFirst`.
+    void holdFadeAcrossARead(const QString& windowName, const QString& button,
+                             const QStringList& addressedFirst) {
+        auto* fade = control<QAbstractButton>(windowName, button);
+        ASSERT_NE(fade, nullptr);
+        settle();
+        comPort.sim.clearReceived();
+        QTest::mousePress(fade, Qt::LeftButton);
+        env.clock.advance(500);
+        QTest::mouseRelease(fade, Qt::LeftButton);
+        settle();
+        const QStringList lines = comPort.sim.receivedLines();
+        const qsizetype start = lines.indexOf(QStringLiteral("com 1"));
+        const qsizetype stop = lines.indexOf(QStringLiteral("com 15"));
+        ASSERT_GE(start, 0) << lines.join(u' ').toStdString();
+        ASSERT_GE(stop, start + 3) << lines.join(u' ').toStdString();
+        EXPECT_TRUE(lines.mid(start, stop - start).contains(QStringLiteral("ro:5,0")))
+            << lines.join(u' ').toStdString();
+        EXPECT_EQ(lines.mid(stop - addressedFirst.size(), addressedFirst.size() + 1),
+                  addressedFirst + QStringList{"com 15"})
+            << lines.join(u' ').toStdString();
+        EXPECT_EQ(env.messages.texts(), QStringList());
+        EXPECT_TRUE(fade->isEnabled());
+    }
 
     const QString kPirWindow = QStringLiteral("frmWiredPIR");
     QPointer<QCheckBox> refresh;
@@ -504,25 +529,7 @@ TEST_F(DeskTargetTest, ASceneAfterTheWiredPirWindowsReadGoesToTheDesksRoom) {
 TEST_F(DeskTargetTest, AFadeHeldAcrossAReadStopsInTheDesksRoom) {
     startAutoUpdate(false);
     openDesk();
-    auto* up = control<QAbstractButton>(kDesk, QStringLiteral("Command1_0"));
-    ASSERT_NE(up, nullptr);
-    settle();
-    comPort.sim.clearReceived();
-    QTest::mousePress(up, Qt::LeftButton);
-    env.clock.advance(500);
-    QTest::mouseRelease(up, Qt::LeftButton);
-    settle();
-    const QStringList lines = comPort.sim.receivedLines();
-    const qsizetype fade = lines.indexOf(QStringLiteral("com 1"));
-    const qsizetype stop = lines.indexOf(QStringLiteral("com 15"));
-    ASSERT_GE(fade, 0) << lines.join(u' ').toStdString();
-    ASSERT_GE(stop, fade + 3) << lines.join(u' ').toStdString();
-    EXPECT_TRUE(lines.mid(fade, stop - fade).contains(QStringLiteral("ro:5,0")))
-        << lines.join(u' ').toStdString();
-    EXPECT_EQ(lines.mid(stop - 2, 3), (QStringList{"ro:4", "ch:0", "com 15"}))
-        << lines.join(u' ').toStdString();
-    EXPECT_EQ(env.messages.texts(), QStringList());
-    EXPECT_TRUE(up->isEnabled());
+    holdFadeAcrossARead(kDesk, QStringLiteral("Command1_0"), {"ro:4", "ch:0"});
 }
 
 TEST_F(DeskTargetTest, ASceneAfterPartitionSetupsUpdateGoesToTheDesksRoom) {
@@ -591,24 +598,7 @@ TEST_F(PirAutoUpdateTest, TheKiv4OptionsUpdateBetweenTheReadsReachesTheMainWindo
 TEST_F(PirAutoUpdateTest, AFadeHeldAcrossAReadStopsInTheMainWindowsRoom) {
     startAutoUpdate(false);
     activate(QStringLiteral("KIVO"));
-    settle();
-    auto* up = control<QAbstractButton>(QStringLiteral("KIVO"), QStringLiteral("Command7"));
-    ASSERT_NE(up, nullptr);
-    comPort.sim.clearReceived();
-    QTest::mousePress(up, Qt::LeftButton);
-    env.clock.advance(500);
-    QTest::mouseRelease(up, Qt::LeftButton);
-    settle();
-    const QStringList lines = comPort.sim.receivedLines();
-    const qsizetype fade = lines.indexOf(QStringLiteral("com 1"));
-    const qsizetype stop = lines.indexOf(QStringLiteral("com 15"));
-    ASSERT_GE(fade, 0) << lines.join(u' ').toStdString();
-    ASSERT_GE(stop, fade + 3) << lines.join(u' ').toStdString();
-    EXPECT_TRUE(lines.mid(fade, stop - fade).contains(QStringLiteral("ro:5,0")))
-        << lines.join(u' ').toStdString();
-    EXPECT_EQ(lines.mid(stop - 2, 3), (QStringList{"ch:ALL", "ro:4", "com 15"}))
-        << lines.join(u' ').toStdString();
-    EXPECT_EQ(env.messages.texts(), QStringList());
+    holdFadeAcrossARead(QStringLiteral("KIVO"), QStringLiteral("Command7"), {"ch:ALL", "ro:4"});
 }
 
 }  // namespace
