@@ -81,7 +81,7 @@ void BM_PlateUpload(benchmark::State& state) {
     const UploadPlan plan = plateUploadPlan(wallPlateProfile(), {" 100", " 4", "1", "Hall", map});
     plate.measure(state, [&] {
         return access.targetAndCheck(QStringLiteral("4"), QStringLiteral("1")) &&
-               runUpload(plan) == UploadResult::Done;
+               runUpload(plan, access.device()) == UploadResult::Done;
     });
 }
 BENCHMARK(BM_PlateUpload)->Unit(benchmark::kMillisecond)->UseRealTime();

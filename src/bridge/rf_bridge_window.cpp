@@ -40,6 +40,7 @@ void RFBridgeWindow::cmdAYTClick() {
     txtStatus_->clear();
     rfBridgeAyt_ = false;
     QPointer<RFBridgeWindow> self(this);
+    // The radio bridge answers whatever device the interface addresses: the window names none.
     const bool answered = canAreYouThere();
     if (!self || !answered)
         return;

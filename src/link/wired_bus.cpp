@@ -186,25 +186,27 @@ bool canSendRaw(int n, bool* dataPrompted) {
     return sendRaw(n, dataPrompted, nullptr);
 }
 
-bool canWriteMemory(int address, qint32 value, int size) {
+bool canWriteMemory(const WiredDevice& device, int address, qint32 value, int size) {
     if (address < 0 || address > kMaxWiredWriteAddress)
         return false;
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
+    addressInterfaceFor(device.interfaceTarget());
     announceMessage(kWriteDataPromptTimeoutMs);
     const uint8_t message[] = {kWriteMemory, uint8_t(address & 0xFF), uint8_t((address >> 8) & 0xFF),
                                uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
     return sendAcknowledged(message, size == 2 ? 5 : 4, kAcknowledgeTimeoutMs);
 }
 
-bool canUploadBlock(int start, int count) {
+bool canUploadBlock(const WiredDevice& device, int start, int count) {
     if (count < 1 || count > kWiredImageSize || start < 0 ||
         qint64(start) + count - 1 > kMaxWiredWriteAddress)
         return false;
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
+    addressInterfaceFor(device.interfaceTarget());
     for (int done = 0; done < count;) {
         const int chunk = std::min(kWiredUploadChunk, count - done);
         const int address = start + done;
@@ -244,6 +246,7 @@ bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 c
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
+    addressInterfaceFor(device.interfaceTarget());
     ReadWindowsScope windows(showProgress, count + 1);
     HexDumpText dump;
     dump.restart(start);
@@ -298,6 +301,8 @@ bool canAreYouThere(std::optional<WiredDevice> device) {
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
+    if (device)
+        addressInterfaceFor(device->interfaceTarget());
     WiredReplyMatch match(kVersionReply, device);
     gRawTxBytes[0] = kAreYouThere;
     if (!sendRaw(1, nullptr, &match))

@@ -1,7 +1,10 @@
 #pragma once
 // Messages to wired-bus devices through the interface: "tcan", the interface's "Data?", then the
-// message bytes as one line of hex digits, acknowledged with "OK" and a prompt. The caller selects the
-// device beforehand ("ro:" and "ch:"); device answers come back as packet lines that the receive
+// message bytes as one line of hex digits, acknowledged with "OK" and a prompt. A read or write names
+// the device it is for (a WiredDevice): the interface is given that device's address first whenever it was
+// last given another (interface_address.h), inside the exchange, so no other window's line goes between the
+// address and the message, and only that device's answers are taken. The raw messages of a bus search or
+// firmware upgrade address the bus themselves. Device answers come back as packet lines that the receive
 // decoder turns into the data-reply state and hands to the exchange's reply match (wired_reply_match.h),
 // which tells the answers to this exchange's messages from the rest. Every operation is refused (false at
 // once, nothing sent) while another block transfer or wired exchange runs, or once the running transfer was
@@ -57,33 +60,33 @@ bool sendCan();
 // whether it came, so a caller can tell an interface that is gone.
 [[nodiscard]] bool canSendRaw(int n, bool* dataPrompted = nullptr);
 
-// Writes a 1- or 2-byte value (size 2 sends two bytes, any other size one) at a 16-bit address of the
-// selected device. True when the interface's "OK" to the message and the prompt came within 5 s.
-[[nodiscard]] bool canWriteMemory(int address, qint32 value, int size);
+// Writes a 1- or 2-byte value (size 2 sends two bytes, any other size one) at a 16-bit address of
+// `device`. True when the interface's "OK" to the message and the prompt came within 5 s.
+[[nodiscard]] bool canWriteMemory(const WiredDevice& device, int address, qint32 value, int size);
 
-// Writes gWiredMemoryImage elements 0 to count - 1 to addresses start to start + count - 1, five bytes
-// per message and up to 5 attempts per message; "Error uploading." after a fifth failure, or at once
-// after an attempt that heard nothing at all from the interface (a bus that no longer answers is
+// Writes gWiredMemoryImage elements 0 to count - 1 to addresses start to start + count - 1 of `device`,
+// five bytes per message and up to 5 attempts per message; "Error uploading." after a fifth failure, or
+// at once after an attempt that heard nothing at all from the interface (a bus that no longer answers is
 // reported after one attempt, not five). The range must fit the image and 16-bit addresses, or nothing
 // is sent.
-[[nodiscard]] bool canUploadBlock(int start, int count);
+[[nodiscard]] bool canUploadBlock(const WiredDevice& device, int start, int count);
 
-// Reads count bytes from address start of memory `source` (0 EEPROM, 1 external EEPROM, 2 live status)
-// of `device`, which the caller has addressed, into gWiredMemoryImage, seven bytes per request, with the
-// progress dialog and the hex dump window on request. A request's reply is the first data reply from
-// `device` after the interface's "OK" to the request: one from another address, one before that "OK"
-// (left over from an earlier request, or late from a read that gave up) and a second one to the same
-// request are not taken. A read that cannot be trusted fails with message (2), as one without a reply
-// does: a reply of another count, or a further reply from the device with other bytes than the one taken
-// (the one taken may have answered another request). Each reply's bytes go to their own place. True when
-// every byte was read. The range must fit the image and 24-bit addresses, or nothing is sent.
+// Reads count bytes from address start of `device`'s memory `source` (0 EEPROM, 1 external EEPROM, 2 live
+// status) into gWiredMemoryImage, seven bytes per request, with the progress dialog and the hex dump window
+// on request. A request's reply is the first data reply from `device` after the interface's "OK" to the
+// request: one from another address, one before that "OK" (left over from an earlier request, or late from
+// a read that gave up) and a second one to the same request are not taken. A read that cannot be trusted
+// fails with message (2), as one without a reply does: a reply of another count, or a further reply from
+// the device with other bytes than the one taken (the one taken may have answered another request). Each
+// reply's bytes go to their own place. True when every byte was read. The range must fit the image and
+// 24-bit addresses, or nothing is sent.
 [[nodiscard]] bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 count,
                                  bool showDump, bool showProgress);
 
-// Asks the selected device for its version and waits about a second for the version reply, which is
-// left in gDataReplyBytes. True when one with at least one byte came from `device` (from any device when
-// none is given) after the interface's "OK" to the message: a late reply to an earlier message, or
-// another device's, is no answer.
+// Asks `device` for its version and waits about a second for the version reply, which is left in
+// gDataReplyBytes. True when one with at least one byte came from `device` after the interface's "OK" to
+// the message: a late reply to an earlier message, or another device's, is no answer. Without a device
+// it asks whichever device the interface addresses and takes the first version reply after the "OK".
 [[nodiscard]] bool canAreYouThere(std::optional<WiredDevice> device = std::nullopt);
 
 }  // namespace kestal

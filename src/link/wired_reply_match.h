@@ -8,20 +8,14 @@
 //
 // A wired exchange holds one match while it runs (only one exchange runs at a time); the receive decoder
 // hands it every completed reply line and every packet.
+#include "wired_device.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 namespace kestal {
-
-// A wired device as the interface addresses it ("ro:" its room, "ch:" its device number) and as its
-// packets name it.
-struct WiredDevice {
-    int room = 0;
-    int device = 0;
-    friend bool operator==(const WiredDevice&, const WiredDevice&) = default;
-};
 
 class WiredReplyMatch {
   public:

@@ -149,6 +149,7 @@ void Kiv4OptionsWindow::cmdUpdateClick() {
         return;
     QPointer<Kiv4OptionsWindow> self(this);
     TransferGuard guard({this});
+    addressMainWindowModules();
     const bool written = writeKiv4Settings(settings());
     guard.end();
     if (written && self)

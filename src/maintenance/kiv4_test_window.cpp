@@ -12,6 +12,7 @@
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
+#include "shell/main_window.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -111,6 +112,8 @@ void Kiv4TestWindow::run() {
             if (!current() || !soakRunning_)
                 return;
             progressBar1_->setValue(address - kSoakFirstAddress);
+            // The soak's waits let other windows address the interface between its writes.
+            addressMainWindowModules();
             writeEepromByte(address, value);
             if (!current())
                 return;

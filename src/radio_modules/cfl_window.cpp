@@ -8,6 +8,7 @@
 #include "link/reply_wait.h"
 #include "link/transfer_guard.h"
 #include "mouse_release.h"
+#include "shell/main_window.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -65,6 +66,7 @@ void CflWindow::command1Click() {
     // One byte: a cut leaves it as it was, nothing to say.
     TransferGuard guard({this});
     gTransferOk = true;
+    addressMainWindowModules();
     writeEepromByte(kCflAddress, cflByte(slider1_->value(), check2_->isChecked(), check1_->isChecked()));
     guard.end();
 }

@@ -11,6 +11,7 @@
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
 #include "link/transfer_guard.h"
+#include "shell/main_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,7 +42,7 @@ CurtainWindow::CurtainWindow(QWidget* parent) : QWidget(parent) {
     buildControls();
     for (int i = 0; i < kCurtainMotorButtons; ++i)
         connect(cmdSet_[i], &QPushButton::clicked, this,
-                [i] { send(curtainMotorLine(kCurtainMotorButtonTable[i].code)); });
+                [i] { sendToMainWindowModules(curtainMotorLine(kCurtainMotorButtonTable[i].code)); });
     for (int i = 0; i < int(slider2_.size()); ++i) {
         connect(slider2_[i], &QSlider::valueChanged, this,
                 [this, i](int value) { slider2_[i]->setToolTip(QLatin1Char(' ') + QString::number(value)); });
@@ -138,7 +139,7 @@ void CurtainWindow::check5Click(int index) {
 }
 
 void CurtainWindow::slider2Click(int index) {
-    send(curtainSpeedLine(slider2_[index]->value(), index == 1));
+    sendToMainWindowModules(curtainSpeedLine(slider2_[index]->value(), index == 1));
 }
 
 void CurtainWindow::command3Click() {
@@ -156,6 +157,7 @@ void CurtainWindow::command3Click() {
 
     TransferGuard guard({this});
     gTransferOk = true;
+    addressMainWindowModules();
     writeEepromByte(kCurtainOptionsAddress, optionsByte);
     // From the first byte on, a cut leaves the module with part of the new settings.
     if (gTransferOk)

@@ -221,6 +221,7 @@ void InfraRedWindow::command1Click() {
                         kIrCommandSlots, 1);
     if (!upload.started())
         return;
+    addressMainWindowModules();
     writeEepromByte(kIrModeAddress, irModeByte(settings.modeIndex, settings.incrementIndex, settings.system));
     for (int i = 0; i < kIrCommandSlots; ++i) {
         upload.setValue(i + 1);

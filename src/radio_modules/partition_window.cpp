@@ -7,6 +7,7 @@
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "link/command_channel.h"
+#include "link/interface_address.h"
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
@@ -260,15 +261,22 @@ bool PartitionWindow::identifiesAUnit(const QString& boxText) {
 void PartitionWindow::command2Click() {
     if (!identifiesAUnit(text1_->text()))
         return;
-    sendCommandLine(QStringLiteral("RO:") + plainNumber(numericValue(text1_->text())));
-    sendCommandLine(QStringLiteral("com 8"));
+    identify(QStringLiteral("RO:") + plainNumber(numericValue(text1_->text())));
 }
 
 void PartitionWindow::command1Click(int room) {
     if (!identifiesAUnit(text2_[room]->text()))
         return;
-    sendCommandLine(QStringLiteral("RO:") + text2_[room]->text());
-    sendCommandLine(QStringLiteral("com 8"));
+    identify(QStringLiteral("RO:") + text2_[room]->text());
+}
+
+void PartitionWindow::identify(const QString& roomLine) {
+    sendCommandLine(roomLine);
+    // The channel the list chose may have been changed since by another window.
+    QStringList target{roomLine};
+    if (const QListWidgetItem* item = list1_->currentItem(); item && item->isSelected())
+        target << QStringLiteral("ch:") + item->text();
+    sendTo(InterfaceTarget(target), u"com 8");
 }
 
 void PartitionWindow::command4Click(int index) {

@@ -50,6 +50,8 @@ class PartitionWindow : public QWidget {
     void masterChanged();
     void channelChosen();
     void selectAllChannels();
+    // Ident of the unit `roomLine` addresses, on the channel the list has chosen.
+    void identify(const QString& roomLine);
     void timerTick();
     void startTimer();
     void showLinkLines();

@@ -435,6 +435,7 @@ void ProfileEditorWindow::command1Click() {
         upload.end();
         return;
     }
+    addressMainWindowModules();
     const int passes = uploadSmoothingPasses(text1_->text(), mode(), profileReadOnly_);
     const ProfileBytes bytes = profileUploadBytes(curve_, passes);
     showCurve();
@@ -453,7 +454,7 @@ void ProfileEditorWindow::command1Click() {
 }
 
 void ProfileEditorWindow::command3Click(int index) {
-    sendCommandLine(profileUseAddressLine());
+    sendToMainWindowModules(profileUseAddressLine() + QLatin1Char('\r'));
     sendCommandLine(profileUseDataLine(index == 1));
 }
 

@@ -334,7 +334,7 @@ void RelayWindow::check1Click(int relay) {
     contact_[relay]->update();
     if (ControlPanel* panel = loadedControlPanel())
         panel->showStoreButton();
-    send(relayLevelLine(check1_[0]->isChecked(), check1_[1]->isChecked()));
+    sendToMainWindowModules(relayLevelLine(check1_[0]->isChecked(), check1_[1]->isChecked()));
 }
 
 void RelayWindow::check2Click(int relay) {
@@ -352,7 +352,7 @@ void RelayWindow::sendTimeout(int relay) {
             return;
         halfSeconds = *accepted;
     }
-    send(relayTimeoutLines(relay, halfSeconds));
+    sendToMainWindowModules(relayTimeoutLines(relay, halfSeconds));
 }
 
 bool RelayWindow::validateTimeout(int relay) {
@@ -384,7 +384,7 @@ bool RelayWindow::validateChangeover() {
         return false;
     }
     acceptedChangeover_ = text3_->text();
-    send(relayChangeoverLines(*delay));
+    sendToMainWindowModules(relayChangeoverLines(*delay));
     return true;
 }
 
@@ -439,6 +439,7 @@ void RelayWindow::command3Click() {
     const int latch = kLatchAfterChoices[qMax(0, combo1_->currentIndex())].byte;
     TransferGuard guard({this});
     gTransferOk = true;
+    addressMainWindowModules();
     writeEepromByte(kRelayOptionsAddress, relayOptionsByte(optionsShown()));
     // From the first byte on, a cut leaves the module with part of the new settings.
     if (gTransferOk)
@@ -466,6 +467,8 @@ void RelayWindow::command1Click() {
                             int(kRelayDefaultWrites.size()) + 1, 1);
         if (!upload.started())
             return;
+        if (self)
+            addressMainWindowModules();
         int bar = 1;
         for (const RelayDefaultWrite& write : kRelayDefaultWrites) {
             if (!self)

@@ -19,6 +19,7 @@
 #include "display_colour.h"
 #include "link/com_port_link.h"
 #include "link/command_channel.h"
+#include "link/interface_address.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "reception_files.h"
@@ -653,7 +654,7 @@ void ReceptionDesk::lstChannelClick() {
         return;
     const int entry = lstChannel_->row(selected.constFirst());
     if (entry >= 0 && entry < int(channelMap_.size()))
-        sendCommandLine(deskChannelLine(channelMap_[entry]));
+        sendForRoom(deskChannelLine(channelMap_[entry]));
 }
 
 void ReceptionDesk::selectChannelEntry(int entry) {
@@ -662,7 +663,33 @@ void ReceptionDesk::selectChannelEntry(int entry) {
     selectingChannel_ = true;
     lstChannel_->setCurrentRow(entry);
     selectingChannel_ = false;
-    sendCommandLine(deskChannelLine(channelMap_[entry]));
+    sendForRoom(deskChannelLine(channelMap_[entry]));
+}
+
+InterfaceTarget ReceptionDesk::roomTarget() const {
+    // The room in force: the main window's, which choosing a room here sets; the desk's own without one.
+    if (const InterfaceTarget room = mainWindowRoomTarget(); room.isValid())
+        return room;
+    const std::optional<int> room = deskRoomOf(text3_->text());
+    return room ? InterfaceTarget({deskRoomLine(*room)}) : InterfaceTarget();
+}
+
+InterfaceTarget ReceptionDesk::channelTarget() const {
+    QStringList lines = roomTarget().lines();
+    const int entry = lstChannel_->currentRow();
+    if (!lines.isEmpty() && entry >= 0 && entry < lstChannel_->count() && entry < int(channelMap_.size()))
+        lines << deskChannelLine(channelMap_[entry]);
+    return InterfaceTarget(lines);
+}
+
+void ReceptionDesk::sendForRoom(const QString& channelLine) {
+    addressInterfaceFor(roomTarget());
+    sendCommandLine(channelLine);
+}
+
+void ReceptionDesk::sendForChannel(QStringView line) {
+    addressInterfaceFor(channelTarget());
+    sendCommandLine(line);
 }
 
 // ---- Scenes ----
@@ -672,7 +699,7 @@ void ReceptionDesk::sceneClick(int scene) {
         return;
     if (settings().channelOption(ChannelOption::ScenesControlAllChannels))
         selectChannelEntry(0);
-    sendCommandLine(deskSceneLine(scene));
+    sendForChannel(deskSceneLine(scene));
     storeDeskScene(gCurrentRoom, scene);
     updateKeyCaps();
     gCurrentScene = scene;
@@ -705,7 +732,7 @@ void ReceptionDesk::showSceneLevels() {
 void ReceptionDesk::fadeStart(int button) {
     if (!roomAddressed_)
         return;
-    sendCommandLine(button == 0 ? kDeskFadeUpLine : kDeskFadeDownLine);
+    sendForChannel(button == 0 ? kDeskFadeUpLine : kDeskFadeDownLine);
     updateKeyCaps();
 }
 
@@ -716,6 +743,10 @@ void ReceptionDesk::fadeStop(int button) {
     QPointer<FadeButton> key = command1_[button];
     QPointer<ReceptionDesk> self(this);
     key->setEnabled(false);
+    // The stop goes where the fade went, whatever another window addressed while the button was held.
+    addressInterfaceBeforeExchange(channelTarget());
+    if (!self || !key)
+        return;
     const qint64 start = clock().nowMs();
     gReplyReceived = false;
     sendCommandLine(kDeskFadeStopLine);
@@ -750,7 +781,7 @@ void ReceptionDesk::sliderMoved(int slider) {
     if (slider < lstChannel_->count())
         selectChannelEntry(slider);
     const int value = slider1_[slider]->value();
-    sendCommandLine(deskLevelLine(value));
+    sendForChannel(deskLevelLine(value));
     if (slider == 0) {
         for (int k = 1; k <= kDeskChannelSliders; ++k)
             slider1_[k]->setValue(value);

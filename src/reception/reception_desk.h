@@ -7,6 +7,7 @@
 // desk; closing it then quits the program.
 #include "desk_assignment.h"
 #include "desk_lines.h"
+#include "link/interface_address.h"
 
 #include <QMainWindow>
 #include <array>
@@ -70,6 +71,13 @@ class ReceptionDesk : public QMainWindow {
     void clearChannelList();
     void lstChannelClick();
     void selectChannelEntry(int entry);
+    // What the desk's lines are for: the room in force, and with it the channel the list chose last.
+    // Another window may have addressed another room or channel since: each line goes out after the
+    // address lines the interface lacks.
+    InterfaceTarget roomTarget() const;
+    InterfaceTarget channelTarget() const;
+    void sendForRoom(const QString& channelLine);
+    void sendForChannel(QStringView line);
     void sceneClick(int scene);
     void fadeStart(int button);
     void fadeStop(int button);
@@ -101,7 +109,7 @@ class ReceptionDesk : public QMainWindow {
     int channelCount_ = 0;
     std::array<QString, 6> sceneLevels_;
     bool sizable_ = true;
-    // Whether the room shown is the one the desk addressed.
+    // Whether the room shown is one the desk can address: another leaves its controls off.
     bool roomAddressed_ = true;
     // Set while the desk selects a channel entry itself: it sends the line on its own.
     bool selectingChannel_ = false;

@@ -545,7 +545,6 @@ void ChannelWindow::text3Change() {
         return;
     const QString text = text3_->text();
     if (text.isEmpty()) {
-        roomAddressed_ = false;
         // A row shown without a number keeps none and addresses nothing; a box the user empties gets
         // room 1 back (which runs this handler again with the new text).
         if (text3_->isModified())
@@ -553,7 +552,6 @@ void ChannelWindow::text3Change() {
         return;
     }
     const std::optional<RoomAddressLine> line = roomAddressLine(text);
-    roomAddressed_ = line.has_value();
     if (!line)
         return;
     sendCommandLine(line->line);
@@ -897,15 +895,19 @@ void ChannelWindow::cmdFadeClick(int entry) {
         roomEditorCompanions().showFadeRates();
 }
 
+InterfaceTarget ChannelWindow::shownRoomTarget() const {
+    if (!hasCurrentRow())
+        return InterfaceTarget();
+    const std::optional<RoomAddressLine> line = roomAddressLine(text3_->text());
+    return line ? InterfaceTarget({line->line}) : InterfaceTarget();
+}
+
 void ChannelWindow::sendToShownRoom(QStringView line) {
-    // While the row shown has no room the interface could be told, the room addressed before is
-    // another one: it gets nothing meant for this row.
-    if (roomAddressed_)
-        sendCommandLine(line);
+    sendTo(shownRoomTarget(), line);
 }
 
 void ChannelWindow::command5Click() {
-    if (!roomAddressed_)
+    if (!shownRoomTarget().isValid())
         return;
     if (roomEditorCompanions().refreshRoom)
         roomEditorCompanions().refreshRoom();

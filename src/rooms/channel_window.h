@@ -6,6 +6,7 @@
 // power-up modes are sent live as the user works; no reply is awaited. Creating the window loads it
 // and shows the first row, which addresses that room.
 #include "common/pending_edits.h"
+#include "link/interface_address.h"
 #include "rooms_row_codec.h"
 #include "rooms_table.h"
 #include "shell/control_layout.h"
@@ -57,9 +58,10 @@ class ChannelWindow : public QWidget, public PendingEdits {
     // never keeps).
     bool listsRoom(int room) const;
     bool hasCurrentRow() const;
-    // Whether the interface was told the room of the row shown: a row without a number (or beyond
-    // 1000) leaves the room addressed before, and nothing for this row may go to it.
-    bool isRoomAddressed() const { return roomAddressed_; }
+    // The room of the row shown, as its line addresses it ("ro 4"): every write for this row names it,
+    // so it reaches this room whatever another window or transfer addressed since. No target while the
+    // row has no number the interface could be told (none, or beyond 1000): nothing for it may go out.
+    InterfaceTarget shownRoomTarget() const;
 
     // The row's flag string (hidden box Text2); setting it decodes the flag boxes anew.
     QString roomFlags() const;
@@ -184,7 +186,6 @@ class ChannelWindow : public QWidget, public PendingEdits {
     QList<std::optional<qint64>> roomBookmarks_;
 
     bool updateListFlag_ = false;
-    bool roomAddressed_ = false;
     bool powerUpReady_ = false;
     // The user chose a power-up mode in the row shown: leaving the row encodes them.
     bool powerUpEdited_ = false;

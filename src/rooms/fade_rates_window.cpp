@@ -8,6 +8,7 @@
 #include "common/user_change.h"
 #include "common/window_registry.h"
 #include "link/command_channel.h"
+#include "link/interface_address.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
 #include "placed_control.h"
@@ -76,6 +77,22 @@ QString selectionText() {
     if (gFadeRateChannel == 0)
         return text + QStringLiteral("All");
     return text + spacedNumber(qint64{gFadeRateChannel});
+}
+
+// The channel line the window's activation addresses its entry by.
+QString fadeChannelLine() {
+    return gFadeRateChannel == 0 ? QStringLiteral("cha:all")
+                                 : QStringLiteral("cha:") + spacedNumber(qint64{gFadeRateChannel});
+}
+
+// The module the rates go to: the entry's channel of the room editor's room, or the main window's
+// channel and room while the window works on no entry of the editor.
+InterfaceTarget fadeRatesTarget() {
+    if (gFadeRateChannel < 0)
+        return mainWindowTarget();
+    const ChannelWindow* editor = WindowRegistry::loaded<ChannelWindow>();
+    QStringList lines = editor ? editor->shownRoomTarget().lines() : QStringList();
+    return InterfaceTarget(lines << fadeChannelLine());
 }
 
 QString editorFadeRates(int entry) {
@@ -191,10 +208,8 @@ QString FadeRatesWindow::fadeRateText() const {
 void FadeRatesWindow::formActivate() {
     uploadBusy_ = false;
     text1_->setText(selectionText());
-    if (gFadeRateChannel == 0)
-        sendCommandLine(QStringLiteral("cha:all"));
-    else if (gFadeRateChannel > 0)
-        sendCommandLine(QStringLiteral("cha:") + spacedNumber(qint64{gFadeRateChannel}));
+    if (gFadeRateChannel >= 0)
+        sendCommandLine(fadeChannelLine());
     text1_->setEnabled(true);
     if (gFadeRateChannel >= 0)
         text2_->setText(fadeRatesForEditing(editorFadeRates(gFadeRateChannel), editorFadeRates(0)));
@@ -234,6 +249,7 @@ void FadeRatesWindow::sliderReleased(int slider) {
     if (!self || ModuleUpload::refusesStart())
         return;
     const FadeParameter parameter = kFadeParameterOrder[slider];
+    addressInterfaceFor(fadeRatesTarget());
     sendCommandLine(QStringLiteral("add:") + plainNumber(qint64{fadeModuleAddress(parameter)}));
     sendCommandLine(QStringLiteral("dat:") +
                     spacedNumber(qint64{fadeModuleValue(parameter, sliders_[slider]->value())}));
@@ -245,6 +261,8 @@ void FadeRatesWindow::command5Click() {
     {
         ModuleUpload upload({this}, u"the fade rates", QStringLiteral("Uploading Fade Rates"),
                             kFadeParameters, 1);
+        if (upload.started() && self)
+            addressInterfaceFor(fadeRatesTarget());
         for (int slider = 0; upload.started() && self && slider < kFadeParameters; ++slider) {
             const FadeParameter parameter = kFadeParameterOrder[slider];
             writeEepromByte(fadeModuleAddress(parameter),
@@ -267,6 +285,8 @@ void FadeRatesWindow::command1Click() {
             uploadBusy_ = false;
             return;
         }
+        if (self)
+            addressInterfaceFor(fadeRatesTarget());
         for (int slider = 0; self && slider < kFadeParameters; ++slider) {
             writeEepromByte(fadeModuleAddress(kFadeParameterOrder[slider]), kDefaultModuleValues[slider]);
             if (!self)

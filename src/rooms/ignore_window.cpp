@@ -10,6 +10,7 @@
 #include "common/window_registry.h"
 #include "flag_check_box.h"
 #include "link/command_channel.h"
+#include "link/interface_address.h"
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "placed_control.h"
@@ -182,10 +183,13 @@ void IgnoreWindow::saveIgnore(int index) {
     editor->setRoomFlags(merged);
     // Another upload under way owns the link, or the editor's row has no room addressed: the settings
     // are kept in the room and sent by the next Update or Refresh Room.
-    if (!self || !editorAlive || ModuleUpload::refusesStart() || !editorAlive->isRoomAddressed())
+    if (!self || !editorAlive || ModuleUpload::refusesStart())
+        return;
+    const InterfaceTarget room = editorAlive->shownRoomTarget();
+    if (!room.isValid())
         return;
     if (index != kAllChannels || ignoreChannelsAlike(merged)) {
-        sendCommandLine(QStringLiteral("CHA:") + spacedNumber(qint64{index}));
+        sendTo(room, QStringLiteral("CHA:") + spacedNumber(qint64{index}));
         updateIgnoreChannel(index, true, editorRoomFlags);
         return;
     }
@@ -198,6 +202,12 @@ void IgnoreWindow::saveIgnore(int index) {
                         QStringLiteral("Uploading Ignore Data"), kRoomChannels);
     if (!upload.started())
         return;
+    // The question let other windows address the interface meanwhile.
+    if (!editorAlive || !editorAlive->shownRoomTarget().isValid()) {
+        upload.end();
+        return;
+    }
+    addressInterfaceFor(editorAlive->shownRoomTarget());
     for (int channel = 1; channel <= kRoomChannels; ++channel) {
         upload.setValue(channel);
         updateIgnoreChannel(channel, true, editorRoomFlags);
@@ -212,6 +222,9 @@ void IgnoreWindow::command1Click() {
 }
 
 void IgnoreWindow::command2Click() {
+    // The channel of the room the editor shows.
+    if (const ChannelWindow* editor = WindowRegistry::loaded<ChannelWindow>())
+        addressInterfaceFor(editor->shownRoomTarget());
     sendCommandLine(QStringLiteral("ch:") + spacedNumber(qint64{std::max(list1_->currentRow(), 0)}));
     sendCommandLine(QStringLiteral("com 8"));
 }

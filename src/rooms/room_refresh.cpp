@@ -146,6 +146,7 @@ void refreshRoom(QWidget* editor, const RoomRefreshValues& values, const RoomFla
                         kRefreshProgressMaximum);
     if (!upload.started())
         return;
+    addressInterfaceBeforeExchange(values.room);
     RoomRefresh(values, roomFlags, upload).run();
     sendCommandLine(QStringLiteral("ch:all"));
     upload.end();

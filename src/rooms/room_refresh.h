@@ -9,6 +9,7 @@
 // Failure". Every run ends with "ch:all" (the interface addresses the whole room again) and the windows
 // enabled again.
 #include "ignore_options.h"
+#include "link/interface_address.h"
 #include "rooms_row_codec.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ struct RoomRefreshValues {
     std::array<QString, kRoomEntries> fadeRates;      // entry 0 the room's
     FlagBoxes flagBoxes{};
     std::array<int, kRoomEntries> powerUp{};  // list index of each entry's choice, -1 none
+    // The room the editor shows, given to the interface first when it was last given another; none
+    // leaves the interface as it is.
+    InterfaceTarget room;
 };
 
 // Runs Refresh Room with `editor` disabled beside the main window. The ignore options are read from

@@ -26,6 +26,7 @@ void refreshShownRoom() {
     }
     for (int box = 0; box < rooms::kFlagBoxes; ++box)
         values.flagBoxes[box] = editor->flagBox(box);
+    values.room = editor->shownRoomTarget();
     rooms::refreshRoom(editor, values, rooms::editorRoomFlags);
 }
 

@@ -274,7 +274,7 @@ void ControlPanel::connectHandlers() {
     connect(command7_, &QPushButton::clicked, this, [this] { fadeStop(command7_); });
     connect(command8_, &QPushButton::clicked, this, [this] { fadeStop(command8_); });
     connect(command9_, &QPushButton::clicked, this, [this] { command9Click(); });
-    connect(command2_, &QPushButton::clicked, this, [] { sendCommandLine(u"com 8"); });
+    connect(command2_, &QPushButton::clicked, this, [this] { sendAddressed(u"com 8"); });
     connect(cmdResize_, &QPushButton::clicked, this, [this] { cmdResizeClick(); });
     connect(command10_, &QPushButton::clicked, this, [] {
         if (mainWindowSeams().showUpgradeAll)
@@ -393,7 +393,8 @@ void ControlPanel::readdressRoomInForce() {
     // the current room take that one, so the modules addressed must be its modules too.
     const QString inForce = roomInForce();
     const std::optional<RoomLine> room = roomLineOf(inForce);
-    if (!room || room->room == gCurrentRoom)
+    // Another window may have addressed another room since this one was current.
+    if (!room || (room->room == gCurrentRoom && InterfaceTarget({room->line}).isHeld()))
         return;
     sendCommandLine(room->line);
     gCurrentRoom = room->room;
@@ -496,7 +497,7 @@ void ControlPanel::changeHouseId() {
 void ControlPanel::sceneClick(int scene) {
     if (TransferActivity::turnAwayStray())
         return;
-    sendCommandLine(sceneCommand(scene));
+    sendAddressed(sceneCommand(scene));
     highlightSceneButton(scene);
     selectedScene_ = scene;
     command9_->hide();
@@ -509,7 +510,7 @@ void ControlPanel::lstScenesClick(int index) {
         return;
     }
     chosenListRow_ = index;
-    sendCommandLine(sceneCommand(index));
+    sendAddressed(sceneCommand(index));
     highlightSceneButton(index < int(sceneButtons_.size()) ? index : -1);
     command9_->hide();
     selectedScene_ = index;
@@ -529,7 +530,7 @@ void ControlPanel::highlightSceneButton(int scene) {
 void ControlPanel::fadeStart(bool up) {
     if (TransferActivity::turnAwayStray())
         return;
-    sendCommandLine(up ? u"com 1" : u"com 2");
+    sendAddressed(up ? u"com 1" : u"com 2");
     if (selectedScene_ > 0)
         command9_->show();
 }
@@ -537,6 +538,10 @@ void ControlPanel::fadeStart(bool up) {
 void ControlPanel::fadeStop(QPushButton* button) {
     button->setEnabled(false);
     QPointer<ControlPanel> self(this);
+    // The stop goes where the fade went, whatever was addressed while the button was held.
+    addressInterfaceBeforeExchange(addressTarget());
+    if (!self || gone())
+        return;
     // The prompt to the stop ends the wait on every link.
     const bool answered =
         sendAndWaitForPrompt(QStringLiteral("com 15\r"), clock().nowMs() + kFadeStopTimeoutMs);
@@ -556,7 +561,7 @@ void ControlPanel::command9Click() {
         return;
     if (!roomZeroWriteConfirmed(roomInForce()))
         return;
-    sendCommandLine(u"store");
+    sendAddressed(u"store");
     command9_->hide();
 }
 
@@ -579,7 +584,7 @@ void ControlPanel::faderMoved(Qt::KeyboardModifiers modifiers) {
     if (modifiers == Qt::ShiftModifier)
         return;
     const int value = slider1_->value();
-    sendCommandLine(faderLevelCommand(value));
+    sendAddressed(faderLevelCommand(value));
     label2_->setText(faderPercentText(value));
     if (selectedScene_ > 0)
         command9_->show();
@@ -654,6 +659,26 @@ bool ControlPanel::addressHouse(QStringView numberText) {
 QString ControlPanel::selectedChannelText() const {
     const QListWidgetItem* entry = list1_->currentItem();
     return entry ? entry->text() : QString();
+}
+
+InterfaceTarget ControlPanel::addressTarget() const {
+    QStringList lines;
+    if (const QListWidgetItem* entry = list1_->currentItem())
+        lines << QStringLiteral("ch:") + entry->text();
+    return InterfaceTarget(lines + roomTarget().lines());
+}
+
+InterfaceTarget ControlPanel::roomTarget() const {
+    // As the room box's change addresses it: its room, or the one in force while it holds none.
+    std::optional<RoomLine> room = roomLineOf(text2_->text());
+    if (!room)
+        room = roomLineOf(roomInForce());
+    return room ? InterfaceTarget({room->line}) : InterfaceTarget();
+}
+
+void ControlPanel::sendAddressed(QStringView line) {
+    addressInterfaceFor(addressTarget());
+    sendCommandLine(line);
 }
 
 void ControlPanel::showStoreButton() {

@@ -4,6 +4,8 @@
 // through it: scene buttons and list, off, fade up and down, store, ident and the fader. Each control
 // sends its command lines at once. The room, house and hidden option boxes show the project's settings
 // row and write what is changed in them back to it; filling them from the row writes nothing.
+#include "link/interface_address.h"
+
 #include <QWidget>
 #include <array>
 
@@ -80,6 +82,11 @@ class ControlPanel : public QWidget {
     bool addressHouse(QStringView numberText);
     // The selected entry of the channel list ("ALL", "1" to "15"); empty when none is selected.
     QString selectedChannelText() const;
+    // The channel and room the window shows, as its activation addresses them ("ch:ALL", "ro:4"): what
+    // its own writes are for, and the windows that write to the modules it addresses.
+    InterfaceTarget addressTarget() const;
+    // Its room line alone, for a window that addresses the channels of this room itself.
+    InterfaceTarget roomTarget() const;
     void disableHouseBox();
     // Offers Store (a window that switched the addressed outputs by itself).
     void showStoreButton();
@@ -126,6 +133,9 @@ class ControlPanel : public QWidget {
     void fadeStart(bool up);
     void fadeStop(QPushButton* button);
     void command9Click();
+    // A line for the channel and room the window shows, addressed first when the interface was last
+    // given another.
+    void sendAddressed(QStringView line);
     void sliderMouseDown(Qt::KeyboardModifiers modifiers);
     void sliderMouseUp(Qt::KeyboardModifiers modifiers);
     // The user moved the fader (mouse or keys): its level is sent, unless Shift marked a range.

@@ -366,6 +366,25 @@ QString addressedRoomText() {
     return panel ? panel->roomInForce() : QString();
 }
 
+InterfaceTarget mainWindowTarget() {
+    const ControlPanel* panel = loadedControlPanel();
+    return panel ? panel->addressTarget() : InterfaceTarget();
+}
+
+InterfaceTarget mainWindowRoomTarget() {
+    const ControlPanel* panel = loadedControlPanel();
+    return panel ? panel->roomTarget() : InterfaceTarget();
+}
+
+void sendToMainWindowModules(const QString& text) {
+    addressInterfaceFor(mainWindowTarget());
+    send(text);
+}
+
+void addressMainWindowModules() {
+    addressInterfaceBeforeExchange(mainWindowTarget());
+}
+
 void showMainWindow() {
     QPointer<MainWindow> window = WindowRegistry::instance<MainWindow>();
     if (!window->isLoaded())

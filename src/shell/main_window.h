@@ -4,6 +4,7 @@
 // of the link the start-up chose, or runs the start-up exchange with an interface on the COM port; its
 // activation sends the current channel and room again; closing it asks before the program quits.
 #include "config_row.h"
+#include "link/interface_address.h"
 #include "link/receive_decoder.h"
 
 #include <QHash>
@@ -88,6 +89,17 @@ ControlPanel* loadedControlPanel();
 // The loaded main window's room in force (ControlPanel::roomInForce), the room the modules are
 // addressed by; empty while none is loaded.
 QString addressedRoomText();
+// The channel and room the loaded main window addresses (ControlPanel::addressTarget), which the
+// windows that write to its modules name; no target while none is loaded.
+InterfaceTarget mainWindowTarget();
+// Its room alone (ControlPanel::roomTarget), for a window that addresses the room's channels itself (the
+// reception desk's channel list); no target while none is loaded.
+InterfaceTarget mainWindowRoomTarget();
+// For the windows that set the modules the main window addresses (relays, curtains, profiles, ...): a
+// text for them, and the address before their module memory writes, each given first when the
+// interface was last given another address. Nothing is added while no main window is loaded.
+void sendToMainWindowModules(const QString& text);
+void addressMainWindowModules();
 // Loads the main window when it is not loaded yet and shows it; hides it.
 void showMainWindow();
 void hideMainWindow();

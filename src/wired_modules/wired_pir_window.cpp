@@ -209,6 +209,7 @@ void WiredPirWindow::showLiveStatus() {
     if (liveReadBlocked())
         return;
     QPointer<WiredPirWindow> self(this);
+    // The sensor shown, whatever the main window or another window addressed since the last read.
     const std::optional<QByteArray> bytes = access().read(0, kPirStatusBytes, false, kPirStatusSource);
     if (!self || !bytes)
         return;

@@ -210,17 +210,18 @@ BusDiscovery::Step BusDiscovery::query() {
     if (address_)
         emit deviceFound(address_->uid, address_->room, address_->device);
     // A reply without a usable address names no device that could be asked.
-    const QStringList target =
-        address_ ? targetLines(spacedNumber(qint64(address_->room)), spacedNumber(qint64(address_->device)))
-                 : QStringList();
-    if (target.isEmpty()) {
+    const std::optional<WiredDevice> device =
+        address_ ? targetOf(spacedNumber(qint64(address_->room)), spacedNumber(qint64(address_->device)))
+                 : std::nullopt;
+    if (!device) {
         setStatus(kNoAnswerText);
         return Step::EndOfPass;
     }
-    for (const QString& line : target)
+    const InterfaceTarget address = device->interfaceTarget();
+    for (const QString& line : address.lines())
         sendCommandLine(line);
     setStatus(kQueryingText);
-    if (!canAreYouThere(WiredDevice{address_->room, address_->device})) {
+    if (!canAreYouThere(device)) {
         setStatus(kNoAnswerText);
         return Step::EndOfPass;
     }

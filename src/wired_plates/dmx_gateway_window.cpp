@@ -220,7 +220,7 @@ void frmCanDMXSetup::uploadClicked() {
     }
     if (!deviceReady() || !self)
         return;
-    runUpload(plan, this);
+    runUpload(plan, access().device(), this);
 }
 
 void showCanDmxSetup() {

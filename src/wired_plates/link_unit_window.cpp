@@ -452,7 +452,7 @@ void frmCanLink::uploadClicked() {
     }
     if (!deviceReady() || !self)
         return;
-    if (runUpload(plan, this) == UploadResult::Done && self)
+    if (runUpload(plan, access().device(), this) == UploadResult::Done && self)
         showStoredSentNote(*note);
 }
 

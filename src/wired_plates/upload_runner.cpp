@@ -60,9 +60,9 @@ class UploadScope {
     TransferGuard guard_;
 };
 
-bool write(const WiredWrite& step) {
+bool write(const WiredDevice& device, const WiredWrite& step) {
     if (step.block.isEmpty()) {
-        if (canWriteMemory(step.address, step.value, step.size))
+        if (canWriteMemory(device, step.address, step.value, step.size))
             return true;
         if (isTransferCancelled())
             return false;
@@ -73,23 +73,24 @@ bool write(const WiredWrite& step) {
     // A failed block has shown its own "Error uploading." (a cancelled one none).
     const int count = std::min<int>(step.block.size(), kWiredImageSize);
     std::copy_n(reinterpret_cast<const uint8_t*>(step.block.constData()), count, gWiredMemoryImage);
-    return canUploadBlock(step.address, count);
+    return canUploadBlock(device, step.address, count);
 }
 
 }  // namespace
 
-UploadResult runUpload(const UploadPlan& plan, QWidget* caller) {
-    if (plan.refusal)
+UploadResult runUpload(const UploadPlan& plan, const std::optional<WiredDevice>& target, QWidget* caller) {
+    if (plan.refusal || !target)
         return UploadResult::Failed;
+    const WiredDevice device = *target;
     UploadScope scope(plan, caller);
-    const UploadResult result = [&plan, &scope] {
+    const UploadResult result = [&plan, &device, &scope] {
         bool wrote = false;
         for (const WiredWrite& step : plan.writes) {
             if (!step.caption.isEmpty() && plan.showProgress)
                 setWiredProgressCaption(step.caption);
             if (step.captionOnly)
                 continue;
-            if (!write(step)) {
+            if (!write(device, step)) {
                 if (isTransferCancelled())
                     return UploadResult::Cancelled;
                 // A block may have gone in part.

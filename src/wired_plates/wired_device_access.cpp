@@ -31,10 +31,7 @@ std::optional<WiredDevice> targetOf(const QString& roomText, const QString& devi
 
 QStringList targetLines(const QString& roomText, const QString& deviceText) {
     const std::optional<WiredDevice> target = targetOf(roomText, deviceText);
-    if (!target)
-        return {};
-    return {QStringLiteral("ro:%1,%2").arg(target->room % 256).arg(target->room / 256),
-            QStringLiteral("ch:%1").arg(target->device)};
+    return target ? target->interfaceTarget().lines() : QStringList();
 }
 
 DeviceCheck interpretVersionReply(const WiredDeviceProfile& profile, bool answered, const uint8_t* bytes,
@@ -89,10 +86,12 @@ QString printableName(const QByteArray& bytes) {
 
 bool WiredDeviceAccess::target(const QString& roomText, const QString& deviceText) {
     target_ = targetOf(roomText, deviceText);
-    const QStringList lines = targetLines(roomText, deviceText);
-    for (const QString& line : lines)
+    if (!target_)
+        return false;
+    const InterfaceTarget address = target_->interfaceTarget();
+    for (const QString& line : address.lines())
         sendCommandLine(line);
-    return !lines.isEmpty();
+    return true;
 }
 
 bool WiredDeviceAccess::targetAndCheck(const QString& roomText, const QString& deviceText) {
@@ -122,6 +121,9 @@ void WiredDeviceAccess::ident(const QString& roomText, const QString& deviceText
     targetAndCheck(roomText, deviceText);
     if (last_.versionCode < profile_.identFloor)
         showMessage(profile_.identFloorText, MessageButtons::Ok, MessageIcon::Information);
+    // The box let other windows address the interface meanwhile.
+    if (target_)
+        addressInterfaceFor(target_->interfaceTarget());
     sendCommandLine(u"com 8");
 }
 

@@ -62,9 +62,13 @@ class WiredDeviceAccess {
 
     const WiredDeviceProfile& profile() const { return profile_; }
 
-    // Sends the target lines of a record; false (nothing sent) when it is no target. The device is the
-    // one the reads and checks below ask, and the only one whose answers they take.
+    // Sends the target lines of a record; false (nothing sent) when it is no target. The record becomes
+    // the device every read, write and check of this access is for: each names it, so it reaches this
+    // device whatever another window addressed since, and takes only that device's answers.
     bool target(const QString& roomText, const QString& deviceText);
+    // The device of the record targeted last (or the one the caller addressed); none before any, or after
+    // a record that is no target.
+    const std::optional<WiredDevice>& device() const { return target_; }
     // Targets the record and, when it is a target, runs the check. Without a target the last check is
     // reset (offline, no status). Returns whether the device is online.
     bool targetAndCheck(const QString& roomText, const QString& deviceText);

@@ -532,7 +532,7 @@ void WiredSetupWindow::uploadClicked() {
         return;
     if (plan.paddedMap != txtMapData_->text())
         txtMapData_->setText(plan.paddedMap);
-    if (runUpload(plan, this) == UploadResult::Done && self)
+    if (runUpload(plan, access_.device(), this) == UploadResult::Done && self)
         showStoredSentNote(*note);
 }
 

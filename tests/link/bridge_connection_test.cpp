@@ -246,7 +246,7 @@ TEST_F(BridgeConnectionTest, EveryKindOfExchangeRunsWholeAfterAReconnection) {
          }},
         {"wired memory write",
          [&] {
-             return canWriteMemory(12, 0x1234, 2) &&
+             return canWriteMemory(WiredDevice{5, 3}, 12, 0x1234, 2) &&
                     bus.memory(5, 3, 0, 12, 2) == QByteArray::fromHex("3412");
          }},
     };

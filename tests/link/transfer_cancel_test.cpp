@@ -25,6 +25,9 @@ namespace {
 
 const QString kCancelQuestion = QStringLiteral("Cancel Incomplete Upload - Are you sure?");
 
+// The wired exchanges' device. The interface was given no address yet, so none goes out ahead.
+const WiredDevice kWired{0, 0};
+
 bool isBlockData(const QString& line) {
     return line.size() == 128;
 }
@@ -121,16 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ExchangeCase{"PageRead", [] { return getWholePage(2); },
                                    [](const QString& line) { return line.startsWith("bre"); }, 1000, 0},
                       // The interface that asked "Data?" takes the next line as the message.
-                      ExchangeCase{"WiredWriteDataPrompt", [] { return canWriteMemory(1, 300, 2); },
+                      ExchangeCase{"WiredWriteDataPrompt", [] { return canWriteMemory(kWired, 1, 300, 2); },
                                    [](const QString& line) { return line == "tcan"; }, 1000, 1},
-                      ExchangeCase{"WiredUploadAcknowledge", [] { return canUploadBlock(0, 20); },
+                      ExchangeCase{"WiredUploadAcknowledge", [] { return canUploadBlock(kWired, 0, 20); },
                                    [](const QString& line) { return line.startsWith("22"); }, 3000, 0},
-                      ExchangeCase{"WiredUploadDataPrompt", [] { return canUploadBlock(0, 20); },
+                      ExchangeCase{"WiredUploadDataPrompt", [] { return canUploadBlock(kWired, 0, 20); },
                                    [](const QString& line) { return line == "tcan"; }, 3000, 1},
                       ExchangeCase{"WiredReadDataReply",
-                                   [] {
-                                       return canReadMemory(WiredDevice{0, 0}, 0, 0, 20, false, false);
-                                   },
+                                   [] { return canReadMemory(kWired, 0, 0, 20, false, false); },
                                    [](const QString& line) { return line.startsWith("24"); }, 5000, 0},
                       ExchangeCase{"WiredRawDataPrompt", [] { return canSendRaw(1); },
                                    [](const QString& line) { return line == "tcan"; }, 1000, 1}),

@@ -89,8 +89,8 @@ class WiredBusTest : public test::SimInProcess {
 };
 
 TEST_F(WiredBusTest, WriteMemorySendsOneOrTwoValueBytes) {
-    EXPECT_TRUE(canWriteMemory(1, 300, 2));
-    EXPECT_TRUE(canWriteMemory(1, 300, 1));
+    EXPECT_TRUE(canWriteMemory(kAsked, 1, 300, 2));
+    EXPECT_TRUE(canWriteMemory(kAsked, 1, 300, 1));
     EXPECT_EQ(sim.receivedLines(), (QStringList{"tcan", "2201002C01", "tcan", "2201002C"}));
     EXPECT_EQ(bus.memory(kRoom, kDevice, 0, 1, 2), QByteArray::fromHex("2C01"));
 }
@@ -98,7 +98,7 @@ TEST_F(WiredBusTest, WriteMemorySendsOneOrTwoValueBytes) {
 TEST_F(WiredBusTest, WriteMemoryEndsAtItsDeadlineWhenNothingAnswers) {
     sim.setFault(sim::Fault::Silence);
     const qint64 start = env.clock.nowMs();
-    EXPECT_FALSE(canWriteMemory(7, 1, 1));
+    EXPECT_FALSE(canWriteMemory(kAsked, 7, 1, 1));
     EXPECT_EQ(elapsedSince(start), kWriteDataPromptTimeoutMs + kAcknowledgeTimeoutMs);
     EXPECT_EQ(sim.receivedLines(), (QStringList{"tcan", "22070001"}));
     EXPECT_TRUE(env.messages.shown().isEmpty());
@@ -111,8 +111,8 @@ TEST_F(WiredBusTest, AnOkFollowedByAnotherDevicesPacketAcknowledgesTheWrite) {
     const QByteArray data = pattern(4, 12);
     std::copy(data.begin(), data.end(), gWiredMemoryImage);
     const qint64 start = env.clock.nowMs();
-    EXPECT_TRUE(canWriteMemory(1, 300, 2));
-    EXPECT_TRUE(canUploadBlock(16, 12));
+    EXPECT_TRUE(canWriteMemory(kAsked, 1, 300, 2));
+    EXPECT_TRUE(canUploadBlock(kAsked, 16, 12));
     EXPECT_EQ(elapsedSince(start), 0);
     EXPECT_EQ(requestLines().size(), 4) << "one message each, no second attempt";
     EXPECT_EQ(bus.memory(kRoom, kDevice, 0, 16, 12), data);
@@ -122,7 +122,7 @@ TEST_F(WiredBusTest, AnOkFollowedByAnotherDevicesPacketAcknowledgesTheWrite) {
 TEST_F(WiredBusTest, UploadSendsFiveBytesPerMessageFromTheImage) {
     const QByteArray data = pattern(1, 16);
     std::copy(data.begin(), data.end(), gWiredMemoryImage);
-    EXPECT_TRUE(canUploadBlock(1008, 16));
+    EXPECT_TRUE(canUploadBlock(kAsked, 1008, 16));
     EXPECT_EQ(requestLines(), (QStringList{"22F003" + data.mid(0, 5).toHex().toUpper(),
                                            "22F503" + data.mid(5, 5).toHex().toUpper(),
                                            "22FA03" + data.mid(10, 5).toHex().toUpper(),
@@ -136,7 +136,7 @@ TEST_F(WiredBusTest, UploadRetriesAMessageUpToFiveAttempts) {
     std::copy(data.begin(), data.end(), gWiredMemoryImage);
     const QString first = QStringLiteral("22") + "0000" + data.left(5).toHex().toUpper();
     sim.setFault(sim::Fault::Silence, 0, 4, first);
-    EXPECT_TRUE(canUploadBlock(0, 8));
+    EXPECT_TRUE(canUploadBlock(kAsked, 0, 8));
     EXPECT_EQ(requestLines().count(first), 5);
     EXPECT_TRUE(env.messages.shown().isEmpty());
     EXPECT_EQ(bus.memory(kRoom, kDevice, 0, 0, 8), data);
@@ -144,7 +144,7 @@ TEST_F(WiredBusTest, UploadRetriesAMessageUpToFiveAttempts) {
     sim.clearReceived();
     sim.setFault(sim::Fault::Silence, 0, 5, first);
     const qint64 start = env.clock.nowMs();
-    EXPECT_FALSE(canUploadBlock(0, 8));
+    EXPECT_FALSE(canUploadBlock(kAsked, 0, 8));
     EXPECT_EQ(elapsedSince(start), kWiredUploadAttempts * kAcknowledgeTimeoutMs);
     EXPECT_EQ(requestLines(), QStringList(5, first)) << "nothing after the failed message";
     expectOnlyMessage(QStringLiteral("Error uploading."));
@@ -245,10 +245,10 @@ TEST_F(WiredBusTest, InvalidSourceOrRangeSendsNothing) {
     EXPECT_FALSE(canReadMemory(kAsked, 0, 0, 0, false, false));
     EXPECT_FALSE(canReadMemory(kAsked, 0, -1, 7, false, false));
     EXPECT_FALSE(canReadMemory(kAsked, 0, 0xFFFFFF, 2, false, false));
-    EXPECT_FALSE(canUploadBlock(0xFFFF, 2));
-    EXPECT_FALSE(canUploadBlock(0, kWiredImageSize + 1));
-    EXPECT_FALSE(canWriteMemory(-1, 0, 1));
-    EXPECT_FALSE(canWriteMemory(0x10000, 0, 1));
+    EXPECT_FALSE(canUploadBlock(kAsked, 0xFFFF, 2));
+    EXPECT_FALSE(canUploadBlock(kAsked, 0, kWiredImageSize + 1));
+    EXPECT_FALSE(canWriteMemory(kAsked, -1, 0, 1));
+    EXPECT_FALSE(canWriteMemory(kAsked, 0x10000, 0, 1));
     processPendingEvents();
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_TRUE(env.messages.shown().isEmpty());
@@ -316,9 +316,14 @@ TEST_F(WiredBusTest, AnExchangeIsRefusedWhileAnotherRuns) {
     bus.setMemory(kRoom, kDevice, 0, 0, pattern(9, 7));
     QList<bool> nested;
     QTimer::singleShot(0, [&] {
-        nested = {canWriteMemory(0, 1, 1), canUploadBlock(0, 1), canReadMemory(kAsked, 0, 0, 1, false, false),
-                  canSendRaw(1),           canAreYouThere(),     sendCan(),
-                  putBlock(0, 0, 1),       getBlock(0)};
+        nested = {canWriteMemory(kAsked, 0, 1, 1),
+                  canUploadBlock(kAsked, 0, 1),
+                  canReadMemory(kAsked, 0, 0, 1, false, false),
+                  canSendRaw(1),
+                  canAreYouThere(),
+                  sendCan(),
+                  putBlock(0, 0, 1),
+                  getBlock(0)};
     });
     EXPECT_TRUE(canReadMemory(kAsked, 0, 0, 7, false, false));
     EXPECT_EQ(nested, QList<bool>(8, false));
@@ -340,7 +345,7 @@ class WiredBusOverPtyTest : public test::SimOverPty {
 TEST_F(WiredBusOverPtyTest, UploadAndReadBackThroughTheSerialLink) {
     const QByteArray data = pattern(10, 12);
     std::copy(data.begin(), data.end(), gWiredMemoryImage);
-    EXPECT_TRUE(canUploadBlock(0x1F0, 12));
+    EXPECT_TRUE(canUploadBlock(kAsked, 0x1F0, 12));
     EXPECT_EQ(bus.memory(kRoom, kDevice, 0, 0x1F0, 12), data);
     std::fill(std::begin(gWiredMemoryImage), std::end(gWiredMemoryImage), 0);
     EXPECT_TRUE(canReadMemory(kAsked, 0, 0x1F0, 12, false, false));

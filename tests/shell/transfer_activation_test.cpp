@@ -4,7 +4,6 @@
 // active at the end sends on its activation follows the transfer.
 #include "../database/database_test_support.h"
 #include "common/settings.h"
-#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "link/block_transfer.h"
@@ -21,6 +20,7 @@
 #include "support/clipped_text.h"
 #include "support/loopback_http_server.h"
 #include "support/user_gestures.h"
+#include "transfer_recording.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -50,25 +50,10 @@ class TransferActivationTest : public test::MainWindowFixture {
     TransferActivationTest() {
         registerProgramSubsystems();
         env.clock.setGraceMs(1);
-        cable.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
-            record(line);
-            return std::nullopt;
-        });
     }
 
-    // What reached the installation: while the progress was shown, and after.
-    struct Wire {
-        QStringList during;
-        QStringList after;
-        // The gestures not made because the transfer ended first.
-        int gesturesLeft = 0;
-    };
-
-    // What the user does once the installation has taken `atLine` lines of the transfer.
-    struct Gesture {
-        int atLine;
-        std::function<void()> act;
-    };
+    using Wire = test::TransferRecording::Wire;
+    using Gesture = test::TransferRecording::Gesture;
     // Another window of the program made the active one, as the window system does on a click on its
     // title bar or Alt+Tab.
     static Gesture activation(int atLine, const QString& name) {
@@ -148,20 +133,11 @@ class TransferActivationTest : public test::MainWindowFixture {
             texts << box->objectName() + QLatin1Char('=') + box->text();
         return texts;
     }
-    static QWidget* window(const QString& name) {
-        for (QWidget* loaded : WindowRegistry::loadedWindows()) {
-            if (loaded->objectName() == name)
-                return loaded;
-        }
-        return nullptr;
-    }
+    static QWidget* window(const QString& name) { return test::loadedWindow(name); }
     // As the window system does on a click on the window's title bar.
     static void activate(const QString& name) {
-        QWidget* target = window(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        target->activateWindow();
-        waitFor([target] { return QGuiApplication::focusWindow() == target->windowHandle(); }, 1000);
-        processPendingEvents();
+        ASSERT_NE(window(name), nullptr) << name.toStdString();
+        test::activateWindowNamed(name);
     }
     void openMenu(const QString& item) {
         QAction* action = menuItem(item);
@@ -177,24 +153,10 @@ class TransferActivationTest : public test::MainWindowFixture {
         QTest::mouseClick(control, Qt::LeftButton);
     }
 
-    // Starts the transfer with `start` while the installation answers late, makes the gestures as the
-    // transfer goes on, and lets everything settle. A transfer that shows no progress dialog: its lines
-    // are those sent while it runs.
+    // A transfer that shows no progress dialog: its lines are those sent while it runs.
     Wire run(const std::function<void()>& start, const QList<Gesture>& gestures = {},
              bool withoutDialog = false) {
-        Wire wire;
-        recording_ = &wire;
-        duringWithoutDialog_ = withoutDialog;
-        pending_ = gestures;
-        taken_ = 0;
-        cable.sim.clearReceived();
-        cable.sim.setFault(sim::Fault::LatePrompt, kLateMs);
-        start();
-        waitFor([] { return false; }, 30000);
-        cable.sim.clearFaults();
-        recording_ = nullptr;
-        wire.gesturesLeft = int(pending_.size());
-        return wire;
+        return recording.run(start, gestures, withoutDialog);
     }
 
     // Refresh Room run as nobody touched it, then again with `act` done once the installation has taken
@@ -210,21 +172,6 @@ class TransferActivationTest : public test::MainWindowFixture {
         ASSERT_EQ(touched.gesturesLeft, 0);
         EXPECT_EQ(touched.during, untouched.during);
         EXPECT_TRUE(gTransferOk);
-    }
-
-    void record(const QString& line) {
-        if (!recording_)
-            return;
-        const UploadingDialog* dialog = WindowRegistry::loaded<UploadingDialog>();
-        const bool during =
-            (dialog && dialog->isVisible()) || (duringWithoutDialog_ && TransferActivity::isRunning());
-        (during ? recording_->during : recording_->after) << line;
-        if (!during)
-            return;
-        ++taken_;
-        // In the transfer's wait, as the user's input arrives.
-        while (!pending_.isEmpty() && pending_.first().atLine <= taken_)
-            QTimer::singleShot(0, &cable.sim, pending_.takeFirst().act);
     }
 
   public:
@@ -277,12 +224,7 @@ VALUES (200, 3, 1, 12, 3, 2, 6, 0, 'Hall'), (200, 3, 1, 14, 15, 2, 3, 0, '');
   protected:
     test::SimulatedCable cable;
     sim::SimDeviceMemory clockMemory{cable.sim, kDefaultWriteGuard};
-
-  private:
-    bool duringWithoutDialog_ = false;
-    Wire* recording_ = nullptr;
-    QList<Gesture> pending_;
-    int taken_ = 0;
+    test::TransferRecording recording{cable.sim};
 };
 
 // A transfer, the window that starts it with one of its buttons, and the windows the user activates
@@ -332,7 +274,8 @@ TEST_P(TransferActivationCaseTest, ActivationsPutNoLineIntoTheTransferAndTheLast
 }
 
 // The room editor's live controls moved while the receiver mapping goes out: a slider dragged and a
-// room power-up chosen from its list. Their writes follow the transfer.
+// room power-up chosen from its list. Their writes follow the transfer, for the editor's room: the
+// mapping left the interface on the receivers' rooms.
 TEST_F(TransferActivationTest, LiveControlsMovedDuringTheTransferWriteOnceItHasEnded) {
     receiversToMap();
     QWidget* editor = window(QStringLiteral("Channel"));
@@ -350,7 +293,7 @@ TEST_F(TransferActivationTest, LiveControlsMovedDuringTheTransferWriteOnceItHasE
           [editor] { test::chooseEntry(editor->findChild<QComboBox*>(QStringLiteral("Combo1_0")), 5); }}});
     ASSERT_EQ(moved.gesturesLeft, 0);
     EXPECT_EQ(moved.during, untouched.during);
-    EXPECT_EQ(moved.after, (QStringList{"cha: 3", "lev: 127", "ADD:9", "CHA: 0", "DAT:255"}));
+    EXPECT_EQ(moved.after, (QStringList{"ro 4", "cha: 3", "lev: 127", "ADD:9", "CHA: 0", "DAT:255"}));
 }
 
 // Alt+Tab from the progress dialog through the main window to the diagnostic console, and a command

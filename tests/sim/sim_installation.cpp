@@ -151,6 +151,15 @@ void SimInstallation::setModuleLevel(int value) {
         levels_[module] = value;
 }
 
+void SimInstallation::setModuleScene(int scene) {
+    for (const quint32 module : addressedModules())
+        scenes_[module] = scene;
+}
+
+int SimInstallation::moduleScene(int room, int channel) const {
+    return scenes_.value(static_cast<quint32>(room) << 8 | static_cast<quint32>(channel), -1);
+}
+
 int SimInstallation::moduleLevel(int room, int channel) const {
     return levels_.value(static_cast<quint32>(room) << 8 | static_cast<quint32>(channel), -1);
 }
@@ -209,6 +218,14 @@ std::optional<QString> SimInstallation::builtInReply(const QString& line) {
     }
     if (const auto arguments = argumentsAfter(line, QLatin1StringView("lev"))) {
         setModuleLevel(numberOf(*arguments));
+        return QString();
+    }
+    if (const auto arguments = argumentsAfter(line, QLatin1StringView("sc"))) {
+        setModuleScene(numberOf(*arguments));
+        return QString();
+    }
+    if (isWord(line, QLatin1StringView("off"))) {
+        setModuleScene(0);
         return QString();
     }
     for (const char* word : {"dat", "da"}) {

@@ -85,6 +85,9 @@ class SimInstallation : public QObject {
     // The last "lev:" value sent to the module at room and channel (a relay module's relay state, a
     // dimmer's level); -1 when none was sent. Channel 0 ("all") reaches every module of the room.
     int moduleLevel(int room, int channel) const;
+    // The last scene recalled at the module at room and channel ("sc:3", "sc 3"; "off" is scene 0); -1
+    // when none was.
+    int moduleScene(int room, int channel) const;
     int currentHouse() const { return house_; }
     int currentRoom() const { return room_; }
     int currentChannel() const { return channel_; }
@@ -113,6 +116,7 @@ class SimInstallation : public QObject {
     FaultRule* faultFor(const QString& line);
     void writeModuleMemory(int value);
     void setModuleLevel(int value);
+    void setModuleScene(int scene);
     // The modules the current room and channel reach, by their key (room << 8 | channel).
     QList<quint32> addressedModules() const;
     void answer(const QByteArray& bytes, const FaultRule* fault);
@@ -130,6 +134,7 @@ class SimInstallation : public QObject {
     ByteReceiver byteReceiver_;
     QHash<quint32, QByteArray> modules_;
     QHash<quint32, int> levels_;
+    QHash<quint32, int> scenes_;
     int room_ = 0;
     int channel_ = 0;
     int address_ = 0;

@@ -41,6 +41,18 @@ TEST_F(SimInstallationTest, KeepsRelayStatesAndModuleWritesAndPromptsSubcLines) 
     EXPECT_TRUE(sim.received().endsWith("SUBC 32,6\r\n"));
 }
 
+// The scene each module was last told: to the channel addressed, or to every module of the room.
+TEST_F(SimInstallationTest, KeepsTheSceneRecalledAtEachModule) {
+    sim.receive("ro 4\rch:2\rsc:3\rro:5\rch:ALL\rsc 1\r");
+    EXPECT_EQ(sim.moduleScene(4, 2), 3);
+    EXPECT_EQ(sim.moduleScene(4, 3), -1);
+    EXPECT_EQ(sim.moduleScene(5, 7), 1);
+    sim.receive("ch:7\roff\r");
+    EXPECT_EQ(sim.moduleScene(5, 7), 0);
+    EXPECT_EQ(sim.moduleScene(5, 6), 1);
+    EXPECT_EQ(sent, QByteArray("\r\n\r\n>").repeated(8));
+}
+
 TEST_F(SimInstallationTest, HandlersAnswerBeforeTheBuiltInCommands) {
     sim.addCommandHandler([](const QString& line) -> std::optional<QString> {
         if (line == QLatin1String("VER"))

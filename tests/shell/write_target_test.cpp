@@ -1,0 +1,604 @@
+// Writes that reach the device their window shows, whatever another window or a transfer addressed
+// before them, with the installation at the far end of a pty pair on the program's COM port: the room
+// editor's power-up list and flag box changed while Partition Setup's Update Settings or a wall plate's
+// upload runs land in the editor's room, the wired PIR window's AutoUpdate keeps reading its own
+// sensor after the main window was clicked, and the reception desk's scenes and levels reach the room in
+// force after a read or a transfer addressed another.
+#include "../database/database_test_support.h"
+#include "common/wait.h"
+#include "common/window_registry.h"
+#include "main_window_fixture.h"
+#include "program_subsystems.h"
+#include "sim_on_com_port.h"
+#include "sim_wired_bus.h"
+#include "support/clipped_text.h"
+#include "support/user_gestures.h"
+#include "transfer_recording.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTest>
+#include <functional>
+
+using namespace kestal;
+
+namespace {
+
+constexpr int kRoom = 4;
+constexpr int kMasterRoom = 8;
+// The wall plate's and the PIR sensor's addresses on the wired bus, away from the editor's room.
+constexpr int kPlateRoom = 6;
+constexpr int kPlateDevice = 1;
+constexpr int kPlateType = 2;
+constexpr int kPirRoom = 5;
+constexpr int kPirDevice = 100;
+constexpr int kPirUid = 200;
+constexpr int kPirType = 10;
+// A module's memory: the power-up mode and the house flag.
+constexpr int kPowerUpAddress = 9;
+constexpr int kHouseFlagAddress = 24;
+
+QWidget* window(const QString& name) {
+    return test::loadedWindow(name);
+}
+
+// The window made the active one, as the window system does on a click on its title bar.
+void activate(const QString& name) {
+    ASSERT_NE(window(name), nullptr) << name.toStdString();
+    test::activateWindowNamed(name);
+}
+
+// The same inside a transfer's wait, which the user's gesture may not wait in.
+void activateNow(const QString& name) {
+    if (QWidget* target = window(name))
+        target->activateWindow();
+    processPendingEvents();
+}
+
+template <class W>
+W* control(const QString& windowName, const QString& name) {
+    QWidget* target = window(windowName);
+    return target ? target->findChild<W*>(name) : nullptr;
+}
+
+void press(const QString& windowName, const QString& button) {
+    auto* pressed = control<QAbstractButton>(windowName, button);
+    ASSERT_NE(pressed, nullptr) << button.toStdString();
+    QTest::mouseClick(pressed, Qt::LeftButton);
+}
+
+class WriteTargetTest : public test::MainWindowFixture {
+  protected:
+    WriteTargetTest() { registerProgramSubsystems(); }
+
+    using Wire = test::TransferRecording::Wire;
+    using Gesture = test::TransferRecording::Gesture;
+
+    // The main window and the editor on room 4 over the pty, the transfer's window open beside them.
+    void openWindows(const QString& transferMenu) {
+        setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("%1, 'Kitchen'").arg(kRoom)});
+        ASSERT_NE(loadMainWindow(), nullptr);
+        openMenu(QStringLiteral("mnuChannelControls"));
+        openMenu(transferMenu);
+        ASSERT_TRUE(comPort.open());
+        activate(QStringLiteral("KIVO"));
+        activate(QStringLiteral("Channel"));
+        // Channel 4's list takes a mode of its own once the room's is "Per Channel" (which writes nothing).
+        test::chooseEntry(control<QComboBox>(QStringLiteral("Channel"), QStringLiteral("Combo1_0")), 10);
+        settle();
+    }
+
+    void openMenu(const QString& item) {
+        QAction* action = menuItem(item);
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        action->trigger();
+        processPendingEvents();
+    }
+    // Lets the lines and answers on their way through the pty arrive.
+    static void settle() {
+        waitFor([] { return false; }, 3000);
+    }
+
+    // The transfers of these tests without a progress dialog count too (a wall plate's upload).
+    Wire run(const std::function<void()>& start, const QList<Gesture>& gestures = {}) {
+        return recording.run(start, gestures, true);
+    }
+
+    int moduleByte(int room, int channel, int address) const {
+        return comPort.sim.moduleMemory(room, channel, address);
+    }
+
+    test::SimOnComPort comPort{env};
+    sim::SimWiredBus bus{comPort.sim};
+    test::TransferRecording recording{comPort.sim};
+};
+
+// A write of the room editor: the control the user changes, the lines it gives and the byte it leaves
+// in the module; and a second change for the run without a transfer, with its lines.
+struct EditorWrite {
+    const char* name;
+    std::function<void()> change;
+    QStringList lines;
+    int channel;
+    int address;
+    int value;
+    std::function<void()> changeAgain;
+    QStringList linesAgain;
+};
+
+// A transfer another window runs meanwhile: how its window opens, and how it is started.
+struct OtherTransfer {
+    const char* name;
+    QString menu;
+    QString window;
+    // Before the windows open, and once they are.
+    std::function<void(sim::SimWiredBus& bus, const QString& database)> prepareProject;
+    std::function<void()> prepareWindow;
+    std::function<void()> start;
+    // The room the transfer leaves the interface on.
+    int roomLeft;
+};
+
+struct WriteDuringTransferCase {
+    EditorWrite write;
+    OtherTransfer transfer;
+};
+
+void PrintTo(const WriteDuringTransferCase& c, std::ostream* os) {
+    *os << c.write.name << " during " << c.transfer.name;
+}
+
+void choosePowerUp(int entry) {
+    test::chooseEntry(control<QComboBox>(QStringLiteral("Channel"), QStringLiteral("Combo1_4")), entry);
+}
+
+void clickFlagBox() {
+    QTest::mouseClick(control<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_5")),
+                      Qt::LeftButton);
+}
+
+// Channel 4's power-up at 75 %, then at 50 %.
+EditorWrite powerUpList() {
+    return {"PowerUpList", [] { choosePowerUp(6); }, {"ADD:9", "CHA: 4", "DAT:191"}, 4, kPowerUpAddress,
+            191,           [] { choosePowerUp(7); }, {"ADD:9", "CHA: 4", "DAT:127"}};
+}
+
+// Channel 5's house flag set, then cleared.
+EditorWrite flagBox() {
+    return {"FlagBox", clickFlagBox, {"ADD:24", "CHA: 5", "DAT: 255"}, 5, kHouseFlagAddress,
+            255,       clickFlagBox, {"ADD:24", "CHA: 5", "DAT: 0"}};
+}
+
+OtherTransfer partitionUpdate() {
+    return {"PartitionUpdateSettings",
+            QStringLiteral("mnuPartition"),
+            QStringLiteral("Partition"),
+            [](sim::SimWiredBus&, const QString&) {},
+            [] {
+                auto* master = control<QLineEdit>(QStringLiteral("Partition"), QStringLiteral("Text1"));
+                ASSERT_NE(master, nullptr);
+                test::retypeBox(master, QString::number(kMasterRoom));
+                QTest::keyClick(master, Qt::Key_Return);
+                processPendingEvents();
+            },
+            [] { press(QStringLiteral("Partition"), QStringLiteral("Command5")); },
+            11};
+}
+
+OtherTransfer plateUpload() {
+    return {"WallPlateUpload",
+            QStringLiteral("mnuCanPlateSetup"),
+            QStringLiteral("CanPlateSetup"),
+            [](sim::SimWiredBus& bus, const QString& database) {
+                bus.addDevice(100, kPlateRoom, kPlateDevice, kPlateType);
+                test::runSqliteScript(
+                    database,
+                    QStringLiteral(
+                        "DELETE FROM canPlate; INSERT INTO canPlate (UniqudId, RoomNumber, "
+                        "DeviceNumber, RoomName, Options, MapData) VALUES ('100','%1','%2','Hall','0','%3');")
+                        .arg(kPlateRoom)
+                        .arg(kPlateDevice)
+                        .arg(QString(960, QLatin1Char('0'))));
+            },
+            [] {},
+            [] { press(QStringLiteral("CanPlateSetup"), QStringLiteral("cmdUpdate")); },
+            kPlateRoom};
+}
+
+class WriteDuringTransferTest : public WriteTargetTest,
+                                public ::testing::WithParamInterface<WriteDuringTransferCase> {};
+
+// The control changed while the other window's transfer runs, and that window clicked again before it
+// ends: the transfer's lines are those of a run nobody touched, and once it has ended the write goes out
+// after room 4's address and reaches room 4's module, not the one the transfer addressed last. So it
+// does with no transfer under way: the editor made active, the control changed, the other window made
+// active again.
+TEST_P(WriteDuringTransferTest, AnEditorChangeMadeDuringAnotherWindowsTransferLandsInTheEditorsRoom) {
+    const EditorWrite& write = GetParam().write;
+    const OtherTransfer& transfer = GetParam().transfer;
+    transfer.prepareProject(bus, defaultDatabase());
+    openWindows(transfer.menu);
+    ASSERT_NE(window(transfer.window), nullptr);
+    transfer.prepareWindow();
+    env.messages.answers = QList<MessageAnswer>(2, MessageAnswer::Ok);
+
+    activate(transfer.window);
+    const Wire untouched = run(transfer.start);
+    ASSERT_GT(untouched.during.size(), 5);
+    EXPECT_EQ(untouched.after, QStringList());
+    ASSERT_EQ(moduleByte(kRoom, write.channel, write.address), 0);
+    const int leftBefore = moduleByte(transfer.roomLeft, write.channel, write.address);
+
+    env.messages.answers = QList<MessageAnswer>(2, MessageAnswer::Ok);
+    activate(transfer.window);
+    const Wire changed = run(transfer.start, {{2,
+                                               [&write] {
+                                                   activateNow(QStringLiteral("Channel"));
+                                                   write.change();
+                                               }},
+                                              {4, [&transfer] { activateNow(transfer.window); }}});
+    ASSERT_EQ(changed.gesturesLeft, 0);
+    EXPECT_EQ(changed.during, untouched.during);
+    EXPECT_EQ(changed.after, QStringList{"ro 4"} + write.lines);
+    EXPECT_EQ(moduleByte(kRoom, write.channel, write.address), write.value);
+    EXPECT_EQ(moduleByte(transfer.roomLeft, write.channel, write.address), leftBefore);
+
+    // Without a transfer.
+    activate(transfer.window);
+    comPort.sim.clearReceived();
+    activate(QStringLiteral("Channel"));
+    write.changeAgain();
+    activate(transfer.window);
+    settle();
+    const QStringList control = comPort.sim.receivedLines();
+    // The editor's activation addresses room 4 (the main window's room box follows it), then the write.
+    const qsizetype at = control.indexOf(write.linesAgain.first());
+    ASSERT_GT(at, 0) << control.join(u' ').toStdString();
+    EXPECT_EQ(control.first(), QStringLiteral("ro 4")) << control.join(u' ').toStdString();
+    EXPECT_EQ(control.mid(1, at - 1).filter(QRegularExpression(QStringLiteral("^ro[: ]"))),
+              control.mid(1, at - 1).filter(QRegularExpression(QStringLiteral("^ro[: ]+4$"))));
+    EXPECT_EQ(control.mid(at, write.linesAgain.size()), write.linesAgain) << control.join(u' ').toStdString();
+    EXPECT_EQ(env.messages.texts().filter(QStringLiteral("Please wait")), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, WriteDuringTransferTest,
+                         ::testing::Values(WriteDuringTransferCase{powerUpList(), partitionUpdate()},
+                                           WriteDuringTransferCase{flagBox(), partitionUpdate()},
+                                           WriteDuringTransferCase{powerUpList(), plateUpload()},
+                                           WriteDuringTransferCase{flagBox(), plateUpload()}),
+                         [](const ::testing::TestParamInfo<WriteDuringTransferCase>& info) {
+                             return std::string(info.param.write.name) + "During" + info.param.transfer.name;
+                         });
+
+// The wired PIR window's AutoUpdate on its sensor "Hall PIR" (room 5, device 100), its countdown at
+// 14 s; the main window clicked meanwhile addresses "ch:ALL" "ro:4". Each half-second read after it
+// addresses the sensor again first and shows its own countdown, with another sensor at room 4 (whose
+// countdown is at 2 min 48 s) as with none there, and AutoUpdate stays on.
+class PirAutoUpdateTest : public WriteTargetTest {
+  protected:
+    // The window shown on its sensor with AutoUpdate ticked, and its first read.
+    void startAutoUpdate(bool anotherSensorAtRoom4) {
+        bus.addDevice(kPirUid, kPirRoom, kPirDevice, kPirType);
+        bus.setLiveStatus(kPirUid, QByteArray::fromHex("00000E000000"));
+        if (anotherSensorAtRoom4) {
+            bus.addDevice(kPirUid + 1, kRoom, 0, kPirType);
+            bus.setLiveStatus(kPirUid + 1, QByteArray::fromHex("0000A8000000"));
+        }
+        test::runSqliteScript(defaultDatabase(),
+                              QStringLiteral("DELETE FROM canPIR; INSERT INTO canPIR (UniqudId, RoomNumber, "
+                                             "DeviceNumber, RoomName, Options, autoOffTime, MapData) VALUES "
+                                             "('%1','%2','%3','Hall PIR','0',' 3725','%4');")
+                                  .arg(kPirUid)
+                                  .arg(kPirRoom)
+                                  .arg(kPirDevice)
+                                  .arg(QString(240, QLatin1Char('0'))));
+        setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("%1, 'Kitchen'").arg(kRoom)});
+        ASSERT_NE(loadMainWindow(), nullptr);
+        openMenu(QStringLiteral("mnuWiredPIR"));
+        ASSERT_TRUE(comPort.open());
+        activate(QStringLiteral("KIVO"));
+        activate(kPirWindow);
+        settle();
+        refresh = control<QCheckBox>(kPirWindow, QStringLiteral("chkRefresh"));
+        countdown = control<QLabel>(kPirWindow, QStringLiteral("lblTimeOut"));
+        ASSERT_NE(refresh, nullptr);
+        ASSERT_NE(countdown, nullptr);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        ASSERT_TRUE(refresh->isChecked());
+        env.clock.advance(500);
+        ASSERT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
+    }
+    ~PirAutoUpdateTest() override {
+        if (refresh)
+            refresh->setChecked(false);
+    }
+    // The Up button `button` of the active window `windowName` held down while a read falls due: the read
+    // addresses its sensor, and the stop that the release sends goes out after `addressedFirst`.
+    void holdFadeAcrossARead(const QString& windowName, const QString& button,
+                             const QStringList& addressedFirst) {
+        auto* fade = control<QAbstractButton>(windowName, button);
+        ASSERT_NE(fade, nullptr);
+        settle();
+        comPort.sim.clearReceived();
+        QTest::mousePress(fade, Qt::LeftButton);
+        env.clock.advance(500);
+        QTest::mouseRelease(fade, Qt::LeftButton);
+        settle();
+        const QStringList lines = comPort.sim.receivedLines();
+        const qsizetype start = lines.indexOf(QStringLiteral("com 1"));
+        const qsizetype stop = lines.indexOf(QStringLiteral("com 15"));
+        ASSERT_GE(start, 0) << lines.join(u' ').toStdString();
+        ASSERT_GE(stop, start + 3) << lines.join(u' ').toStdString();
+        EXPECT_TRUE(lines.mid(start, stop - start).contains(QStringLiteral("ro:5,0")))
+            << lines.join(u' ').toStdString();
+        EXPECT_EQ(lines.mid(stop - addressedFirst.size(), addressedFirst.size() + 1),
+                  addressedFirst + QStringList{"com 15"})
+            << lines.join(u' ').toStdString();
+        EXPECT_EQ(env.messages.texts(), QStringList());
+        EXPECT_TRUE(fade->isEnabled());
+    }
+
+    const QString kPirWindow = QStringLiteral("frmWiredPIR");
+    QPointer<QCheckBox> refresh;
+    QPointer<QLabel> countdown;
+};
+
+class PirAutoUpdateCaseTest : public PirAutoUpdateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PirAutoUpdateCaseTest, TheReadsAfterTheMainWindowWasClickedShowTheWindowsOwnSensor) {
+    startAutoUpdate(GetParam());
+    comPort.sim.clearReceived();
+    activate(QStringLiteral("KIVO"));
+    for (int read = 1; read <= 3; ++read) {
+        SCOPED_TRACE(read);
+        countdown->clear();
+        env.clock.advance(500);
+        EXPECT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
+        EXPECT_TRUE(refresh->isChecked());
+    }
+    const QStringList lines = comPort.sim.receivedLines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"ch:ALL", "ro:4", "ro:5,0", "ch:100"}));
+    EXPECT_EQ(lines.mid(4).filter(QRegularExpression(QStringLiteral("^(ro|ch)[: ]"))), QStringList())
+        << "one address for every read after it";
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(window(kPirWindow)), QStringList());
+}
+
+// The main window is the active one while the reads go on behind it: its scene, Ident and Off buttons
+// reach its own room and channel, not the sensor the last read addressed.
+TEST_F(PirAutoUpdateTest, TheMainWindowsButtonsBetweenTheReadsReachItsRoom) {
+    startAutoUpdate(false);
+    activate(QStringLiteral("KIVO"));
+    env.clock.advance(500);
+    comPort.sim.clearReceived();
+    for (const char* button : {"Command1", "Command2", "Command3"})
+        press(QStringLiteral("KIVO"), QString::fromLatin1(button));
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    ASSERT_GE(lines.size(), 5) << lines.join(u' ').toStdString();
+    EXPECT_EQ(lines.mid(0, 5), (QStringList{"ch:ALL", "ro:4", "sc 1", "com 8", "off"}));
+    EXPECT_EQ(env.messages.texts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondSensor, PirAutoUpdateCaseTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AnotherSensorAtRoom4" : "NoSensorAtRoom4");
+                         });
+
+// The room editor's Refresh Room, and a window that works on its row (Fade Rates for a channel, Ignore
+// Options), used while the PIR window's reads go on behind it: what it writes after a read reaches the
+// editor's room.
+struct CompanionCase {
+    const char* name;
+    QString opener;  // the editor's button that opens the window; none for the editor itself
+    QString window;
+    std::function<void()> act;
+    QStringList firstLines;
+};
+
+void PrintTo(const CompanionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CompanionWriteTest : public PirAutoUpdateTest, public ::testing::WithParamInterface<CompanionCase> {};
+
+TEST_P(CompanionWriteTest, AWriteAfterABackgroundReadReachesTheEditorsRoom) {
+    const CompanionCase& c = GetParam();
+    // The editor's Ignore Options button is offered.
+    setConfig(QStringLiteral("config2"), 2);
+    startAutoUpdate(false);
+    openMenu(QStringLiteral("mnuChannelControls"));
+    activate(QStringLiteral("Channel"));
+    env.messages.answers = {MessageAnswer::Ok};
+    if (!c.opener.isEmpty())
+        press(QStringLiteral("Channel"), c.opener);
+    QWidget* companion = window(c.window);
+    ASSERT_NE(companion, nullptr);
+    activate(c.window);
+    env.messages.clear();
+    env.clock.advance(500);
+    ASSERT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
+    comPort.sim.clearReceived();
+    c.act();
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(lines.mid(0, c.firstLines.size()), c.firstLines) << lines.join(u' ').toStdString();
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::clippedTexts(companion), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Companions, CompanionWriteTest,
+    ::testing::Values(CompanionCase{"FadeRateReleased",
+                                    QStringLiteral("cmdFade_5"),
+                                    QStringLiteral("Advanced"),
+                                    [] {
+                                        test::dragSlider(control<QSlider>(QStringLiteral("Advanced"),
+                                                                          QStringLiteral("Slider4")),
+                                                         50);
+                                    },
+                                    {"ro 4", "cha: 5", "add:48"}},
+                      CompanionCase{"FadeRatesUpdateAll",
+                                    QStringLiteral("cmdFade_5"),
+                                    QStringLiteral("Advanced"),
+                                    [] { press(QStringLiteral("Advanced"), QStringLiteral("Command5")); },
+                                    {"ro 4", "cha: 5", "add: 34"}},
+                      CompanionCase{"RefreshRoom",
+                                    {},
+                                    QStringLiteral("Channel"),
+                                    [] { press(QStringLiteral("Channel"), QStringLiteral("Command5")); },
+                                    {"ro 4", "ch  1"}},
+                      CompanionCase{"IgnoreUpdate",
+                                    QStringLiteral("Command8"),
+                                    QStringLiteral("Ignore"),
+                                    [] { press(QStringLiteral("Ignore"), QStringLiteral("Command1")); },
+                                    {"ro 4", "CHA: 0"}},
+                      CompanionCase{"IgnoreIdent",
+                                    QStringLiteral("Command8"),
+                                    QStringLiteral("Ignore"),
+                                    [] { press(QStringLiteral("Ignore"), QStringLiteral("Command2")); },
+                                    {"ro 4", "ch: 0", "com 8"}}),
+    [](const ::testing::TestParamInfo<CompanionCase>& info) { return std::string(info.param.name); });
+
+// The reception desk open on room 4 (its only room) beside a window that addressed another room since:
+// a scene button goes to the room in force (the main window's, which the desk's room choice set) and the
+// channel the desk's list chose, their address lines first, and reaches room 4's modules only.
+class DeskTargetTest : public PirAutoUpdateTest {
+  protected:
+    // The desk shown from the reception settings window's button, as the installer does.
+    void openDesk() {
+        openMenu(QStringLiteral("mnuReception"));
+        press(QStringLiteral("ReceptionMode"), QStringLiteral("Command1"));
+        settle();
+        ASSERT_NE(window(kDesk), nullptr);
+        activate(kDesk);
+    }
+    void expectSceneReachesRoom4() {
+        activate(kDesk);
+        settle();
+        comPort.sim.clearReceived();
+        press(kDesk, QStringLiteral("Command3_3"));
+        settle();
+        const QStringList lines = comPort.sim.receivedLines();
+        EXPECT_EQ(lines.mid(0, 3), (QStringList{"ro:4", "ch:0", "sc:3"})) << lines.join(u' ').toStdString();
+        for (int channel = 0; channel <= 15; ++channel)
+            EXPECT_EQ(comPort.sim.moduleScene(kRoom, channel), 3) << channel;
+        EXPECT_EQ(comPort.sim.moduleScene(kPirRoom, kPirDevice), -1);
+        EXPECT_EQ(comPort.sim.moduleScene(11, 0), -1);
+        EXPECT_EQ(env.messages.texts(), QStringList());
+        EXPECT_EQ(test::clippedTexts(window(kDesk)), QStringList());
+    }
+
+    const QString kDesk = QStringLiteral("reception");
+};
+
+TEST_F(DeskTargetTest, ASceneAfterTheWiredPirWindowsReadGoesToTheDesksRoom) {
+    startAutoUpdate(false);
+    openDesk();
+    // The reads after the desk chose its room address the sensor.
+    countdown->clear();
+    env.clock.advance(500);
+    ASSERT_EQ(countdown->text(), QStringLiteral("Auto Off: 00:00:14"));
+    ASSERT_EQ(comPort.sim.currentRoom(), kPirRoom);
+    ASSERT_EQ(comPort.sim.currentChannel(), kPirDevice);
+    expectSceneReachesRoom4();
+
+    // A channel slider dragged after the next read: its channel, and the room with it, then the level.
+    env.clock.advance(500);
+    ASSERT_EQ(comPort.sim.currentRoom(), kPirRoom);
+    comPort.sim.clearReceived();
+    test::dragSlider(control<QSlider>(kDesk, QStringLiteral("Slider1_1")), 50);
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"ro:4", "ch:1", "lev:127"})) << lines.join(u' ').toStdString();
+    EXPECT_EQ(comPort.sim.moduleLevel(kRoom, 1), 127);
+    EXPECT_EQ(comPort.sim.moduleLevel(kPirRoom, kPirDevice), -1);
+}
+
+// The desk's Up held down while a read falls due: the stop that its release sends goes where the fade
+// went, after the room's and channel's address lines.
+TEST_F(DeskTargetTest, AFadeHeldAcrossAReadStopsInTheDesksRoom) {
+    startAutoUpdate(false);
+    openDesk();
+    holdFadeAcrossARead(kDesk, QStringLiteral("Command1_0"), {"ro:4", "ch:0"});
+}
+
+TEST_F(DeskTargetTest, ASceneAfterPartitionSetupsUpdateGoesToTheDesksRoom) {
+    const OtherTransfer transfer = partitionUpdate();
+    openWindows(transfer.menu);
+    transfer.prepareWindow();
+    openDesk();
+    env.messages.answers = QList<MessageAnswer>(2, MessageAnswer::Ok);
+    activate(transfer.window);
+    const Wire wire = run(transfer.start);
+    ASSERT_GT(wire.during.size(), 5);
+    env.messages.clear();
+    expectSceneReachesRoom4();
+}
+
+// A wall plate's Ident warns that its firmware is too old for it; the main window is clicked while the
+// notice is up, which addresses its channel and room. The Ident's "com 8" goes to the plate all the same.
+TEST_F(WriteTargetTest, APlatesIdentAfterItsNoticeStillGoesToThePlate) {
+    bus.addDevice(100, kPlateRoom, kPlateDevice, kPlateType, QByteArray::fromHex("0200000106"));
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("DELETE FROM canPlate; INSERT INTO canPlate (UniqudId, RoomNumber, "
+                                         "DeviceNumber, RoomName, Options, MapData) VALUES "
+                                         "('100','%1','%2','Hall','0','%3');")
+                              .arg(kPlateRoom)
+                              .arg(kPlateDevice)
+                              .arg(QString(960, QLatin1Char('0'))));
+    openWindows(QStringLiteral("mnuCanPlateSetup"));
+    activate(QStringLiteral("CanPlateSetup"));
+    settle();
+    env.messages.clear();
+    env.messages.onShow = [](const MessageRequest&) {
+        activate(QStringLiteral("KIVO"));
+        settle();
+    };
+    comPort.sim.clearReceived();
+    press(QStringLiteral("CanPlateSetup"), QStringLiteral("cmdIdent"));
+    env.messages.onShow = nullptr;
+    settle();
+    EXPECT_EQ(env.messages.texts(), QStringList{"Firmware version 0.1.7 or later required."});
+    const QStringList lines = comPort.sim.receivedLines();
+    const qsizetype ident = lines.indexOf(QStringLiteral("com 8"));
+    ASSERT_GE(ident, 4) << lines.join(u' ').toStdString();
+    EXPECT_EQ(lines.mid(ident - 4, 5), (QStringList{"ch:ALL", "ro:4", "ro:6,0", "ch:1", "com 8"}))
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(bus.identified(), QList<quint32>{quint32(kPlateRoom) << 8 | kPlateDevice});
+}
+
+// The KIV4 module options (opened by the console's keyword) updated between the PIR window's reads:
+// the settings reach the module the main window addresses.
+TEST_F(PirAutoUpdateTest, TheKiv4OptionsUpdateBetweenTheReadsReachesTheMainWindowsModule) {
+    startAutoUpdate(false);
+    ASSERT_TRUE(WindowRegistry::open(QStringLiteral("frmKiv4Opt")));
+    activate(QStringLiteral("frmKiv4Opt"));
+    env.clock.advance(500);
+    comPort.sim.clearReceived();
+    env.messages.answers = {MessageAnswer::Ok};
+    press(QStringLiteral("frmKiv4Opt"), QStringLiteral("cmdUpdate"));
+    const QStringList lines = comPort.sim.receivedLines();
+    ASSERT_GE(lines.size(), 3) << lines.join(u' ').toStdString();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"ch:ALL", "ro:4", "add: 20"}));
+    EXPECT_EQ(env.messages.texts(), QStringList{"Settings updated"});
+}
+
+// The main window's Up held down while a read falls due: the stop that its release sends reaches the
+// main window's room, not the sensor the read addressed meanwhile.
+TEST_F(PirAutoUpdateTest, AFadeHeldAcrossAReadStopsInTheMainWindowsRoom) {
+    startAutoUpdate(false);
+    activate(QStringLiteral("KIVO"));
+    holdFadeAcrossARead(QStringLiteral("KIVO"), QStringLiteral("Command7"), {"ch:ALL", "ro:4"});
+}
+
+}  // namespace
