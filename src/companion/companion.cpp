@@ -210,7 +210,6 @@ void Companion::afterForkInChild() {
     registryLock_.detach();
     registryLockObject_ = MappingPair{};
     heldSegments_.clear();
-    blockMappings_.clear();
     area_ = ExchangeArea();
     context_ = ProcessContext{};
 }

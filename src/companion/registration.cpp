@@ -186,7 +186,7 @@ void Companion::leaveArea() {
         HeldLock held(mainLock_);
         releaseHeldSegments(true);
         if (held) {
-            releaseOwnBlockMappings();
+            freeReadBlockMappings();
             freeSlot(kProcessTable, context_.ownSlot);
         }
     }

@@ -42,6 +42,16 @@ void Companion::freeSlot(int table, int32_t index) {
     }
     switch (table) {
         case kProcessTable:
+            if (entry.u32(processRecord::kInstanceId) != context_.instanceId) {
+                // Another process's record goes only once it has died: its views went with it, so its
+                // links are taken off with no hand-over record for it to close them, and what it left of a
+                // large block it was writing goes.
+                entry.setU32(processRecord::kInstanceId, 0);
+                if (ensureFolder() == 0) {
+                    FolderGuard guard(folder_);
+                    removeDeadBlockStagings();
+                }
+            }
             for (int32_t stream = area_.highest(kStreamTable); stream >= 0; --stream) {
                 const ByteView record = area_.entry(kStreamTable, stream);
                 if (record.i32(streamRecord::kId) != 0 && record.i32(streamRecord::kOwnerSlot) == index) {
@@ -157,7 +167,6 @@ void Companion::releaseUnreadBlockMapping(ByteView record) {
         return;
     }
     if (record.u32(mappingRecord::kHolderId[0]) == context_.instanceId) {
-        closeOwnBlockMapping(id);
         record.setU32(mappingRecord::kHolderView[0], 0);
         record.setU32(mappingRecord::kHolderHandle[0], 0);
     } else {

@@ -102,6 +102,20 @@ std::string stagingName(const std::string& name) {
     return name + " new";
 }
 
+int createHeld(ObjectFolder& folder, const std::string& name, int& fd) {
+    folder.remove(name);  // a left-over of this maker's own
+    int error = folder.createExclusive(name, fd);
+    if (error == 0) {
+        error = ofd::lockShared(fd, ofd::kHolderByte);
+        if (error != 0) {
+            folder.remove(name);
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    return error;
+}
+
 int openCounted(ObjectFolder& folder, const std::string& name, const Shape& shape, Open how, int& fd) {
     fd = -1;
     FolderGuard guard(folder);

@@ -58,10 +58,15 @@ bool markerHeld(ObjectFolder& folder, const std::string& name);
 // The staging name of `name`; only one object is made at a time, under the guard.
 std::string stagingName(const std::string& name);
 
+// With the guard held: makes `name` and holds it from the start, for a maker that fills it after it has let
+// go of the guard. While the maker lives nobody removes it as unheld; once it has died, anyone may.
+int createHeld(ObjectFolder& folder, const std::string& name, int& fd);
+
 // Removes `name` when nobody holds it open.
 void removeUnheld(ObjectFolder& folder, const std::string& name);
 
-// What a file of the folder is to the caller.
+// What a file of the folder is to the caller: one nobody else makes (removed as it is found), a marker,
+// or an object that goes once nobody holds it.
 enum class Kind { notOurs, staging, marker, counted };
 // With the guard held: removes each file `kindOf` owns that nobody holds: markers of processes that died,
 // objects of processes that have all gone, and what a process that died while making an object left under

@@ -1,6 +1,7 @@
 #include "probe_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -112,6 +113,32 @@ std::string ProbeProcess::readLine() {
         }
         pending_.append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+std::string ProbeProcess::readLineWithin(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (pending_.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd reply{fromChild_, POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&reply, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            return "<timeout>";
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(fromChild_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return "<eof>";
+        }
+        pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return readLine();
 }
 
 void ProbeProcess::kill() {
