@@ -177,7 +177,11 @@ int main(int argc, char** argv) {
         unsigned char status[256];
         std::memset(status, 0xAB, sizeof status);
         if (command == "load") {
-            std::printf("%s\n", library.load(libraryPath) ? "loaded" : "load failed");
+            // load [path]: the built library, or a copy of it elsewhere
+            std::string path;
+            words >> path;
+            std::printf("%s\n",
+                        library.load(path.empty() ? libraryPath : path.c_str()) ? "loaded" : "load failed");
         } else if (command == "unload") {
             library.unload();
             std::printf("unloaded\n");
