@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +69,11 @@ Companion::StagedBlock Companion::stageBlock(uint32_t dataLength, const unsigned
 int Companion::linkStagedBlock(const StagedBlock& staged, int32_t id) {
     if (const int error = ensureFolder(); error != 0) {
         return error;
+    }
+    // Another process of the user may have cut the file short since it was written.
+    struct stat info {};
+    if (::fstat(staged.fd, &info) != 0 || static_cast<uint64_t>(info.st_size) < staged.size) {
+        return EBADMSG;
     }
     FolderGuard guard(folder_);
     return folder_.link(staged.name, names_.mapping(staged.size, static_cast<uint32_t>(id)));
