@@ -105,6 +105,8 @@ class Companion {
     // The slot tables; call with the main lock held.
     int32_t allocSlot(int table);
     void freeSlot(int table, int32_t index);
+    // The table's in-use count made to agree with its entries.
+    void recountInUse(int table);
     void reclaimDeadEntries();
     bool isInstanceAlive(uint32_t instanceId);
     void linkListener(int32_t listenerIndex);
@@ -158,6 +160,9 @@ class Companion {
     void removeDeadBlockStagings();
     // Whether the listener may take a block mapping record for one more unread block (fair share).
     bool mayTakeMappingRecord(uint32_t listenerId);
+    // A free entry of the table, taken and counted, when the count `inUse` leaves room; else the empty
+    // marker.
+    int32_t takeFreeEntry(int table, int32_t inUse);
     int32_t handleMessage(ByteView result, ByteView message, const unsigned char* data, StagedBlock& staged);
     bool acceptedStreamSlot(int32_t slot) const;
     ByteView openSegment(int32_t listenerIndex, int direction, int32_t slot, ByteView link);

@@ -13,9 +13,28 @@ int32_t Companion::allocSlot(int table) {
     if (inUse == capacity) {
         reclaimDeadEntries();
         inUse = area_.inUse(table);
+        if (inUse == capacity) {
+            return kEmptySlot;  // full
+        }
     }
     if (inUse < 0 || inUse >= capacity) {
-        return kEmptySlot;  // full, or a count another process spoilt
+        return kEmptySlot;  // a count another process spoilt
+    }
+    if (const int32_t index = takeFreeEntry(table, inUse); index != kEmptySlot) {
+        return index;
+    }
+    // The count said there was room but no entry was free: another process wrote entries without counting
+    // them. The count is made to agree with the entries, and the entries of dead processes go, as a full
+    // table's would; else such entries would keep the table full for good.
+    recountInUse(table);
+    reclaimDeadEntries();
+    return takeFreeEntry(table, area_.inUse(table));
+}
+
+int32_t Companion::takeFreeEntry(int table, int32_t inUse) {
+    const int32_t capacity = kTables[table].capacity;
+    if (inUse < 0 || inUse >= capacity) {
+        return kEmptySlot;
     }
     for (int32_t index = 0; index < capacity; ++index) {
         const ByteView entry = area_.entry(table, index);
@@ -30,6 +49,19 @@ int32_t Companion::allocSlot(int table) {
         return index;
     }
     return kEmptySlot;
+}
+
+void Companion::recountInUse(int table) {
+    int32_t inUse = 0;
+    for (int32_t index = 0; index < kTables[table].capacity; ++index) {
+        if (area_.entry(table, index).i32(0) != 0) {
+            ++inUse;
+            if (area_.highest(table) < index) {
+                area_.setHighest(table, index);
+            }
+        }
+    }
+    area_.setInUse(table, inUse);
 }
 
 void Companion::freeSlot(int table, int32_t index) {
@@ -181,16 +213,7 @@ void Companion::repairAfterDeadHolder() {
     // The dead holder may have stopped between an entry and its table's counts: the counts are made to
     // agree with the entries again, then the dead processes' entries go as a full table would reclaim them.
     for (int table = 0; table < static_cast<int>(area::kTableCount); ++table) {
-        int32_t inUse = 0;
-        for (int32_t index = 0; index < kTables[table].capacity; ++index) {
-            if (area_.entry(table, index).i32(0) != 0) {
-                ++inUse;
-                if (area_.highest(table) < index) {
-                    area_.setHighest(table, index);
-                }
-            }
-        }
-        area_.setInUse(table, inUse);
+        recountInUse(table);
     }
     reclaimDeadEntries();
 }

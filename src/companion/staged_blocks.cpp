@@ -101,26 +101,35 @@ bool Companion::mayTakeMappingRecord(uint32_t listenerId) {
     // another only while one stays free for each other listener that holds none, and at least one for a
     // listener that comes later: a stalled listener then loses only its own blocks, and the others still
     // get theirs.
-    if (area_.inUse(kMappingTable) >= kTables[kMappingTable].capacity) {
-        reclaimDeadEntries();  // as a full table is reclaimed before a slot is taken
-    }
     int32_t free = 0;
     int32_t held = 0;
     std::array<uint32_t, 4> holders{};
     std::size_t holderCount = 0;
-    for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
-        const ByteView record = area_.entry(kMappingTable, index);
-        const int32_t id = record.i32(mappingRecord::kId);
-        if (id == 0) {
-            ++free;
-        } else if (id > 0 && record.i32(mappingRecord::kReleaseRequest) == 0) {
-            const uint32_t holder = record.u32(mappingRecord::kHolderId[1]);
-            if (holder == listenerId) {
-                ++held;
-            } else {
-                holders[holderCount++] = holder;
+    for (int pass = 0; pass < 2; ++pass) {
+        free = 0;
+        held = 0;
+        holderCount = 0;
+        for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
+            const ByteView record = area_.entry(kMappingTable, index);
+            const int32_t id = record.i32(mappingRecord::kId);
+            if (id == 0) {
+                ++free;
+            } else if (id > 0 && record.i32(mappingRecord::kReleaseRequest) == 0) {
+                const uint32_t holder = record.u32(mappingRecord::kHolderId[1]);
+                if (holder == listenerId) {
+                    ++held;
+                } else {
+                    holders[holderCount++] = holder;
+                }
             }
         }
+        const int32_t inUse = area_.inUse(kMappingTable);
+        if (free > 0 || pass == 1 || inUse < 0 || inUse > kTables[kMappingTable].capacity) {
+            break;  // a count another process spoilt takes no slot
+        }
+        // As allocSlot reclaims a full table, and one whose entries were written without being counted.
+        recountInUse(kMappingTable);
+        reclaimDeadEntries();
     }
     if (held == 0) {
         return true;
