@@ -37,6 +37,8 @@ class ProbeProcess {
 
   private:
     void reap();
+    // Appends what the probe wrote to the pending text; false once it has closed its end.
+    bool readSome();
 
     pid_t pid_ = -1;
     int toChild_ = -1;
