@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,11 +41,14 @@ std::vector<std::string> onlyTheGuard(const test::TestNamespace& space) {
     return {ObjectNames(space.suffix()).guard()};
 }
 
-// A producer killed at `step` while it sends a block of 2,100,000 bytes, which goes in a block mapping.
-void killSendingABlock(const test::TestNamespace& space, const std::string& step) {
+// A producer killed at `step` while it sends a block of 2,100,000 bytes, which goes in a block mapping, on
+// a stream of `direction` (0: one no listener takes).
+void killSendingABlock(const test::TestNamespace& space, const std::string& step, int direction = 1) {
     test::ProbeProcess doomed(space.environment(), true);
     ASSERT_EQ(doomed.ask("start-and-die 0"), "started registered");
-    const std::string slot = openedSlot(doomed);
+    const std::string opened = doomed.ask("open " + std::to_string(direction));
+    ASSERT_TRUE(opened.starts_with("5 slot:")) << opened;
+    const std::string slot = opened.substr(7, opened.find(' ', 7) - 7);
     ASSERT_EQ(doomed.ask("die-at " + step), "armed");
     EXPECT_EQ(doomed.ask("data " + slot + " 2100000"), "killed at " + step);
 }
@@ -139,30 +143,45 @@ TEST(SonauxBlockMappings, AProducerKilledBeforeItsBlockWasInTheSegmentHoldsNoRec
 }
 
 TEST(SonauxBlockMappings, AProducerKilledMakingItsBlockMappingLeavesNoFileWhileTheListenerLives) {
-    // Made, sized and filled outside the main lock; linked into place under it; its staging name removed
-    // after it.
-    for (const std::string step :
-         {"block staging made", "block staging filled", "block mapping made", "block published"}) {
+    const auto leftOver = [](const test::TestNamespace& space, const std::string& part) {
+        const auto names = space.objectNames();
+        return std::count_if(names.begin(), names.end(),
+                             [&](const std::string& name) { return name.find(part) != std::string::npos; });
+    };
+    struct Case {
+        const char* step;  // made, sized and filled outside the main lock; linked into place under it; its
+                           // staging name removed after it
+        int direction;     // 0: a stream no listener takes, whose dead producer nobody reclaims
+    };
+    for (const Case& c :
+         {Case{"block staging made", 1}, Case{"block staging filled", 1}, Case{"block mapping made", 1},
+          Case{"block published", 1}, Case{"block staging filled", 0}}) {
+        const std::string context = std::string(c.step) + " " + std::to_string(c.direction);
         test::TestNamespace space;
         {
             test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
             listener.askForData();
-            killSendingABlock(space, step);
-            // The next producer sends a large block of its own: whatever a maker that died left is
-            // removed before that one is made, and once it has been read every record is free again.
+            killSendingABlock(space, c.step, c.direction);
+            // The next producer's stream takes the listener from the dead one's, whose record goes, and
+            // with it what that one left of its block.
             test::ProbeProcess next(space.environment());
             const std::string slot = openedSlot(next);
-            EXPECT_TRUE(next.ask("data " + slot + " 2200000").starts_with("5 ")) << step;
-            listener.takeBlocks();
-            EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << step;
-            EXPECT_EQ(listener.companion().area().inUse(kMappingTable), 0) << step;
-            for (const std::string& name : space.objectNames()) {
-                EXPECT_EQ(name.find(" 2100000 "), std::string::npos) << step << ": " << name;
-                EXPECT_EQ(name.find(" new"), std::string::npos) << step << ": " << name;
+            EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << context;
+            if (c.direction == 1) {
+                EXPECT_EQ(leftOver(space, " new"), 0) << context;
             }
+            // A large block of its own: whatever a maker that died left is removed before it is made.
+            EXPECT_TRUE(next.ask("data " + slot + " 2200000").starts_with("5 ")) << context;
+            EXPECT_EQ(leftOver(space, " new"), 0) << context;
+            // Once the listener has read, every record is free again and no block's file is left.
+            listener.takeBlocks();
+            EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << context;
+            EXPECT_EQ(listener.companion().area().inUse(kMappingTable), 0) << context;
+            EXPECT_EQ(leftOver(space, " 2100000 "), 0) << context;
+            EXPECT_EQ(leftOver(space, " 2200000 "), 0) << context;
             EXPECT_EQ(next.quit(), 0);
         }
-        EXPECT_EQ(space.objectNames(), onlyTheGuard(space)) << step;
+        EXPECT_EQ(space.objectNames(), onlyTheGuard(space)) << context;
     }
 }
 
