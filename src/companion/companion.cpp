@@ -194,14 +194,21 @@ int Companion::openLockObject(const std::string& name, LockKind kind, MappingPai
 void Companion::prepareFork() {
     folder_.lockForFork();
     objects_.lockForFork();
+    unlinkedMutex_.lock();
 }
 
 void Companion::afterForkInParent() {
+    unlinkedMutex_.unlock();
     objects_.unlockAfterFork();
     folder_.unlockAfterFork();
 }
 
 void Companion::afterForkInChild() {
+    for (const int fd : unlinkedFiles_) {
+        ::close(fd);  // this process's copies; the parent closes its own
+    }
+    unlinkedFiles_.clear();
+    unlinkedMutex_.unlock();
     objects_.forgetInChild();
     objects_.unlockAfterFork();
     folder_.forgetInChild();

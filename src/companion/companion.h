@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,6 +216,9 @@ class Companion {
     void closeLivenessMarker();
     // With the main lock just taken from a holder that died holding it.
     void repairAfterDeadHolder();
+    // Closes the files whose names went while the main lock was held, once it is let go: giving back a
+    // large file's memory takes milliseconds, which nobody should wait for.
+    void closeUnlinkedFiles();
 
     CompanionSettings settings_;
     ObjectNames names_;
@@ -230,7 +234,9 @@ class Companion {
     std::atomic<int> reclaimGuard_{0};
     std::vector<HeldSegment> heldSegments_;
     std::atomic<uint32_t> blockStagings_{0};  // numbers this process's staging names
-    uint32_t faultsSeen_ = 0;                 // the guard's fault count when this process last looked
+    std::mutex unlinkedMutex_;
+    std::vector<int> unlinkedFiles_;
+    uint32_t faultsSeen_ = 0;  // the guard's fault count when this process last looked
     bool areaLost_ = false;
 };
 

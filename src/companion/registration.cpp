@@ -41,6 +41,7 @@ void Companion::libraryLoad() {
     if (HeldLock held(mainLock_); held) {
         noteRecentLoader();
     }
+    closeUnlinkedFiles();  // what a repair after a dead holder freed
 }
 
 void Companion::noteRecentLoader() {
@@ -125,6 +126,7 @@ void Companion::attachProcess() {
             }
         }
     }
+    closeUnlinkedFiles();
     if (failed) {
         detachProcess();
     }
@@ -190,6 +192,7 @@ void Companion::leaveArea() {
             freeSlot(kProcessTable, context_.ownSlot);
         }
     }
+    closeUnlinkedFiles();
 }
 
 }  // namespace sonaux

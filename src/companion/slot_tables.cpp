@@ -103,8 +103,10 @@ void Companion::freeSlot(int table, int32_t index) {
             // A listener that died leaves its segment; it goes unless someone still has it open (whoever
             // closes it last then removes it).
             if (ensureFolder() == 0) {
+                std::lock_guard lock(unlinkedMutex_);
                 named::removeUnheld(folder_,
-                                    names_.mapping(segment::kSize, entry.u32(listenerRecord::kInstanceId)));
+                                    names_.mapping(segment::kSize, entry.u32(listenerRecord::kInstanceId)),
+                                    &unlinkedFiles_);
             }
             break;
         case kStreamTable:
@@ -129,12 +131,13 @@ void Companion::removeBlockMappingName(ByteView record) {
     // names a listener's segment, which is not ours to remove.
     const int32_t id = record.i32(mappingRecord::kId);
     if (id > 0 && ensureFolder() == 0) {
-        FolderGuard guard(folder_);
         const std::string name = names_.mapping(record.u32(mappingRecord::kSize), static_cast<uint32_t>(id));
-        folder_.remove(name);
-        // A producer that died making the mapping left it, at its full size, under its staging name: no
-        // other maker ever comes to that name.
-        folder_.remove(named::stagingName(name));
+        // With the main lock held: the file is closed, and its memory given back, once the lock is let go.
+        std::lock_guard lock(unlinkedMutex_);
+        named::removeKeepingOpen(folder_, name, unlinkedFiles_);
+        // A producer of another version that died making the mapping left it, at its full size, under its
+        // staging name: no other maker ever comes to that name.
+        named::removeKeepingOpen(folder_, named::stagingName(name), unlinkedFiles_);
     }
 }
 

@@ -90,6 +90,17 @@ void Companion::discardStagedBlock(StagedBlock& staged) {
     staged = StagedBlock{};
 }
 
+void Companion::closeUnlinkedFiles() {
+    std::vector<int> files;
+    {
+        std::lock_guard lock(unlinkedMutex_);
+        files.swap(unlinkedFiles_);
+    }
+    for (const int fd : files) {
+        ::close(fd);
+    }
+}
+
 void Companion::removeDeadBlockStagings() {
     named::removeEveryUnheld(folder_, [this](const std::string& name) {
         return names_.isBlockStaging(name) ? named::Kind::counted : named::Kind::notOurs;

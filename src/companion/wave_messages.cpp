@@ -65,6 +65,7 @@ int32_t Companion::mapMessage(unsigned char* status, unsigned char* streamResult
             result = handleMessage(ByteView(streamResult, streamResult::kSize), messageBytes, data, staged);
             record.setI32(statusRecord::kActivity, activityStatus());
         }
+        closeUnlinkedFiles();
         if (staged.ready()) {
             faultPoints::reach("block published");
             discardStagedBlock(staged);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -120,6 +121,30 @@ TEST_F(SonauxWaveMessages, ALargeBlockWhoseFileWasCutShortIsDropped) {
     const auto blocks = listener->takeBlocks();
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_TRUE(blocks[0].data == test::waveData(2200000));
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST_F(SonauxWaveMessages, LargeBlocksReadAndFreedLeaveNoDescriptorOpen) {
+    auto listener = listen({.flags = kWants1});
+    int32_t slot = 0;
+    ASSERT_EQ(open(slot), 5);
+    ASSERT_EQ(send(0, slot, 2200000), 5);
+    listener->takeBlocks();
+    ASSERT_EQ(send(0, slot, 16), 5);  // frees the record the listener released
+    listener->takeBlocks();
+    const std::size_t before = openDescriptors();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(send(0, slot, 2200000), 5) << i;
+        EXPECT_EQ(listener->takeBlocks().size(), 1u) << i;
+    }
+    ASSERT_EQ(send(0, slot, 16), 5);
+    listener->takeBlocks();
+    EXPECT_EQ(producer.area().inUse(kMappingTable), 0);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(SonauxWaveMessages, AFullSegmentDropsAndCountsTheBlock) {

@@ -56,14 +56,18 @@ bool heldOrRemoved(ObjectFolder& folder, const std::string& name) {
     return held;
 }
 
-// With the guard held: the same for a counted object.
-void removeIfUnheld(ObjectFolder& folder, const std::string& name) {
+// With the guard held: the same for a counted object; a file removed stays open in `keptOpen` if given.
+void removeIfUnheld(ObjectFolder& folder, const std::string& name, std::vector<int>* keptOpen = nullptr) {
     int fd = -1;
     if (folder.openExisting(name, O_RDWR, fd) != 0) {
         return;
     }
     if (!heldByOthers(fd)) {
         folder.removeIfSame(name, fd);
+        if (keptOpen != nullptr) {
+            keptOpen->push_back(fd);
+            return;
+        }
     }
     ::close(fd);
 }
@@ -199,9 +203,20 @@ bool markerHeld(ObjectFolder& folder, const std::string& name) {
     return heldOrRemoved(folder, name);
 }
 
-void removeUnheld(ObjectFolder& folder, const std::string& name) {
+void removeUnheld(ObjectFolder& folder, const std::string& name, std::vector<int>* keptOpen) {
     FolderGuard guard(folder);
-    removeIfUnheld(folder, name);
+    removeIfUnheld(folder, name, keptOpen);
+}
+
+void removeKeepingOpen(ObjectFolder& folder, const std::string& name, std::vector<int>& keptOpen) {
+    FolderGuard guard(folder);
+    int fd = -1;
+    if (folder.openExisting(name, O_RDONLY, fd) == 0) {
+        folder.removeIfSame(name, fd);
+        keptOpen.push_back(fd);
+    } else {
+        folder.remove(name);
+    }
 }
 
 void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string&)>& kindOf) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sonaux {
 
@@ -62,8 +63,12 @@ std::string stagingName(const std::string& name);
 // go of the guard. While the maker lives nobody removes it as unheld; once it has died, anyone may.
 int createHeld(ObjectFolder& folder, const std::string& name, int& fd);
 
-// Removes `name` when nobody holds it open.
-void removeUnheld(ObjectFolder& folder, const std::string& name);
+// Removes `name` when nobody holds it open. With `keptOpen`, the file stays open there: whoever removes a
+// name while others wait for it can close it later, when giving back the file's memory holds nobody up
+// (about 3 ms for 16 MB on the memory file system).
+void removeUnheld(ObjectFolder& folder, const std::string& name, std::vector<int>* keptOpen = nullptr);
+// Removes `name`, keeping the file open in `keptOpen` when it can be opened.
+void removeKeepingOpen(ObjectFolder& folder, const std::string& name, std::vector<int>& keptOpen);
 
 // What a file of the folder is to the caller: one nobody else makes (removed as it is found), a marker,
 // or an object that goes once nobody holds it.
