@@ -102,9 +102,13 @@ void Companion::closeUnlinkedFiles() {
 }
 
 void Companion::removeDeadBlockStagings() {
-    named::removeEveryUnheld(folder_, [this](const std::string& name) {
-        return names_.isBlockStaging(name) ? named::Kind::counted : named::Kind::notOurs;
-    });
+    std::lock_guard lock(unlinkedMutex_);
+    named::removeEveryUnheld(
+        folder_,
+        [this](const std::string& name) {
+            return names_.isBlockStaging(name) ? named::Kind::counted : named::Kind::notOurs;
+        },
+        &unlinkedFiles_);
 }
 
 bool Companion::mayTakeMappingRecord(uint32_t listenerId) {

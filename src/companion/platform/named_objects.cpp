@@ -219,7 +219,8 @@ void removeKeepingOpen(ObjectFolder& folder, const std::string& name, std::vecto
     }
 }
 
-void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string&)>& kindOf) {
+void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string&)>& kindOf,
+                       std::vector<int>* keptOpen) {
     for (const std::string& name : folder.list()) {
         switch (kindOf(name)) {
             case Kind::staging:
@@ -229,7 +230,7 @@ void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std:
                 heldOrRemoved(folder, name);
                 break;
             case Kind::counted:
-                removeIfUnheld(folder, name);
+                removeIfUnheld(folder, name, keptOpen);
                 break;
             case Kind::notOurs:
                 break;

@@ -76,8 +76,9 @@ enum class Kind { notOurs, staging, marker, counted };
 // With the guard held: removes each file `kindOf` owns that nobody holds: markers of processes that died,
 // objects of processes that have all gone, and what a process that died while making an object left under
 // its staging name. Only for when no process can need what nobody holds: by whoever makes the area
-// afresh, or by its last holder.
-void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string& name)>& kindOf);
+// afresh, or by its last holder. With `keptOpen`, counted objects removed stay open there.
+void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string& name)>& kindOf,
+                       std::vector<int>* keptOpen = nullptr);
 
 }  // namespace named
 }  // namespace sonaux
