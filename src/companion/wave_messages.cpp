@@ -196,6 +196,14 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
             foldListener(result, listener, segment);
         }
         const auto block = allocBlock(segment, dataLength, listenerId, staged);
+        if (listener.u32(listenerRecord::kInstanceId) != listenerId) {
+            // Finding a block mapping record ran a reclaim, which freed this listener (it had died) and
+            // closed this process's view of its segment: there is nobody to deliver to.
+            if (block) {
+                abandonBlock(*block);
+            }
+            continue;
+        }
         if (block) {
             writeBlock(segment, *block, message, data, dataLength);
         }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "area_reader.h"
+#include "area_writer.h"
 #include "companion.h"
 #include "listener_fixture.h"
 #include "probe_process.h"
@@ -317,6 +318,33 @@ TEST(SonauxBlockMappings, AProducerStoppedAnywhereInALargeSendHoldsNobodyUp) {
     }
     EXPECT_TRUE(finished);
     EXPECT_GE(stops, 4);  // its staging, each part of its copy, and after its publishing
+}
+
+// A large block needs a mapping record, and the table is full: the reclaim that frees records of the dead
+// also frees a dead listener the message is being written to, and this process's view of its segment.
+TEST(SonauxBlockMappings, AListenerReclaimedWhileItsLargeBlockIsPlacedGetsNothing) {
+    test::TestNamespace space;
+    test::ListenerFixture side(space.settings(), {.flags = 0});
+    side.askForData();
+    test::ProbeProcess doomed(space.environment(), true);
+    ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "1");
+    test::ProbeProcess producer(space.environment());
+    const std::string slot = openedSlot(producer);
+    ASSERT_TRUE(producer.ask("data " + slot + " 64").starts_with("5 "));  // its segment is mapped
+    doomed.kill();
+    {
+        // Four records of blocks that a listener which has gone never read: only a reclaim frees them.
+        HeldLock held(side.companion().mainLock());
+        for (int32_t index = 0; index < 4; ++index) {
+            const ByteView record = test::putEntry(side.companion(), kMappingTable, index, 101 + index);
+            record.setU32(mappingRecord::kHolderId[1], 0x00012345);
+        }
+    }
+    const std::string reply = producer.ask("data " + slot + " 2200000");
+    EXPECT_TRUE(reply.starts_with("5 ")) << reply;
+    EXPECT_TRUE(producer.ask("data " + slot + " 2200000").starts_with("5 "));
+    EXPECT_EQ(side.companion().area().inUse(kMappingTable), 0);
+    EXPECT_EQ(producer.quit(), 0);
 }
 
 // A producer process flooding large blocks, telling after each message what it answered.
