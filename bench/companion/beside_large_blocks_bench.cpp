@@ -1,4 +1,4 @@
-// What a producer of 1,000-byte messages waits for while another process sends large blocks back to back
+// What a producer of 1,000-byte messages waits for while another process sends a large block every 50 ms
 // (each in a block mapping of its own): the slowest of its calls, and its 99th percentile and median, with
 // no large blocks (argument 0) and beside blocks of 2.2 MB and 16 MB. The listener side, a thread of this
 // process, reads and releases every 300 µs. The slowest call beside 16 MB blocks over the slowest with
@@ -31,6 +31,7 @@ constexpr uint16_t kWantsDirection1 = listenerRecord::kWantsDirection0 << 1;
 constexpr uint32_t kSmallLength = 1000;
 constexpr int kCallsPerRound = 2000;
 constexpr auto kGapBetweenCalls = std::chrono::microseconds(200);
+constexpr auto kLargeBlockPeriod = std::chrono::milliseconds(50);
 
 // The small producer opens its stream at tick 100 and the large one at 110; listener record k takes only
 // streams opened from its start tick on, so each record links to one producer's stream.
@@ -41,8 +42,8 @@ uint32_t largeTick() {
     return 110;
 }
 
-// A child process that registers, opens its stream and sends blocks of `length` bytes back to back until
-// its command pipe closes.
+// A child process that registers, opens its stream and sends a block of `length` bytes every 50 ms (or
+// as soon as the one before is done) until its command pipe closes.
 pid_t startLargeProducer(const CompanionSettings& settings, uint32_t length, int& commands) {
     int pipeEnds[2];
     int ready[2];
@@ -68,8 +69,11 @@ pid_t startLargeProducer(const CompanionSettings& settings, uint32_t length, int
         const auto message = test::waveMessage(0, false, length);
         const auto data = test::waveData(length);
         pollfd stop{pipeEnds[0], POLLIN, 0};
+        auto next = Clock::now();
         while (::poll(&stop, 1, 0) == 0) {
             producer->mapMessage(status, result, message.data(), data.data());
+            next += kLargeBlockPeriod;
+            std::this_thread::sleep_until(next);
         }
         producer->detachProcess();
         ::_exit(0);

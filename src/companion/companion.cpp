@@ -194,21 +194,22 @@ int Companion::openLockObject(const std::string& name, LockKind kind, MappingPai
 void Companion::prepareFork() {
     folder_.lockForFork();
     objects_.lockForFork();
-    unlinkedMutex_.lock();
+    unlinkedFiles_.lockForFork();
+    ownBlockFiles_.lockForFork();
 }
 
 void Companion::afterForkInParent() {
-    unlinkedMutex_.unlock();
+    ownBlockFiles_.unlockAfterFork();
+    unlinkedFiles_.unlockAfterFork();
     objects_.unlockAfterFork();
     folder_.unlockAfterFork();
 }
 
 void Companion::afterForkInChild() {
-    for (const int fd : unlinkedFiles_) {
-        ::close(fd);  // this process's copies; the parent closes its own
-    }
-    unlinkedFiles_.clear();
-    unlinkedMutex_.unlock();
+    unlinkedFiles_.forgetInChild();
+    unlinkedFiles_.unlockAfterFork();
+    ownBlockFiles_.forgetInChild();
+    ownBlockFiles_.unlockAfterFork();
     objects_.forgetInChild();
     objects_.unlockAfterFork();
     folder_.forgetInChild();

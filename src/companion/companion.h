@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "error_record.h"
 #include "exchange_area.h"
 #include "object_names.h"
+#include "platform/deferred_closes.h"
 #include "platform/local_objects.h"
 #include "platform/lock_object.h"
 #include "platform/named_objects.h"
@@ -155,7 +155,8 @@ class Companion {
     StagedBlock stageBlock(uint32_t dataLength, const unsigned char* data);
     // Links the staged data under the block mapping name of `id`; 0 or an errno value.
     int linkStagedBlock(const StagedBlock& staged, int32_t id);
-    // After the main lock: the staging name goes; the block's own names stay until its records are freed.
+    // After the main lock: the staging name goes, and the file stays open until this process's next message;
+    // the block's own names stay until its records are freed.
     void discardStagedBlock(StagedBlock& staged);
     // With the guard held: removes what producers that died writing a large block left.
     void removeDeadBlockStagings();
@@ -216,9 +217,6 @@ class Companion {
     void closeLivenessMarker();
     // With the main lock just taken from a holder that died holding it.
     void repairAfterDeadHolder();
-    // Closes the files whose names went while the main lock was held, once it is let go: giving back a
-    // large file's memory takes milliseconds, which nobody should wait for.
-    void closeUnlinkedFiles();
 
     CompanionSettings settings_;
     ObjectNames names_;
@@ -234,8 +232,11 @@ class Companion {
     std::atomic<int> reclaimGuard_{0};
     std::vector<HeldSegment> heldSegments_;
     std::atomic<uint32_t> blockStagings_{0};  // numbers this process's staging names
-    std::mutex unlinkedMutex_;
-    std::vector<int> unlinkedFiles_;
+    // Files whose last name went while the main lock was held, closed once it is let go.
+    DeferredCloses unlinkedFiles_;
+    // The files of this process's last large blocks, closed at its next message: while it holds them, the
+    // process that frees their records gives back no memory; this one does, outside the lock.
+    DeferredCloses ownBlockFiles_;
     uint32_t faultsSeen_ = 0;  // the guard's fault count when this process last looked
     bool areaLost_ = false;
 };

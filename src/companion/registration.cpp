@@ -41,7 +41,7 @@ void Companion::libraryLoad() {
     if (HeldLock held(mainLock_); held) {
         noteRecentLoader();
     }
-    closeUnlinkedFiles();  // what a repair after a dead holder freed
+    unlinkedFiles_.closeAll();  // what a repair after a dead holder freed
 }
 
 void Companion::noteRecentLoader() {
@@ -126,7 +126,7 @@ void Companion::attachProcess() {
             }
         }
     }
-    closeUnlinkedFiles();
+    unlinkedFiles_.closeAll();
     if (failed) {
         detachProcess();
     }
@@ -192,7 +192,8 @@ void Companion::leaveArea() {
             freeSlot(kProcessTable, context_.ownSlot);
         }
     }
-    closeUnlinkedFiles();
+    unlinkedFiles_.closeAll();
+    ownBlockFiles_.closeAll();
 }
 
 }  // namespace sonaux

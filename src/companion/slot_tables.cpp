@@ -103,10 +103,11 @@ void Companion::freeSlot(int table, int32_t index) {
             // A listener that died leaves its segment; it goes unless someone still has it open (whoever
             // closes it last then removes it).
             if (ensureFolder() == 0) {
-                std::lock_guard lock(unlinkedMutex_);
-                named::removeUnheld(folder_,
-                                    names_.mapping(segment::kSize, entry.u32(listenerRecord::kInstanceId)),
-                                    &unlinkedFiles_);
+                unlinkedFiles_.add([&](std::vector<int>& files) {
+                    named::removeUnheld(
+                        folder_, names_.mapping(segment::kSize, entry.u32(listenerRecord::kInstanceId)),
+                        &files);
+                });
             }
             break;
         case kStreamTable:
@@ -133,11 +134,12 @@ void Companion::removeBlockMappingName(ByteView record) {
     if (id > 0 && ensureFolder() == 0) {
         const std::string name = names_.mapping(record.u32(mappingRecord::kSize), static_cast<uint32_t>(id));
         // With the main lock held: the file is closed, and its memory given back, once the lock is let go.
-        std::lock_guard lock(unlinkedMutex_);
-        named::removeKeepingOpen(folder_, name, unlinkedFiles_);
-        // A producer of another version that died making the mapping left it, at its full size, under its
-        // staging name: no other maker ever comes to that name.
-        named::removeKeepingOpen(folder_, named::stagingName(name), unlinkedFiles_);
+        unlinkedFiles_.add([&](std::vector<int>& files) {
+            named::removeKeepingOpen(folder_, name, files);
+            // A producer of another version that died making the mapping left it, at its full size, under
+            // its staging name: no other maker ever comes to that name.
+            named::removeKeepingOpen(folder_, named::stagingName(name), files);
+        });
     }
 }
 

@@ -85,30 +85,20 @@ void Companion::discardStagedBlock(StagedBlock& staged) {
             FolderGuard guard(folder_);
             folder_.removeIfSame(staged.name, staged.fd);
         }
-        ::close(staged.fd);
+        ownBlockFiles_.add(staged.fd);
     }
     staged = StagedBlock{};
 }
 
-void Companion::closeUnlinkedFiles() {
-    std::vector<int> files;
-    {
-        std::lock_guard lock(unlinkedMutex_);
-        files.swap(unlinkedFiles_);
-    }
-    for (const int fd : files) {
-        ::close(fd);
-    }
-}
-
 void Companion::removeDeadBlockStagings() {
-    std::lock_guard lock(unlinkedMutex_);
-    named::removeEveryUnheld(
-        folder_,
-        [this](const std::string& name) {
-            return names_.isBlockStaging(name) ? named::Kind::counted : named::Kind::notOurs;
-        },
-        &unlinkedFiles_);
+    unlinkedFiles_.add([this](std::vector<int>& files) {
+        named::removeEveryUnheld(
+            folder_,
+            [this](const std::string& name) {
+                return names_.isBlockStaging(name) ? named::Kind::counted : named::Kind::notOurs;
+            },
+            &files);
+    });
 }
 
 bool Companion::mayTakeMappingRecord(uint32_t listenerId) {

@@ -52,6 +52,7 @@ int32_t Companion::mapMessage(unsigned char* status, unsigned char* streamResult
     if (record.i32(statusRecord::kActivity) != 0 || kind == waveMessage::kOpen ||
         kind == waveMessage::kClose) {
         const ByteView messageBytes(const_cast<unsigned char*>(message), waveMessage::kSize);
+        ownBlockFiles_.closeAll();
         StagedBlock staged;
         if (const uint32_t dataLength = messageBytes.u32(waveMessage::kDataLength);
             uint64_t{dataLength} + blockHeader::kSize >= segment::kOwnMappingNeed && data != nullptr &&
@@ -65,7 +66,7 @@ int32_t Companion::mapMessage(unsigned char* status, unsigned char* streamResult
             result = handleMessage(ByteView(streamResult, streamResult::kSize), messageBytes, data, staged);
             record.setI32(statusRecord::kActivity, activityStatus());
         }
-        closeUnlinkedFiles();
+        unlinkedFiles_.closeAll();
         if (staged.ready()) {
             faultPoints::reach("block published");
             discardStagedBlock(staged);
