@@ -165,12 +165,17 @@ class Companion {
     // A free entry of the table, taken and counted, when the count `inUse` leaves room; else the empty
     // marker.
     int32_t takeFreeEntry(int table, int32_t inUse);
-    int32_t handleMessage(ByteView result, ByteView message, const unsigned char* data, StagedBlock& staged);
+    int32_t handleMessage(ByteView result, ByteView message, const unsigned char* data, StagedBlock* staged);
     bool acceptedStreamSlot(int32_t slot) const;
     ByteView openSegment(int32_t listenerIndex, int direction, int32_t slot, ByteView link);
     void foldListener(ByteView result, ByteView listener, ByteView segment);
+    // `staged`: the message's large block, when it has one.
     std::optional<Block> allocBlock(ByteView segment, uint32_t dataLength, uint32_t listenerId,
-                                    StagedBlock& staged);
+                                    StagedBlock* staged);
+    // The rest of allocBlock for data too large for a segment: a record of the table of block mappings and
+    // the staged file linked under its name.
+    std::optional<Block> allocMappedBlock(ByteView segment, Block block, uint32_t dataLength,
+                                          StagedBlock* staged);
     void writeBlock(ByteView segment, const Block& block, ByteView message, const unsigned char* data,
                     uint32_t dataLength);
     void publishBlock(ByteView segment, const Block& block);

@@ -53,7 +53,7 @@ int32_t Companion::mapMessage(unsigned char* status, unsigned char* streamResult
         kind == waveMessage::kClose) {
         const ByteView messageBytes(const_cast<unsigned char*>(message), waveMessage::kSize);
         ownBlockFiles_.closeAll();
-        StagedBlock staged;
+        std::optional<StagedBlock> staged;
         if (const uint32_t dataLength = messageBytes.u32(waveMessage::kDataLength);
             uint64_t{dataLength} + blockHeader::kSize >= segment::kOwnMappingNeed && data != nullptr &&
             dataLength <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
@@ -63,13 +63,14 @@ int32_t Companion::mapMessage(unsigned char* status, unsigned char* streamResult
             writeErrorLine("WaitForSingleObject", kSystemError, ENOTRECOVERABLE);
             result = kResultRefused;
         } else {
-            result = handleMessage(ByteView(streamResult, streamResult::kSize), messageBytes, data, staged);
+            result = handleMessage(ByteView(streamResult, streamResult::kSize), messageBytes, data,
+                                   staged ? &*staged : nullptr);
             record.setI32(statusRecord::kActivity, activityStatus());
         }
         unlinkedFiles_.closeAll();
-        if (staged.ready()) {
+        if (staged && staged->ready()) {
             faultPoints::reach("block published");
-            discardStagedBlock(staged);
+            discardStagedBlock(*staged);
         }
     }
     if (!areaSound()) {
@@ -90,7 +91,7 @@ bool Companion::acceptedStreamSlot(int32_t slot) const {
 }
 
 int32_t Companion::handleMessage(ByteView result, ByteView message, const unsigned char* data,
-                                 StagedBlock& staged) {
+                                 StagedBlock* staged) {
     int32_t outcome = kResultDone;
     if (area_.inUse(kMappingTable) != 0) {
         for (int32_t index = area_.highest(kMappingTable); index >= 0; --index) {
@@ -322,7 +323,7 @@ void Companion::foldListener(ByteView result, ByteView listener, ByteView segmen
 }
 
 std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t dataLength,
-                                                      uint32_t listenerId, StagedBlock& staged) {
+                                                      uint32_t listenerId, StagedBlock* staged) {
     const uint64_t used = segment.u32(segment::kUsed);
     if (used < segment::kHeaderEnd || used > segment.size()) {
         return std::nullopt;  // the listener side broke its header: nothing can be placed safely
@@ -337,16 +338,23 @@ std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t
         block.data = segment.at(used + blockHeader::kSize);
         return block;
     }
+    return allocMappedBlock(segment, block, dataLength, staged);
+}
+
+std::optional<Companion::Block> Companion::allocMappedBlock(ByteView segment, Block block,
+                                                            uint32_t dataLength, StagedBlock* staged) {
     block.need = blockHeader::kSize + blockHeader::kReferenceSize;
-    if (used + block.need > segment.size() || !staged.ready() || staged.size != dataLength) {
-        if (staged.error != 0) {
-            recordError(&error_, kSystemError, static_cast<uint32_t>(staged.error), "CreateFileMapping",
-                        staged.name.c_str());
+    if (block.offset + uint64_t{block.need} > segment.size() || staged == nullptr || !staged->ready() ||
+        staged->size != dataLength) {
+        if (staged != nullptr && staged->error != 0) {
+            recordError(&error_, kSystemError, static_cast<uint32_t>(staged->error), "CreateFileMapping",
+                        staged->name.c_str());
             writeErrorLine(error_.functionName, static_cast<uint32_t>(error_.type), error_.value);
-            staged.error = 0;  // said once for the message
+            staged->error = 0;  // said once for the message
         }
         return std::nullopt;
     }
+    const uint32_t listenerId = block.listenerId;
     if (!mayTakeMappingRecord(listenerId)) {
         return std::nullopt;
     }
@@ -362,7 +370,7 @@ std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t
     // names nobody alive, and a reclaim frees it. The producer keeps no view of its own: the block's name
     // lasts until the record is freed.
     record.setU32(mappingRecord::kHolderId[0], context_.instanceId);
-    if (const int error = linkStagedBlock(staged, mappingId); error != 0) {
+    if (const int error = linkStagedBlock(*staged, mappingId); error != 0) {
         const std::string name = names_.mapping(dataLength, static_cast<uint32_t>(mappingId));
         recordError(&error_, kSystemError, static_cast<uint32_t>(error), "CreateFileMapping", name.c_str());
         writeErrorLine(error_.functionName, static_cast<uint32_t>(error_.type), error_.value);

@@ -4,10 +4,7 @@
 
 namespace sonaux {
 
-void DeferredCloses::closeAll() {
-    if (count_.load(std::memory_order_relaxed) == 0) {
-        return;
-    }
+void DeferredCloses::closeAdded() {
     std::vector<int> files;
     {
         std::lock_guard lock(mutex_);

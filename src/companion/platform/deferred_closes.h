@@ -26,7 +26,11 @@ class DeferredCloses {
         add([fd](std::vector<int>& files) { files.push_back(fd); });
     }
     // Closes every descriptor added so far; costs one load when there is none.
-    void closeAll();
+    void closeAll() {
+        if (count_.load(std::memory_order_relaxed) != 0) {
+            closeAdded();
+        }
+    }
 
     // Around fork: the list must not be caught half changed; the child closes only its copies.
     void lockForFork() { mutex_.lock(); }
@@ -34,6 +38,8 @@ class DeferredCloses {
     void forgetInChild();
 
   private:
+    void closeAdded();
+
     std::mutex mutex_;
     std::vector<int> files_;
     std::atomic<std::size_t> count_{0};
