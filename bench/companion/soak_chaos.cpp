@@ -3,10 +3,11 @@
 // continues them (SIGSTOP for up to 1.5 s) and writes random bytes where other processes of the user may
 // write without breaking what the library promises: free entries of the process, listener and mapping
 // tables, the mixer and recent-loader records, the excluded-program list and the free part of listeners'
-// segments. At the end it checks, for every listener run and every producer run whose stream it was
-// linked to, that each message the producer had answered 5 reached it once and whole: between the first
-// and the last message it received, or up to the producer's last message when the listener lived to the
-// end. Every producer that starts must register.
+// segments. Some producer slots send only large blocks (2.2 to 16 MB, each in a block mapping of its own),
+// and now and then a listener is stopped for seconds with its blocks unread. At the end it checks, for every
+// listener run and every producer run whose stream it was linked to, that each message the producer had
+// answered 5 reached it once and whole: between the first and the last message it received, or up to the
+// producer's last message when the listener lived to the end. Every producer that starts must register.
 //
 // Each producer slot k has a listener record in every listener. The supervisor, registered itself, keeps
 // record k inactive while slot k has no running producer and lets it link only to the stream opened next
@@ -45,6 +46,10 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kLengths[] = {64, 512, 4096, 17640};
 constexpr uint32_t kLargeLength = 2500000;
 constexpr uint32_t kLargeEvery = 1024;
+// What a large-block producer sends, at kLargeRate messages a second: every 16th is 16 MB.
+constexpr uint32_t kLargeLengths[] = {2200000, 3000000, 2500000, 4000000};
+constexpr uint32_t kLongestLength = 16000000;
+constexpr double kLargeRate = 20;
 constexpr uint32_t kMessagesPerRun = 1u << 20;  // a producer that sent this many is ended and started afresh
 constexpr uint32_t kMaxProducerRuns = 4096;
 constexpr uint32_t kMaxListenerRuns = 1024;
@@ -52,7 +57,10 @@ constexpr int kMaxProducerSlots = 16;
 constexpr int kMaxListenerSlots = 4;
 constexpr int kMaxStretches = 8;
 
-uint32_t lengthOf(uint32_t number) {
+uint32_t lengthOf(uint32_t number, bool largeProducer) {
+    if (largeProducer) {
+        return number % 16 == 15 ? kLongestLength : kLargeLengths[number % std::size(kLargeLengths)];
+    }
     return number % kLargeEvery == kLargeEvery - 1 ? kLargeLength : kLengths[number % std::size(kLengths)];
 }
 
@@ -73,6 +81,7 @@ enum ProducerState : uint32_t { kUnused, kStarting, kRegistered, kRefused, kOpen
 struct ProducerRun {
     std::atomic<uint32_t> state;
     int32_t slot;
+    uint32_t large;  // sends only large blocks
     std::atomic<uint64_t> sent, answered5, answered4;
     std::atomic<int64_t> lastAnswered5;  // -1 when none
 };
@@ -96,6 +105,8 @@ struct ListenerRun {
     int32_t records[kMaxProducerSlots];
     uint32_t instanceId;
     std::atomic<uint64_t> received, duplicated, corrupted;
+    std::atomic<uint32_t> stopped;  // 1 once it was stopped, for a moment or for seconds
+    std::atomic<int32_t> dropped;   // as its segment counts them, after its last read
 };
 
 // Shared by every process of the run: made before the first fork.
@@ -152,12 +163,13 @@ int runProducer(uint32_t run, double rate, int commands, int replies) {
     }
     me.state = kRunning;
     writeByte(replies, 'o');
-    Patterns patterns(kLargeLength);
+    const bool large = me.large != 0;
+    Patterns patterns(large ? kLongestLength : kLargeLength);
     const auto start = Clock::now();
     char command = 0;
     bool sending = true;
     for (uint32_t number = 0;; ++number) {
-        if (number % 64 == 0 || !sending) {
+        if (number % (large ? 1 : 64) == 0 || !sending) {
             if (commandWaiting(commands, command)) {
                 if (command == 'q') {
                     break;
@@ -172,7 +184,7 @@ int runProducer(uint32_t run, double rate, int commands, int replies) {
             }
             std::this_thread::sleep_until(start + std::chrono::duration<double>(number / rate));
         }
-        const uint32_t length = lengthOf(number);
+        const uint32_t length = lengthOf(number, large);
         auto message = test::numberedMessage(number, length);
         ByteView(message.data(), message.size()).setU32(kProducerIndex, run);
         unsigned char* data = patterns.byParity[number % 2].data();
@@ -215,7 +227,7 @@ int runListener(const CompanionSettings& settings, uint32_t run, int slot, int p
     me.slot = slot;
     me.alive = 1;
     writeByte(replies, 'r');
-    const Patterns patterns(kLargeLength);
+    const Patterns patterns(kLongestLength);
     const auto read = [&](uint32_t, ByteView header, ByteView data) {
         if ((header.u32(blockHeader::kFlags) & waveMessage::kKindMask) != 0) {
             return;  // open and close messages
@@ -230,7 +242,8 @@ int runListener(const CompanionSettings& settings, uint32_t run, int slot, int p
         if (book->received[slot][producer].testAndSet(number)) {
             ++me.duplicated;
         }
-        if (!whole(patterns, data.data(), data.size(), lengthOf(number), producer, number)) {
+        if (!whole(patterns, data.data(), data.size(), lengthOf(number, book->producers[producer].large != 0),
+                   producer, number)) {
             ++me.corrupted;
         }
         Reception& reception = book->reception[slot][producer];
@@ -250,11 +263,13 @@ int runListener(const CompanionSettings& settings, uint32_t run, int slot, int p
     constexpr timespec kPeriod{0, 300000};
     for (;;) {
         listener.consumeBlocks(read);
+        me.dropped = listener.segment().i32(segment::kDroppedBlocks);
         if (::ppoll(&quit, 1, &kPeriod, nullptr) > 0) {
             break;
         }
     }
     listener.consumeBlocks(read);
+    me.dropped = listener.segment().i32(segment::kDroppedBlocks);
     me.livedToTheEnd = readByte(commands) == 'q' ? 1 : 0;
     writeByte(replies, 'e');
     return readByte(commands) == 'x' ? 0 : 1;
@@ -265,6 +280,7 @@ struct Figures {
     uint64_t producerKills = 0, startUpKills = 0, producerEnds = 0, listenerKills = 0;
     uint64_t pauses = 0, hostileWrites = 0;
     uint64_t registrationsRefused = 0, opensRefused = 0, unexpectedEnds = 0;
+    uint64_t longStops = 0;
 };
 
 struct LiveProducer {
@@ -300,12 +316,19 @@ bool answers(Child& child, char reply) {
     return false;
 }
 
-// Stops a chosen process for a while now and then, on a thread of its own: the supervisor may itself wait
-// for the main lock that the stopped process holds.
+// A process the pausers may stop: a producer, or the listener of a listener run.
+struct Pausable {
+    pid_t pid;
+    int64_t listenerRun;  // -1 for a producer
+};
+
+// Stops a chosen process for a while now and then (from `shortest` to `longest` ms), on a thread of its
+// own: the supervisor may itself wait for the main lock that the stopped process holds.
 class Pauser {
   public:
-    explicit Pauser(std::mt19937& random) : seed_(random()) {}
-    void offer(const std::vector<pid_t>& pids) {
+    Pauser(std::mt19937& random, int shortest, int longest)
+        : seed_(random()), shortest_(shortest), longest_(longest) {}
+    void offer(const std::vector<Pausable>& pids) {
         std::lock_guard lock(mutex_);
         pids_ = pids;
     }
@@ -322,14 +345,18 @@ class Pauser {
     void run(double everySeconds) {
         std::mt19937 random(seed_);
         std::exponential_distribution<double> gap(1.0 / everySeconds);
-        std::uniform_int_distribution<int> length(10, 1500);
+        std::uniform_int_distribution<int> length(shortest_, longest_);
         while (!done_) {
             std::this_thread::sleep_for(std::chrono::duration<double>(gap(random)));
             pid_t pid = -1;
             {
                 std::lock_guard lock(mutex_);
                 if (!pids_.empty()) {
-                    pid = pids_[random() % pids_.size()];
+                    const Pausable chosen = pids_[random() % pids_.size()];
+                    pid = chosen.pid;
+                    if (chosen.listenerRun >= 0) {
+                        book->listeners[chosen.listenerRun].stopped = 1;
+                    }
                 }
             }
             // A pidfd names the process itself: a signal never reaches another that took its number.
@@ -347,8 +374,10 @@ class Pauser {
     }
 
     uint32_t seed_;
+    int shortest_;
+    int longest_;
     std::mutex mutex_;
-    std::vector<pid_t> pids_;
+    std::vector<Pausable> pids_;
     std::thread thread_;
     std::atomic<bool> done_{false};
     std::atomic<uint64_t> pauses_{0};
@@ -356,14 +385,17 @@ class Pauser {
 
 class Supervisor {
   public:
-    Supervisor(const CompanionSettings& settings, int producerSlots, int listenerSlots, double rate)
+    Supervisor(const CompanionSettings& settings, int producerSlots, int largeSlots, int listenerSlots,
+               double rate)
         : settings_(settings),
           boss_(settings),
-          producerSlots_(producerSlots),
+          producerSlots_(producerSlots + largeSlots),
+          largeSlots_(largeSlots),
           listenerSlots_(listenerSlots),
           rate_(rate),
           random_(20261225),
-          pauser_(random_) {}
+          pauser_(random_, 10, 1500),
+          listenerStopper_(random_, 2000, 6000) {}
 
     int run(double seconds);
 
@@ -397,11 +429,13 @@ class Supervisor {
 
     CompanionSettings settings_;
     Companion boss_;
-    int producerSlots_;
+    int producerSlots_;  // the last largeSlots_ of them send only large blocks
+    int largeSlots_;
     int listenerSlots_;
     double rate_;
     std::mt19937 random_;
     Pauser pauser_;
+    Pauser listenerStopper_;  // a listener stopped for seconds, its blocks unread
     std::vector<LiveProducer> producers_;
     std::vector<LiveListener> listeners_;
     uint32_t nextProducerRun_ = 0;
@@ -411,18 +445,21 @@ class Supervisor {
 };
 
 void Supervisor::offerPids() {
-    std::vector<pid_t> pids;
+    std::vector<Pausable> pids;
+    std::vector<Pausable> listeners;
     for (const LiveProducer& producer : producers_) {
         if (producer.running) {
-            pids.push_back(producer.child.pid);
+            pids.push_back({producer.child.pid, -1});
         }
     }
     for (const LiveListener& listener : listeners_) {
         if (listener.child.pid > 0) {
-            pids.push_back(listener.child.pid);
+            pids.push_back({listener.child.pid, listener.run});
+            listeners.push_back({listener.child.pid, listener.run});
         }
     }
     pauser_.offer(pids);
+    listenerStopper_.offer(listeners);
 }
 
 void Supervisor::startProducer(int k) {
@@ -434,9 +471,10 @@ void Supervisor::startProducer(int k) {
         const uint32_t run = nextProducerRun_++;
         ++figures_.producerRuns;
         book->producers[run].slot = k;
+        book->producers[run].large = k >= producerSlots_ - largeSlots_ ? 1 : 0;
         book->producers[run].lastAnswered5 = -1;
         book->producers[run].state = kStarting;
-        const double rate = rate_;
+        const double rate = book->producers[run].large != 0 ? kLargeRate : rate_;
         slot.child = startChild(
             [run, rate](int commands, int replies) { return runProducer(run, rate, commands, replies); },
             true);
@@ -676,8 +714,11 @@ int Supervisor::run(double seconds) {
         startProducer(k);
     }
     pauser_.start(1.5);
-    std::printf("%d producer slots, %d listener slots, %.0f s at %.0f messages per second each\n",
-                producerSlots_, listenerSlots_, seconds, rate_);
+    listenerStopper_.start(15);
+    std::printf(
+        "%d producer slots (%d of large blocks at %.0f a second), %d listener slots, %.0f s at %.0f "
+        "messages per second each\n",
+        producerSlots_, largeSlots_, kLargeRate, listenerSlots_, seconds, rate_);
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     auto report = start + std::chrono::seconds(60);
@@ -730,6 +771,7 @@ int Supervisor::run(double seconds) {
         }
     }
     figures_.pauses = pauser_.stop();
+    figures_.longStops = listenerStopper_.stop();
 
     // The end: producers stop sending, listeners read what is left, then every record is inactive before
     // the streams close, so no record links to another producer's stream.
@@ -796,11 +838,32 @@ int Supervisor::run(double seconds) {
 bool Supervisor::check(Figures& figures) {
     uint64_t sent = 0, answered5 = 0, answered4 = 0, received = 0, duplicated = 0, corrupted = 0, lost = 0,
              checked = 0;
+    uint64_t largeSent = 0, largeAnswered5 = 0, largeAtNeverStopped = 0, largeMissedAtNeverStopped = 0;
     for (uint32_t run = 0; run < nextProducerRun_; ++run) {
         const ProducerRun& producer = book->producers[run];
         sent += producer.sent;
         answered5 += producer.answered5;
         answered4 += producer.answered4;
+        if (producer.large != 0) {
+            largeSent += producer.sent;
+            largeAnswered5 += producer.answered5;
+            // Whatever another listener did, one that was never stopped misses none of the large blocks
+            // between the first and last it got, but for want of a free record while others hold them.
+            for (int l = 0; l < listenerSlots_; ++l) {
+                const Reception& reception = book->reception[l][run];
+                for (int s = 0; s < reception.stretches; ++s) {
+                    const Stretch& stretch = reception.stretch[s];
+                    if (book->listeners[stretch.listenerRun].stopped != 0) {
+                        continue;
+                    }
+                    for (int64_t n = stretch.first; n <= stretch.last; ++n) {
+                        ++largeAtNeverStopped;
+                        largeMissedAtNeverStopped +=
+                            book->received[l][run].test(static_cast<uint32_t>(n)) ? 0 : 1;
+                    }
+                }
+            }
+        }
         if (producer.state == kRefused) {
             ++figures.registrationsRefused;
         }
@@ -822,21 +885,31 @@ bool Supervisor::check(Figures& figures) {
             }
         }
     }
+    uint64_t neverStopped = 0, droppedAtNeverStopped = 0, droppedAtStopped = 0;
     for (uint32_t run = 0; run < nextListenerRun_; ++run) {
-        received += book->listeners[run].received;
-        duplicated += book->listeners[run].duplicated;
-        corrupted += book->listeners[run].corrupted;
+        const ListenerRun& listener = book->listeners[run];
+        received += listener.received;
+        duplicated += listener.duplicated;
+        corrupted += listener.corrupted;
+        const auto dropped = static_cast<uint64_t>(std::max(0, listener.dropped.load()));
+        if (listener.stopped != 0) {
+            droppedAtStopped += dropped;
+        } else {
+            ++neverStopped;
+            droppedAtNeverStopped += dropped;
+        }
     }
     std::printf(
         "processes: %llu producer runs (%llu killed mid-stream, %llu ended normally, %llu killed during "
-        "start-up), %llu listener runs (%llu killed); %llu pauses; %llu hostile writes\n",
+        "start-up), %llu listener runs (%llu killed); %llu pauses; %llu listeners stopped for seconds; %llu "
+        "hostile writes\n",
         static_cast<unsigned long long>(figures.producerRuns + figures.startUpKills),
         static_cast<unsigned long long>(figures.producerKills),
         static_cast<unsigned long long>(figures.producerEnds),
         static_cast<unsigned long long>(figures.startUpKills),
         static_cast<unsigned long long>(figures.listenerRuns),
         static_cast<unsigned long long>(figures.listenerKills),
-        static_cast<unsigned long long>(figures.pauses),
+        static_cast<unsigned long long>(figures.pauses), static_cast<unsigned long long>(figures.longStops),
         static_cast<unsigned long long>(figures.hostileWrites));
     std::printf(
         "messages: %llu sent, %llu answered 5, %llu answered 4; %llu blocks received; %llu answered 5 "
@@ -845,6 +918,17 @@ bool Supervisor::check(Figures& figures) {
         static_cast<unsigned long long>(answered4), static_cast<unsigned long long>(received),
         static_cast<unsigned long long>(checked), static_cast<unsigned long long>(lost),
         static_cast<unsigned long long>(duplicated), static_cast<unsigned long long>(corrupted));
+    std::printf(
+        "large blocks: %llu sent by large-block producers, %llu answered 5; blocks dropped (as the segments "
+        "count them): %llu at listener runs that were stopped, %llu at the %llu listener runs never "
+        "stopped\n",
+        static_cast<unsigned long long>(largeSent), static_cast<unsigned long long>(largeAnswered5),
+        static_cast<unsigned long long>(droppedAtStopped),
+        static_cast<unsigned long long>(droppedAtNeverStopped),
+        static_cast<unsigned long long>(neverStopped));
+    std::printf("large blocks of large-block producers missed by listeners never stopped: %llu of %llu\n",
+                static_cast<unsigned long long>(largeMissedAtNeverStopped),
+                static_cast<unsigned long long>(largeAtNeverStopped));
     std::printf("refusals: %llu registrations, %llu stream opens; %llu processes ended unexpectedly\n",
                 static_cast<unsigned long long>(figures.registrationsRefused),
                 static_cast<unsigned long long>(figures.opensRefused),
@@ -856,8 +940,8 @@ bool Supervisor::check(Figures& figures) {
 
 }  // namespace
 
-int chaosSoak(double seconds, int producers, int listeners, double rate) {
-    if (producers > kMaxProducerSlots || listeners > kMaxListenerSlots) {
+int chaosSoak(double seconds, int producers, int listeners, double rate, int largeProducers) {
+    if (producers + largeProducers > kMaxProducerSlots || listeners > kMaxListenerSlots) {
         std::fprintf(stderr, "at most %d producers and %d listeners\n", kMaxProducerSlots, kMaxListenerSlots);
         return 2;
     }
@@ -874,7 +958,7 @@ int chaosSoak(double seconds, int producers, int listeners, double rate) {
     ::setenv("SONAUX_OBJECT_DIR", settings.objectFolder.c_str(), 1);
     ::setenv("SONAUX_STORE_DIR", settings.storeRoot.c_str(), 1);
     ::signal(SIGPIPE, SIG_IGN);
-    Supervisor supervisor(settings, producers, listeners, rate);
+    Supervisor supervisor(settings, producers, largeProducers, listeners, rate);
     const int result = supervisor.run(seconds);
     ::munmap(memory, sizeof(Book));
     return result;

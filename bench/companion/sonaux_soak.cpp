@@ -341,11 +341,16 @@ int main(int argc, char** argv) {
     const int producers = argc > first + 1 ? std::atoi(argv[first + 1]) : 4;
     const int listeners = argc > first + 2 ? std::atoi(argv[first + 2]) : (chaos ? 3 : 2);
     const double rate = argc > first + 3 ? std::atof(argv[first + 3]) : 7000;
-    if (seconds <= 0 || producers < 1 || producers > 64 || listeners < 1 || listeners > 64 || rate <= 0) {
+    // The chaos soak's producers of large blocks only, beside the others.
+    const int largeProducers = chaos && argc > first + 4 ? std::atoi(argv[first + 4]) : (chaos ? 2 : 0);
+    if (seconds <= 0 || producers < 1 || producers > 64 || listeners < 1 || listeners > 64 || rate <= 0 ||
+        largeProducers < 0) {
         std::fprintf(stderr,
-                     "usage: sonaux_soak [chaos] [seconds] [producers] [listeners] [messages per second]\n");
+                     "usage: sonaux_soak [seconds] [producers] [listeners] [messages per second]\n"
+                     "       sonaux_soak chaos [seconds] [producers] [listeners] [messages per second] "
+                     "[producers of large blocks]\n");
         return 2;
     }
-    return chaos ? sonaux::soak::chaosSoak(seconds, producers, listeners, rate)
+    return chaos ? sonaux::soak::chaosSoak(seconds, producers, listeners, rate, largeProducers)
                  : sonaux::steadySoak(seconds, producers, listeners, rate);
 }

@@ -194,14 +194,22 @@ int Companion::openLockObject(const std::string& name, LockKind kind, MappingPai
 void Companion::prepareFork() {
     folder_.lockForFork();
     objects_.lockForFork();
+    unlinkedFiles_.lockForFork();
+    ownBlockFiles_.lockForFork();
 }
 
 void Companion::afterForkInParent() {
+    ownBlockFiles_.unlockAfterFork();
+    unlinkedFiles_.unlockAfterFork();
     objects_.unlockAfterFork();
     folder_.unlockAfterFork();
 }
 
 void Companion::afterForkInChild() {
+    unlinkedFiles_.forgetInChild();
+    unlinkedFiles_.unlockAfterFork();
+    ownBlockFiles_.forgetInChild();
+    ownBlockFiles_.unlockAfterFork();
     objects_.forgetInChild();
     objects_.unlockAfterFork();
     folder_.forgetInChild();
@@ -210,7 +218,6 @@ void Companion::afterForkInChild() {
     registryLock_.detach();
     registryLockObject_ = MappingPair{};
     heldSegments_.clear();
-    blockMappings_.clear();
     area_ = ExchangeArea();
     context_ = ProcessContext{};
 }

@@ -12,6 +12,7 @@
 #include "error_record.h"
 #include "exchange_area.h"
 #include "object_names.h"
+#include "platform/deferred_closes.h"
 #include "platform/local_objects.h"
 #include "platform/lock_object.h"
 #include "platform/named_objects.h"
@@ -105,6 +106,8 @@ class Companion {
     // The slot tables; call with the main lock held.
     int32_t allocSlot(int table);
     void freeSlot(int table, int32_t index);
+    // The table's in-use count made to agree with its entries.
+    void recountInUse(int table);
     void reclaimDeadEntries();
     bool isInstanceAlive(uint32_t instanceId);
     void linkListener(int32_t listenerIndex);
@@ -130,32 +133,58 @@ class Companion {
     void removeLeftovers();
     // Room for one block in a segment, not yet visible to the listener side.
     struct Block {
-        uint32_t offset;      // of its header in the segment
-        uint32_t need;        // bytes it takes in the segment
-        unsigned char* data;  // where its data goes: after the header, or the block mapping
+        uint32_t offset;  // of its header in the segment
+        uint32_t need;    // bytes it takes in the segment
+        unsigned char*
+            data;  // where its data goes after the header; null for a block mapping, filled already
         int32_t mappingSlot;  // the table-3 record of its block mapping, else the empty marker
         int32_t mappingId;
         uint32_t listenerId;  // named in the block mapping's record once the block is in the segment
     };
-    // A block mapping this process made, by the id of its record.
-    struct OwnBlockMapping {
-        int32_t id;
-        MappingPair pair;
+    // A large block's data, written into a file of its own before the main lock is taken, so the lock is
+    // held for it no longer than for a small block: under the lock it is only linked into place, under
+    // one name for each listener's record.
+    struct StagedBlock {
+        int fd = -1;
+        std::string name;  // its staging name
+        uint32_t size = 0;
+        int error = 0;  // why it could not be made, until said in a status text
+        bool ready() const { return fd >= 0; }
     };
-    int32_t handleMessage(ByteView result, ByteView message, const unsigned char* data);
+    // Outside the main lock. A failure is kept in the staged block and said once a listener needs it.
+    StagedBlock stageBlock(uint32_t dataLength, const unsigned char* data);
+    // Links the staged data under the block mapping name of `id`; 0 or an errno value.
+    int linkStagedBlock(const StagedBlock& staged, int32_t id);
+    // After the main lock: the staging name goes, and the file stays open until this process's next message;
+    // the block's own names stay until its records are freed.
+    void discardStagedBlock(StagedBlock& staged);
+    // With the guard held: removes what producers that died writing a large block left.
+    void removeDeadBlockStagings();
+    // Whether the listener may take a block mapping record for one more unread block (fair share).
+    bool mayTakeMappingRecord(uint32_t listenerId);
+    // A free entry of the table, taken and counted, when the count `inUse` leaves room; else the empty
+    // marker.
+    int32_t takeFreeEntry(int table, int32_t inUse);
+    int32_t handleMessage(ByteView result, ByteView message, const unsigned char* data, StagedBlock* staged);
     bool acceptedStreamSlot(int32_t slot) const;
     ByteView openSegment(int32_t listenerIndex, int direction, int32_t slot, ByteView link);
     void foldListener(ByteView result, ByteView listener, ByteView segment);
-    std::optional<Block> allocBlock(ByteView segment, uint32_t dataLength, uint32_t listenerId);
+    // `staged`: the message's large block, when it has one.
+    std::optional<Block> allocBlock(ByteView segment, uint32_t dataLength, uint32_t listenerId,
+                                    StagedBlock* staged);
+    // The rest of allocBlock for data too large for a segment: a record of the table of block mappings and
+    // the staged file linked under its name.
+    std::optional<Block> allocMappedBlock(ByteView segment, Block block, uint32_t dataLength,
+                                          StagedBlock* staged);
     void writeBlock(ByteView segment, const Block& block, ByteView message, const unsigned char* data,
                     uint32_t dataLength);
     void publishBlock(ByteView segment, const Block& block);
     void abandonBlock(const Block& block);
     void countDroppedBlock(ByteView segment, ByteView message, uint32_t dataLength);
-    void closeOwnBlockMapping(int32_t id);
-    // Closes every block mapping this process made, leaving their records to the listeners.
-    void releaseOwnBlockMappings();
     void releaseUnreadBlockMapping(ByteView record);
+    // Leaving: frees the records of this process's blocks that their listeners have read; the others stay
+    // while their blocks wait.
+    void freeReadBlockMappings();
     // A block mapping record that no block needs any more: its listener read it or died.
     bool blockMappingDone(ByteView record);
     // The link of `direction` when it names the stream: the rest of unlinkListener.
@@ -207,7 +236,12 @@ class Companion {
     RegistryLock registryLock_;
     std::atomic<int> reclaimGuard_{0};
     std::vector<HeldSegment> heldSegments_;
-    std::vector<OwnBlockMapping> blockMappings_;
+    std::atomic<uint32_t> blockStagings_{0};  // numbers this process's staging names
+    // Files whose last name went while the main lock was held, closed once it is let go.
+    DeferredCloses unlinkedFiles_;
+    // The files of this process's last large blocks, closed at its next message: while it holds them, the
+    // process that frees their records gives back no memory; this one does, outside the lock.
+    DeferredCloses ownBlockFiles_;
     uint32_t faultsSeen_ = 0;  // the guard's fault count when this process last looked
     bool areaLost_ = false;
 };

@@ -40,6 +40,16 @@ std::string ObjectNames::mapping(uint32_t size, uint32_t id) const {
     return std::string(kMappingBase) + tail() + numbers;
 }
 
+std::string ObjectNames::blockStaging(uint32_t size, uint32_t producerId, uint32_t number) const {
+    char numbers[16];
+    std::snprintf(numbers, sizeof numbers, " new %u", number);
+    return mapping(size, producerId) + numbers;
+}
+
+bool ObjectNames::isBlockStaging(std::string_view name) const {
+    return name.starts_with(kMappingBase) && owns(name) && name.find(" new ") != std::string_view::npos;
+}
+
 std::string ObjectNames::mainLock() const {
     return std::string(kMainLockBase) + tail();
 }

@@ -29,6 +29,10 @@ class ObjectNames {
 
     std::string tail() const;
     std::string mapping(uint32_t size, uint32_t id) const;
+    // A large block's data while its producer writes it, before the block has a record and its own name:
+    // named by its size, its producer's instance id and a number the producer counts up.
+    std::string blockStaging(uint32_t size, uint32_t producerId, uint32_t number) const;
+    bool isBlockStaging(std::string_view name) const;
     std::string mainLock() const;
     std::string livenessMarker(uint32_t instanceId) const;
     std::string registryLock() const;

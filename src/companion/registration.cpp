@@ -41,6 +41,7 @@ void Companion::libraryLoad() {
     if (HeldLock held(mainLock_); held) {
         noteRecentLoader();
     }
+    unlinkedFiles_.closeAll();  // what a repair after a dead holder freed
 }
 
 void Companion::noteRecentLoader() {
@@ -125,6 +126,7 @@ void Companion::attachProcess() {
             }
         }
     }
+    unlinkedFiles_.closeAll();
     if (failed) {
         detachProcess();
     }
@@ -186,10 +188,12 @@ void Companion::leaveArea() {
         HeldLock held(mainLock_);
         releaseHeldSegments(true);
         if (held) {
-            releaseOwnBlockMappings();
+            freeReadBlockMappings();
             freeSlot(kProcessTable, context_.ownSlot);
         }
     }
+    unlinkedFiles_.closeAll();
+    ownBlockFiles_.closeAll();
 }
 
 }  // namespace sonaux

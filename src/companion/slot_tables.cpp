@@ -13,9 +13,28 @@ int32_t Companion::allocSlot(int table) {
     if (inUse == capacity) {
         reclaimDeadEntries();
         inUse = area_.inUse(table);
+        if (inUse == capacity) {
+            return kEmptySlot;  // full
+        }
     }
     if (inUse < 0 || inUse >= capacity) {
-        return kEmptySlot;  // full, or a count another process spoilt
+        return kEmptySlot;  // a count another process spoilt
+    }
+    if (const int32_t index = takeFreeEntry(table, inUse); index != kEmptySlot) {
+        return index;
+    }
+    // The count said there was room but no entry was free: another process wrote entries without counting
+    // them. The count is made to agree with the entries, and the entries of dead processes go, as a full
+    // table's would; else such entries would keep the table full for good.
+    recountInUse(table);
+    reclaimDeadEntries();
+    return takeFreeEntry(table, area_.inUse(table));
+}
+
+int32_t Companion::takeFreeEntry(int table, int32_t inUse) {
+    const int32_t capacity = kTables[table].capacity;
+    if (inUse < 0 || inUse >= capacity) {
+        return kEmptySlot;
     }
     for (int32_t index = 0; index < capacity; ++index) {
         const ByteView entry = area_.entry(table, index);
@@ -32,6 +51,19 @@ int32_t Companion::allocSlot(int table) {
     return kEmptySlot;
 }
 
+void Companion::recountInUse(int table) {
+    int32_t inUse = 0;
+    for (int32_t index = 0; index < kTables[table].capacity; ++index) {
+        if (area_.entry(table, index).i32(0) != 0) {
+            ++inUse;
+            if (area_.highest(table) < index) {
+                area_.setHighest(table, index);
+            }
+        }
+    }
+    area_.setInUse(table, inUse);
+}
+
 void Companion::freeSlot(int table, int32_t index) {
     if (!ExchangeArea::validIndex(table, index)) {
         return;
@@ -42,6 +74,16 @@ void Companion::freeSlot(int table, int32_t index) {
     }
     switch (table) {
         case kProcessTable:
+            if (entry.u32(processRecord::kInstanceId) != context_.instanceId) {
+                // Another process's record goes only once it has died: its views went with it, so its
+                // links are taken off with no hand-over record for it to close them, and what it left of a
+                // large block it was writing goes.
+                entry.setU32(processRecord::kInstanceId, 0);
+                if (ensureFolder() == 0) {
+                    FolderGuard guard(folder_);
+                    removeDeadBlockStagings();
+                }
+            }
             for (int32_t stream = area_.highest(kStreamTable); stream >= 0; --stream) {
                 const ByteView record = area_.entry(kStreamTable, stream);
                 if (record.i32(streamRecord::kId) != 0 && record.i32(streamRecord::kOwnerSlot) == index) {
@@ -61,8 +103,11 @@ void Companion::freeSlot(int table, int32_t index) {
             // A listener that died leaves its segment; it goes unless someone still has it open (whoever
             // closes it last then removes it).
             if (ensureFolder() == 0) {
-                named::removeUnheld(folder_,
-                                    names_.mapping(segment::kSize, entry.u32(listenerRecord::kInstanceId)));
+                unlinkedFiles_.add([&](std::vector<int>& files) {
+                    named::removeUnheld(
+                        folder_, names_.mapping(segment::kSize, entry.u32(listenerRecord::kInstanceId)),
+                        &files);
+                });
             }
             break;
         case kStreamTable:
@@ -87,12 +132,14 @@ void Companion::removeBlockMappingName(ByteView record) {
     // names a listener's segment, which is not ours to remove.
     const int32_t id = record.i32(mappingRecord::kId);
     if (id > 0 && ensureFolder() == 0) {
-        FolderGuard guard(folder_);
         const std::string name = names_.mapping(record.u32(mappingRecord::kSize), static_cast<uint32_t>(id));
-        folder_.remove(name);
-        // A producer that died making the mapping left it, at its full size, under its staging name: no
-        // other maker ever comes to that name.
-        folder_.remove(named::stagingName(name));
+        // With the main lock held: the file is closed, and its memory given back, once the lock is let go.
+        unlinkedFiles_.add([&](std::vector<int>& files) {
+            named::removeKeepingOpen(folder_, name, files);
+            // A producer of another version that died making the mapping left it, at its full size, under
+            // its staging name: no other maker ever comes to that name.
+            named::removeKeepingOpen(folder_, named::stagingName(name), files);
+        });
     }
 }
 
@@ -157,7 +204,6 @@ void Companion::releaseUnreadBlockMapping(ByteView record) {
         return;
     }
     if (record.u32(mappingRecord::kHolderId[0]) == context_.instanceId) {
-        closeOwnBlockMapping(id);
         record.setU32(mappingRecord::kHolderView[0], 0);
         record.setU32(mappingRecord::kHolderHandle[0], 0);
     } else {
@@ -172,16 +218,7 @@ void Companion::repairAfterDeadHolder() {
     // The dead holder may have stopped between an entry and its table's counts: the counts are made to
     // agree with the entries again, then the dead processes' entries go as a full table would reclaim them.
     for (int table = 0; table < static_cast<int>(area::kTableCount); ++table) {
-        int32_t inUse = 0;
-        for (int32_t index = 0; index < kTables[table].capacity; ++index) {
-            if (area_.entry(table, index).i32(0) != 0) {
-                ++inUse;
-                if (area_.highest(table) < index) {
-                    area_.setHighest(table, index);
-                }
-            }
-        }
-        area_.setInUse(table, inUse);
+        recountInUse(table);
     }
     reclaimDeadEntries();
 }

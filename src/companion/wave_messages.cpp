@@ -49,16 +49,29 @@ int32_t Companion::mapMessage(unsigned char* status, unsigned char* streamResult
         ByteView(const_cast<unsigned char*>(message), waveMessage::kSize).u32(waveMessage::kFlags) &
         waveMessage::kKindMask;
     int32_t result = kResultDone;
-    if (record.i32(statusRecord::kActivity) == 0 && kind != waveMessage::kOpen &&
-        kind != waveMessage::kClose) {
-        // nobody listens
-    } else if (HeldLock held(mainLock_); !held) {
-        writeErrorLine("WaitForSingleObject", kSystemError, ENOTRECOVERABLE);
-        result = kResultRefused;
-    } else {
-        result = handleMessage(ByteView(streamResult, streamResult::kSize),
-                               ByteView(const_cast<unsigned char*>(message), waveMessage::kSize), data);
-        record.setI32(statusRecord::kActivity, activityStatus());
+    if (record.i32(statusRecord::kActivity) != 0 || kind == waveMessage::kOpen ||
+        kind == waveMessage::kClose) {
+        const ByteView messageBytes(const_cast<unsigned char*>(message), waveMessage::kSize);
+        ownBlockFiles_.closeAll();
+        std::optional<StagedBlock> staged;
+        if (const uint32_t dataLength = messageBytes.u32(waveMessage::kDataLength);
+            uint64_t{dataLength} + blockHeader::kSize >= segment::kOwnMappingNeed && data != nullptr &&
+            dataLength <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+            staged = stageBlock(dataLength, data);
+        }
+        if (HeldLock held(mainLock_); !held) {
+            writeErrorLine("WaitForSingleObject", kSystemError, ENOTRECOVERABLE);
+            result = kResultRefused;
+        } else {
+            result = handleMessage(ByteView(streamResult, streamResult::kSize), messageBytes, data,
+                                   staged ? &*staged : nullptr);
+            record.setI32(statusRecord::kActivity, activityStatus());
+        }
+        unlinkedFiles_.closeAll();
+        if (staged && staged->ready()) {
+            faultPoints::reach("block published");
+            discardStagedBlock(*staged);
+        }
     }
     if (!areaSound()) {
         result = kResultRefused;
@@ -77,7 +90,8 @@ bool Companion::acceptedStreamSlot(int32_t slot) const {
            stream.i32(streamRecord::kOwnerSlot) == context_.ownSlot;
 }
 
-int32_t Companion::handleMessage(ByteView result, ByteView message, const unsigned char* data) {
+int32_t Companion::handleMessage(ByteView result, ByteView message, const unsigned char* data,
+                                 StagedBlock* staged) {
     int32_t outcome = kResultDone;
     if (area_.inUse(kMappingTable) != 0) {
         for (int32_t index = area_.highest(kMappingTable); index >= 0; --index) {
@@ -183,15 +197,22 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
         if (direction == 1) {
             foldListener(result, listener, segment);
         }
-        const auto block = allocBlock(segment, dataLength, listenerId);
+        const auto block = allocBlock(segment, dataLength, listenerId, staged);
+        if (listener.u32(listenerRecord::kInstanceId) != listenerId) {
+            // Finding a block mapping record ran a reclaim, which freed this listener (it had died) and
+            // closed this process's view of its segment: there is nobody to deliver to.
+            if (block) {
+                abandonBlock(*block);
+            }
+            continue;
+        }
         if (block) {
             writeBlock(segment, *block, message, data, dataLength);
         }
         if (mappingGuard::faultCount() != faultsSeen_) {
             noteFaults();
             const bool segmentCut = mappingGuard::faulted(segment.data());
-            if (areaLost_ || segmentCut ||
-                (block && block->mappingSlot != kEmptySlot && mappingGuard::faulted(block->data))) {
+            if (areaLost_ || segmentCut) {
                 // What the block was written to was cut short: it is never shown.
                 if (block) {
                     abandonBlock(*block);
@@ -302,7 +323,7 @@ void Companion::foldListener(ByteView result, ByteView listener, ByteView segmen
 }
 
 std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t dataLength,
-                                                      uint32_t listenerId) {
+                                                      uint32_t listenerId, StagedBlock* staged) {
     const uint64_t used = segment.u32(segment::kUsed);
     if (used < segment::kHeaderEnd || used > segment.size()) {
         return std::nullopt;  // the listener side broke its header: nothing can be placed safely
@@ -317,9 +338,24 @@ std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t
         block.data = segment.at(used + blockHeader::kSize);
         return block;
     }
+    return allocMappedBlock(segment, block, dataLength, staged);
+}
+
+std::optional<Companion::Block> Companion::allocMappedBlock(ByteView segment, Block block,
+                                                            uint32_t dataLength, StagedBlock* staged) {
     block.need = blockHeader::kSize + blockHeader::kReferenceSize;
-    if (used + block.need > segment.size() ||
-        dataLength > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+    if (block.offset + uint64_t{block.need} > segment.size() || staged == nullptr || !staged->ready() ||
+        staged->size != dataLength) {
+        if (staged != nullptr && staged->error != 0) {
+            recordError(&error_, kSystemError, static_cast<uint32_t>(staged->error), "CreateFileMapping",
+                        staged->name.c_str());
+            writeErrorLine(error_.functionName, static_cast<uint32_t>(error_.type), error_.value);
+            staged->error = 0;  // said once for the message
+        }
+        return std::nullopt;
+    }
+    const uint32_t listenerId = block.listenerId;
+    if (!mayTakeMappingRecord(listenerId)) {
         return std::nullopt;
     }
     const int32_t slot = allocSlot(kMappingTable);
@@ -331,19 +367,16 @@ std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t
     record.setI32(mappingRecord::kId, mappingId);
     record.setU32(mappingRecord::kSize, dataLength);
     // The listener is named once the block is in its segment: a record whose producer died before that
-    // names nobody alive, and a reclaim frees it.
+    // names nobody alive, and a reclaim frees it. The producer keeps no view of its own: the block's name
+    // lasts until the record is freed.
     record.setU32(mappingRecord::kHolderId[0], context_.instanceId);
-    MappingPair pair;
-    openBlockMapping(pair, dataLength, static_cast<uint32_t>(mappingId), MappingOpen::createOrOpen);
-    if (pair.view == 0) {
+    if (const int error = linkStagedBlock(*staged, mappingId); error != 0) {
+        const std::string name = names_.mapping(dataLength, static_cast<uint32_t>(mappingId));
+        recordError(&error_, kSystemError, static_cast<uint32_t>(error), "CreateFileMapping", name.c_str());
         writeErrorLine(error_.functionName, static_cast<uint32_t>(error_.type), error_.value);
         freeSlot(kMappingTable, slot);
         return std::nullopt;
     }
-    record.setU32(mappingRecord::kHolderView[0], pair.view);
-    record.setU32(mappingRecord::kHolderHandle[0], pair.handle);
-    blockMappings_.push_back({mappingId, pair});
-    block.data = view(pair.view).data();
     block.mappingSlot = slot;
     block.mappingId = mappingId;
     faultPoints::reach("block mapping made");
@@ -361,7 +394,7 @@ void Companion::writeBlock(ByteView segment, const Block& block, ByteView messag
         header.setI32(blockHeader::kSize, block.mappingId);
         header.setU32(blockHeader::kSize + 4, dataLength);
     }
-    if (dataLength != 0) {
+    if (dataLength != 0 && block.data != nullptr) {
         std::memcpy(block.data, data, dataLength);
     }
 }
@@ -393,11 +426,7 @@ void Companion::abandonBlock(const Block& block) {
     if (block.mappingSlot == kEmptySlot) {
         return;  // nothing in the segment counts it yet
     }
-    closeOwnBlockMapping(block.mappingId);
-    const ByteView record = area_.entry(kMappingTable, block.mappingSlot);
-    if (record.i32(mappingRecord::kId) == block.mappingId) {
-        record.setU32(mappingRecord::kHolderView[0], 0);
-        record.setU32(mappingRecord::kHolderHandle[0], 0);
+    if (area_.entry(kMappingTable, block.mappingSlot).i32(mappingRecord::kId) == block.mappingId) {
         freeSlot(kMappingTable, block.mappingSlot);
     }
 }
@@ -413,33 +442,14 @@ void Companion::countDroppedBlock(ByteView segment, ByteView message, uint32_t d
     }
 }
 
-void Companion::closeOwnBlockMapping(int32_t id) {
-    const auto found = std::find_if(blockMappings_.begin(), blockMappings_.end(),
-                                    [id](const OwnBlockMapping& mapping) { return mapping.id == id; });
-    if (found != blockMappings_.end()) {
-        closeNamedMapping(found->pair);
-        blockMappings_.erase(found);
-    }
-}
-
-void Companion::releaseOwnBlockMappings() {
-    // Leaving, this process gives up only its own views. A block that waits unread in a live listener's
-    // segment keeps its mapping, by name, until the listener has read it or died.
-    for (OwnBlockMapping& mapping : blockMappings_) {
-        for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
-            const ByteView record = area_.entry(kMappingTable, index);
-            if (record.i32(mappingRecord::kId) == mapping.id &&
-                record.u32(mappingRecord::kHolderId[0]) == context_.instanceId) {
-                record.setU32(mappingRecord::kHolderView[0], 0);
-                record.setU32(mappingRecord::kHolderHandle[0], 0);
-                if (blockMappingDone(record)) {
-                    freeSlot(kMappingTable, index);
-                }
-            }
+void Companion::freeReadBlockMappings() {
+    for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
+        const ByteView record = area_.entry(kMappingTable, index);
+        if (record.i32(mappingRecord::kId) > 0 &&
+            record.u32(mappingRecord::kHolderId[0]) == context_.instanceId && blockMappingDone(record)) {
+            freeSlot(kMappingTable, index);
         }
-        closeNamedMapping(mapping.pair);
     }
-    blockMappings_.clear();
 }
 
 bool Companion::blockMappingDone(ByteView record) {
@@ -452,11 +462,8 @@ bool Companion::blockMappingDone(ByteView record) {
 void Companion::releaseOwnMappingSide(int32_t index) {
     HeldLock held(mainLock_);  // already held by this thread: taking it again cannot fail
     const ByteView record = area_.entry(kMappingTable, index);
-    // Only what this process made for the record is closed, never the tokens the record holds now. A
-    // hand-over names a segment view that no link names any more; those are closed at every message.
-    if (const int32_t id = record.i32(mappingRecord::kId); id > 0) {
-        closeOwnBlockMapping(id);
-    }
+    // Nothing is closed through the tokens the record holds: this process keeps no view of its blocks, and
+    // a hand-over names a segment view that no link names any more; those are closed at every message.
     record.setU32(mappingRecord::kHolderView[0], 0);
     record.setU32(mappingRecord::kHolderHandle[0], 0);
     if (record.u32(mappingRecord::kHolderView[1]) == 0) {

@@ -1,13 +1,19 @@
 // Large blocks travel in block mappings of their own. A block answered 5 waits in a live listener's
 // segment, and its mapping with it, whatever becomes of the producer that made it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "area_reader.h"
+#include "area_writer.h"
 #include "companion.h"
 #include "listener_fixture.h"
 #include "probe_process.h"
@@ -36,11 +42,14 @@ std::vector<std::string> onlyTheGuard(const test::TestNamespace& space) {
     return {ObjectNames(space.suffix()).guard()};
 }
 
-// A producer killed at `step` while it sends a block of 2,100,000 bytes, which goes in a block mapping.
-void killSendingABlock(const test::TestNamespace& space, const std::string& step) {
+// A producer killed at `step` while it sends a block of 2,100,000 bytes, which goes in a block mapping, on
+// a stream of `direction` (0: one no listener takes).
+void killSendingABlock(const test::TestNamespace& space, const std::string& step, int direction = 1) {
     test::ProbeProcess doomed(space.environment(), true);
     ASSERT_EQ(doomed.ask("start-and-die 0"), "started registered");
-    const std::string slot = openedSlot(doomed);
+    const std::string opened = doomed.ask("open " + std::to_string(direction));
+    ASSERT_TRUE(opened.starts_with("5 slot:")) << opened;
+    const std::string slot = opened.substr(7, opened.find(' ', 7) - 7);
     ASSERT_EQ(doomed.ask("die-at " + step), "armed");
     EXPECT_EQ(doomed.ask("data " + slot + " 2100000"), "killed at " + step);
 }
@@ -58,7 +67,7 @@ TEST(SonauxBlockMappings, BlocksWaitingWhenTheirProducerEndsAreReadWhole) {
                 test::ProbeProcess producer(space.environment());
                 const std::string slot = openedSlot(producer);
                 listener.takeBlocks();
-                for (int i = 0; i < 3; ++i) {
+                for (int i = 0; i < 2; ++i) {
                     ASSERT_TRUE(producer.ask("data " + slot + " " + std::to_string(kLarge)).starts_with("5 "))
                         << context;
                 }
@@ -78,16 +87,17 @@ TEST(SonauxBlockMappings, BlocksWaitingWhenTheirProducerEndsAreReadWhole) {
             constexpr uint32_t kNextLarge = 2200000;
             const std::string data = "data " + slot + " " + std::to_string(kNextLarge);
             EXPECT_TRUE(next.ask(data).starts_with("5 ")) << context;
-            // Every record now holds a block that waits unread: this one is dropped, as the Part says.
+            // Three records now hold blocks that wait unread, and the last stays free for any listener
+            // that comes: this one is dropped.
             EXPECT_TRUE(next.ask(data).starts_with("4 ")) << context;
 
             const auto blocks = listener.takeBlocks();
-            ASSERT_EQ(blocks.size(), 5u) << context;  // three, the next producer's open and its one block
-            for (const std::size_t i : {0u, 1u, 2u}) {
+            ASSERT_EQ(blocks.size(), 4u) << context;  // two, the next producer's open and its one block
+            for (const std::size_t i : {0u, 1u}) {
                 EXPECT_TRUE(inBlockMapping(blocks[i])) << context << " block " << i;
                 EXPECT_TRUE(blocks[i].data == test::waveData(kLarge)) << context << " block " << i;
             }
-            EXPECT_TRUE(blocks[4].data == test::waveData(kNextLarge)) << context;
+            EXPECT_TRUE(blocks[3].data == test::waveData(kNextLarge)) << context;
             // Once read, their records are free again, at the next message of any producer.
             EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << context;
             EXPECT_EQ(listener.companion().area().inUse(kMappingTable), 0) << context;
@@ -116,14 +126,15 @@ TEST(SonauxBlockMappings, AProducerKilledBeforeItsBlockWasInTheSegmentHoldsNoRec
         // Killed with its block mapping made and its record filled in, before the copy.
         killSendingABlock(space, "block mapping made");
         listener.takeBlocks();
-        // All four records are there for the next producer's blocks, which wait unread.
+        // Every record is there for the next producer's blocks, which wait unread: three of them, the
+        // last record staying free for any listener that comes.
         test::ProbeProcess next(space.environment());
         const std::string slot = openedSlot(next);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(next.ask("data " + slot + " 2200000").starts_with("5 ")) << i;
         }
         const auto blocks = listener.takeBlocks();
-        ASSERT_EQ(blocks.size(), 5u);
+        ASSERT_EQ(blocks.size(), 4u);
         for (std::size_t i = 1; i < blocks.size(); ++i) {
             EXPECT_TRUE(blocks[i].data == test::waveData(2200000)) << i;
         }
@@ -133,25 +144,207 @@ TEST(SonauxBlockMappings, AProducerKilledBeforeItsBlockWasInTheSegmentHoldsNoRec
 }
 
 TEST(SonauxBlockMappings, AProducerKilledMakingItsBlockMappingLeavesNoFileWhileTheListenerLives) {
-    for (const std::string step : {"staged", "sized", "linked"}) {
+    const auto leftOver = [](const test::TestNamespace& space, const std::string& part) {
+        const auto names = space.objectNames();
+        return std::count_if(names.begin(), names.end(),
+                             [&](const std::string& name) { return name.find(part) != std::string::npos; });
+    };
+    struct Case {
+        const char* step;  // made, sized and filled outside the main lock; linked into place under it; its
+                           // staging name removed after it
+        int direction;     // 0: a stream no listener takes, whose dead producer nobody reclaims
+    };
+    for (const Case& c :
+         {Case{"block staging made", 1}, Case{"block staging filled", 1}, Case{"block mapping made", 1},
+          Case{"block published", 1}, Case{"block staging filled", 0}}) {
+        const std::string context = std::string(c.step) + " " + std::to_string(c.direction);
         test::TestNamespace space;
         {
             test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
             listener.askForData();
-            killSendingABlock(space, step);
-            // The next producer is the first to take the main lock the dead one held: it frees the dead
-            // one's record, and with it whatever that one had made of its mapping.
+            killSendingABlock(space, c.step, c.direction);
+            // The next producer's stream takes the listener from the dead one's, whose record goes, and
+            // with it what that one left of its block.
             test::ProbeProcess next(space.environment());
             const std::string slot = openedSlot(next);
-            EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << step;
-            EXPECT_EQ(listener.companion().area().inUse(kMappingTable), 0) << step;
-            for (const std::string& name : space.objectNames()) {
-                EXPECT_EQ(name.find(" 2100000 "), std::string::npos) << step << ": " << name;
+            EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << context;
+            if (c.direction == 1) {
+                EXPECT_EQ(leftOver(space, " new"), 0) << context;
             }
+            // A large block of its own: whatever a maker that died left is removed before it is made.
+            EXPECT_TRUE(next.ask("data " + slot + " 2200000").starts_with("5 ")) << context;
+            EXPECT_EQ(leftOver(space, " new"), 0) << context;
+            // Once the listener has read, every record is free again and no block's file is left.
+            listener.takeBlocks();
+            EXPECT_TRUE(next.ask("data " + slot + " 64").starts_with("5 ")) << context;
+            EXPECT_EQ(listener.companion().area().inUse(kMappingTable), 0) << context;
+            EXPECT_EQ(leftOver(space, " 2100000 "), 0) << context;
+            EXPECT_EQ(leftOver(space, " 2200000 "), 0) << context;
             EXPECT_EQ(next.quit(), 0);
         }
-        EXPECT_EQ(space.objectNames(), onlyTheGuard(space)) << step;
+        EXPECT_EQ(space.objectNames(), onlyTheGuard(space)) << context;
     }
+}
+
+// Three listeners of 2.2 MB blocks, one of them stopped with SIGSTOP while it holds unread blocks: the
+// four block mapping records serve everyone, so the stopped one keeps only its share and loses the rest
+// of its own blocks, counted in its own segment, while the live ones get every block.
+TEST(SonauxBlockMappings, AStoppedListenerLosesOnlyItsOwnLargeBlocks) {
+    constexpr uint32_t kLarge = 2200000;
+    const uint16_t kFromProbes = kWantsDirection1 | listenerRecord::kOnlyNamedProgram;
+    // The stopped listener takes the same producer's blocks, or another program's: this test program's.
+    for (const bool otherProgram : {false, true}) {
+        const std::string context = otherProgram ? "another program" : "the same producer";
+        test::TestNamespace space;
+        test::ListenerFixture first(space.settings(), {.flags = kFromProbes, .programName = "sonaux_probe"});
+        first.askForData();
+        test::ProbeProcess stalled(space.environment(), true);
+        const std::string stalledFlags =
+            otherProgram ? std::to_string(kFromProbes) + " sonaux_tests" : std::to_string(kWantsDirection1);
+        ASSERT_EQ(stalled.ask("listen " + stalledFlags), "1") << context;
+        test::ListenerFixture third(space.settings(), {.flags = kFromProbes, .programName = "sonaux_probe"});
+        const uint32_t stalledId =
+            first.companion().area().entry(kListenerTable, 1).u32(listenerRecord::kInstanceId);
+        int droppedForStalled = 0;
+        Companion otherProducer(space.settings());
+        if (otherProgram) {
+            // Blocks of this program, which only the stalled listener takes and never reads.
+            otherProducer.attachProcess();
+            ASSERT_TRUE(otherProducer.registered());
+            unsigned char status[218] = {};
+            unsigned char result[12] = {};
+            const auto open = test::waveMessage(waveMessage::kOpen, false, 0);
+            ASSERT_EQ(otherProducer.mapMessage(status, result, open.data(), nullptr), 5);
+            const auto message = test::waveMessage(0, false, kLarge);
+            const auto data = test::waveData(kLarge);
+            for (int i = 0; i < 6; ++i) {
+                droppedForStalled +=
+                    otherProducer.mapMessage(status, result, message.data(), data.data()) == 5 ? 0 : 1;
+            }
+        }
+        ASSERT_EQ(::kill(stalled.pid(), SIGSTOP), 0);
+        test::ProbeProcess producer(space.environment());
+        const std::string slot = openedSlot(producer);
+        first.takeBlocks();
+        third.takeBlocks();
+        constexpr int kBlocks = 16;
+        for (int i = 0; i < kBlocks; ++i) {
+            const std::string reply = producer.ask("data " + slot + " " + std::to_string(kLarge));
+            EXPECT_TRUE(reply.starts_with("5 ") || (!otherProgram && reply.starts_with("4 ")))
+                << context << " " << i << ": " << reply;
+            droppedForStalled += reply.starts_with("4 ") ? 1 : 0;
+            for (test::ListenerFixture* live : {&first, &third}) {
+                const auto blocks = live->takeBlocks();
+                ASSERT_EQ(blocks.size(), 1u) << context << " " << i;
+                EXPECT_TRUE(inBlockMapping(blocks[0])) << context << " " << i;
+                EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << context << " " << i;
+            }
+        }
+        EXPECT_GT(droppedForStalled, 0) << context;
+        {
+            const test::ReadOnlyMapping segment(space.objectFolder(),
+                                                first.companion().names().mapping(segment::kSize, stalledId));
+            ASSERT_TRUE(segment.valid()) << context;
+            EXPECT_EQ(segment.bytes().i32(segment::kDroppedBlocks), droppedForStalled) << context;
+        }
+        EXPECT_EQ(first.segment().i32(segment::kDroppedBlocks), 0) << context;
+        EXPECT_EQ(third.segment().i32(segment::kDroppedBlocks), 0) << context;
+        ASSERT_EQ(::kill(stalled.pid(), SIGCONT), 0);
+        EXPECT_EQ(stalled.ask("pid"), std::to_string(stalled.pid())) << context;
+        EXPECT_EQ(producer.quit(), 0);
+    }
+}
+
+// A producer stopped (SIGSTOP, Ctrl-Z, a debugger) at each step of a large send in turn, and in each
+// part of its copy: another producer's messages and a new process's start go on meanwhile. Only the
+// block's linking into place and its publishing are left under the main lock.
+TEST(SonauxBlockMappings, AProducerStoppedAnywhereInALargeSendHoldsNobodyUp) {
+    using namespace std::chrono_literals;
+    constexpr auto kGenerous = 5s;  // a bound for waits that take milliseconds; never a measure
+    constexpr uint32_t kLarge = 6000000;
+    test::TestNamespace space;
+    test::ListenerFixture large(space.settings(), {.flags = kWantsDirection1});
+    large.askForData();
+    test::ListenerFixture small(space.settings(), {.flags = listenerRecord::kWantsDirection0});
+    test::ProbeProcess stoppable(space.environment(), true);
+    ASSERT_EQ(stoppable.ask("start-and-die 0"), "started registered");
+    const std::string slot = openedSlot(stoppable);
+    test::ProbeProcess other(space.environment());
+    const std::string opened = other.ask("open 0");
+    ASSERT_TRUE(opened.starts_with("5 slot:")) << opened;
+    const std::string otherSlot = opened.substr(7, opened.find(' ', 7) - 7);
+    large.takeBlocks();
+    small.takeBlocks();
+
+    int stops = 0;
+    bool finished = false;
+    for (int point = 1; point < 64 && !finished && !::testing::Test::HasFailure(); ++point) {
+        ASSERT_EQ(stoppable.ask("stop-at " + std::to_string(point)), "armed");
+        stoppable.send("data " + slot + " " + std::to_string(kLarge));
+        const std::string line = stoppable.readLineWithin(kGenerous);
+        finished = !line.starts_with("stopped at ");
+        bool otherSent = false;
+        if (finished) {
+            EXPECT_TRUE(line.starts_with("5 ")) << point << ": " << line;  // the send passed fewer points
+        } else if (const std::string step = line.substr(11); step != "block mapping made") {
+            ++stops;
+            other.send("data " + otherSlot + " 1000");
+            otherSent = true;
+            EXPECT_TRUE(other.readLineWithin(kGenerous).starts_with("5 ")) << "stopped at " << step;
+            test::ProbeProcess newcomer(space.environment(), true);
+            newcomer.send("load");
+            EXPECT_EQ(newcomer.readLineWithin(kGenerous), "loaded") << "stopped at " << step;
+            if (!::testing::Test::HasFailure()) {
+                newcomer.send("status");
+                EXPECT_TRUE(newcomer.readLineWithin(kGenerous).starts_with("5 ")) << "stopped at " << step;
+            }
+            if (!::testing::Test::HasFailure()) {
+                EXPECT_EQ(newcomer.quit(), 0);
+            }
+        }
+        if (!finished) {
+            ASSERT_EQ(::kill(stoppable.pid(), SIGCONT), 0);
+            const std::string reply = stoppable.readLineWithin(kGenerous);
+            EXPECT_TRUE(reply.starts_with("5 ")) << point << ": " << reply;
+        }
+        // Read only now: the test's own listeners wait for the main lock without a bound.
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+        EXPECT_EQ(small.takeBlocks().size(), otherSent ? 1u : 0u) << point;
+        const auto blocks = large.takeBlocks();
+        ASSERT_EQ(blocks.size(), 1u) << point;
+        EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << point;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(stops, 4);  // its staging, each part of its copy, and after its publishing
+}
+
+// A large block needs a mapping record, and the table is full: the reclaim that frees records of the dead
+// also frees a dead listener the message is being written to, and this process's view of its segment.
+TEST(SonauxBlockMappings, AListenerReclaimedWhileItsLargeBlockIsPlacedGetsNothing) {
+    test::TestNamespace space;
+    test::ListenerFixture side(space.settings(), {.flags = 0});
+    side.askForData();
+    test::ProbeProcess doomed(space.environment(), true);
+    ASSERT_EQ(doomed.ask("listen " + std::to_string(kWantsDirection1)), "1");
+    test::ProbeProcess producer(space.environment());
+    const std::string slot = openedSlot(producer);
+    ASSERT_TRUE(producer.ask("data " + slot + " 64").starts_with("5 "));  // its segment is mapped
+    doomed.kill();
+    {
+        // Four records of blocks that a listener which has gone never read: only a reclaim frees them.
+        HeldLock held(side.companion().mainLock());
+        for (int32_t index = 0; index < 4; ++index) {
+            const ByteView record = test::putEntry(side.companion(), kMappingTable, index, 101 + index);
+            record.setU32(mappingRecord::kHolderId[1], 0x00012345);
+        }
+    }
+    const std::string reply = producer.ask("data " + slot + " 2200000");
+    EXPECT_TRUE(reply.starts_with("5 ")) << reply;
+    EXPECT_TRUE(producer.ask("data " + slot + " 2200000").starts_with("5 "));
+    EXPECT_EQ(side.companion().area().inUse(kMappingTable), 0);
+    EXPECT_EQ(producer.quit(), 0);
 }
 
 // A producer process flooding large blocks, telling after each message what it answered.

@@ -150,6 +150,27 @@ TEST_F(SonauxSlotTables, ReclaimFreesOnlyWhatDeadProcessesHold) {
     EXPECT_EQ(waiting.i32(0), 0);
 }
 
+TEST_F(SonauxSlotTables, EntriesWrittenWithoutBeingCountedDoNotKeepTheTableFull) {
+    // Another process of the user wrote every record of the block mappings without counting them: two name
+    // a listener that has died, two a live one.
+    HeldLock held(companion.mainLock());
+    const uint32_t alive = companion.context().instanceId;
+    const uint32_t dead = 0x00012345;
+    for (int32_t index = 0; index < 4; ++index) {
+        const ByteView record = area.entry(kMappingTable, index);
+        record.setI32(mappingRecord::kId, 31 + index);
+        record.setU32(mappingRecord::kHolderId[1], index % 2 == 0 ? dead : alive);
+    }
+    area.setHighest(kMappingTable, 3);
+    ASSERT_EQ(area.inUse(kMappingTable), 0);
+
+    const int32_t taken = companion.allocSlot(kMappingTable);
+    EXPECT_TRUE(taken == 0 || taken == 2) << taken;  // one of the dead listener's
+    EXPECT_EQ(area.entry(kMappingTable, 1).i32(mappingRecord::kId), 32);
+    EXPECT_EQ(area.entry(kMappingTable, 3).i32(mappingRecord::kId), 34);
+    EXPECT_EQ(area.inUse(kMappingTable), 3);  // the two live records and the one taken
+}
+
 TEST(SonauxRecentLoaders, UnwrittenFirstThenTheOldest) {
     test::TestNamespace space;
     Companion keeper(space.settings(), &test::fakeTick);

@@ -117,10 +117,20 @@ struct LockHolder {
 };
 
 // The process ends with SIGKILL at the chosen step of its start-up, or at the next step of a chosen name,
-// saying which step that is.
+// saying which step that is; or it stops itself with SIGSTOP at the chosen step from now on, and goes on
+// where it stopped once it is continued.
 int stepsToDie = 0;
 std::string stepNameToDie;
+int stepsToStop = 0;
 void dieAtChosenStep(const char* step) {
+    if (stepsToStop > 0) {
+        if (--stepsToStop == 0) {
+            std::printf("stopped at %s\n", step);
+            std::fflush(stdout);
+            ::raise(SIGSTOP);
+        }
+        return;
+    }
     if (stepNameToDie.empty() ? --stepsToDie == 0 : stepNameToDie == step) {
         std::printf("killed at %s\n", step);
         std::fflush(stdout);
@@ -167,7 +177,11 @@ int main(int argc, char** argv) {
         unsigned char status[256];
         std::memset(status, 0xAB, sizeof status);
         if (command == "load") {
-            std::printf("%s\n", library.load(libraryPath) ? "loaded" : "load failed");
+            // load [path]: the built library, or a copy of it elsewhere
+            std::string path;
+            words >> path;
+            std::printf("%s\n",
+                        library.load(path.empty() ? libraryPath : path.c_str()) ? "loaded" : "load failed");
         } else if (command == "unload") {
             library.unload();
             std::printf("unloaded\n");
@@ -268,12 +282,14 @@ int main(int argc, char** argv) {
                                 layout::statusRecord::kTextSize)
                             .c_str());
         } else if (command == "listen") {
-            // listen <flags>: the listener side in this process, a listener record and its segment
+            // listen <flags> [program]: the listener side in this process, a listener record and its segment
             unsigned flags = 0;
-            words >> flags;
+            std::string program;
+            words >> flags >> program;
             listener = std::make_unique<test::ListenerFixture>(
                 CompanionSettings::fromEnvironment(),
-                test::ListenerFixture::Options{.flags = static_cast<uint16_t>(flags)});
+                test::ListenerFixture::Options{.flags = static_cast<uint16_t>(flags),
+                                               .programName = program});
             std::printf("%d\n", listener->index());
         } else if (command == "flood") {
             // flood <slot> <length>: numbered data messages without end, until the process is killed
@@ -313,6 +329,11 @@ int main(int argc, char** argv) {
         } else if (command == "die-at") {
             // die-at <step name>: after start-and-die, the process is killed at the next step of that name
             std::getline(words >> std::ws, stepNameToDie);
+            std::printf("armed\n");
+        } else if (command == "stop-at") {
+            // stop-at <n>: after start-and-die, the process stops itself at the nth step it passes from now
+            // on
+            words >> stepsToStop;
             std::printf("armed\n");
         } else if (command == "become") {
             // become <uid> <gid> <group>: the rest of this process runs as another account, a member of

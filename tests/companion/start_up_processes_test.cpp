@@ -97,6 +97,20 @@ TEST(SonauxStartUpKills, AFirstProcessKilledAtAnyStepOfItsStartLocksNobodyOut) {
     EXPECT_LT(steps.size(), 64u);
 }
 
+// The first folder above `folder` that another account cannot pass through, or an empty path.
+std::filesystem::path closedToOthers(const std::filesystem::path& folder) {
+    for (std::filesystem::path above = folder; !above.empty(); above = above.parent_path()) {
+        struct stat info {};
+        if (::stat(above.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) {
+            return above;
+        }
+        if (above == above.root_path()) {
+            break;
+        }
+    }
+    return {};
+}
+
 TEST(SonauxStartUpKills, AFolderAndGuardHalfMadeStillAdmitTheGroupsOtherMembers) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs a second account, made by a test run as root";
@@ -105,8 +119,20 @@ TEST(SonauxStartUpKills, AFolderAndGuardHalfMadeStillAdmitTheGroupsOtherMembers)
     constexpr uid_t kMember = 47111;
     for (const int step : {1, 2}) {  // the steps of making the folder, then the guard
         test::TestNamespace space(kGroup);
+        const std::filesystem::path root = std::filesystem::path(space.objectFolder()).parent_path();
+        if (const auto closed = closedToOthers(root.parent_path()); !closed.empty()) {
+            GTEST_SKIP() << "the other account cannot reach the temporary folder " << root << ": " << closed
+                         << " is closed to other accounts (set TMPDIR to a folder they can pass through)";
+        }
         // The namespace's own folder is open to every account, as /dev/shm is.
-        ASSERT_EQ(::chmod(std::filesystem::path(space.objectFolder()).parent_path().c_str(), 01777), 0);
+        ASSERT_EQ(::chmod(root.c_str(), 01777), 0);
+        // The library the member loads: the build's may sit where only root can go (a clone inside a
+        // folder made by mktemp -d, as CI runners make them).
+        const auto library = root / "library" / std::filesystem::path(SONAUX_LIBRARY_PATH).filename();
+        std::filesystem::create_directory(library.parent_path());
+        std::filesystem::copy_file(SONAUX_LIBRARY_PATH, library);
+        ASSERT_EQ(::chmod(library.parent_path().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(library.c_str(), 0644), 0);
         std::string killedAt;
         {
             test::ProbeProcess first(space.environment(), true);
@@ -117,7 +143,7 @@ TEST(SonauxStartUpKills, AFolderAndGuardHalfMadeStillAdmitTheGroupsOtherMembers)
         ASSERT_EQ(member.ask("become " + std::to_string(kMember) + " " + std::to_string(kMember) + " " +
                              std::to_string(kGroup)),
                   "became");
-        ASSERT_EQ(member.ask("load"), "loaded");
+        ASSERT_EQ(member.ask("load " + library.string()), "loaded");
         EXPECT_TRUE(member.ask("status").starts_with("5 1 ")) << killedAt;
         EXPECT_EQ(member.quit(), 0);
     }

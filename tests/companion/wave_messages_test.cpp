@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "listener_fixture.h"
+#include "platform/fault_points.h"
 #include "test_namespace.h"
 #include "wave_message.h"
 
@@ -84,6 +88,63 @@ TEST_F(SonauxWaveMessages, LargeDataGoesToABlockMappingOfItsOwn) {
     EXPECT_EQ(area.inUse(kMappingTable), 0);
     const auto names = space.objectNames();
     EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end());
+}
+
+// Another process of the user cuts a large block's file short once its producer has written it.
+std::string folderToCut;
+void cutStagedBlocks(const char* step) {
+    if (std::string_view(step) != "block staging filled") {
+        return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folderToCut)) {
+        if (entry.path().filename().string().find(" new ") != std::string::npos) {
+            std::filesystem::resize_file(entry.path(), 1000);
+        }
+    }
+}
+
+TEST_F(SonauxWaveMessages, ALargeBlockWhoseFileWasCutShortIsDropped) {
+    auto listener = listen({.flags = kWants1});
+    int32_t slot = 0;
+    ASSERT_EQ(open(slot), 5);
+    listener->takeBlocks();
+    folderToCut = space.objectFolder();
+    faultPoints::setHook(&cutStagedBlocks);
+    const int32_t outcome = send(0, slot, 2200000);
+    faultPoints::setHook(nullptr);
+    EXPECT_EQ(outcome, 4);
+    EXPECT_NE(text().find("CreateFileMapping"), std::string::npos) << text();
+    EXPECT_EQ(listener->segment().i32(segment::kDroppedBlocks), 1);
+    EXPECT_TRUE(listener->takeBlocks().empty());
+    EXPECT_EQ(producer.area().inUse(kMappingTable), 0);
+    ASSERT_EQ(send(0, slot, 2200000), 5);  // the next one is whole
+    const auto blocks = listener->takeBlocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_TRUE(blocks[0].data == test::waveData(2200000));
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST_F(SonauxWaveMessages, LargeBlocksReadAndFreedLeaveNoDescriptorOpen) {
+    auto listener = listen({.flags = kWants1});
+    int32_t slot = 0;
+    ASSERT_EQ(open(slot), 5);
+    ASSERT_EQ(send(0, slot, 2200000), 5);
+    listener->takeBlocks();
+    ASSERT_EQ(send(0, slot, 16), 5);  // frees the record the listener released
+    listener->takeBlocks();
+    const std::size_t before = openDescriptors();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(send(0, slot, 2200000), 5) << i;
+        EXPECT_EQ(listener->takeBlocks().size(), 1u) << i;
+    }
+    ASSERT_EQ(send(0, slot, 16), 5);
+    listener->takeBlocks();
+    EXPECT_EQ(producer.area().inUse(kMappingTable), 0);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(SonauxWaveMessages, AFullSegmentDropsAndCountsTheBlock) {

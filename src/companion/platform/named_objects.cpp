@@ -56,14 +56,18 @@ bool heldOrRemoved(ObjectFolder& folder, const std::string& name) {
     return held;
 }
 
-// With the guard held: the same for a counted object.
-void removeIfUnheld(ObjectFolder& folder, const std::string& name) {
+// With the guard held: the same for a counted object; a file removed stays open in `keptOpen` if given.
+void removeIfUnheld(ObjectFolder& folder, const std::string& name, std::vector<int>* keptOpen = nullptr) {
     int fd = -1;
     if (folder.openExisting(name, O_RDWR, fd) != 0) {
         return;
     }
     if (!heldByOthers(fd)) {
         folder.removeIfSame(name, fd);
+        if (keptOpen != nullptr) {
+            keptOpen->push_back(fd);
+            return;
+        }
     }
     ::close(fd);
 }
@@ -100,6 +104,20 @@ int createStaged(ObjectFolder& folder, const std::string& name, const Shape& sha
 
 std::string stagingName(const std::string& name) {
     return name + " new";
+}
+
+int createHeld(ObjectFolder& folder, const std::string& name, int& fd) {
+    folder.remove(name);  // a left-over of this maker's own
+    int error = folder.createExclusive(name, fd);
+    if (error == 0) {
+        error = ofd::lockShared(fd, ofd::kHolderByte);
+        if (error != 0) {
+            folder.remove(name);
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    return error;
 }
 
 int openCounted(ObjectFolder& folder, const std::string& name, const Shape& shape, Open how, int& fd) {
@@ -185,12 +203,24 @@ bool markerHeld(ObjectFolder& folder, const std::string& name) {
     return heldOrRemoved(folder, name);
 }
 
-void removeUnheld(ObjectFolder& folder, const std::string& name) {
+void removeUnheld(ObjectFolder& folder, const std::string& name, std::vector<int>* keptOpen) {
     FolderGuard guard(folder);
-    removeIfUnheld(folder, name);
+    removeIfUnheld(folder, name, keptOpen);
 }
 
-void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string&)>& kindOf) {
+void removeKeepingOpen(ObjectFolder& folder, const std::string& name, std::vector<int>& keptOpen) {
+    FolderGuard guard(folder);
+    int fd = -1;
+    if (folder.openExisting(name, O_RDONLY, fd) == 0) {
+        folder.removeIfSame(name, fd);
+        keptOpen.push_back(fd);
+    } else {
+        folder.remove(name);
+    }
+}
+
+void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string&)>& kindOf,
+                       std::vector<int>* keptOpen) {
     for (const std::string& name : folder.list()) {
         switch (kindOf(name)) {
             case Kind::staging:
@@ -200,7 +230,7 @@ void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std:
                 heldOrRemoved(folder, name);
                 break;
             case Kind::counted:
-                removeIfUnheld(folder, name);
+                removeIfUnheld(folder, name, keptOpen);
                 break;
             case Kind::notOurs:
                 break;

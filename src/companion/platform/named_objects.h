@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sonaux {
 
@@ -58,16 +59,26 @@ bool markerHeld(ObjectFolder& folder, const std::string& name);
 // The staging name of `name`; only one object is made at a time, under the guard.
 std::string stagingName(const std::string& name);
 
-// Removes `name` when nobody holds it open.
-void removeUnheld(ObjectFolder& folder, const std::string& name);
+// With the guard held: makes `name` and holds it from the start, for a maker that fills it after it has let
+// go of the guard. While the maker lives nobody removes it as unheld; once it has died, anyone may.
+int createHeld(ObjectFolder& folder, const std::string& name, int& fd);
 
-// What a file of the folder is to the caller.
+// Removes `name` when nobody holds it open. With `keptOpen`, the file stays open there: whoever removes a
+// name while others wait for it can close it later, when giving back the file's memory holds nobody up
+// (about 3 ms for 16 MB on the memory file system).
+void removeUnheld(ObjectFolder& folder, const std::string& name, std::vector<int>* keptOpen = nullptr);
+// Removes `name`, keeping the file open in `keptOpen` when it can be opened.
+void removeKeepingOpen(ObjectFolder& folder, const std::string& name, std::vector<int>& keptOpen);
+
+// What a file of the folder is to the caller: one nobody else makes (removed as it is found), a marker,
+// or an object that goes once nobody holds it.
 enum class Kind { notOurs, staging, marker, counted };
 // With the guard held: removes each file `kindOf` owns that nobody holds: markers of processes that died,
 // objects of processes that have all gone, and what a process that died while making an object left under
 // its staging name. Only for when no process can need what nobody holds: by whoever makes the area
-// afresh, or by its last holder.
-void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string& name)>& kindOf);
+// afresh, or by its last holder. With `keptOpen`, counted objects removed stay open there.
+void removeEveryUnheld(ObjectFolder& folder, const std::function<Kind(const std::string& name)>& kindOf,
+                       std::vector<int>* keptOpen = nullptr);
 
 }  // namespace named
 }  // namespace sonaux

@@ -1,6 +1,7 @@
 #include "probe_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -96,22 +97,48 @@ void ProbeProcess::send(const std::string& command) {
 }
 
 std::string ProbeProcess::readLine() {
-    for (;;) {
-        if (const auto end = pending_.find('\n'); end != std::string::npos) {
-            std::string line = pending_.substr(0, end);
-            pending_.erase(0, end + 1);
-            return line;
-        }
-        char buffer[4096];
-        const ssize_t got = ::read(fromChild_, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
+    while (pending_.find('\n') == std::string::npos) {
+        if (!readSome()) {
             return "<eof>";
         }
-        pending_.append(buffer, static_cast<std::size_t>(got));
     }
+    const auto end = pending_.find('\n');
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    return line;
+}
+
+std::string ProbeProcess::readLineWithin(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (pending_.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd reply{fromChild_, POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&reply, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            return "<timeout>";
+        }
+        if (!readSome()) {
+            return "<eof>";
+        }
+    }
+    return readLine();
+}
+
+bool ProbeProcess::readSome() {
+    char buffer[4096];
+    ssize_t got = 0;
+    do {
+        got = ::read(fromChild_, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        return false;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(got));
+    return true;
 }
 
 void ProbeProcess::kill() {

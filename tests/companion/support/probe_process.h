@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@ class ProbeProcess {
     pid_t pid() const { return pid_; }
     void send(const std::string& command);
     std::string readLine();
+    // The next reply line, or "<timeout>" when none has come within `limit` (the probe may be stopped).
+    std::string readLineWithin(std::chrono::milliseconds limit);
     std::string ask(const std::string& command) {
         send(command);
         return readLine();
@@ -34,6 +37,8 @@ class ProbeProcess {
 
   private:
     void reap();
+    // Appends what the probe wrote to the pending text; false once it has closed its end.
+    bool readSome();
 
     pid_t pid_ = -1;
     int toChild_ = -1;
