@@ -283,6 +283,10 @@ TEST(SonauxBlockMappings, AProducerStoppedAnywhereInALargeSendHoldsNobodyUp) {
         stoppable.send("data " + slot + " " + std::to_string(kLarge));
         const std::string line = stoppable.readLineWithin(kGenerous);
         finished = !line.starts_with("stopped at ");
+        // The probe says where it stops just before it stops: a SIGCONT sent in between would be lost.
+        if (!finished) {
+            ASSERT_TRUE(stoppable.stoppedWithin(kGenerous)) << line;
+        }
         bool otherSent = false;
         if (finished) {
             EXPECT_TRUE(line.starts_with("5 ")) << point << ": " << line;  // the send passed fewer points

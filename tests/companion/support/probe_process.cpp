@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -139,6 +142,24 @@ bool ProbeProcess::readSome() {
     }
     pending_.append(buffer, static_cast<std::size_t>(got));
     return true;
+}
+
+bool ProbeProcess::stoppedWithin(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::string statPath = "/proc/" + std::to_string(pid_) + "/stat";
+    for (;;) {
+        // The state follows the command name, which ends at the last ')'.
+        std::ifstream stat(statPath);
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto end = line.rfind(')');
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T') {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void ProbeProcess::kill() {

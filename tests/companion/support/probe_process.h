@@ -30,6 +30,9 @@ class ProbeProcess {
         send(command);
         return readLine();
     }
+    // Whether the probe is stopped (by a signal) within `limit`: a probe that says it stops itself has
+    // written its line before it stops, so what relies on the stop waits for it first.
+    bool stoppedWithin(std::chrono::milliseconds limit) const;
     // Ends the probe with SIGKILL and reaps it.
     void kill();
     // Asks the probe to end normally (the library unloads) and reaps it; returns its exit status.
