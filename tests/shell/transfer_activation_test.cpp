@@ -559,6 +559,22 @@ TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsRefresh
     EXPECT_EQ(test::clippedTexts(setup), QStringList());
 }
 
+// The version check's request counts as on its way until the web server has it: time must not jump past
+// the check's deadline before the request could even arrive (a slower build takes longer to send it).
+class RequestOnItsWay final : public test::CountedTraffic {
+  public:
+    RequestOnItsWay(test::VirtualClock& clock, const bool& received) : clock_(clock), received_(received) {
+        clock_.setCountedTraffic(this);
+    }
+    ~RequestOnItsWay() override { clock_.setCountedTraffic(nullptr); }
+    bool onItsWay() const override { return !received_; }
+    void giveUpWaiting() override {}
+
+  private:
+    test::VirtualClock& clock_;
+    const bool& received_;
+};
+
 // The version check that begins its Refresh talks to the web, not to the installation: while the web
 // server keeps it waiting, the main window activated meanwhile sends its channel and room lines at once,
 // and the clock's queries follow the check.
@@ -577,9 +593,12 @@ TEST_F(TransferActivationTest, TheMainWindowActivatedDuringTheClockSetupsVersion
     };
     activate(QStringLiteral("KIVO"));
     cable.sim.clearReceived();
-    // Its activation refreshes it.
-    activate(QStringLiteral("TZ4Setup"));
-    waitFor([] { return false; }, 30000);
+    {
+        const RequestOnItsWay request(env.clock, asked);
+        // Its activation refreshes it.
+        activate(QStringLiteral("TZ4Setup"));
+        waitFor([] { return false; }, 30000);
+    }
     web.onRequest = nullptr;
     ASSERT_TRUE(asked);
     EXPECT_EQ(cable.sim.receivedLines(),
