@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <memory>
 
@@ -18,7 +17,6 @@ namespace {
 
 // How long the copy waits for a connection that is committing to the project.
 constexpr int kBusyTimeoutMs = 5000;
-constexpr int kPartialNameAttempts = 16;
 
 ProjectCopyResult failed(const QString& text) {
     return {false, text};
@@ -42,32 +40,12 @@ SqliteConnection openSqlite(const QString& path, int flags, QString* error) {
     return owned;
 }
 
-// ".<target>.<eight hex digits>.partial": hidden beside the target, and never a name a user gives.
-QString partialName(const QFileInfo& target, quint32 tag) {
-    return QStringLiteral(".%1.%2.partial").arg(target.fileName()).arg(tag, 8, 16, QLatin1Char('0'));
-}
-
-// A partial copy of the target, or the journal the engine keeps beside one while writing it.
+// A partial copy of the target (a staging file, common/staged_file.h), or the journal the engine keeps
+// beside one while writing it.
 bool isPartialCopyOf(const QFileInfo& target, const QString& name) {
     static const QRegularExpression tagged(QStringLiteral("^\\.(.*)\\.[0-9a-f]{8}\\.partial(-journal)?$"));
     const QRegularExpressionMatch match = tagged.match(name);
     return match.hasMatch() && match.captured(1) == target.fileName();
-}
-
-// An empty file of a new name in the target's folder; its name is returned.
-QString createPartialFile(const QFileInfo& target, QString* error) {
-    for (int attempt = 0; attempt < kPartialNameAttempts; ++attempt) {
-        const QString name = partialName(target, QRandomGenerator::global()->generate());
-        QFile file(target.absoluteDir().filePath(name));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kProjectFilePermissions))
-            return file.fileName();
-        if (file.exists())
-            continue;
-        *error = file.errorString();
-        return {};
-    }
-    *error = QStringLiteral("File already exists");
-    return {};
 }
 
 // The system's description when the engine met a refused read or write ("File too large" for its
@@ -137,7 +115,7 @@ ProjectCopyResult copyProjectDatabase(const QString& source, const QString& targ
         return failed(damage);
     removeLeftoverPartialCopies(target);
     QString error;
-    const QString partial = createPartialFile(to, &error);
+    const QString partial = createStagingFile(to.absoluteFilePath(), kProjectFilePermissions, &error);
     if (partial.isEmpty())
         return failed(error);
     error = backup(source, partial);
