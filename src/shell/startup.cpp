@@ -130,7 +130,7 @@ bool StartUp::openProjectDatabase(const QString& projectPath) {
         reportUnusableDatabase(gDatabasePath, file.reason());
         return false;
     }
-    const SchemaCheckResult schema = ensureDatabaseSchema(gDatabasePath);
+    const SchemaCheckResult schema = ensureDatabaseSchema(gDatabasePath, DamageCheck::DoneByCaller);
     if (schema.readOnly) {
         reportReadOnlyProjectToBeUpgraded(gDatabasePath);
         reportCannotContinue();

@@ -1,6 +1,7 @@
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/window_registry.h"
+#include "database/database_integrity.h"
 #include "database/factory_database.h"
 #include "database/load_data_window.h"
 #include "database/room_map.h"
@@ -158,6 +159,27 @@ TEST_F(ProjectFilesTest, AnOlderProjectIsUpgradedBeforeTheOneReloadAndTakesTheCo
     EXPECT_FALSE(gUidInUse[100]);
     EXPECT_EQ(gRoomNames[4], "Lounge");
     EXPECT_FALSE(gRoomPresent[9]);
+}
+
+// Opening a project that holds an index reads it for damage once: the schema check that follows the
+// file's test does not read it all again.
+TEST_F(ProjectFilesTest, OpeningAProjectChecksItForDamageOnce) {
+    const QString project = file(QStringLiteral("indexed.kvd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), project));
+    QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    runSqliteScript(project, QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName) VALUES (5, 'Hall');"
+                                            "CREATE INDEX rooms_by_name ON Rooms (RoomName);"));
+    QStringList checked;
+    const DamageCheckWatch watch{[&](const QString& path) { checked.append(path); }, {}};
+    setDamageCheckWatch(&watch);
+    dialogs.choose(project);
+
+    runLoadData();
+    setDamageCheckWatch(nullptr);
+
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(gDatabasePath, project);
+    EXPECT_EQ(checked, QStringList{project});
 }
 
 TEST_F(ProjectFilesTest, OpeningTheOpenProjectChecksAndReloadsIt) {

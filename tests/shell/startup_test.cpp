@@ -4,6 +4,7 @@
 #include "common/wait.h"
 #include "common/widget_message_boxes.h"
 #include "common/window_registry.h"
+#include "database/database_integrity.h"
 #include "database/database_test_support.h"
 #include "database/factory_database.h"
 #include "link/bridge_settings.h"
@@ -150,6 +151,19 @@ TEST_F(StartupTest, FirstStartMakesTheDefaultProjectFromTheFactoryCopy) {
     ASSERT_TRUE(QFile::rename(defaultDatabase(), programFile(QStringLiteral("Data/Backup/lights.mdb"))));
     EXPECT_TRUE(start().runEventLoop);
     EXPECT_TRUE(QFile::exists(defaultDatabase()));
+}
+
+// The start reads the project for damage once, before anything is written to it.
+TEST_F(StartupTest, TheStartChecksTheProjectForDamageOnce) {
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("CREATE INDEX rooms_by_name ON Rooms (RoomName);"));
+    QStringList checked;
+    const DamageCheckWatch watch{[&](const QString& path) { checked.append(path); }, {}};
+    setDamageCheckWatch(&watch);
+    const bool started = start().runEventLoop;
+    setDamageCheckWatch(nullptr);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(checked, QStringList{defaultDatabase()});
 }
 
 TEST_F(StartupTest, PartialCopiesAKilledSaveOrNewLeftAreRemovedAtTheNextStart) {
