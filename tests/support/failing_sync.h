@@ -56,6 +56,9 @@ inline std::string describe(const LateRefusal& refusal) {
            " refused: " + std::strerror(refusal.error);
 }
 
+// The name part that picks the folder itself and none of its files.
+inline const QString kTheFolderItself = QStringLiteral("/");
+
 // While it lives, the refusal holds in this process for the files directly in `folder` (only those whose
 // name holds `namePart`, when one is given) and for the folder itself (when none is).
 class FailingSync {

@@ -76,8 +76,9 @@ bool isIn(int descriptor, const char* folder, const char* namePart) {
     if (std::strncmp(path, folder, folderLength) != 0)
         return false;
     const char* rest = path + folderLength;
+    // No file's name holds "/": as the name part it picks the folder itself alone.
     if (*rest == '\0')
-        return namePart[0] == '\0';
+        return namePart[0] == '\0' || std::strcmp(namePart, "/") == 0;
     return *rest == '/' && !std::strchr(rest + 1, '/') && std::strstr(rest + 1, namePart);
 }
 
