@@ -1,11 +1,14 @@
 // The schema check runs at every start and every project open: on a current file it must take a few
-// milliseconds. On a file holding only the factory tables it builds the whole schema. The room lookup
-// tables are built at start-up and by many windows: a few milliseconds for a full project, and
-// linear in the rows of the room table.
+// milliseconds. Opening a project whose index passes 100 MB checks it for damage once, in about the time
+// the engine takes to read every page (the full check of such a file is shown beside it). On a file holding
+// only the factory tables it builds the whole schema. The room lookup tables are built at start-up and by
+// many windows: a few milliseconds for a full project, and linear in the rows of the room table.
 #include "bench_main.h"
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "database/database_integrity.h"
 #include "database/factory_database.h"
+#include "database/project_open.h"
 #include "database/room_map.h"
 #include "database/schema_check.h"
 
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -64,6 +68,76 @@ void checkFactoryOnlyFile(benchmark::State& state) {
     }
 }
 BENCHMARK(checkFactoryOnlyFile)->Unit(benchmark::kMillisecond);
+
+// A current project whose room table holds 1.6 million rooms of long names with an index on the names:
+// the index alone takes more than 100 MB. Made once per run.
+QString largeIndexedProject() {
+    static const QString file = [] {
+        const QString path = workPath(QStringLiteral("large-indexed.kvd"));
+        if (!buildFactoryDatabase(path))
+            return QString();
+        DatabaseConnection connection(path);
+        QSqlQuery query(connection.database());
+        const bool made =
+            query.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1600000) "
+                "INSERT INTO Rooms (RoomNumber, RoomName) SELECT i % 1024, "
+                "printf('%08d room of a large hotel, with a name long enough to fill its index', i) "
+                "FROM n")) &&
+            query.exec(QStringLiteral("CREATE INDEX rooms_by_name ON Rooms (RoomName)"));
+        return made ? path : QString();
+    }();
+    return file;
+}
+
+qint64 indexBytes(const QString& file) {
+    DatabaseConnection connection(file);
+    QSqlQuery query(connection.database());
+    return query.exec(QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name = 'rooms_by_name'")) &&
+                   query.next()
+               ? query.value(0).toLongLong()
+               : -1;
+}
+
+// The start's and File > Open's way: the file's test (with the damage check) and the schema check.
+void openLargeIndexedProject(benchmark::State& state) {
+    const QString file = largeIndexedProject();
+    if (file.isEmpty()) {
+        state.SkipWithError("large project not written");
+        return;
+    }
+    int checks = 0;
+    const DamageCheckWatch watch{[&](const QString&) { ++checks; }, {}};
+    setDamageCheckWatch(&watch);
+    for (auto _ : state) {
+        const bool usable = checkProjectFile(file).usable() &&
+                            ensureDatabaseSchema(file, DamageCheck::DoneByCaller).completed;
+        if (!usable)
+            state.SkipWithError("large project refused");
+        benchmark::DoNotOptimize(usable);
+    }
+    setDamageCheckWatch(nullptr);
+    state.counters["checks/opening"] = double(checks) / double(state.iterations());
+    state.counters["index MB"] = double(indexBytes(file)) / (1 << 20);
+    state.counters["file MB"] = double(QFileInfo(file).size()) / (1 << 20);
+}
+BENCHMARK(openLargeIndexedProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What one opening cost before: the full check of the whole file (it ran twice).
+void fullCheckOfLargeIndexedProject(benchmark::State& state) {
+    const QString file = largeIndexedProject();
+    if (file.isEmpty()) {
+        state.SkipWithError("large project not written");
+        return;
+    }
+    DatabaseConnection connection(file);
+    for (auto _ : state) {
+        QSqlQuery query(connection.database());
+        const bool ok = query.exec(QStringLiteral("PRAGMA integrity_check(1)")) && query.next();
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(fullCheckOfLargeIndexedProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kDescribedChannels = 15;  // every channel description the room table has
 

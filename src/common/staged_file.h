@@ -6,8 +6,13 @@
 // close (EIO, ENOSPC): such a refusal is told as a refused write is, with the system's reason, the old
 // file stays, and no staging file is left. (QSaveFile's commit ignores the sync's result.)
 //
-// Once the rename is done, a refused sync of the folder is still told; the file under the final name is
-// then the new one, whole.
+// Once the rename is done, a refused sync of the folder is still told, as what it is: the file under the
+// final name is then the new one, whole, but the new name may not outlast a power loss.
+//
+// A staging name is ".<final name>.<process id>-<tag>.partial", the final name shortened and hashed when
+// the whole would pass the file system's name limit. A program killed while writing leaves its staging
+// file; the next write to the same name, and the start of the program in the folders it writes, remove
+// those whose writer no longer runs.
 #include <QFile>
 #include <QString>
 #include <optional>
@@ -25,7 +30,22 @@ QString createStagingFile(const QString& finalPath, QFileDevice::Permissions per
 // Gives the file a writer of its own (the database engine, the print engine, the settings' writer) made
 // at `staging`, beside `finalPath`, the name `finalPath`: synced, closed and renamed as above. The
 // staging file is removed when that fails.
-bool placeStagedFile(const QString& staging, const QString& finalPath, QString* error);
+// `inPlace` (when given) tells whether the file took its final name: a false result is then the folder's
+// refused sync only.
+bool placeStagedFile(const QString& staging, const QString& finalPath, QString* error,
+                     bool* inPlace = nullptr);
+
+// The words for a file that took its name but whose folder the system refused to sync (`reason`).
+QString unassuredFileText(const QString& path, const QString& reason);
+
+// How the final name of `finalPath` stands in its staging names.
+QString stagingNameStem(const QString& finalPath);
+// Removes the staging files beside `finalPath` that writers of that name left when they were ended: only
+// names of the staging pattern, whose process no longer runs and which were last written before this
+// program started.
+void removeAbandonedStagingFiles(const QString& finalPath);
+// The same for every final name in `folder`.
+void removeAbandonedStagingFilesIn(const QString& folder);
 
 class StagedFile {
   public:
@@ -46,8 +66,11 @@ class StagedFile {
     // Writes every byte, going on after a short write; false once the disk refuses.
     bool write(QByteArrayView bytes);
     // Syncs, closes and renames the staging file into place. False with errorString() when any step
-    // is refused or a write was; the old file is then kept (see above for the folder's sync).
+    // is refused or a write was; the old file is then kept, unless isInPlace() (the folder's sync).
     bool commit();
+    // Whether the last commit gave the new file its final name (true also when only the folder's sync
+    // was then refused).
+    bool isInPlace() const { return inPlace_; }
     // Removes the staging file; the old file is kept.
     void cancel();
 
@@ -65,6 +88,7 @@ class StagedFile {
     int descriptor_ = -1;
     QFile file_;
     QString error_;
+    bool inPlace_ = false;
 };
 
 }  // namespace kestal

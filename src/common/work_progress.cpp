@@ -35,6 +35,11 @@ void WorkProgress::setDone(int done) {
     processEvents();
 }
 
+void WorkProgress::stillWorking() {
+    if (dialog_)
+        processEvents();
+}
+
 bool WorkProgress::wasCancelled() const {
     return dialog_ && dialog_->wasCanceled();
 }

@@ -21,6 +21,8 @@ class WorkProgress {
 
     // `done` steps of the work are done.
     void setDone(int done);
+    // Repaints a dialog of no steps (a busy bar) while work of unknown length goes on.
+    void stillWorking();
     bool isShown() const { return dialog_ != nullptr; }
     // True once the user pressed Cancel (or closed the dialog); the work should stop at once.
     bool wasCancelled() const;

@@ -1,14 +1,39 @@
 #include "database_integrity.h"
 
+#include "common/clock.h"
 #include "common/project_database.h"
+#include "common/work_progress.h"
+#include "project_tables.h"
+#include "sql_session.h"
 
 #include <sqlite3.h>
+#include <QApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
+#include <memory>
 
 namespace kestal {
 
 namespace {
+
+// How many of the engine's steps pass between two looks at the clock while a check runs.
+constexpr int kStepsBetweenLooks = 20000;
+// How often a shown progress window is repainted.
+constexpr qint64 kRepaintEveryMs = 100;
+
+const DamageCheckWatch* gWatch = nullptr;
+qint64 gFullCheckBytes = 0;
+
+qint64 fullCheckBytes() {
+    return gFullCheckBytes > 0 ? gFullCheckBytes : kFullCheckBytes;
+}
+
+qint64 pragmaNumber(QSqlDatabase& database, const QString& pragma) {
+    QSqlQuery query(database);
+    return query.exec(pragma) && query.next() ? query.value(0).toLongLong() : -1;
+}
 
 // Whether the file holds an index, also one the engine made for a key; true when that cannot be read.
 bool holdsIndex(QSqlDatabase& database) {
@@ -17,18 +42,107 @@ bool holdsIndex(QSqlDatabase& database) {
            query.next();
 }
 
-}  // namespace
+// The size of the file as the engine has it; -1 when that cannot be read (then it counts as large).
+qint64 databaseBytes(QSqlDatabase& database) {
+    const qint64 pages = pragmaNumber(database, QStringLiteral("PRAGMA page_count"));
+    const qint64 pageSize = pragmaNumber(database, QStringLiteral("PRAGMA page_size"));
+    return pages < 0 || pageSize < 0 ? -1 : pages * pageSize;
+}
 
-QString databaseDamage(QSqlDatabase& database) {
-    // The quick check reads every page but compares no index with its table: an index that no longer
-    // matches gives queries that use it other rows or values. Only the full check compares them, and only
-    // a file with an index needs it (the factory project has none).
-    const QString check = holdsIndex(database) ? QStringLiteral("PRAGMA integrity_check(1)")
-                                               : QStringLiteral("PRAGMA quick_check(1)");
+// Whether the program's `table` holds an index and few enough rows for its indexes to be compared with
+// it at little cost.
+bool isSmallIndexedTable(QSqlDatabase& database, const QString& table) {
+    QSqlQuery index(database);
+    index.prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE LIMIT 1"));
+    index.addBindValue(table);
+    if (!index.exec() || !index.next())
+        return false;
+    QSqlQuery rows(database);
+    rows.prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)")
+                     .arg(schema::SqlSession::quoted(table)));
+    rows.addBindValue(kComparedRowsLimit + 1);
+    return rows.exec() && rows.next() && rows.value(0).toLongLong() <= kComparedRowsLimit;
+}
+
+// The statements of one check, each giving "ok" or the first problem it found.
+QStringList checkStatements(QSqlDatabase& database) {
+    const QString quick = QStringLiteral("PRAGMA quick_check(1)");
+    if (!holdsIndex(database))
+        return {quick};
+    const qint64 bytes = databaseBytes(database);
+    if (bytes >= 0 && bytes <= fullCheckBytes())
+        return {QStringLiteral("PRAGMA integrity_check(1)")};
+    // A table of the user's own is never read by the program: only the program's tables count.
+    QStringList statements{quick};
+    for (const schema::TableSchema& table : schema::projectTables()) {
+        if (isSmallIndexedTable(database, table.name))
+            statements.append(
+                QStringLiteral("PRAGMA integrity_check(%1)").arg(schema::SqlSession::quoted(table.name)));
+    }
+    return statements;
+}
+
+sqlite3* engineHandle(QSqlDatabase& database) {
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// While it lives, a check on `database` that runs past kDamageCheckProgressAfterMs shows a progress
+// window (only in the program's windows, never in a tool without them).
+class CheckProgress {
+  public:
+    CheckProgress(QSqlDatabase& database) : engine_(engineHandle(database)), file_(database.databaseName()) {
+        if (!engine_ || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            engine_ = nullptr;
+        else
+            sqlite3_progress_handler(engine_, kStepsBetweenLooks, &CheckProgress::look, this);
+    }
+    ~CheckProgress() {
+        if (engine_)
+            sqlite3_progress_handler(engine_, 0, nullptr, nullptr);
+    }
+    CheckProgress(const CheckProgress&) = delete;
+    CheckProgress& operator=(const CheckProgress&) = delete;
+
+  private:
+    static int look(void* context) {
+        static_cast<CheckProgress*>(context)->onStep();
+        return 0;  // the check goes on
+    }
+
+    void onStep() {
+        const qint64 now = clock().nowMs();
+        if (!progress_) {
+            if (now - started_ < kDamageCheckProgressAfterMs)
+                return;
+            progress_ = std::make_unique<WorkProgress>(
+                QStringLiteral("Checking the project file '%1' for damage...").arg(file_), 0, 0);
+            repainted_ = now;
+            return;
+        }
+        if (now - repainted_ >= kRepaintEveryMs) {
+            repainted_ = now;
+            progress_->stillWorking();
+        }
+    }
+
+    sqlite3* engine_;
+    QString file_;
+    qint64 started_ = clock().nowMs();
+    qint64 repainted_ = 0;
+    std::unique_ptr<WorkProgress> progress_;
+};
+
+// The engine's problem from one statement; empty when it says "ok".
+QString problemOf(QSqlDatabase& database, const QString& statement) {
+    if (gWatch && gWatch->statementRun)
+        gWatch->statementRun(statement);
     QSqlQuery query(database);
-    // The first problem is reason enough; the check need not look for more.
     const QString corrupt = QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT));
-    if (!query.exec(check) || !query.next()) {
+    if (!query.exec(statement) || !query.next()) {
         const QString error = engineErrorText(query.lastError(), database.databaseName());
         return error.isEmpty() ? corrupt : error;
     }
@@ -39,6 +153,28 @@ QString databaseDamage(QSqlDatabase& database) {
     // of its own: there is only one here.
     problem = problem.section(QLatin1Char('\n'), -1).trimmed();
     return corrupt + QStringLiteral(": ") + problem;
+}
+
+}  // namespace
+
+QString databaseDamage(QSqlDatabase& database) {
+    if (gWatch && gWatch->checkStarted)
+        gWatch->checkStarted(database.databaseName());
+    const CheckProgress progress(database);
+    // The first problem is reason enough; the check need not look for more.
+    for (const QString& statement : checkStatements(database)) {
+        if (QString problem = problemOf(database, statement); !problem.isEmpty())
+            return problem;
+    }
+    return {};
+}
+
+void setDamageCheckWatch(const DamageCheckWatch* watch) {
+    gWatch = watch;
+}
+
+void setFullCheckBytesForTests(qint64 bytes) {
+    gFullCheckBytes = bytes;
 }
 
 }  // namespace kestal

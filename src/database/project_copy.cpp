@@ -97,6 +97,7 @@ void removeLeftoverPartialCopies(const QString& target) {
         if (isPartialCopyOf(to, name))
             QFile::remove(folder.filePath(name));
     }
+    removeAbandonedStagingFiles(target);
 }
 
 ProjectCopyResult copyProjectDatabase(const QString& source, const QString& target) {
@@ -122,8 +123,13 @@ ProjectCopyResult copyProjectDatabase(const QString& source, const QString& targ
     if (error.isEmpty() && to.exists())
         QFile::setPermissions(partial, to.permissions());
     // The engine synced the copy's pages; the rename still has to reach the disk.
-    if (error.isEmpty() && !placeStagedFile(partial, to.absoluteFilePath(), &error) && error.isEmpty())
-        error = QStringLiteral("Path/File access error");
+    bool inPlace = false;
+    if (error.isEmpty() && !placeStagedFile(partial, to.absoluteFilePath(), &error, &inPlace)) {
+        if (inPlace)
+            return {true, {}, unassuredFileText(to.absoluteFilePath(), error)};
+        if (error.isEmpty())
+            error = QStringLiteral("Path/File access error");
+    }
     if (!error.isEmpty()) {
         QFile::remove(partial);
         return failed(error);

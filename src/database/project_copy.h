@@ -16,6 +16,8 @@ struct ProjectCopyResult {
     bool ok = true;
     // The system's description of the failure.
     QString errorText;
+    // Set when the copy is in place but the system refused to sync its folder: the words that say so.
+    QString cautionText;
 };
 
 // Copies the database at `source` to `target`, replacing a file there. A target that is the source

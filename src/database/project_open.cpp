@@ -122,7 +122,7 @@ bool prepareProjectToOpen(const QString& path) {
         reportDataFileError(path, file.reason());
         return false;
     }
-    const SchemaCheckResult check = ensureDatabaseSchema(path);
+    const SchemaCheckResult check = ensureDatabaseSchema(path, DamageCheck::DoneByCaller);
     if (!check.completed) {
         if (check.readOnly)
             reportReadOnlyProjectToBeUpgraded(path);

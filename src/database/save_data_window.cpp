@@ -86,6 +86,10 @@ void SaveDataWindow::command1Click(int index) {
         reportCopyProblem(copy.errorText, target);
     else if (index == kSaveAndEdit)
         gDatabasePath = target;
+    // The copy is whole under its name; only its lasting through a power loss is in doubt.
+    if (copy.ok && !copy.cautionText.isEmpty())
+        showMessage(copy.cautionText, MessageButtons::Ok, MessageIcon::Exclamation,
+                    QStringLiteral("File Trouble"));
     QPointer<SaveDataWindow> self(this);
     callHook(linkHooks().reloadMainWindow);
     gConfirmExit = true;

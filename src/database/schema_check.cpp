@@ -26,17 +26,19 @@ SchemaCheckResult ensureDatabaseSchema() {
     return ensureDatabaseSchema(gDatabasePath);
 }
 
-SchemaCheckResult ensureDatabaseSchema(const QString& path) {
+SchemaCheckResult ensureDatabaseSchema(const QString& path, DamageCheck damage) {
     DatabaseConnection connection(path);
     if (!connection.isOpen())
         return failed(connection.errorText());
-    return ensureDatabaseSchema(connection.database());
+    return ensureDatabaseSchema(connection.database(), damage);
 }
 
-SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database) {
+SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database, DamageCheck damage) {
     // Nothing is written into a damaged file: every write would damage it further.
-    if (const QString damage = databaseDamage(database); !damage.isEmpty())
-        return failed(damage);
+    if (damage == DamageCheck::Run) {
+        if (const QString found = databaseDamage(database); !found.isEmpty())
+            return failed(found);
+    }
     schema::SqlSession sql(database);
     schema::StoredSchema stored;
     if (!stored.load(sql))

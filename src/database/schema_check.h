@@ -20,12 +20,18 @@ struct SchemaCheckResult {
     bool readOnly = false;
 };
 
+// Whether the check first looks for damage, or the caller has just done so on this opening
+// (checkProjectFile): on a large file the look takes seconds, and one opening needs it once.
+enum class DamageCheck { Run, DoneByCaller };
+
 // Checks the database at gDatabasePath.
 [[nodiscard]] SchemaCheckResult ensureDatabaseSchema();
 // Checks the database at `path`. It never creates a missing file. The whole check is one transaction:
 // it is either written completely or, when it ends early, not at all.
-[[nodiscard]] SchemaCheckResult ensureDatabaseSchema(const QString& path);
+[[nodiscard]] SchemaCheckResult ensureDatabaseSchema(const QString& path,
+                                                     DamageCheck damage = DamageCheck::Run);
 // Checks an open database in the same way.
-[[nodiscard]] SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database);
+[[nodiscard]] SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database,
+                                                     DamageCheck damage = DamageCheck::Run);
 
 }  // namespace kestal

@@ -56,10 +56,14 @@ QString finalPdfPath(const QString& pdfFile) {
     return chosen.isSymLink() ? chosen.symLinkTarget() : chosen.absoluteFilePath();
 }
 
-// Where a PDF is written before it is whole: hidden beside its file.
+// Where a PDF is written before it is whole: a staging file hidden beside its file (one whose writer was
+// killed goes with the next print to that name); empty when it cannot be made.
 QString stagingPath(const QString& pdfFile) {
-    const QFileInfo target(pdfFile);
-    return target.absoluteDir().filePath(QStringLiteral(".%1.partial").arg(target.fileName()));
+    QString error;
+    return createStagingFile(pdfFile,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther,
+                             &error);
 }
 
 bool endsWhole(const QString& path) {
@@ -78,6 +82,9 @@ bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, cons
     // neither left nor taken for a print.
     const QString pdfFile = target.pdfFile.isEmpty() ? QString() : finalPdfPath(target.pdfFile);
     const QString staging = pdfFile.isEmpty() ? QString() : stagingPath(pdfFile);
+    // Never the printer in place of a file that cannot be written.
+    if (!pdfFile.isEmpty() && staging.isEmpty())
+        return false;
     if (!staging.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(staging);

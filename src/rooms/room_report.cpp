@@ -246,10 +246,20 @@ bool writeRoomReport(const QString& databasePath, const QString& fileName, const
             *error = file.errorString();
         return false;
     }
-    if (writeRoomReport(databasePath, roomReportFormat(fileName), file.device(), started, shortDate, error,
-                        progress) &&
-        file.commit())
+    if (!writeRoomReport(databasePath, roomReportFormat(fileName), file.device(), started, shortDate, error,
+                         progress)) {
+        if (error && error->isEmpty())
+            *error = file.errorString();
+        file.cancel();
+        return false;
+    }
+    if (file.commit())
         return true;
+    if (file.isInPlace()) {
+        if (error)
+            *error = unassuredFileText(fileName, file.errorString());
+        return true;
+    }
     if (error && error->isEmpty())
         *error = file.errorString();
     file.cancel();

@@ -81,7 +81,8 @@ bool writeRoomReport(const QString& databasePath, RoomReportFormat format, QIODe
                      const RoomReportProgress& progress = {});
 
 // Replaces the file with a complete report of the project, in the form its name asks for. An old file
-// stays as it was when anything fails (false with `error`).
+// stays as it was when anything fails (false with `error`). True with `error` set: the report is
+// written, but the system refused to sync its folder (the words say so).
 bool writeRoomReport(const QString& databasePath, const QString& fileName, const QDateTime& started,
                      const QString& shortDate, QString* error = nullptr,
                      const RoomReportProgress& progress = {});

@@ -91,8 +91,11 @@ void roomReportClick() {
                     MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("File Trouble"));
         return;
     }
-    showMessage(QStringLiteral("Report created at:\r") + answer.path, MessageButtons::Ok,
-                MessageIcon::Information, QStringLiteral("Report Complete"));
+    // Written, but the system did not confirm it will outlast a power loss: said beside the usual words.
+    showMessage(QStringLiteral("Report created at:\r") + answer.path +
+                    (error.isEmpty() ? QString() : QStringLiteral("\r\r") + error),
+                MessageButtons::Ok, error.isEmpty() ? MessageIcon::Information : MessageIcon::Exclamation,
+                QStringLiteral("Report Complete"));
 }
 
 }  // namespace kestal

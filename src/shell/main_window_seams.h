@@ -16,7 +16,7 @@ struct MainWindowSeams {
     // runs its procedure (Check For Updates).
     QHash<QString, std::function<void()>> menuWindows;
     // Writes the room report to the path (rich text for a name ending in ".rtf" in any case, else
-    // CSV); false when it failed.
+    // CSV); false when it failed. True with `error` set: written, with a caution to show beside it.
     std::function<bool(const QString& path, QString* error)> roomReport;
     // The volt-free and PIR window "VoltFree" (created hidden when needed), and the rebuild of its
     // module list once a menu item has set its mode; `boxesReadied` when the item put fresh values in

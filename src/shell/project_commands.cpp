@@ -44,6 +44,9 @@ void restoreDefaultDatabase() {
     const ProjectCopyResult copy = copyProjectDatabase(factoryDatabasePath(), workingDatabasePath());
     if (copy.ok) {
         gDatabasePath = workingDatabasePath();
+        if (!copy.cautionText.isEmpty())
+            showMessage(copy.cautionText, MessageButtons::Ok, MessageIcon::Exclamation,
+                        QStringLiteral("File Trouble"));
     } else {
         // Both files named: the factory copy may be the one that is missing.
         showMessage(QStringLiteral("Problem copying databases:\r%1\rFactory copy: '%2'\rData file: '%3'")

@@ -5,6 +5,7 @@
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "common/staged_file.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "database/database_file_check.h"
@@ -104,6 +105,24 @@ bool StartUp::takeInstanceLock() {
     return instanceLock_->tryLock();
 }
 
+void StartUp::removeAbandonedStagingFilesAtStart() {
+    // What a killed write of a report, an export, a copy, a picture, a download or the settings left:
+    // beside the project (where the file dialogs start) and in the program's own folders. Only staging
+    // files whose writer no longer runs go.
+    const QStringList folders{QFileInfo(gDatabasePath).absolutePath(), programFolder(),
+                              QFileInfo(programPath(kDefaultDatabase)).absolutePath(),
+                              programPath(QStringLiteral("firmware")),
+                              programPath(QStringLiteral("graphics"))};
+    QStringList swept;
+    for (const QString& folder : folders) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (canonical.isEmpty() || swept.contains(canonical))
+            continue;
+        swept.append(canonical);
+        removeAbandonedStagingFilesIn(canonical);
+    }
+}
+
 bool StartUp::openProjectDatabase(const QString& projectPath) {
     gHelpFilePath = programPath(kHelpFile);
     if (projectPath.isEmpty()) {
@@ -122,6 +141,7 @@ bool StartUp::openProjectDatabase(const QString& projectPath) {
     removeLeftoverPartialCopies(gDatabasePath);
     if (gDatabasePath != programPath(kDefaultDatabase))
         removeLeftoverPartialCopies(programPath(kDefaultDatabase));
+    removeAbandonedStagingFilesAtStart();
     if (checkDatabaseFile(gDatabasePath) == DatabaseFileCheck::EndProgram)
         return false;
     // Refused before the schema check, which would write to the file.
@@ -130,7 +150,7 @@ bool StartUp::openProjectDatabase(const QString& projectPath) {
         reportUnusableDatabase(gDatabasePath, file.reason());
         return false;
     }
-    const SchemaCheckResult schema = ensureDatabaseSchema(gDatabasePath);
+    const SchemaCheckResult schema = ensureDatabaseSchema(gDatabasePath, DamageCheck::DoneByCaller);
     if (schema.readOnly) {
         reportReadOnlyProjectToBeUpgraded(gDatabasePath);
         reportCannotContinue();

@@ -33,6 +33,8 @@ class StartUp {
     void setProgramFlags();
     bool takeInstanceLock();
     bool openProjectDatabase(const QString& projectPath);
+    // Removes the staging files that killed writes left in the folders the program writes.
+    static void removeAbandonedStagingFilesAtStart();
     void chooseLink();
     void showReceptionDeskWhenConfigured();
     StartupResult endedByQuit() const;

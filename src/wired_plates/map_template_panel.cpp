@@ -211,7 +211,11 @@ void MapTemplatePanel::exportClicked() {
     // old file whole.
     StagedFile file(answer.path);
     const QByteArray bytes = TemplateFile::fileBytes(config_.headerText, QDateTime::currentDateTime(), *rows);
-    if (!file.open() || !file.write(bytes) || !file.commit())
+    if (file.open() && file.write(bytes) && file.commit())
+        return;
+    if (file.isInPlace())
+        trouble(unassuredFileText(answer.path, file.errorString()), MessageIcon::Exclamation);
+    else
         trouble(QStringLiteral("The template file %1 could not be written: %2")
                     .arg(answer.path, file.errorString()));
 }

@@ -53,6 +53,17 @@ TEST_F(ProjectCopyTest, ACopyRemovesThePartialCopiesAnEarlierCutShortCopyLeft) {
                                             "copy.kvd", "project.kvd"}));
 }
 
+// A target of a name as long as the file system takes: the partial copy and the journal the engine
+// keeps beside it still fit the name limit.
+TEST_F(ProjectCopyTest, ATargetOfA250ByteNameIsWritten) {
+    const QString name = QString(246, QLatin1Char('h')) + QStringLiteral(".kvd");
+    ASSERT_EQ(QFile::encodeName(name).size(), 250);
+    const ProjectCopyResult result = copyProjectDatabase(source, path(name));
+    ASSERT_TRUE(result.ok) << result.errorText.toStdString();
+    EXPECT_EQ(sqliteDump(path(name)), sqliteDump(source));
+    EXPECT_EQ(folderEntries(), (QStringList{name, "project.kvd"}));
+}
+
 TEST_F(ProjectCopyTest, WorkNotCommittedOnAnOpenConnectionIsNotCopied) {
     const QString committed = sqliteDump(source);
     DatabaseConnection open(source);

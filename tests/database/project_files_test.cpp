@@ -1,6 +1,7 @@
 #include "common/program_state.h"
 #include "common/project_database.h"
 #include "common/window_registry.h"
+#include "database/database_integrity.h"
 #include "database/factory_database.h"
 #include "database/load_data_window.h"
 #include "database/room_map.h"
@@ -11,6 +12,7 @@
 #include "link/options_window.h"
 #include "link/wired_usage.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/link_test_environment.h"
 #include "support/recording_file_dialogs.h"
 #include "support/refused_writes.h"
@@ -158,6 +160,27 @@ TEST_F(ProjectFilesTest, AnOlderProjectIsUpgradedBeforeTheOneReloadAndTakesTheCo
     EXPECT_FALSE(gUidInUse[100]);
     EXPECT_EQ(gRoomNames[4], "Lounge");
     EXPECT_FALSE(gRoomPresent[9]);
+}
+
+// Opening a project that holds an index reads it for damage once: the schema check that follows the
+// file's test does not read it all again.
+TEST_F(ProjectFilesTest, OpeningAProjectChecksItForDamageOnce) {
+    const QString project = file(QStringLiteral("indexed.kvd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), project));
+    QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    runSqliteScript(project, QStringLiteral("INSERT INTO Rooms (RoomNumber, RoomName) VALUES (5, 'Hall');"
+                                            "CREATE INDEX rooms_by_name ON Rooms (RoomName);"));
+    QStringList checked;
+    const DamageCheckWatch watch{[&](const QString& path) { checked.append(path); }, {}};
+    setDamageCheckWatch(&watch);
+    dialogs.choose(project);
+
+    runLoadData();
+    setDamageCheckWatch(nullptr);
+
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(gDatabasePath, project);
+    EXPECT_EQ(checked, QStringList{project});
 }
 
 TEST_F(ProjectFilesTest, OpeningTheOpenProjectChecksAndReloadsIt) {
@@ -607,6 +630,33 @@ TEST_F(SaveDataTest, AFailedCopyIsReportedAndSaveAndEditStaysOnTheOpenProject) {
     EXPECT_EQ(reloads[0].path, open);
     EXPECT_TRUE(gConfirmExit);
     expectWindowReadyForAnotherTry(false);
+}
+
+// The folder's sync refused after the copy took its name: the copy is whole and Save and edit goes on
+// with it; the words say that it is written and only its lasting through a power loss is not assured.
+TEST_F(SaveDataTest, ACopyWhoseFolderSyncIsRefusedIsSaidToBeWrittenButNotAssured) {
+    const QString open = gDatabasePath;
+    QDir(env.programFolder.path()).mkpath(QStringLiteral("Copies"));
+    const QString target = file(QStringLiteral("Copies/copy.kvd"));
+    dialogs.choose(target);
+    {
+        // The engine syncs the folder first as it makes the copy's journal, and takes no refusal of that;
+        // the second sync is the one after the rename.
+        const FailingSync disk({RefusedCall::Sync, 2, EIO}, file(QStringLiteral("Copies")), kTheFolderItself);
+        QTest::mouseClick(button(1), Qt::LeftButton);
+        EXPECT_TRUE(disk.refused());
+    }
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{QStringLiteral("The file %1 is written, but its safety on a power loss is not "
+                                   "assured: the system refused to sync its folder (Input/output error).")
+                        .arg(target)});
+    ASSERT_FALSE(env.messages.shown().isEmpty());
+    EXPECT_EQ(env.messages.shown().constLast().icon, MessageIcon::Exclamation);
+    EXPECT_EQ(sqliteDump(target), sqliteDump(open));
+    EXPECT_EQ(gDatabasePath, target);
+    EXPECT_EQ(QDir(file(QStringLiteral("Copies"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("copy.kvd")});
 }
 
 // Save a Copy to a disk that refuses it (a file-size limit, which once ended the program by SIGXFSZ, a

@@ -379,4 +379,28 @@ TEST_F(RoomReportMenuTest, AReportWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheOld
     EXPECT_EQ(test::fileBytes(path), expectedCsv());
 }
 
+// The folder's sync refused after the rename: the report is in place, whole, and said to be created,
+// with the words that its lasting through a power loss is not assured (not that it was not written).
+TEST_F(RoomReportMenuTest, AReportWhoseFolderSyncIsRefusedIsSaidToBeWrittenButNotAssured) {
+    severalRooms();
+    ASSERT_NE(loadMainWindow(), nullptr);
+    QTemporaryDir reports;
+    const QString path = reports.filePath(QStringLiteral("Room Report.csv"));
+    {
+        const test::FailingSync disk({test::RefusedCall::Sync, 2, EIO}, reports.path());
+        EXPECT_TRUE(report(path, 1));
+        EXPECT_TRUE(disk.refused());
+    }
+    const MessageRequest& box = env.messages.shown().constLast();
+    EXPECT_EQ(box.text,
+              QStringLiteral("Report created at:\r%1\r\rThe file %1 is written, but its safety on a "
+                             "power loss is not assured: the system refused to sync its folder "
+                             "(Input/output error).")
+                  .arg(path));
+    EXPECT_EQ(box.icon, MessageIcon::Exclamation);
+    EXPECT_EQ(test::fileBytes(path), expectedCsv());
+    EXPECT_EQ(QDir(reports.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Room Report.csv")});
+}
+
 }  // namespace

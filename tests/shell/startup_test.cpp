@@ -4,6 +4,7 @@
 #include "common/wait.h"
 #include "common/widget_message_boxes.h"
 #include "common/window_registry.h"
+#include "database/database_integrity.h"
 #include "database/database_test_support.h"
 #include "database/factory_database.h"
 #include "link/bridge_settings.h"
@@ -25,6 +26,8 @@
 #include "support/socat_pair.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -32,6 +35,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +156,19 @@ TEST_F(StartupTest, FirstStartMakesTheDefaultProjectFromTheFactoryCopy) {
     EXPECT_TRUE(QFile::exists(defaultDatabase()));
 }
 
+// The start reads the project for damage once, before anything is written to it.
+TEST_F(StartupTest, TheStartChecksTheProjectForDamageOnce) {
+    test::runSqliteScript(defaultDatabase(),
+                          QStringLiteral("CREATE INDEX rooms_by_name ON Rooms (RoomName);"));
+    QStringList checked;
+    const DamageCheckWatch watch{[&](const QString& path) { checked.append(path); }, {}};
+    setDamageCheckWatch(&watch);
+    const bool started = start().runEventLoop;
+    setDamageCheckWatch(nullptr);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(checked, QStringList{defaultDatabase()});
+}
+
 TEST_F(StartupTest, PartialCopiesAKilledSaveOrNewLeftAreRemovedAtTheNextStart) {
     QDir(env.programFolder.path()).mkpath(QStringLiteral("Projects"));
     const QString project = programFile(QStringLiteral("Projects/Hotel.kvd"));
@@ -167,6 +184,54 @@ TEST_F(StartupTest, PartialCopiesAKilledSaveOrNewLeftAreRemovedAtTheNextStart) {
     for (const QString& name : leftovers + kept) {
         QFile file(programFile(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    ASSERT_TRUE(start({project}).runEventLoop) << env.messages.texts().join(u'|').toStdString();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(programFile(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(programFile(name))) << name.toStdString();
+}
+
+// The id of a process that was killed: no process runs under it now.
+qint64 killedProcessId() {
+    QProcess child;
+    child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    if (!child.waitForStarted(10000))
+        return 0;
+    const qint64 id = child.processId();
+    child.kill();
+    child.waitForFinished(10000);
+    return id;
+}
+
+// A program killed while it wrote a Room Report, a template export, a copy or its settings left its
+// staging file: the next start removes it beside the project and in the program's folders, and leaves
+// a staging file of a writer that still runs and the user's files that only look alike.
+TEST_F(StartupTest, StagingFilesAKilledProgramLeftAreRemovedAtTheNextStart) {
+    for (const char* folder : {"Projects", "firmware"})
+        QDir(env.programFolder.path()).mkpath(QString::fromLatin1(folder));
+    const QString project = programFile(QStringLiteral("Projects/Hotel.kvd"));
+    ASSERT_TRUE(QFile::copy(defaultDatabase(), project));
+    const qint64 killed = killedProcessId();
+    ASSERT_GT(killed, 0);
+    const QStringList leftovers{
+        QStringLiteral("Projects/.Hotel Room Report.rtf.%1-0badf00d.partial").arg(killed),
+        QStringLiteral("Projects/.plates.kwp.%1-12345678.partial").arg(killed),
+        QStringLiteral("Projects/.Hotel copy.kvd.%1-0badf00d.partial-journal").arg(killed),
+        QStringLiteral("Data/.lights.mdb.%1-0badf00d.partial").arg(killed),
+        QStringLiteral(".kestal.ini.%1-0badf00d.partial").arg(killed),
+        QStringLiteral("firmware/.KIVO.hex.%1-0badf00d.partial").arg(killed)};
+    const QStringList kept{
+        QStringLiteral("Projects/.Hotel Room Report.rtf.%1-0badf00d.partial").arg(::getppid()),
+        QStringLiteral("Projects/.Hotel Room Report.rtf.notes.partial"),
+        QStringLiteral("Projects/Hotel Room Report.rtf.%1-0badf00d.partial").arg(killed)};
+    const time_t anHourAgo = ::time(nullptr) - 3600;
+    const struct utimbuf before { anHourAgo, anHourAgo };
+    for (const QString& name : leftovers + kept) {
+        QFile file(programFile(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.close();
+        ASSERT_EQ(::utime(QFile::encodeName(programFile(name)).constData(), &before), 0);
     }
     ASSERT_TRUE(start({project}).runEventLoop) << env.messages.texts().join(u'|').toStdString();
     for (const QString& name : leftovers)

@@ -1,7 +1,7 @@
 #pragma once
-// A sync or close the disk refuses late, as network shares, quotas and failing disks do (EIO, ENOSPC),
-// for the tests of the program's writers: the real system calls of the program and of Qt are met by a
-// small library (failing_sync_shim.cpp) that fails the chosen one. A test program links
+// A sync, close or rename the disk refuses late, as network shares, quotas and failing disks do (EIO,
+// ENOSPC), for the tests of the program's writers: the real system calls of the program and of Qt are met by
+// a small library (failing_sync_shim.cpp) that fails the chosen one. A test program links
 // kestal_failing_sync; a program a test starts takes it through its environment.
 #include <QFileInfo>
 #include <QHash>
@@ -22,10 +22,10 @@ const char* kestalFailingSyncLibrary();
 
 namespace kestal::test {
 
-enum class RefusedCall { Sync, Close };
+enum class RefusedCall { Sync, Close, Rename };
 
 // One way the disk refuses: the `nth` sync (fsync or fdatasync) or close of a file directly in the
-// folder, or of the folder itself, fails with `error`.
+// folder, or of the folder itself, or the `nth` rename of a file directly in it, fails with `error`.
 struct LateRefusal {
     RefusedCall call;
     int nth;
@@ -33,7 +33,15 @@ struct LateRefusal {
 };
 
 inline const char* callName(RefusedCall call) {
-    return call == RefusedCall::Sync ? "sync" : "close";
+    switch (call) {
+        case RefusedCall::Sync:
+            return "sync";
+        case RefusedCall::Close:
+            return "close";
+        case RefusedCall::Rename:
+            break;
+    }
+    return "rename";
 }
 
 // The first sync or close of the file being written refused, as EIO or ENOSPC: what every writer must
@@ -47,6 +55,9 @@ inline std::string describe(const LateRefusal& refusal) {
     return std::string(callName(refusal.call)) + " " + std::to_string(refusal.nth) +
            " refused: " + std::strerror(refusal.error);
 }
+
+// The name part that picks the folder itself and none of its files.
+inline const QString kTheFolderItself = QStringLiteral("/");
 
 // While it lives, the refusal holds in this process for the files directly in `folder` (only those whose
 // name holds `namePart`, when one is given) and for the folder itself (when none is).

@@ -1,9 +1,10 @@
-// Makes one chosen sync (fsync, fdatasync) or close of a file in a given folder, or of the folder, fail with
-// a chosen error, as a network share, a quota or a failing disk refuses it, while every other call goes
-// on to the system. Only files whose name holds a given part count, when one is given. A test program linked
-// with this library sets the rule through the functions below (failing_sync.h); a program started by a test
-// takes it preloaded (LD_PRELOAD) with the rule in the environment variable KESTAL_FAILING_SYNC,
-// "<sync|close>:<n>:<error number>:<name part>:<folder>".
+// Makes one chosen sync (fsync, fdatasync), close or rename of a file in a given folder, or of the folder,
+// fail with a chosen error, as a network share, a quota or a failing disk refuses it, while every other
+// call goes on to the system. A refused rename leaves both names as they were. Only files whose name holds a
+// given part count, when one is given. A test program linked with this library sets the rule through the
+// functions below (failing_sync.h); a program started by a test takes it preloaded (LD_PRELOAD) with the rule
+// in the environment variable KESTAL_FAILING_SYNC,
+// "<sync|close|rename>:<n>:<error number>:<name part>:<folder>".
 #include <dlfcn.h>
 #include <unistd.h>
 #include <atomic>
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum Call { kSync = 0, kClose = 1 };
+enum Call { kSync = 0, kClose = 1, kRename = 2 };
 
 struct Rule {
     int call = kSync;
@@ -49,6 +50,13 @@ DescriptorCall realFsync() {
     return call;
 }
 
+using RenameCall = int (*)(const char*, const char*);
+
+RenameCall realRename() {
+    static const RenameCall call = next<RenameCall>("rename");
+    return call;
+}
+
 DescriptorCall realFdatasync() {
     static const DescriptorCall call = next<DescriptorCall>("fdatasync");
     return call;
@@ -68,19 +76,39 @@ bool isIn(int descriptor, const char* folder, const char* namePart) {
     if (std::strncmp(path, folder, folderLength) != 0)
         return false;
     const char* rest = path + folderLength;
+    // No file's name holds "/": as the name part it picks the folder itself alone.
     if (*rest == '\0')
-        return namePart[0] == '\0';
+        return namePart[0] == '\0' || std::strcmp(namePart, "/") == 0;
     return *rest == '/' && !std::strchr(rest + 1, '/') && std::strstr(rest + 1, namePart);
 }
 
+// Whether `path` names a file directly in `folder` whose name holds `namePart`.
+bool namesFileIn(const char* path, const char* folder, const char* namePart) {
+    const char* slash = std::strrchr(path, '/');
+    char parent[PATH_MAX];
+    std::snprintf(parent, sizeof parent, "%.*s", slash ? int(slash - path) : 1, slash ? path : ".");
+    char resolved[PATH_MAX];
+    if (!realpath(parent[0] ? parent : "/", resolved))
+        return false;
+    return std::strcmp(resolved, folder) == 0 && std::strstr(slash ? slash + 1 : path, namePart);
+}
+
+// Whether the call meets the rule, counted as seen; the rule's lock is held.
+bool matches(Call call, int descriptor, const char* path) {
+    if (rule.call != call)
+        return false;
+    return path ? namesFileIn(path, rule.folder, rule.namePart)
+                : isIn(descriptor, rule.folder, rule.namePart);
+}
+
 // The error this call fails with, or 0 when it goes on to the system.
-int verdict(Call call, int descriptor) {
+int verdict(Call call, int descriptor, const char* path = nullptr) {
     if (!armed.load(std::memory_order_acquire))
         return 0;
     const int saved = errno;
     const std::lock_guard<std::mutex> hold(ruleLock);
     int error = 0;
-    if (rule.call == call && isIn(descriptor, rule.folder, rule.namePart) && ++rule.seen == rule.nth) {
+    if (matches(call, descriptor, path) && ++rule.seen == rule.nth) {
         ++rule.failed;
         error = rule.error;
     }
@@ -113,8 +141,10 @@ __attribute__((constructor)) void armFromEnvironment() {
     }
     char namePart[NAME_MAX + 1] = {};
     std::snprintf(namePart, sizeof namePart, "%.*s", int(fields[4] - fields[3] - 1), fields[3]);
-    arm(std::strncmp(text, "close:", 6) == 0 ? kClose : kSync, std::atoi(fields[1]), std::atoi(fields[2]),
-        namePart, fields[4]);
+    const Call call = std::strncmp(text, "close:", 6) == 0    ? kClose
+                      : std::strncmp(text, "rename:", 7) == 0 ? kRename
+                                                              : kSync;
+    arm(call, std::atoi(fields[1]), std::atoi(fields[2]), namePart, fields[4]);
 }
 
 }  // namespace
@@ -146,6 +176,15 @@ int close(int descriptor) {
         return -1;
     }
     return result;
+}
+
+// The rename is judged by the name the file had.
+int rename(const char* from, const char* to) {
+    if (const int error = verdict(kRename, -1, from)) {
+        errno = error;
+        return -1;
+    }
+    return realRename()(from, to);
 }
 
 void kestalFailingSyncArm(int call, int nth, int error, const char* namePart, const char* folder) {

@@ -531,6 +531,29 @@ TEST_F(TemplatePanelTest, AnExportWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheOld
     }
 }
 
+// Only the folder's sync refused, after the rename: the export is in place and said to be written, its
+// lasting through a power loss not assured.
+TEST_F(TemplatePanelTest, AnExportWhoseFolderSyncIsRefusedIsSaidToBeWrittenButNotAssured) {
+    CanPlateSetup* window = PlateWindowDriver::open();
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("plates.kwp"));
+    dialogs.choose(target);
+    {
+        const test::FailingSync disk({test::RefusedCall::Sync, 2, EIO}, folder.path());
+        PlateWindowDriver::click(window, "cmdExport");
+        EXPECT_TRUE(disk.refused());
+    }
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{QStringLiteral("The file %1 is written, but its safety on a power loss is not "
+                                   "assured: the system refused to sync its folder (Input/output error).")
+                        .arg(target)});
+    ASSERT_FALSE(env.messages.shown().isEmpty());
+    EXPECT_EQ(env.messages.shown().constLast().icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(test::fileBytes(target).startsWith("# KIVO Template file created"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plates.kwp"});
+}
+
 TEST_F(TemplatePanelTest, AMixedKindFileRestoresEachKind) {
     CanPlateSetup* window = PlateWindowDriver::open();
     QFile file(path("mixed.kwp"));
