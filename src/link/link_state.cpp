@@ -10,6 +10,21 @@
 
 namespace kestal {
 
+void noteLineCompleted() {
+    ++gLinesCompleted;
+    gReply.recentLines[gLinesCompleted % ReplyState::kRecentLines] = gLastLine;
+}
+
+bool lineCompletedSince(quint64 before, QStringView text) {
+    const quint64 oldestKept =
+        gLinesCompleted >= ReplyState::kRecentLines ? gLinesCompleted - ReplyState::kRecentLines + 1 : 1;
+    for (quint64 line = std::max(before + 1, oldestKept); line <= gLinesCompleted; ++line) {
+        if (gReply.recentLines[line % ReplyState::kRecentLines] == text)
+            return true;
+    }
+    return false;
+}
+
 void resetLinkState() {
     gUsbHidConnected = gUsbHidConnectPending = gFtdiConnected = gBridgeConnected = gCommPortOpen = false;
     gFtdiIsTimeClock = false;
