@@ -15,14 +15,37 @@ void noteLineCompleted() {
     gReply.recentLines[gLinesCompleted % ReplyState::kRecentLines] = gLastLine;
 }
 
-bool lineCompletedSince(quint64 before, QStringView text) {
+namespace {
+
+// The number of the first kept line completed after `before`.
+quint64 firstKeptSince(quint64 before) {
     const quint64 oldestKept =
         gLinesCompleted >= ReplyState::kRecentLines ? gLinesCompleted - ReplyState::kRecentLines + 1 : 1;
-    for (quint64 line = std::max(before + 1, oldestKept); line <= gLinesCompleted; ++line) {
-        if (gReply.recentLines[line % ReplyState::kRecentLines] == text)
+    return std::max(before + 1, oldestKept);
+}
+
+const QString& keptLine(quint64 line) {
+    return gReply.recentLines[line % ReplyState::kRecentLines];
+}
+
+}  // namespace
+
+bool lineCompletedSince(quint64 before, QStringView text) {
+    for (quint64 line = firstKeptSince(before); line <= gLinesCompleted; ++line) {
+        if (keptLine(line) == text)
             return true;
     }
     return false;
+}
+
+QStringList interfaceLinesSince(quint64 before) {
+    QStringList lines;
+    for (quint64 line = firstKeptSince(before); line <= gLinesCompleted; ++line) {
+        const QString& text = keptLine(line);
+        if (!text.startsWith(u'<') && !text.startsWith(u'*'))
+            lines.append(text);
+    }
+    return lines;
 }
 
 void resetLinkState() {

@@ -3,6 +3,7 @@
 // the receive decoder keeps and every sender waits on. The program is single-threaded; these are plain
 // variables, as every window reads and writes them.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <array>
 #include <cstdint>
@@ -54,6 +55,10 @@ void noteLineCompleted();
 // Whether a line with exactly `text` was completed after the count `before` was taken, whatever lines
 // completed after it. Only the last kRecentLines lines are kept: a line further back is not seen.
 bool lineCompletedSince(quint64 before, QStringView text);
+// The interface's own lines completed after the count `before` was taken, oldest first: every kept line
+// but status reports ("<...") and packets ("*..."), which come whenever devices speak and answer no line
+// of the program.
+QStringList interfaceLinesSince(quint64 before);
 
 inline constexpr int kStatusRooms = 256;
 inline constexpr int kStatusChannels = 16;
