@@ -14,6 +14,7 @@
 #include "sim_lines_behind_answers.h"
 #include "sim_wired_units.h"
 #include "support/clipped_text.h"
+#include "support/kivo_sim_com_port.h"
 #include "wired_device_access.h"
 #include "wired_fixture.h"
 #include "wired_plates_registration.h"
@@ -254,3 +255,50 @@ TEST_F(BusyBusDownloadTest, DownloadWithNoiseTakesNoLongerThanOnAQuietBus) {
     EXPECT_GT(bus.linesBehindAnswers().linesPut(), 10) << "noise behind about a tenth of some 140 answers";
     EXPECT_LE(noisy * 10, quiet * 12) << "quiet " << quiet << " ms, with noise " << noisy << " ms";
 }
+
+// Commissioning against the kivo-sim program, its busy bus set up through its standard input as someone
+// checking the program from outside would: each kind of line behind every "Data?".
+class BusyBusOverKivoSim : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        registerWiredPlatesSubsystem();
+        ASSERT_TRUE(comPort.open(env, QStringLiteral(KIVO_SIM_PROGRAM)));
+        simulator.write("wired-device 100 4 1 2");
+        simulator.command("received");
+    }
+    void TearDown() override { comPort.close(); }
+
+    LinkTestEnvironment env;
+    KivoSimComPort comPort;
+    KivoSimProgram& simulator = comPort.simulator;
+    WiredProject project{env.programFolder};
+};
+
+TEST_P(BusyBusOverKivoSim, CommissioningAddsTheRow) {
+    env.messages.answers = {MessageAnswer::Yes};
+    simulator.write("announce 100");
+    ASSERT_TRUE(waitFor([] { return WindowRegistry::loaded<NewCanWindow>() != nullptr; }, 5000));
+    processPendingEvents();
+    auto* newCan = WindowRegistry::loaded<NewCanWindow>();
+    child<QLineEdit>(newCan, "txtName")->setText(QStringLiteral("Porch"));
+    simulator.write(GetParam());
+    EXPECT_NE(simulator.command("received"), QStringLiteral("unknown command")) << "kivo-sim took the fault";
+    env.messages.clear();
+    QTest::mouseClick(child<QPushButton>(newCan, "Command1"), Qt::LeftButton);
+    processPendingEvents();
+    EXPECT_TRUE(env.messages.texts().isEmpty()) << env.messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(project.rows(QStringLiteral("SELECT UniqudId, RoomNumber, DeviceNumber FROM canPlate "
+                                          "WHERE RoomName = 'Porch'")),
+              QStringList{" 101| 4| 101"});
+}
+
+std::string kivoSimCaseName(const ::testing::TestParamInfo<const char*>& info) {
+    const char* const names[] = {"StatusReport", "OtherDevicesPacket", "Noise"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(, BusyBusOverKivoSim,
+                         ::testing::Values("fault wired-behind data status 51 5 80",
+                                           "fault wired-behind data packet 4b00703 0A0101",
+                                           "fault wired-behind both noise 100 93"),
+                         kivoSimCaseName);
