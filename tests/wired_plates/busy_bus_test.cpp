@@ -253,6 +253,8 @@ TEST_F(BusyBusDownloadTest, DownloadWithNoiseTakesNoLongerThanOnAQuietBus) {
     bus.linesBehindAnswers().putNoise(Behind::Both, 10, 93);
     const qint64 noisy = timedDownload(window);
     EXPECT_GT(bus.linesBehindAnswers().linesPut(), 10) << "noise behind about a tenth of some 140 answers";
+    RecordProperty("quietMs", std::to_string(quiet));
+    RecordProperty("noisyMs", std::to_string(noisy));
     EXPECT_LE(noisy * 10, quiet * 12) << "quiet " << quiet << " ms, with noise " << noisy << " ms";
 }
 
@@ -302,3 +304,45 @@ INSTANTIATE_TEST_SUITE_P(, BusyBusOverKivoSim,
                                            "fault wired-behind data packet 4b00703 0A0101",
                                            "fault wired-behind both noise 100 93"),
                          kivoSimCaseName);
+
+// Twenty DMX gateways new to the project, and noise frames behind one in a hundred of the interface's
+// answers (the seed puts one behind a search's "Data?"): every gateway is found and added.
+class BusyBusLongDiscoveryTest : public WiredOverPty, public ::testing::WithParamInterface<int> {
+  protected:
+    static constexpr int kGateways = 20;
+
+    BusyBusLongDiscoveryTest() {
+        for (int i = 0; i < kGateways; ++i) {
+            addWiredUnit(bus, 600 + i, 20, 1 + i, sim::kSimDmxGatewayType);
+            bus.setMemory(20, 1 + i, 0, kNameAddress, deviceName("Stage"));
+        }
+        registerWiredPlatesSubsystem();
+    }
+};
+
+TEST_P(BusyBusLongDiscoveryTest, EveryGatewayIsFound) {
+    mainWindowSeams().menuWindows.value(QStringLiteral("mnuAutoDiscover"))();
+    processPendingEvents();
+    auto* window = WindowRegistry::loaded<frmCanDiscover>();
+    ASSERT_NE(window, nullptr);
+    if (GetParam() > 0)
+        bus.linesBehindAnswers().putNoise(Behind::Both, 1, uint32_t(GetParam()));
+    env.messages.clear();
+    QTest::mouseClick(child<QPushButton>(window, "cmdDiscover"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([window] { return !window->discovery().isRunning(); }, 60000));
+    EXPECT_EQ(child<QLabel>(window, "lblInfo")->text(),
+              QStringLiteral("Finished searching. Found  21 devices ( 20 new)."));
+    EXPECT_EQ(project.rows(QStringLiteral("SELECT COUNT(*) FROM canDmx WHERE RoomNumber = '20'")),
+              QStringList{"20"});
+    EXPECT_TRUE(env.messages.texts().isEmpty()) << env.messages.texts().join(u'\n').toStdString();
+    if (GetParam() > 0)
+        EXPECT_GT(bus.linesBehindAnswers().linesPut(), 0) << "the bus was busy";
+}
+
+// 0: a quiet bus. The seed's noise frames follow, among others, the seventh search's "Data?".
+constexpr int kNoiseBehindASearchSeed = 7;
+INSTANTIATE_TEST_SUITE_P(, BusyBusLongDiscoveryTest, ::testing::Values(0, kNoiseBehindASearchSeed),
+                         [](const auto& info) {
+                             return info.param == 0 ? std::string("Quiet")
+                                                    : "Seed" + std::to_string(info.param);
+                         });
