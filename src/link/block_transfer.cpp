@@ -137,18 +137,23 @@ WriteResult writeBlockData(const BlockPlace& place, int length, qint16 memoryBan
     const quint64 before = beginStep();
     qint64 start = clock().nowMs();
     sendCommandLine(command);
-    const auto replied = [&] { return gLastLine.size() >= expectedReply.size() || gLinesCompleted > before; };
+    // The address reply stays open for the echo. A device's status report or packet ahead of it is no
+    // reply; any line of the interface's that completes is a refusal.
+    const auto replied = [&] {
+        return (gLastLine.size() >= expectedReply.size() && !isDeviceLine(gLastLine)) ||
+               !answersSince(before).isEmpty();
+    };
     waitForReply(replied, start + kBlockStepTimeoutMs);
     noteAnswered(replied());
     const QString data = hexText(gBlockBuffer, length);
     if (isTransferCancelled()) {
         // The device may have taken the command and wait for its data: it gets the line, or it would
         // take the next command for it. Nothing waits for the echo.
-        if (gLinesCompleted == before)
+        if (answersSince(before).isEmpty())
             sendCommandLine(data);
         return WriteResult::Refused;
     }
-    if (gLinesCompleted > before || gLastLine != expectedReply)
+    if (!answersSince(before).isEmpty() || gLastLine != expectedReply)
         return WriteResult::Refused;
 
     const quint64 beforeData = gLinesCompleted;

@@ -38,11 +38,15 @@ bool lineCompletedSince(quint64 before, QStringView text) {
     return false;
 }
 
+bool isDeviceLine(QStringView line) {
+    return line.startsWith(u'<') || line.startsWith(u'*');
+}
+
 QStringList interfaceLinesSince(quint64 before) {
     QStringList lines;
     for (quint64 line = firstKeptSince(before); line <= gLinesCompleted; ++line) {
         const QString& text = keptLine(line);
-        if (!text.startsWith(u'<') && !text.startsWith(u'*'))
+        if (!isDeviceLine(text))
             lines.append(text);
     }
     return lines;

@@ -55,9 +55,11 @@ void noteLineCompleted();
 // Whether a line with exactly `text` was completed after the count `before` was taken, whatever lines
 // completed after it. Only the last kRecentLines lines are kept: a line further back is not seen.
 bool lineCompletedSince(quint64 before, QStringView text);
+// A status report ("<...") or a packet ("*..."): devices send them whenever they speak, and they answer
+// no line of the program.
+bool isDeviceLine(QStringView line);
 // The interface's own lines completed after the count `before` was taken, oldest first: every kept line
-// but status reports ("<...") and packets ("*..."), which come whenever devices speak and answer no line
-// of the program.
+// but the devices' lines.
 QStringList interfaceLinesSince(quint64 before);
 
 inline constexpr int kStatusRooms = 256;

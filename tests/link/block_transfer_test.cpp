@@ -175,8 +175,9 @@ TEST_F(BlockTransferTest, WrongEchoesAreRetriedUpToFiveAttempts) {
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 
-// A device's status report or packet right behind the interface's answer to one line of each attempt,
-// in the same read: the answer still counts, so the block is written and read back in one attempt each.
+// A device's status report or packet right behind (or ahead of) the interface's answer to one line of
+// each attempt, in the same read: the answer still counts, so the block is written and read back in one
+// attempt each.
 struct LineBehindCase {
     const char* name;
     const char* line;  // "data": the data line of the write
@@ -215,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineBehindCase{"StatusBehindOffset", "add", sim::Fault::StatusBehind},
                       LineBehindCase{"StatusBehindDataLine", "data", sim::Fault::StatusBehind},
                       LineBehindCase{"PacketBehindDataLine", "data", sim::Fault::PacketBehind},
-                      LineBehindCase{"StatusBehindReadReply", "bre", sim::Fault::StatusBehind}),
+                      LineBehindCase{"StatusBehindReadReply", "bre", sim::Fault::StatusBehind},
+                      LineBehindCase{"StatusAheadOfWriteReply", "BWRI", sim::Fault::StatusAhead},
+                      LineBehindCase{"StatusAheadOfPageSelectsOk", "eadd", sim::Fault::StatusAhead}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BlockTransferTest, ShortReadReplyFailsCleanly) {

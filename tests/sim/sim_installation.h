@@ -22,6 +22,7 @@ enum class Fault {
     DropConnection,  // the link goes away instead of answering
     StatusBehind,    // a device's status report (room 51, channel 5, value 80) right behind the answer
     PacketBehind,    // a wired device's packet (UID 300, room 7, device 3) right behind the answer
+    StatusAhead,     // the status report of StatusBehind right ahead of the answer
 };
 
 class SimInstallation : public QObject {
