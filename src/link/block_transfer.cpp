@@ -13,6 +13,7 @@
 #include "reply_wait.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kestal {
 
@@ -57,10 +58,6 @@ quint64 beginStep() {
     return gLinesCompleted;
 }
 
-bool completedSince(quint64 before) {
-    return gLinesCompleted > before && gLineReady;
-}
-
 // A line of the running exchange was left without its answer (its time ran out, or a Cancel ended the
 // wait): should the exchange fail, the line may still reach the device, or its answer come, later.
 bool gLineUnanswered = false;
@@ -88,22 +85,31 @@ class ExchangeOutcome {
     bool succeeded_ = false;
 };
 
-// A reply that counts: one completed after the step's send, while the transfer was not cancelled (a
-// Cancel ends every wait here at once, and the exchange then sends nothing more).
-bool answeredSince(quint64 before) {
-    return !isTransferCancelled() && completedSince(before);
+// The interface's answers to the step: its lines completed after the step's send. A device's status
+// report or packet may come before, between or right behind them, in the same read; it answers nothing.
+QStringList answersSince(quint64 before) {
+    return interfaceLinesSince(before);
 }
 
-// Sends the line and waits for a reply line completed after it; true when that line is "OK".
+// The step's latest answer, while the transfer was not cancelled (a Cancel ends every wait here at once,
+// and the exchange then sends nothing more); empty while none came.
+std::optional<QString> latestAnswerSince(quint64 before) {
+    const QStringList answers = answersSince(before);
+    if (isTransferCancelled() || answers.isEmpty())
+        return std::nullopt;
+    return answers.last();
+}
+
+// Sends the line and waits for the interface's answer to it; true when that answer is "OK".
 bool sendExpectingOk(const QString& line, qint64 timeoutMs) {
     if (isTransferCancelled())
         return false;
     const quint64 before = beginStep();
     const qint64 start = clock().nowMs();
     sendCommandLine(line);
-    waitForReply([before] { return completedSince(before); }, start + timeoutMs);
-    noteAnswered(completedSince(before));
-    return answeredSince(before) && gLastLine == kOk;
+    waitForReply([before] { return !answersSince(before).isEmpty(); }, start + timeoutMs);
+    noteAnswered(!answersSince(before).isEmpty());
+    return latestAnswerSince(before) == kOk;
 }
 
 // The command channel has taken every line (a bridge send may still be under way in an outer handler),
@@ -131,31 +137,37 @@ WriteResult writeBlockData(const BlockPlace& place, int length, qint16 memoryBan
     const quint64 before = beginStep();
     qint64 start = clock().nowMs();
     sendCommandLine(command);
-    const auto replied = [&] { return gLastLine.size() >= expectedReply.size() || gLinesCompleted > before; };
+    // The address reply stays open for the echo. A device's status report or packet ahead of it is no
+    // reply; any line of the interface's that completes is a refusal.
+    const auto replied = [&] {
+        return (gLastLine.size() >= expectedReply.size() && !isDeviceLine(gLastLine)) ||
+               !answersSince(before).isEmpty();
+    };
     waitForReply(replied, start + kBlockStepTimeoutMs);
     noteAnswered(replied());
     const QString data = hexText(gBlockBuffer, length);
     if (isTransferCancelled()) {
         // The device may have taken the command and wait for its data: it gets the line, or it would
         // take the next command for it. Nothing waits for the echo.
-        if (gLinesCompleted == before)
+        if (answersSince(before).isEmpty())
             sendCommandLine(data);
         return WriteResult::Refused;
     }
-    if (gLinesCompleted > before || gLastLine != expectedReply)
+    if (!answersSince(before).isEmpty() || gLastLine != expectedReply)
         return WriteResult::Refused;
 
     const quint64 beforeData = gLinesCompleted;
     gLineReady = false;
     start = clock().nowMs();
     sendCommandLine(data);
-    // The echo completes the open address line; the line after it is the acknowledgement.
-    const auto answered = [beforeData] { return gLinesCompleted >= beforeData + 2 && gLineReady; };
+    // The echo completes the open address line; the interface's line after it is the acknowledgement.
+    const auto answered = [beforeData] { return answersSince(beforeData).size() >= 2; };
     waitForReply(answered, start + kBlockEchoTimeoutMs);
     noteAnswered(answered());
     if (isTransferCancelled())
         return WriteResult::Refused;
-    if (answered() && gLastLine == kOk && gPreviousLine.endsWith(data))
+    const QStringList answers = answersSince(beforeData);
+    if (answers.size() >= 2 && answers[answers.size() - 2].endsWith(data) && answers.last() == kOk)
         return WriteResult::Written;
     return WriteResult::EchoFailed;
 }
@@ -223,10 +235,14 @@ bool getBlock64(qint32 block, qint16 memoryBank, qint16 length) {
         const quint64 before = beginStep();
         const qint64 start = clock().nowMs();
         sendCommandLine(readLine);
-        const auto replied = [&] { return answeredSince(before) && gLastLine.size() == expectedLength; };
+        const auto replied = [&] {
+            const std::optional<QString> reply = latestAnswerSince(before);
+            return reply && reply->size() == expectedLength;
+        };
         waitForReply(replied, start + kBlockReadTimeoutMs);
-        noteAnswered(completedSince(before));
-        if (offsetSelected && replied() && readReplyBytes(gLastLine, place.prefixLength(), length, bytes)) {
+        noteAnswered(!answersSince(before).isEmpty());
+        if (offsetSelected && replied() &&
+            readReplyBytes(*latestAnswerSince(before), place.prefixLength(), length, bytes)) {
             std::copy(bytes, bytes + length, gBlockBuffer);
             return outcome.result(true);
         }
@@ -257,17 +273,18 @@ bool readPage(qint16 page, bool oneBlockAllowed) {
         const qint64 start = clock().nowMs();
         sendCommandLine(u"bre");
         const auto replied = [before] {
-            return answeredSince(before) &&
-                   (gLastLine.size() == kFullPageReplyLength || gLastLine.size() == kOneBlockReplyLength);
+            const std::optional<QString> reply = latestAnswerSince(before);
+            return reply && (reply->size() == kFullPageReplyLength || reply->size() == kOneBlockReplyLength);
         };
         waitForReply(replied, start + kPageReadTimeoutMs);
-        noteAnswered(completedSince(before));
+        noteAnswered(!answersSince(before).isEmpty());
         if (!pageSelected || !offsetSelected || !replied())
             continue;
-        const int count = gLastLine.size() == kFullPageReplyLength ? kPageBytes : kBlockBytes;
+        const QString reply = *latestAnswerSince(before);
+        const int count = reply.size() == kFullPageReplyLength ? kPageBytes : kBlockBytes;
         if (count != kPageBytes && !oneBlockAllowed)
             continue;
-        if (readReplyBytes(gLastLine, kShortPrefixLength, count, bytes)) {
+        if (readReplyBytes(reply, kShortPrefixLength, count, bytes)) {
             std::copy(bytes, bytes + count, gBlockBuffer);
             return outcome.result(true);
         }

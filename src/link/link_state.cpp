@@ -10,6 +10,48 @@
 
 namespace kestal {
 
+void noteLineCompleted() {
+    ++gLinesCompleted;
+    gReply.recentLines[gLinesCompleted % ReplyState::kRecentLines] = gLastLine;
+}
+
+namespace {
+
+// The number of the first kept line completed after `before`.
+quint64 firstKeptSince(quint64 before) {
+    const quint64 oldestKept =
+        gLinesCompleted >= ReplyState::kRecentLines ? gLinesCompleted - ReplyState::kRecentLines + 1 : 1;
+    return std::max(before + 1, oldestKept);
+}
+
+const QString& keptLine(quint64 line) {
+    return gReply.recentLines[line % ReplyState::kRecentLines];
+}
+
+}  // namespace
+
+bool lineCompletedSince(quint64 before, QStringView text) {
+    for (quint64 line = firstKeptSince(before); line <= gLinesCompleted; ++line) {
+        if (keptLine(line) == text)
+            return true;
+    }
+    return false;
+}
+
+bool isDeviceLine(QStringView line) {
+    return line.startsWith(u'<') || line.startsWith(u'*');
+}
+
+QStringList interfaceLinesSince(quint64 before) {
+    QStringList lines;
+    for (quint64 line = firstKeptSince(before); line <= gLinesCompleted; ++line) {
+        const QString& text = keptLine(line);
+        if (!isDeviceLine(text))
+            lines.append(text);
+    }
+    return lines;
+}
+
 void resetLinkState() {
     gUsbHidConnected = gUsbHidConnectPending = gFtdiConnected = gBridgeConnected = gCommPortOpen = false;
     gFtdiIsTimeClock = false;

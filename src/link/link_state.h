@@ -3,6 +3,9 @@
 // the receive decoder keeps and every sender waits on. The program is single-threaded; these are plain
 // variables, as every window reads and writes them.
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <array>
 #include <cstdint>
 
 namespace kestal {
@@ -33,6 +36,10 @@ struct ReplyState {
     // Counts completed reply lines, so a waiter can tell a line completed after its send from an older
     // one.
     quint64 linesCompleted = 0;
+    // The texts of the last lines completed, line n at n % kRecentLines: the interface's answer counts
+    // also when a status report or a device's packet came right behind it in the same read.
+    static constexpr int kRecentLines = 32;
+    std::array<QString, kRecentLines> recentLines;
 };
 inline ReplyState gReply;
 // The names the decoder, the senders and the windows use: the members of gReply.
@@ -42,6 +49,18 @@ inline QString& gLastLine = gReply.lastLine;
 inline QString& gPreviousLine = gReply.previousLine;
 inline int& gLastLineLength = gReply.lastLineLength;
 inline quint64& gLinesCompleted = gReply.linesCompleted;
+
+// The decoder completed the current reply line (gLastLine): it is counted and kept among the recent ones.
+void noteLineCompleted();
+// Whether a line with exactly `text` was completed after the count `before` was taken, whatever lines
+// completed after it. Only the last kRecentLines lines are kept: a line further back is not seen.
+bool lineCompletedSince(quint64 before, QStringView text);
+// A status report ("<...") or a packet ("*..."): devices send them whenever they speak, and they answer
+// no line of the program.
+bool isDeviceLine(QStringView line);
+// The interface's own lines completed after the count `before` was taken, oldest first: every kept line
+// but the devices' lines.
+QStringList interfaceLinesSince(quint64 before);
 
 inline constexpr int kStatusRooms = 256;
 inline constexpr int kStatusChannels = 16;

@@ -104,7 +104,7 @@ void ReceiveDecoder::decodeCharacter(QChar c, QString& echo) {
         lineOpen_ = false;
         gLineReady = true;
         gLastLineLength = static_cast<int>(gLastLine.size());
-        ++gLinesCompleted;
+        noteLineCompleted();
         completeLine(echo);
     }
     if (c == kXon || c == kXoff)

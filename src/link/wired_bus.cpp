@@ -56,8 +56,10 @@ quint64 beginStep() {
     return gLinesCompleted;
 }
 
-bool lineSince(quint64 before, const QString& text) {
-    return gLinesCompleted > before && gLineReady && gLastLine == text;
+// The interface's "Data?" came after the step's send. A status report or a device's packet may come
+// right behind it, in the same read: the prompt still counts.
+bool promptedSince(quint64 before) {
+    return lineCompletedSince(before, kDataPrompt);
 }
 
 // "tcan", then waits until the interface's "Data?" (or the deadline). The message line follows whether
@@ -67,7 +69,7 @@ bool announceMessage(qint64 timeoutMs) {
     const quint64 before = beginStep();
     const qint64 start = clock().nowMs();
     sendCommandLine(u"tcan");
-    return waitForReply([before] { return lineSince(before, kDataPrompt); }, start + timeoutMs);
+    return waitForReply([before] { return promptedSince(before); }, start + timeoutMs);
 }
 
 // Sends a message line and waits for the interface's answer to it: its "OK", the prompt and the channel
@@ -98,8 +100,7 @@ bool sendRaw(int n, bool* dataPrompted, WiredReplyMatch* match) {
     const qint64 sent = clock().nowMs();
     sendCommandLine(u"tcan");
     waitForReply([] { return false; }, sent + kRawDataPromptMinimumMs);
-    const bool prompted =
-        waitForReply([before] { return lineSince(before, kDataPrompt); }, sent + kRawTimeoutMs);
+    const bool prompted = waitForReply([before] { return promptedSince(before); }, sent + kRawTimeoutMs);
     if (dataPrompted)
         *dataPrompted = prompted;
     gDataReplyReceived = gVersionReplyReceived = gDiscoverReplyReceived = gPacketSeen = false;

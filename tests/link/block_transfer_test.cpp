@@ -175,6 +175,52 @@ TEST_F(BlockTransferTest, WrongEchoesAreRetriedUpToFiveAttempts) {
     EXPECT_TRUE(env.messages.shown().isEmpty());
 }
 
+// A device's status report or packet right behind (or ahead of) the interface's answer to one line of
+// each attempt, in the same read: the answer still counts, so the block is written and read back in one
+// attempt each.
+struct LineBehindCase {
+    const char* name;
+    const char* line;  // "data": the data line of the write
+    sim::Fault fault;
+};
+
+void PrintTo(const LineBehindCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LineBehindAnswerTest : public BlockTransferTest,
+                             public ::testing::WithParamInterface<LineBehindCase> {};
+
+TEST_P(LineBehindAnswerTest, TheAnswerStillCounts) {
+    const QByteArray data = pattern(9, 64);
+    const QString line = QString::fromLatin1(GetParam().line);
+    sim.setFault(GetParam().fault, 0, -1, line == QLatin1String("data") ? hexOf(data) : line);
+    fillBuffer(data);
+    EXPECT_TRUE(putBlock(1024, 0, 64));
+    EXPECT_EQ(memory.bytes(0, 64 * 1024, 64), data);
+    EXPECT_EQ(linesStartingWith("BWRI"), 1);
+    std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0);
+    EXPECT_TRUE(getBlock64(1024, 0, 64));
+    EXPECT_EQ(bufferBytes(64), data);
+    EXPECT_EQ(linesStartingWith("bre"), 1);
+    std::fill(std::begin(gBlockBuffer), std::end(gBlockBuffer), 0);
+    EXPECT_TRUE(getWholePage(0));
+    EXPECT_EQ(linesStartingWith("bre"), 2);
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LineBehindAnswerTest,
+    ::testing::Values(LineBehindCase{"StatusBehindPageSelect", "eadd", sim::Fault::StatusBehind},
+                      LineBehindCase{"PacketBehindPageSelect", "eadd", sim::Fault::PacketBehind},
+                      LineBehindCase{"StatusBehindOffset", "add", sim::Fault::StatusBehind},
+                      LineBehindCase{"StatusBehindDataLine", "data", sim::Fault::StatusBehind},
+                      LineBehindCase{"PacketBehindDataLine", "data", sim::Fault::PacketBehind},
+                      LineBehindCase{"StatusBehindReadReply", "bre", sim::Fault::StatusBehind},
+                      LineBehindCase{"StatusAheadOfWriteReply", "BWRI", sim::Fault::StatusAhead},
+                      LineBehindCase{"StatusAheadOfPageSelectsOk", "eadd", sim::Fault::StatusAhead}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BlockTransferTest, ShortReadReplyFailsCleanly) {
     memory.setBytes(0, 64 * 1024, pattern(2, 64));
     memory.shortenReads(kBlockAttempts);

@@ -30,6 +30,10 @@
 //   to reads and are-you-there come from that device, instead of the addressed one's or before it)
 //   fault wired-answer <text>   (the interface answers every wired message with the text, not "OK",
 //   and puts none on the bus)
+//   fault wired-behind data|ok|both status <room> <channel> <value> | packet <hex address> <hex data> |
+//   noise <percent> <seed>   (a line right behind the interface's "Data?", "OK" or both: a status
+//   report or another device's packet behind every one, or a noise frame behind that share of them,
+//   drawn from the seed)
 //   ("fault none" ends these too)
 // With KIVO_SIM_TRAFFIC=<file> on the pty, it keeps the bytes it read and sent there (sim_traffic_counts.h).
 #include "firmware_guards.h"
@@ -106,6 +110,50 @@ std::optional<QByteArray> wiredVersionOf(const QString& hex) {
     return QByteArray::fromHex(hex.toLatin1());
 }
 
+// "fault wired-behind data|ok|both status <room> <channel> <value> | packet <hex address> <hex data> |
+// noise <percent> <seed>": a line right behind the interface's "Data?", "OK" or both. False for words
+// it does not know.
+bool addLineBehindFault(SimWiredBus& bus, const QStringList& words) {
+    using Behind = SimLinesBehindAnswers::Behind;
+    std::optional<Behind> behind;
+    if (words.value(2) == QLatin1String("data"))
+        behind = Behind::DataPrompt;
+    else if (words.value(2) == QLatin1String("ok"))
+        behind = Behind::Ok;
+    else if (words.value(2) == QLatin1String("both"))
+        behind = Behind::Both;
+    const QString what = words.value(3);
+    if (!behind)
+        return false;
+    bool ok[3] = {false, false, false};
+    if (what == QLatin1String("status") && words.size() == 7) {
+        const int room = words[4].toInt(&ok[0]), channel = words[5].toInt(&ok[1]),
+                  value = words[6].toInt(&ok[2]);
+        if (!ok[0] || !ok[1] || !ok[2])
+            return false;
+        bus.linesBehindAnswers().putLine(*behind,
+                                         QStringLiteral("<%1:%2:%3").arg(room).arg(channel).arg(value));
+        return true;
+    }
+    if (what == QLatin1String("packet") && words.size() == 6) {
+        const quint32 address = words[4].toUInt(&ok[0], 16);
+        const QByteArray data = QByteArray::fromHex(words[5].toLatin1());
+        if (!ok[0] || data.isEmpty() || data.size() > 8)
+            return false;
+        bus.linesBehindAnswers().putLine(*behind, SimLinesBehindAnswers::packetText(address, data));
+        return true;
+    }
+    if (what == QLatin1String("noise") && words.size() == 6) {
+        const int percent = words[4].toInt(&ok[0]);
+        const uint seed = words[5].toUInt(&ok[1]);
+        if (!ok[0] || !ok[1] || percent < 0 || percent > 100)
+            return false;
+        bus.linesBehindAnswers().putNoise(*behind, percent, seed);
+        return true;
+    }
+    return false;
+}
+
 // "fault wired-...": what the link does to the wired answers it carries. False for words it does not
 // know.
 bool addWiredLinkFault(SimWiredBus& bus, const QString& command, const QStringList& words) {
@@ -131,6 +179,8 @@ bool addWiredLinkFault(SimWiredBus& bus, const QString& command, const QStringLi
                              words[5] == QLatin1String("instead"));
         return true;
     }
+    if (kind == QLatin1String("wired-behind"))
+        return addLineBehindFault(bus, words);
     if (kind == QLatin1String("wired-answer") && words.size() >= 3) {
         bus.answerMessagesWith(command.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty));
         return true;

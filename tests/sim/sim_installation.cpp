@@ -248,6 +248,15 @@ void SimInstallation::answer(const QByteArray& bytes, const FaultRule* fault) {
         case Fault::Garbage:
             Q_EMIT transmit(QByteArrayLiteral("\x11#$%\x13\xff~~") + bytes);
             return;
+        case Fault::StatusBehind:
+            Q_EMIT transmit(bytes + framedReply(QStringLiteral("<51:5:80")));
+            return;
+        case Fault::StatusAhead:
+            Q_EMIT transmit(framedReply(QStringLiteral("<51:5:80")) + bytes);
+            return;
+        case Fault::PacketBehind:
+            Q_EMIT transmit(bytes + framedReply(QStringLiteral("*4b00703,3,0A0101")));
+            return;
         case Fault::LatePrompt: {
             clock().callAt(clock().nowMs() + fault->delayMs, this, [this, bytes] { Q_EMIT transmit(bytes); });
             return;

@@ -20,6 +20,9 @@ enum class Fault {
     LatePrompt,      // the answer comes after a delay
     Garbage,         // junk and flow-control characters before the answer
     DropConnection,  // the link goes away instead of answering
+    StatusBehind,    // a device's status report (room 51, channel 5, value 80) right behind the answer
+    PacketBehind,    // a wired device's packet (UID 300, room 7, device 3) right behind the answer
+    StatusAhead,     // the status report of StatusBehind right ahead of the answer
 };
 
 class SimInstallation : public QObject {

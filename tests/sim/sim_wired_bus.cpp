@@ -205,7 +205,9 @@ std::optional<QString> SimWiredBus::handle(const QString& line) {
         if (line.compare(QLatin1String("tcan"), Qt::CaseInsensitive) != 0)
             return std::nullopt;
         awaitingMessage_ = true;
-        return QStringLiteral("Data?");
+        installation_.replyRaw(framedReply(QStringLiteral("Data?")) +
+                               linesBehind_.after(SimLinesBehindAnswers::Answer::DataPrompt));
+        return QString();
     }
     awaitingMessage_ = false;
     const QByteArray message = QByteArray::fromHex(line.toLatin1());
@@ -220,7 +222,8 @@ std::optional<QString> SimWiredBus::handle(const QString& line) {
     const QByteArray answer = deviceAnswer(message);
     const QByteArray ok =
         framedReply(QStringLiteral("OK")) +
-        (packetAfterOk_ ? packetLine(packetAfterOk_->first, packetAfterOk_->second) : QByteArray());
+        (packetAfterOk_ ? packetLine(packetAfterOk_->first, packetAfterOk_->second) : QByteArray()) +
+        linesBehind_.after(SimLinesBehindAnswers::Answer::Ok);
     const QByteArray aheadOfOk = std::exchange(aheadOfOk_, QByteArray());
     const QByteArray aheadOfAnswer = std::exchange(aheadOfAnswer_, QByteArray());
     if (aheadOfOk.isEmpty() && aheadOfAnswer.isEmpty()) {
@@ -251,6 +254,7 @@ void SimWiredBus::clearLinkFaults() {
     foreign_ = {};
     messageAnswer_.reset();
     packetAfterOk_.reset();
+    linesBehind_.clear();
 }
 
 QByteArray SimWiredBus::withForeignAnswer(const QByteArray& own,

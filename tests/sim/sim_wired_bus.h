@@ -15,11 +15,14 @@
 // the address it went to.
 // Faults: a silent device, and data replies one byte short or long. What a link does to the answers it
 // carries: a data reply delivered twice, or held back and delivered with a later request's answer; a
-// reply from another device; the interface answering messages with something other than "OK".
+// reply from another device; the interface answering messages with something other than "OK"; a line
+// right behind the interface's "Data?" or "OK".
 // Searches (0xF7): a first search (byte 1 = 1) makes every device unreported again; each search is
 // answered by the next unreported device, in the order they were added, with 0xF8, its type and its
 // address as the assign-address message has it (device, room bits 0-7, room bits 8-9 with UID bits 0-5,
 // UID bits 6-10). Once every device has answered, searches get no reply.
+#include "sim_lines_behind_answers.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -116,6 +119,8 @@ class SimWiredBus {
     // Every "OK" to a message is followed at once by this packet line from `address` (a busy bus: a device
     // reports while others are addressed).
     void followEveryOkWith(quint32 address, const QByteArray& data) { packetAfterOk_ = {address, data}; }
+    // Lines that arrive right behind the interface's "Data?" and "OK" (ended by clearLinkFaults too).
+    SimLinesBehindAnswers& linesBehindAnswers() { return linesBehind_; }
     // Ends the faults of the link and the interface above.
     void clearLinkFaults();
 
@@ -190,6 +195,7 @@ class SimWiredBus {
     ForeignAnswers foreign_;
     std::optional<QString> messageAnswer_;
     std::optional<std::pair<quint32, QByteArray>> packetAfterOk_;
+    SimLinesBehindAnswers linesBehind_;
 };
 
 }  // namespace kestal::sim
