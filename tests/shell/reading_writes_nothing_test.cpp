@@ -1,0 +1,75 @@
+// Reading or showing a project writes nothing into it: a Room Report, and the room editor shown and
+// closed, while the reception settings are loaded hidden (as the start loads them) leave a project
+// whose reception password is still in the clear byte for byte as it was, and say nothing of the
+// reception settings on a project that cannot be written. Only closing the settings window replaces
+// that password by its hash.
+#include "../database/database_test_support.h"
+#include "common/wait.h"
+#include "main_window_fixture.h"
+#include "program_subsystems.h"
+#include "reception_mode.h"
+#include "support/clipped_text.h"
+#include "transfer_recording.h"
+
+#include <QAction>
+
+using namespace kestal;
+
+namespace {
+
+class ReadingWritesNothingTest : public test::MainWindowFixture, public ::testing::WithParamInterface<bool> {
+  protected:
+    ReadingWritesNothingTest() { registerProgramSubsystems(); }
+    bool readOnly() const { return GetParam(); }
+    QString password() const {
+        return test::sqliteQuery(defaultDatabase(), QStringLiteral("SELECT password FROM reception"));
+    }
+    void closeWindow(const QString& name) {
+        QWidget* window = test::loadedWindow(name);
+        ASSERT_NE(window, nullptr) << name.toStdString();
+        window->close();
+        processPendingEvents();
+    }
+};
+
+TEST_P(ReadingWritesNothingTest, AReportAndAWindowShownAndClosedLeaveAClearPasswordAsItWas) {
+    ASSERT_EQ(password(), QStringLiteral("HAZELNUT"));
+    ASSERT_NE(loadMainWindow(), nullptr);
+    // Read as the start reads it: the settings window is loaded, hidden.
+    receptionSettings().startsInReceptionDesk();
+    ASSERT_NE(test::loadedWindow(QStringLiteral("ReceptionMode")), nullptr);
+    if (readOnly())
+        test::makeUnwritable(defaultDatabase());
+    const QByteArray before = test::fileBytes(defaultDatabase());
+    env.messages.clear();
+
+    const QString report = programFile(QStringLiteral("Room Report.csv"));
+    dialogs.choose(report, 1);
+    clickMenu({QStringLiteral("mnuReports"), QStringLiteral("mnuRoomReport")});
+    ASSERT_EQ(env.messages.shown().size(), 1) << env.messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(env.messages.shown().constFirst().title, QStringLiteral("Report Complete"));
+    EXPECT_TRUE(test::fileBytes(defaultDatabase()) == before) << "the report";
+
+    clickMenu({QStringLiteral("mnuControls"), QStringLiteral("mnuChannelControls")});
+    QWidget* channel = test::loadedWindow(QStringLiteral("Channel"));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(test::clippedTexts(channel), QStringList());
+    closeWindow(QStringLiteral("Channel"));
+    EXPECT_TRUE(test::fileBytes(defaultDatabase()) == before) << "the room editor";
+    EXPECT_EQ(env.messages.shown().size(), 1) << env.messages.texts().join(u'\n').toStdString();
+    if (readOnly())
+        return;
+
+    // The user's own closing of the settings window saves them, the password as its hash.
+    clickMenu({QStringLiteral("mnuTools"), QStringLiteral("mnuReception")});
+    closeWindow(QStringLiteral("ReceptionMode"));
+    EXPECT_NE(password(), QStringLiteral("HAZELNUT"));
+    EXPECT_TRUE(receptionSettings().isReceptionPassword(QStringLiteral("HAZELNUT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(WritableAndReadOnly, ReadingWritesNothingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ReadOnly" : "Writable";
+                         });
+
+}  // namespace
