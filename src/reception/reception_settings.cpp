@@ -137,6 +137,7 @@ void ReceptionSettings::load() {
     QStringList columns = fields();
     columns.append(kPassword);
     row_ = std::make_unique<RecordBinding>(kTable, columns);
+    row_->setRowNoun(QStringLiteral("reception settings record"));
     row_->load(databasePath_);
     for (const QString& field : fields())
         texts_.insert(field, textOf(row_->value(field)));

@@ -5,8 +5,10 @@
 #include "channel_window_fixture.h"
 #include "common/wait.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/user_gestures.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSqlDatabase>
@@ -107,6 +109,29 @@ TEST_F(EditedRowTest, ARoomDeletedByAnotherProgramIsSaidWhenItIsRenamed) {
     selectEntry(0);
     EXPECT_EQ(env.messages.texts(), QStringList{gone}) << "the lost rename is not tried again";
     EXPECT_EQ(storedRooms(), QStringList{"12|Hallway"});
+}
+
+// The disk refuses the rename's journal (its sync fails, as on a failing disk or a full share): the
+// message names the file, the engine's reason and that the change was not kept, and the room keeps its
+// name.
+TEST_F(EditedRowTest, ARenameTheDiskRefusesSaysTheFileWhyAndThatItWasNotKept) {
+    setRooms(QStringLiteral("RoomNumber, RoomName"),
+             {QStringLiteral("4, 'Kitchen'"), QStringLiteral("12, 'Hall'")});
+    open();
+    test::retypeBox(box(QStringLiteral("Text4")), QStringLiteral("Scullery"));
+    {
+        const test::FailingSync refusal({test::RefusedCall::Sync, 1, EIO},
+                                        QFileInfo(defaultDatabase()).absolutePath(),
+                                        QStringLiteral("-journal"));
+        selectEntry(1);
+        ASSERT_TRUE(refusal.refused());
+    }
+    EXPECT_EQ(
+        env.messages.texts(),
+        QStringList{QStringLiteral("The project file '%1' could not be written (disk I/O error): the change "
+                                   "was not kept.")
+                        .arg(defaultDatabase())});
+    EXPECT_EQ(storedRooms(), (QStringList{"4|Kitchen", "12|Hall"}));
 }
 
 }  // namespace
