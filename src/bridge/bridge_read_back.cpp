@@ -88,10 +88,16 @@ bool writeFields(QSqlDatabase& database, qint64 rowId, const QHash<QString, QStr
     for (const QVariant& value : values)
         update.addBindValue(value);
     update.addBindValue(rowId);
-    if (update.exec())
+    if (!update.exec()) {
+        if (error)
+            *error = refusedWriteText(update.lastError(), database.databaseName());
+        return false;
+    }
+    // A room another program deleted meanwhile takes nothing read back.
+    if (update.numRowsAffected() == 1)
         return true;
     if (error)
-        *error = engineErrorText(update.lastError(), database.databaseName());
+        *error = rowGoneText(QStringLiteral("room"), database.databaseName());
     return false;
 }
 

@@ -26,7 +26,8 @@ TableRowsModel::TableRowsModel(QString databasePath, QString table, QList<Column
       databasePath_(std::move(databasePath)),
       table_(std::move(table)),
       columns_(std::move(columns)),
-      integerColumns_(columns_.size(), false) {}
+      integerColumns_(columns_.size(), false),
+      rowNoun_(QStringLiteral("row of table '%1'").arg(table_)) {}
 
 void TableRowsModel::setFilter(const QString& column, const QVariant& value) {
     filterColumn_ = column;

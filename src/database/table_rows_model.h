@@ -91,7 +91,7 @@ class TableRowsModel : public QAbstractTableModel {
     bool editRefused_ = false;
     QList<Row> rows_;
     quint64 nextKey_ = 1;
-    QString rowNoun_ = QStringLiteral("row");
+    QString rowNoun_;
     QString lastError_;
 };
 

@@ -57,10 +57,10 @@ bool storeInputModuleRow(const QString& databasePath, const InputModuleRow& row)
     SqlSession session(connection.database());
     QVariantList values = fieldValues(row);
     values.append(row.rowId);
-    return session.exec(
+    return session.storeRow(
         QStringLiteral("UPDATE \"voltFreePIR\" SET \"RoomNumber\" = ?, \"ChannelNumber\" = ?, "
                        "\"type\" = ?, \"data\" = ?, \"notes\" = ? WHERE rowid = ?"),
-        values);
+        values, QStringLiteral("input module"));
 }
 
 bool deleteInputModuleRow(const QString& databasePath, qint64 rowId) {
@@ -68,7 +68,8 @@ bool deleteInputModuleRow(const QString& databasePath, qint64 rowId) {
     if (!connection.isOpen())
         return false;
     SqlSession session(connection.database());
-    return session.exec(QStringLiteral("DELETE FROM \"voltFreePIR\" WHERE rowid = ?"), {rowId});
+    return session.storeRow(QStringLiteral("DELETE FROM \"voltFreePIR\" WHERE rowid = ?"), {rowId},
+                            QStringLiteral("input module"));
 }
 
 }  // namespace kestal::radio

@@ -362,6 +362,28 @@ TEST_F(MacroWindowTest, AShortCommentAfterALongOneHasTheBoxsOwnCapBack) {
     EXPECT_EQ(test::clippedTexts(window()), QStringList());
 }
 
+// Macro 1 is deleted by another program while the editor shows it: leaving it with a new comment says
+// so, naming the file, and no other macro takes the comment.
+TEST_F(MacroWindowTest, AMacroDeletedByAnotherProgramIsSaidWhenItsEditIsStored) {
+    open();
+    retype(box("Text4"), QStringLiteral("Lobby lights"));
+    {
+        DatabaseConnection other(project.database());
+        ASSERT_TRUE(other.isOpen());
+        QSqlQuery remove(other.database());
+        ASSERT_TRUE(
+            remove.exec(QStringLiteral("DELETE FROM Macro WHERE rowid = (SELECT min(rowid) FROM Macro)")));
+    }
+    navigate("Next");
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{
+                  QStringLiteral("The macro is no longer in the project file '%1' (another program may have "
+                                 "deleted it): the change was not kept.")
+                      .arg(project.database())});
+    for (const MacroRow& row : storedRows())
+        EXPECT_NE(row.comment, QStringLiteral("Lobby lights"));
+}
+
 TEST_F(MacroWindowTest, EachKindEnablesItsControls) {
     open();
     const auto enabled = [this](const char* name) { return control(QString::fromLatin1(name))->isEnabled(); };
