@@ -12,15 +12,15 @@
 #include "transfer_recording.h"
 
 #include <QAction>
+#include <QApplication>
 
 using namespace kestal;
 
 namespace {
 
-class ReadingWritesNothingTest : public test::MainWindowFixture, public ::testing::WithParamInterface<bool> {
+class ProjectReadFixture : public test::MainWindowFixture {
   protected:
-    ReadingWritesNothingTest() { registerProgramSubsystems(); }
-    bool readOnly() const { return GetParam(); }
+    ProjectReadFixture() { registerProgramSubsystems(); }
     QString password() const {
         return test::sqliteQuery(defaultDatabase(), QStringLiteral("SELECT password FROM reception"));
     }
@@ -31,6 +31,13 @@ class ReadingWritesNothingTest : public test::MainWindowFixture, public ::testin
         processPendingEvents();
     }
 };
+
+class ReadingWritesNothingTest : public ProjectReadFixture, public ::testing::WithParamInterface<bool> {
+  protected:
+    bool readOnly() const { return GetParam(); }
+};
+
+using MenuWindowsTest = ProjectReadFixture;
 
 TEST_P(ReadingWritesNothingTest, AReportAndAWindowShownAndClosedLeaveAClearPasswordAsItWas) {
     ASSERT_EQ(password(), QStringLiteral("HAZELNUT"));
@@ -65,6 +72,53 @@ TEST_P(ReadingWritesNothingTest, AReportAndAWindowShownAndClosedLeaveAClearPassw
     closeWindow(QStringLiteral("ReceptionMode"));
     EXPECT_NE(password(), QStringLiteral("HAZELNUT"));
     EXPECT_TRUE(receptionSettings().isReceptionPassword(QStringLiteral("HAZELNUT")));
+}
+
+// Each window of the menus (those a project without a time clock offers), shown and closed without a
+// gesture in it, leaves the project as it was: TZ4 Setup on a project without a time zone shows "UTC"
+// and stores nothing.
+TEST_F(MenuWindowsTest, EveryMenuWindowShownAndClosedLeavesTheProjectAsItWas) {
+    const QList<QStringList> menus = {
+        {"mnuControls", "mnuChannelControls"},
+        {"mnuControls", "mnuProfile"},
+        {"mnuControls", "mnuadcon"},
+        {"mnuControls", "mnuKVHH"},
+        {"mnuControls", "mnuBridgSub", "mnuCan"},
+        {"mnuControls", "mnuBridgSub", "mnuBridgeMap"},
+        {"mnuControls", "mnuBridgSub", "mnuBridgeEvents"},
+        {"mnuControls", "mnuBridgSub", "mnuBridgeMacro"},
+        {"mnuControls", "mnuBridgSub", "mnuBridgeHoliday"},
+        {"mnuControls", "mnuBridgSub", "mnuCustomStrings"},
+        {"mnuControls", "mnuWireless", "mnuTZ4Main", "mnuTz4Setup"},
+        {"mnuControls", "mnuWireless", "mnuMapping"},
+        {"mnuControls", "mnuWireless", "mnuRelay"},
+        {"mnuControls", "mnuWireless", "mnuPartition"},
+        {"mnuControls", "mnuWireless", "mnuPIR"},
+        {"mnuControls", "mnuWireless", "mnuVoltFree"},
+        {"mnuControls", "mnuWireless", "mnuIrsetup"},
+        {"mnuControls", "mnuCanMain", "mnuCanPlateSetup"},
+        {"mnuControls", "mnuCanMain", "mnuCanLink"},
+        {"mnuControls", "mnuCanMain", "mnuZiVFR"},
+        {"mnuControls", "mnuCanMain", "mnuZIDMX"},
+        {"mnuControls", "mnuCanMain", "mnuWiredPIR"},
+        {"mnuControls", "mnuCanMain", "mnuZiCUB"},
+        {"mnuControls", "comm"},
+    };
+    ASSERT_NE(loadMainWindow(), nullptr);
+    receptionSettings().startsInReceptionDesk();
+    for (const QStringList& menu : menus) {
+        SCOPED_TRACE(menu.constLast().toStdString());
+        const QByteArray before = test::fileBytes(defaultDatabase());
+        clickMenu(menu);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window != mainWindow())
+                window->close();
+        }
+        processPendingEvents();
+        EXPECT_TRUE(test::fileBytes(defaultDatabase()) == before)
+            << loadedWindowNames().join(u' ').toStdString();
+    }
+    EXPECT_EQ(password(), QStringLiteral("HAZELNUT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WritableAndReadOnly, ReadingWritesNothingTest, ::testing::Bool(),
