@@ -1,5 +1,5 @@
-// Reading or showing a project writes nothing into it: a Room Report, and the room editor shown and
-// closed, while the reception settings are loaded hidden (as the start loads them) leave a project
+// Reading or showing a project writes nothing into it: a Room Report, the room editor shown and closed,
+// and Save a Copy, while the reception settings are loaded hidden (as the start loads them) leave a project
 // whose reception password is still in the clear byte for byte as it was, and say nothing of the
 // reception settings on a project that cannot be written. Only closing the settings window replaces
 // that password by its hash.
@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 
 using namespace kestal;
 
@@ -63,6 +65,19 @@ TEST_P(ReadingWritesNothingTest, AReportAndAWindowShownAndClosedLeaveAClearPassw
     EXPECT_EQ(test::clippedTexts(channel), QStringList());
     closeWindow(QStringLiteral("Channel"));
     EXPECT_TRUE(test::fileBytes(defaultDatabase()) == before) << "the room editor";
+    EXPECT_EQ(env.messages.shown().size(), 1) << env.messages.texts().join(u'\n').toStdString();
+
+    // Save a Copy: the copy holds the project as it was, and so does the project.
+    const QString copy = programFile(QStringLiteral("Copy.kvd"));
+    dialogs.choose(copy);
+    clickMenu({QStringLiteral("mnuFile"), QStringLiteral("save")});
+    QWidget* save = test::loadedWindow(QStringLiteral("SaveData"));
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save->findChild<QPushButton*>(QStringLiteral("Command1_0")), Qt::LeftButton);
+    processPendingEvents();
+    EXPECT_TRUE(test::fileBytes(defaultDatabase()) == before) << "Save a Copy";
+    EXPECT_EQ(test::sqliteQuery(copy, QStringLiteral("SELECT password FROM reception")),
+              QStringLiteral("HAZELNUT"));
     EXPECT_EQ(env.messages.shown().size(), 1) << env.messages.texts().join(u'\n').toStdString();
     if (readOnly())
         return;
