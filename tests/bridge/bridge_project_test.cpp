@@ -338,6 +338,8 @@ TEST_F(BridgeProjectTest, MovesSwapTwoNeighbours) {
     const QString before = sqliteDump(database_);
     EXPECT_TRUE(saveRoomOrder(database_, 6, true));
     EXPECT_TRUE(saveRoomOrder(database_, 0, false));
+    // The last room has no neighbour below: the move is refused whole.
+    EXPECT_FALSE(saveRoomOrder(database_, 1, true));
     EXPECT_EQ(sqliteDump(database_), before);
 }
 
