@@ -88,16 +88,10 @@ bool writeFields(QSqlDatabase& database, qint64 rowId, const QHash<QString, QStr
     for (const QVariant& value : values)
         update.addBindValue(value);
     update.addBindValue(rowId);
-    if (!update.exec()) {
-        if (error)
-            *error = refusedWriteText(update.lastError(), database.databaseName());
-        return false;
-    }
-    // A room another program deleted meanwhile takes nothing read back.
-    if (update.numRowsAffected() == 1)
+    if (update.exec())
         return true;
     if (error)
-        *error = rowGoneText(QStringLiteral("room"), database.databaseName());
+        *error = engineErrorText(update.lastError(), database.databaseName());
     return false;
 }
 
