@@ -100,16 +100,8 @@ std::optional<QStringList> roomOrderList(const QString& databasePath, std::optio
     if (!connection.isOpen())
         return std::nullopt;
     QSqlDatabase& database = connection.database();
-    if (type == BridgeSortType::Custom) {
-        if (!database.transaction())
-            return std::nullopt;
-        if (!renumberCustomOrder(database)) {
-            database.rollback();
-            return std::nullopt;
-        }
-        if (!database.commit())
-            return std::nullopt;
-    }
+    // Listing writes nothing: the custom order as stored is the order the numbers it is given before a
+    // move would make.
     QSqlQuery query(database);
     if (!query.exec(QStringLiteral("SELECT RoomName, RoomNumber FROM Rooms ") +
                     roomOrderClause(type.value_or(BridgeSortType::Custom))))
@@ -132,13 +124,28 @@ bool saveRoomOrder(const QString& databasePath, int position, bool down) {
     if ((down && position > rooms) || (!down && position < 1))
         return true;
     const int neighbour = down ? position - 1 : position + 1;
-    // Both rooms change in one statement, so the pair is never left half swapped.
-    QSqlQuery swap(connection.database());
+    // The rooms are numbered down to one in the order shown, and the pair swapped, in one transaction: a
+    // move is kept whole or not at all, and a pair another program changed meanwhile moves nothing.
+    QSqlDatabase& database = connection.database();
+    if (!database.transaction())
+        return false;
+    if (!renumberCustomOrder(database)) {
+        database.rollback();
+        return false;
+    }
+    QSqlQuery swap(database);
     swap.prepare(QStringLiteral(
         "UPDATE Rooms SET sortOrder = CASE WHEN sortOrder = ? THEN ? ELSE ? END WHERE sortOrder IN (?, ?)"));
     for (const int value : {position, neighbour, position, position, neighbour})
         swap.addBindValue(value);
-    return swap.exec();
+    constexpr int kSwappedRooms = 2;
+    if (!swap.exec() || swap.numRowsAffected() != kSwappedRooms) {
+        swap.finish();
+        database.rollback();
+        return false;
+    }
+    swap.finish();
+    return database.commit();
 }
 
 }  // namespace kestal

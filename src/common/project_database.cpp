@@ -51,6 +51,20 @@ QString readOnlyProjectText(const QString& path) {
         .arg(QFileInfo(path).absoluteFilePath());
 }
 
+QString refusedWriteText(const QSqlError& error, const QString& path) {
+    if (isReadOnlyError(error))
+        return readOnlyProjectText(path);
+    return QStringLiteral("The project file '%1' could not be written (%2): the change was not kept.")
+        .arg(QFileInfo(path).absoluteFilePath(), engineErrorText(error, path));
+}
+
+QString rowGoneText(const QString& noun, const QString& path) {
+    return QStringLiteral(
+               "The %1 is no longer in the project file '%2' (another program may have deleted it): the "
+               "change was not kept.")
+        .arg(noun, QFileInfo(path).absoluteFilePath());
+}
+
 QString engineErrorText(const QSqlError& error, const QString& path) {
     if (isReadOnlyError(error))
         return readOnlyProjectText(path);

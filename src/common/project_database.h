@@ -20,6 +20,13 @@ QString engineErrorText(const QSqlError& error, const QString& path = gDatabaseP
 bool isReadOnlyError(const QSqlError& error);
 // "The project file '<full path>' is read-only: changes cannot be saved."
 QString readOnlyProjectText(const QString& path);
+// A write the engine refused, in words naming the file, the engine's reason and that the change was not
+// kept: "The project file '<full path>' could not be written (database or disk is full): the change was
+// not kept." A read-only file is said as readOnlyProjectText says it.
+QString refusedWriteText(const QSqlError& error, const QString& path = gDatabasePath);
+// A write that found its row no longer there: "The <noun> is no longer in the project file '<full
+// path>' (another program may have deleted it): the change was not kept."
+QString rowGoneText(const QString& noun, const QString& path = gDatabasePath);
 
 // A connection of its own to a database file for the life of this object, closed and removed after.
 // The file is not created when it is missing: opening fails instead.

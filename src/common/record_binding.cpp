@@ -106,8 +106,8 @@ bool RecordBinding::setValues(const QList<QPair<QString, QVariant>>& allFields) 
         query.addBindValue(field.second);
     query.addBindValue(*rowId_);
     if (!query.exec() || query.numRowsAffected() != 1) {
-        lastError_ = query.lastError().isValid() ? engineErrorText(query.lastError(), databasePath_)
-                                                 : QStringLiteral("Row gone.");
+        lastError_ = query.lastError().isValid() ? refusedWriteText(query.lastError(), databasePath_)
+                                                 : rowGoneText(rowNoun_, databasePath_);
         return false;
     }
     for (const auto& field : fields)

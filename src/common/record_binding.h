@@ -33,6 +33,9 @@ class RecordBinding {
     bool setValues(const QList<QPair<QString, QVariant>>& fields);
 
     QString lastError() const { return lastError_; }
+    // What the row is to the user ("record", "settings record"), for the words of a write that finds
+    // the row gone.
+    void setRowNoun(const QString& noun) { rowNoun_ = noun; }
 
   private:
     static bool isIdentifier(const QString& name);
@@ -45,6 +48,7 @@ class RecordBinding {
     QString databasePath_;
     std::optional<qint64> rowId_;
     QHash<QString, QVariant> values_;
+    QString rowNoun_ = QStringLiteral("record");
     QString lastError_;
 };
 

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "settings_catalogue.h"
+#include "settings_line.h"
 #include "staged_file.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
+#include <algorithm>
 #include <optional>
 
 namespace kestal {
@@ -37,33 +39,83 @@ QSettings openSettings() {
 // The file may hold the hash of a secret (the service code), so only its owner may read it.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// The settings as they are with the one changed, in the settings' own format. Its writer reports no
-// refusal of its own sync or close, so it only makes the bytes, in a scratch file beside the settings
-// that is read back and removed; the settings file itself is written apart.
+// Why a write into `scratch` failed, as the system says it: the settings writer reports no reason of
+// its own, so the same file is written again, here, to hear it.
+QString refusalOf(const QString& scratch, qint64 bytes) {
+    QFile probe(scratch);
+    if (probe.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        probe.write(QByteArray(std::max<qint64>(bytes, 4096), '\n')) >= 0 && probe.flush())
+        return QStringLiteral("the settings writer was refused");
+    return probe.errorString();
+}
+
+// The settings file as it is with the one setting changed: its other lines, comments and blank lines
+// kept as they are. The setting's own lines are made by the settings' writer, in a scratch file beside
+// the settings that is read back and removed (the writer reports no refusal of its own sync or close,
+// so the settings file itself is written apart).
 std::optional<QByteArray> settingsWith(const QString& path, const QString& key, const QVariant& value,
                                        QString* error) {
+    QByteArray old;
+    if (QFileInfo::exists(path)) {
+        // A file the reader cannot parse is not replaced.
+        QSettings reader(path, QSettings::IniFormat);
+        reader.allKeys();
+        if (reader.status() != QSettings::NoError) {
+            *error = QStringLiteral("it is not a settings file");
+            return std::nullopt;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = file.errorString();
+            return std::nullopt;
+        }
+        old = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            *error = file.errorString();
+            return std::nullopt;
+        }
+    }
     const QString scratch = createStagingFile(
         QFileInfo(path).absoluteDir().filePath(QStringLiteral("kestal-settings")), kOwnerOnly, error);
     if (scratch.isEmpty())
         return std::nullopt;
-    std::optional<QByteArray> bytes;
+    QByteArray made;
+    bool madeWhole = false;
     {
-        QSettings old(path, QSettings::IniFormat);
         QSettings next(scratch, QSettings::IniFormat);
-        for (const QString& name : old.allKeys())
-            next.setValue(name, old.value(name));
         next.setValue(key, value);
         next.sync();
-        QFile made(scratch);
-        // A file the reader cannot parse is not replaced; neither is one the writer was refused.
-        if (old.status() == QSettings::NoError && next.status() == QSettings::NoError &&
-            made.open(QIODevice::ReadOnly))
-            bytes = made.readAll();
-        else if (made.error() != QFileDevice::NoError)
-            *error = made.errorString();
+        if (next.status() != QSettings::NoError) {
+            *error = refusalOf(scratch, old.size());
+        } else {
+            QFile file(scratch);
+            if (file.open(QIODevice::ReadOnly))
+                made = file.readAll();
+            madeWhole = file.isOpen() && file.error() == QFileDevice::NoError;
+            if (!madeWhole)
+                *error = file.errorString();
+        }
     }
     QFile::remove(scratch);
-    return bytes;
+    if (!madeWhole)
+        return std::nullopt;
+    // The writer's file of one setting: its section line, then its own line.
+    QByteArray sectionLine;
+    QByteArray keyLine;
+    for (QByteArray line : made.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[') && sectionLine.isEmpty() && keyLine.isEmpty())
+            sectionLine = line;
+        else if (line.contains('=') && keyLine.isEmpty())
+            keyLine = line;
+    }
+    if (keyLine.isEmpty()) {
+        *error = QStringLiteral("the settings writer was refused");
+        return std::nullopt;
+    }
+    if (sectionLine == "[General]")
+        sectionLine.clear();
+    return withSettingLine(old, sectionLine, keyLine);
 }
 
 // The settings reader keeps what it read of a file and reads it again only when its size or time

@@ -9,6 +9,7 @@
 #include "stored_schema.h"
 #include "table_shape_check.h"
 
+#include <sqlite3.h>
 #include <QList>
 #include <QStringList>
 
@@ -114,7 +115,10 @@ bool prepareProjectToOpen(const QString& path) {
     if (!checkChosenDatabaseFile(path))
         return false;
     const ProjectFileCheck file = checkProjectFile(path);
-    if (file.problem == ProjectFileCheck::Problem::Unreadable) {
+    // A file the engine does not take for a database is corrupt; one it opens but cannot use (a schema
+    // it cannot read) is said with the engine's reason, as the start says it.
+    if (file.problem == ProjectFileCheck::Problem::Unreadable &&
+        file.engineText == QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB))) {
         reportCorruptDatabaseFile(path);
         return false;
     }

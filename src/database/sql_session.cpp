@@ -8,13 +8,34 @@
 
 namespace kestal::schema {
 
-bool SqlSession::exec(const QString& sql, const QVariantList& values) {
+bool SqlSession::openStepSavepoint() {
     if (inStep_ && !savepointOpen_) {
         if (!run(QStringLiteral("SAVEPOINT step"), {}))
             return false;
         savepointOpen_ = true;
     }
-    return run(sql, values);
+    return true;
+}
+
+bool SqlSession::exec(const QString& sql, const QVariantList& values) {
+    return openStepSavepoint() && run(sql, values);
+}
+
+bool SqlSession::storeRow(const QString& sql, const QVariantList& values, const QString& noun) {
+    if (!openStepSavepoint())
+        return false;
+    QSqlQuery* query = execute(sql, values);
+    if (!query) {
+        lastError_ = refusedWriteText(lastSqlError_, database_.databaseName());
+        return false;
+    }
+    const int changed = query->numRowsAffected();
+    query->finish();
+    if (changed == 1)
+        return true;
+    lastError_ = rowGoneText(noun, database_.databaseName());
+    lastErrorReadOnly_ = false;
+    return false;
 }
 
 QSqlQuery* SqlSession::execute(const QString& sql, const QVariantList& values) {
@@ -40,6 +61,7 @@ QSqlQuery* SqlSession::execute(const QString& sql, const QVariantList& values) {
 }
 
 void SqlSession::keepError(const QSqlError& error) {
+    lastSqlError_ = error;
     lastError_ = engineErrorText(error, database_.databaseName());
     lastErrorReadOnly_ = isReadOnlyError(error);
 }

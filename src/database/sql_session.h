@@ -21,6 +21,10 @@ class SqlSession {
 
     // A statement that may write (or change the schema).
     bool exec(const QString& sql, const QVariantList& values = {});
+    // A store into one row the caller read (an update or a delete by its row id): it must change exactly
+    // that row. A row no longer there (another program deleted it) is said with `noun` (rowGoneText),
+    // and a write the engine refuses names the file and that the change was not kept (refusedWriteText).
+    bool storeRow(const QString& sql, const QVariantList& values, const QString& noun);
     // Every row of a query, or nothing when it fails. Queries only read.
     std::optional<QList<QVariantList>> select(const QString& sql, const QVariantList& values = {});
     QString lastError() const { return lastError_; }
@@ -39,10 +43,12 @@ class SqlSession {
     // The statement prepared from `sql`, run with `values`; nothing when it failed (lastError() says why).
     QSqlQuery* execute(const QString& sql, const QVariantList& values);
     void keepError(const QSqlError& error);
+    bool openStepSavepoint();
 
     QSqlDatabase& database_;
     QHash<QString, QSqlQuery> statements_;
     QString lastError_;
+    QSqlError lastSqlError_;
     bool lastErrorReadOnly_ = false;
     bool inStep_ = false;
     bool savepointOpen_ = false;

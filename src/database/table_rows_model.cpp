@@ -2,6 +2,7 @@
 
 #include "common/project_database.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -25,7 +26,8 @@ TableRowsModel::TableRowsModel(QString databasePath, QString table, QList<Column
       databasePath_(std::move(databasePath)),
       table_(std::move(table)),
       columns_(std::move(columns)),
-      integerColumns_(columns_.size(), false) {}
+      integerColumns_(columns_.size(), false),
+      rowNoun_(QStringLiteral("row of table '%1'").arg(table_)) {}
 
 void TableRowsModel::setFilter(const QString& column, const QVariant& value) {
     filterColumn_ = column;
@@ -49,6 +51,18 @@ int TableRowsModel::rowOfId(qint64 rowId) const {
     return -1;
 }
 
+std::optional<quint64> TableRowsModel::keyOf(int row) const {
+    return row >= 0 && row < rows_.size() ? std::optional<quint64>(rows_[row].key) : std::nullopt;
+}
+
+int TableRowsModel::rowOfKey(quint64 key) const {
+    for (int row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].key == key)
+            return row;
+    }
+    return -1;
+}
+
 int TableRowsModel::columnOf(const QString& name) const {
     for (int i = 0; i < columns_.size(); ++i) {
         if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
@@ -60,6 +74,10 @@ int TableRowsModel::columnOf(const QString& name) const {
 bool TableRowsModel::fail(const QString& error) {
     lastError_ = error;
     return false;
+}
+
+bool TableRowsModel::rowGone() {
+    return fail(rowGoneText(rowNoun_, databasePath_));
 }
 
 bool TableRowsModel::loadColumnTypes() {
@@ -86,6 +104,12 @@ bool TableRowsModel::select() {
         isSafeName(table_) && (!filtered_ || isSafeName(filterColumn_)) &&
         (orderColumn_.isEmpty() || orderColumn >= 0) &&
         std::all_of(columns_.begin(), columns_.end(), [](const Column& c) { return isSafeName(c.name); });
+    // A row read again keeps its key: what a window remembers of it still finds it.
+    QHash<qint64, quint64> keys;
+    for (const Row& row : std::as_const(rows_)) {
+        if (row.rowId)
+            keys.insert(*row.rowId, row.key);
+    }
     beginResetModel();
     rows_.clear();
     endResetModel();
@@ -117,7 +141,8 @@ bool TableRowsModel::select() {
         return fail(engineErrorText(query.lastError(), databasePath_));
     QList<Row> rows;
     while (query.next()) {
-        Row row{query.value(0).toLongLong(), {}, {}};
+        const qint64 rowId = query.value(0).toLongLong();
+        Row row{rowId, keys.contains(rowId) ? keys.value(rowId) : nextKey_++, {}, {}};
         for (int i = 0; i < columns_.size(); ++i)
             row.values.append(query.value(i + 1));
         rows.append(row);
@@ -131,7 +156,7 @@ bool TableRowsModel::select() {
 int TableRowsModel::appendRow() {
     const int row = rows_.size();
     beginInsertRows({}, row, row);
-    rows_.append({std::nullopt, QVariantList(columns_.size()), {}});
+    rows_.append({std::nullopt, nextKey_++, QVariantList(columns_.size()), {}});
     endInsertRows();
     return row;
 }
@@ -147,7 +172,9 @@ bool TableRowsModel::deleteRow(int row) {
         query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)));
         query.addBindValue(*rowId);
         if (!query.exec())
-            return fail(engineErrorText(query.lastError(), databasePath_));
+            return fail(refusedWriteText(query.lastError(), databasePath_));
+        if (query.numRowsAffected() != 1)
+            return rowGone();
     }
     beginRemoveRows({}, row, row);
     rows_.removeAt(row);
@@ -167,9 +194,10 @@ bool TableRowsModel::submitAll() {
         return fail(connection.errorText());
     QSqlDatabase& database = connection.database();
     if (!database.transaction())
-        return fail(engineErrorText(database.lastError(), databasePath_));
+        return fail(refusedWriteText(database.lastError(), databasePath_));
     QList<std::optional<qint64>> newIds;
-    for (const Row& row : std::as_const(rows_)) {
+    for (qsizetype index = 0; index < rows_.size(); ++index) {
+        const Row& row = rows_[index];
         QList<int> changed(row.changed.begin(), row.changed.end());
         std::sort(changed.begin(), changed.end());
         QSqlQuery query(database);
@@ -181,7 +209,8 @@ bool TableRowsModel::submitAll() {
         for (int column : changed)
             names.append(quoted(columns_[column].name));
         if (row.rowId) {
-            query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+            // The row's id as the update left it: a changed key column that is the row id moves it.
+            query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? RETURNING rowid")
                               .arg(quoted(table_), names.join(QStringLiteral(" = ?, "))));
         } else {
             query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -193,14 +222,32 @@ bool TableRowsModel::submitAll() {
         if (row.rowId)
             query.addBindValue(*row.rowId);
         if (!query.exec()) {
-            const QString error = engineErrorText(query.lastError(), databasePath_);
+            const QString error = refusedWriteText(query.lastError(), databasePath_);
+            query.finish();
             database.rollback();
             return fail(error);
         }
-        newIds.append(row.rowId ? row.rowId : std::optional<qint64>(query.lastInsertId().toLongLong()));
+        if (!row.rowId) {
+            newIds.append(query.lastInsertId().toLongLong());
+            continue;
+        }
+        if (!query.next()) {
+            const bool refused = query.lastError().isValid();
+            const QString error = refused ? refusedWriteText(query.lastError(), databasePath_)
+                                          : rowGoneText(rowNoun_, databasePath_);
+            query.finish();
+            database.rollback();
+            // Another program deleted the row: what was typed into it cannot be kept, and is not tried
+            // again with the next write.
+            if (!refused)
+                rows_[index].changed.clear();
+            return fail(error);
+        }
+        newIds.append(query.value(0).toLongLong());
+        query.finish();
     }
     if (!database.commit()) {
-        const QString error = engineErrorText(database.lastError(), databasePath_);
+        const QString error = refusedWriteText(database.lastError(), databasePath_);
         database.rollback();
         return fail(error);
     }

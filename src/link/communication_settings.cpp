@@ -63,7 +63,9 @@ bool bridgeOptionBit(const QString& bitsText, int bit) {
 }
 
 CommunicationSettings::CommunicationSettings()
-    : row_(QStringLiteral("Config"), {kPortColumn, kBridgeOptionsColumn, kBridgeAddressColumn}) {}
+    : row_(QStringLiteral("Config"), {kPortColumn, kBridgeOptionsColumn, kBridgeAddressColumn}) {
+    row_.setRowNoun(QStringLiteral("project's settings record"));
+}
 
 bool CommunicationSettings::load(const QString& databasePath) {
     return row_.load(databasePath);

@@ -9,6 +9,8 @@ namespace {
 
 using schema::SqlSession;
 
+const QString kRowNoun = QStringLiteral("input module");
+
 QVariantList fieldValues(const InputModuleRow& row) {
     return {row.room, row.channel, row.type, row.data, row.notes};
 }
@@ -50,25 +52,35 @@ std::optional<qint64> addInputModuleRow(const QString& databasePath, const Input
     return id->first().first().toLongLong();
 }
 
-bool storeInputModuleRow(const QString& databasePath, const InputModuleRow& row) {
+bool storeInputModuleRow(const QString& databasePath, const InputModuleRow& row, QString* error) {
     DatabaseConnection connection(databasePath);
-    if (!connection.isOpen())
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
         return false;
+    }
     SqlSession session(connection.database());
     QVariantList values = fieldValues(row);
     values.append(row.rowId);
-    return session.exec(
-        QStringLiteral("UPDATE \"voltFreePIR\" SET \"RoomNumber\" = ?, \"ChannelNumber\" = ?, "
-                       "\"type\" = ?, \"data\" = ?, \"notes\" = ? WHERE rowid = ?"),
-        values);
+    if (session.storeRow(
+            QStringLiteral("UPDATE \"voltFreePIR\" SET \"RoomNumber\" = ?, \"ChannelNumber\" = ?, "
+                           "\"type\" = ?, \"data\" = ?, \"notes\" = ? WHERE rowid = ?"),
+            values, kRowNoun))
+        return true;
+    *error = session.lastError();
+    return false;
 }
 
-bool deleteInputModuleRow(const QString& databasePath, qint64 rowId) {
+bool deleteInputModuleRow(const QString& databasePath, qint64 rowId, QString* error) {
     DatabaseConnection connection(databasePath);
-    if (!connection.isOpen())
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
         return false;
+    }
     SqlSession session(connection.database());
-    return session.exec(QStringLiteral("DELETE FROM \"voltFreePIR\" WHERE rowid = ?"), {rowId});
+    if (session.storeRow(QStringLiteral("DELETE FROM \"voltFreePIR\" WHERE rowid = ?"), {rowId}, kRowNoun))
+        return true;
+    *error = session.lastError();
+    return false;
 }
 
 }  // namespace kestal::radio

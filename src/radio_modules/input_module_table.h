@@ -21,8 +21,9 @@ struct InputModuleRow {
 std::optional<QList<InputModuleRow>> readInputModuleRows(const QString& databasePath);
 // Appends a row; its row id, or nothing when the write failed.
 std::optional<qint64> addInputModuleRow(const QString& databasePath, const InputModuleRow& row);
-// Writes room, channel, type, data and notes of the row with that id.
-bool storeInputModuleRow(const QString& databasePath, const InputModuleRow& row);
-bool deleteInputModuleRow(const QString& databasePath, qint64 rowId);
+// Writes room, channel, type, data and notes of the row with that id; deletes the row with that id.
+// False with the reason in `error` when the write was refused or the row is no longer there.
+bool storeInputModuleRow(const QString& databasePath, const InputModuleRow& row, QString* error);
+bool deleteInputModuleRow(const QString& databasePath, qint64 rowId, QString* error);
 
 }  // namespace kestal::radio

@@ -53,6 +53,20 @@ bool execute(QSqlQuery& query, QString* error) {
     return false;
 }
 
+// A store into one record the caller read: a record another program deleted meanwhile is said.
+bool executeOnRecord(const QSqlDatabase& database, QSqlQuery& query, QString* error) {
+    if (!query.exec()) {
+        if (error)
+            *error = refusedWriteText(query.lastError(), database.databaseName());
+        return false;
+    }
+    if (query.numRowsAffected() == 1)
+        return true;
+    if (error)
+        *error = rowGoneText(QStringLiteral("receiver map record"), database.databaseName());
+    return false;
+}
+
 }  // namespace
 
 QList<ReceiverAddress> readReceivers(QSqlDatabase& database) {
@@ -100,7 +114,7 @@ bool deleteReceiverRecord(QSqlDatabase& database, qint64 rowId, QString* error) 
     QSqlQuery query(database);
     query.prepare(QStringLiteral("DELETE FROM MapData WHERE rowid = ?"));
     query.addBindValue(rowId);
-    return execute(query, error);
+    return executeOnRecord(database, query, error);
 }
 
 bool updateReceiverRecord(QSqlDatabase& database, const ReceiverMapRecord& record, QString* error) {
@@ -117,7 +131,7 @@ bool updateReceiverRecord(QSqlDatabase& database, const ReceiverMapRecord& recor
         query.addBindValue(stored(value));
     query.addBindValue(record.comment);
     query.addBindValue(record.rowId);
-    return execute(query, error);
+    return executeOnRecord(database, query, error);
 }
 
 QString receiverLine(const ReceiverAddress& receiver) {

@@ -517,8 +517,11 @@ bool VoltFreeWindow::storeCurrentRow() {
         edited.channel.toString() == current_.channel.toString() && edited.type == current_.type &&
         edited.data == current_.data && edited.notes == current_.notes)
         return true;
-    if (!storeInputModuleRow(gDatabasePath, edited))
+    QString error;
+    if (!storeInputModuleRow(gDatabasePath, edited, &error)) {
+        showMessage(error);
         return false;
+    }
     current_ = edited;
     return true;
 }
@@ -588,8 +591,11 @@ void VoltFreeWindow::cmdDeleteClick() {
         return;
     }
     const int line = list1_->currentRow();
-    if (!deleteInputModuleRow(gDatabasePath, current_.rowId))
+    QString error;
+    if (!deleteInputModuleRow(gDatabasePath, current_.rowId, &error)) {
+        showMessage(error);
         return;
+    }
     current_ = InputModuleRow();
     boxesShowCurrentRow_ = false;
     cmdRefreshClick();

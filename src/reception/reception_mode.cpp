@@ -625,8 +625,8 @@ void ReceptionMode::pictureChosen() {
     file1_->hide();
 }
 
-bool ReceptionMode::storeReporting() {
-    const StoreResult stored = settings_->store();
+bool ReceptionMode::storeReporting(ReceptionSettings::Store what) {
+    const StoreResult stored = settings_->store(what);
     if (!stored.ok) {
         showMessage(QStringLiteral("The reception settings could not be saved:\r") + stored.errorText,
                     MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
@@ -635,11 +635,15 @@ bool ReceptionMode::storeReporting() {
 }
 
 void ReceptionMode::submitPendingEdits() {
-    storeReporting();
+    // A report or a copy takes what is typed here; it changes nothing else of the project.
+    storeReporting(ReceptionSettings::Store::EditsOnly);
 }
 
 void ReceptionMode::closeEvent(QCloseEvent* event) {
-    storeReporting();
+    // Closing the settings window saves them; the same window loaded hidden by a reader of the
+    // settings, unloaded with the other windows, writes only what was typed into it.
+    storeReporting(isVisible() ? ReceptionSettings::Store::EditsAndPasswordHash
+                               : ReceptionSettings::Store::EditsOnly);
     event->accept();
     // Closing unloads the window, and the record with it: the next reader loads the row afresh.
     WindowRegistry::forget(this);

@@ -81,7 +81,7 @@ class ReceptionMode : public QWidget, public PendingEdits {
     void showSwatch();
     void hexBoxEdited(const QString& text);
     void pictureChosen();
-    bool storeReporting();
+    bool storeReporting(ReceptionSettings::Store what);
 
     ReceptionSettings* settings_;
     // The boxes of the text fields, by field.

@@ -137,6 +137,7 @@ void ReceptionSettings::load() {
     QStringList columns = fields();
     columns.append(kPassword);
     row_ = std::make_unique<RecordBinding>(kTable, columns);
+    row_->setRowNoun(QStringLiteral("reception settings record"));
     row_->load(databasePath_);
     for (const QString& field : fields())
         texts_.insert(field, textOf(row_->value(field)));
@@ -266,11 +267,12 @@ void ReceptionSettings::setDragArrangingEnabled(bool on) {
     emit dragArrangingChanged(on);
 }
 
-std::optional<QString> ReceptionSettings::passwordToStore() const {
+std::optional<QString> ReceptionSettings::passwordToStore(Store what) const {
     if (typedPassword_ && !typedPasswordStored_)
         return passwordHash(*typedPassword_);
-    // A password kept in the clear (the seeded one, an older project) is hashed at the first store.
-    if (!storedPasswordIsNull_ && !isPasswordHash(storedPassword_))
+    // A password kept in the clear (the seeded one, an older project) is hashed when the user saves
+    // the settings.
+    if (what == Store::EditsAndPasswordHash && !storedPasswordIsNull_ && !isPasswordHash(storedPassword_))
         return passwordHash(storedPassword_);
     return std::nullopt;
 }
@@ -283,20 +285,19 @@ QVariant ReceptionSettings::storedValue(const QString& field) const {
     return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-bool ReceptionSettings::hasChanges() const {
-    if (texts_ != storedTexts_)
+bool ReceptionSettings::hasChanges(Store what) const {
+    if (texts_ != storedTexts_ || (typedPassword_ && !typedPasswordStored_))
         return true;
-    return (typedPassword_ && !typedPasswordStored_) ||
-           (!storedPasswordIsNull_ && !isPasswordHash(storedPassword_));
+    return what == Store::EditsAndPasswordHash && !storedPasswordIsNull_ && !isPasswordHash(storedPassword_);
 }
 
-StoreResult ReceptionSettings::store() {
+StoreResult ReceptionSettings::store(Store what) {
     QList<QPair<QString, QVariant>> changed;
     for (const QString& field : fields()) {
         if (texts_.value(field) != storedTexts_.value(field))
             changed.append({field, storedValue(field)});
     }
-    const std::optional<QString> password = passwordToStore();
+    const std::optional<QString> password = passwordToStore(what);
     if (password)
         changed.append({kPassword, *password});
     if (changed.isEmpty())

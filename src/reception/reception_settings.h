@@ -121,11 +121,14 @@ class ReceptionSettings : public QObject {
     bool dragArrangingEnabled() const { return dragArranging_; }
     void setDragArrangingEnabled(bool on);
 
+    // What a store writes: the edits alone, or with them a password stored in the clear replaced by
+    // its hash, which only the user's saving of the settings does; a report or a copy that writes the
+    // other windows' edits first changes nothing else.
+    enum class Store { EditsOnly, EditsAndPasswordHash };
     // Whether storing would write anything.
-    bool hasChanges() const;
-    // Writes the changed fields into the row in one statement; a clear stored password is replaced
-    // by its hash at the same time.
-    StoreResult store();
+    bool hasChanges(Store what = Store::EditsAndPasswordHash) const;
+    // Writes the changed fields into the row in one statement (and the password's hash, as asked).
+    StoreResult store(Store what = Store::EditsAndPasswordHash);
 
   signals:
     // A field's text, or the boxes it spreads over, changed.
@@ -139,7 +142,7 @@ class ReceptionSettings : public QObject {
     // Brings the five channel boxes in line with ChannelOptions; whether anything changed.
     bool spreadChannelOptions();
     QVariant storedValue(const QString& field) const;
-    std::optional<QString> passwordToStore() const;
+    std::optional<QString> passwordToStore(Store what) const;
 
     QString databasePath_;
     std::unique_ptr<RecordBinding> row_;

@@ -441,7 +441,7 @@ void ChannelWindow::updateList() {
             gRoomPresent[*room] = true;
         }
         list1_->addItem(roomListEntry(number, table_.text(row, kRoomNameField)));
-        roomBookmarks_.append(table_.rowIdOf(row));
+        roomBookmarks_.append(table_.bookmarkOf(row));
     }
     updateListFlag_ = false;
     {
@@ -480,7 +480,7 @@ void ChannelWindow::selectRoom() {
         const int entry = list1_->currentRow();
         if (entry < 0 || entry >= roomBookmarks_.size() || !roomBookmarks_[entry])
             continue;
-        const int row = table_.rowOfId(*roomBookmarks_[entry]);
+        const int row = table_.rowOfBookmark(*roomBookmarks_[entry]);
         if (row >= 0) {
             showRow(row);
             return;

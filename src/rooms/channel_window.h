@@ -183,7 +183,7 @@ class ChannelWindow : public QWidget, public PendingEdits {
     Binding sceneName_;
     Binding sceneLevels_;
     // The table's id of the row behind each room list entry.
-    QList<std::optional<qint64>> roomBookmarks_;
+    QList<std::optional<quint64>> roomBookmarks_;
 
     bool updateListFlag_ = false;
     bool powerUpReady_ = false;

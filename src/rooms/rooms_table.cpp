@@ -20,6 +20,7 @@ QList<TableRowsModel::Column> roomColumns() {
 RoomsTable::RoomsTable(const QString& databasePath)
     : model_(databasePath, QStringLiteral("Rooms"), roomColumns()) {
     model_.setOrder(kRoomNumberField);
+    model_.setRowNoun(QStringLiteral("room"));
 }
 
 bool RoomsTable::requery() {

@@ -1,7 +1,8 @@
 #pragma once
 // The rows of table Rooms in room-number order, as the room editor and Add Rooms work on them: read
-// once, each row's fields read as text, written field by field, rows appended and deleted. Rows keep
-// the table's own id, so a row is found again after the rows were read anew. Names of fields come
+// once, each row's fields read as text, written field by field, rows appended and deleted. A written
+// row has a bookmark that follows it through every edit, its room number included, and finds it again
+// after the rows were read anew. Names of fields come
 // only from the fixed list of rooms_fields.h; values are always bound.
 #include "database/table_rows_model.h"
 
@@ -21,8 +22,11 @@ class RoomsTable {
     int rowCount() const { return model_.rowCount(); }
     // A field of a row as text; empty for a Null field, a row or a field that is not there.
     QString text(int row, const QString& field) const;
-    std::optional<qint64> rowIdOf(int row) const { return model_.rowIdOf(row); }
-    int rowOfId(qint64 rowId) const { return model_.rowOfId(rowId); }
+    // None for a row not yet written.
+    std::optional<quint64> bookmarkOf(int row) const {
+        return model_.rowIdOf(row) ? model_.keyOf(row) : std::nullopt;
+    }
+    int rowOfBookmark(quint64 bookmark) const { return model_.rowOfKey(bookmark); }
 
     // Writes the fields of one row (by name); a room number is written as the whole number it stands
     // for, and not at all when it is no number. False with lastError() when the write failed or the

@@ -14,7 +14,9 @@ constexpr double kFieldBound = 2147483647.0;
 
 }  // namespace
 
-ConfigRow::ConfigRow() : row_(QStringLiteral("Config"), {kHouseColumn, kRoomColumn, kOptionsColumn}) {}
+ConfigRow::ConfigRow() : row_(QStringLiteral("Config"), {kHouseColumn, kRoomColumn, kOptionsColumn}) {
+    row_.setRowNoun(QStringLiteral("project's settings record"));
+}
 
 bool ConfigRow::load(const QString& databasePath) {
     return row_.load(databasePath);

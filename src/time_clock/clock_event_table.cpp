@@ -57,7 +57,7 @@ bool readRows(QSqlDatabase& database, QList<EventRow>& rows, QString* error) {
 }
 
 bool execute(QSqlDatabase& database, const QString& sql, const QVariantList& values, QString* error,
-             qint64* insertedRowId = nullptr) {
+             qint64* insertedRowId = nullptr, qint64* changedRows = nullptr) {
     QSqlQuery query(database);
     if (!query.prepare(sql)) {
         *error = engineErrorText(query.lastError(), database.databaseName());
@@ -71,6 +71,8 @@ bool execute(QSqlDatabase& database, const QString& sql, const QVariantList& val
     }
     if (insertedRowId)
         *insertedRowId = query.lastInsertId().toLongLong();
+    if (changedRows)
+        *changedRows = query.numRowsAffected();
     return true;
 }
 
@@ -158,7 +160,7 @@ bool EventTable::write(int position, const QString& column, const QVariant& valu
     if (position < 0 || position >= size())
         return false;
     return updateClockRowField(databasePath_, QStringLiteral("Events"), column, value, rows_[position].rowId,
-                               &lastError_);
+                               QStringLiteral("event"), &lastError_);
 }
 
 bool EventTable::setValue(int position, EventField field, std::optional<qint64> value) {
@@ -198,9 +200,14 @@ bool EventTable::remove(int position) {
         lastError_ = connection.errorText();
         return false;
     }
+    qint64 changed = 0;
     if (!execute(connection.database(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(kTable),
-                 {rows_[position].rowId}, &lastError_))
+                 {rows_[position].rowId}, &lastError_, nullptr, &changed))
         return false;
+    if (changed != 1) {
+        lastError_ = rowGoneText(QStringLiteral("event"), databasePath_);
+        return false;
+    }
     rows_.removeAt(position);
     return true;
 }

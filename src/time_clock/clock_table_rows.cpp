@@ -6,7 +6,7 @@
 namespace kestal {
 
 bool updateClockRowField(const QString& databasePath, const QString& table, const QString& column,
-                         const QVariant& value, qint64 rowId, QString* error) {
+                         const QVariant& value, qint64 rowId, const QString& noun, QString* error) {
     using schema::SqlSession;
     DatabaseConnection connection(databasePath);
     if (!connection.isOpen()) {
@@ -14,9 +14,9 @@ bool updateClockRowField(const QString& databasePath, const QString& table, cons
         return false;
     }
     SqlSession session(connection.database());
-    if (session.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                         .arg(SqlSession::quoted(table), SqlSession::quoted(column)),
-                     {value, rowId}))
+    if (session.storeRow(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                             .arg(SqlSession::quoted(table), SqlSession::quoted(column)),
+                         {value, rowId}, noun))
         return true;
     *error = session.lastError();
     return false;

@@ -18,8 +18,9 @@ int positionOfRowId(const QList<Row>& rows, qint64 rowId) {
 }
 
 // Sets `column` of the row with that row id in `table` (both from the caller's fixed names). False,
-// with the engine's text in `error`, when nothing was written.
+// with the reason in `error`, when nothing was written: the engine refused it, or the row, which is
+// `noun` to the user ("event"), is no longer there.
 bool updateClockRowField(const QString& databasePath, const QString& table, const QString& column,
-                         const QVariant& value, qint64 rowId, QString* error);
+                         const QVariant& value, qint64 rowId, const QString& noun, QString* error);
 
 }  // namespace kestal

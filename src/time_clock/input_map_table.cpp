@@ -34,7 +34,8 @@ int InputMapTable::positionOf(qint64 rowId) const {
 bool InputMapTable::write(int position, const QString& column, const QString& value) {
     if (position < 0 || position >= size())
         return false;
-    return updateClockRowField(databasePath_, kTable, column, value, rows_[position].rowId, &lastError_);
+    return updateClockRowField(databasePath_, kTable, column, value, rows_[position].rowId,
+                               QStringLiteral("input map entry"), &lastError_);
 }
 
 bool InputMapTable::setMapData(int position, const QString& text) {
@@ -83,7 +84,7 @@ bool storeInputMapTexts(const QString& databasePath, const QList<std::pair<qint6
                                .arg(SqlSession::quoted(kTable), SqlSession::quoted(kMapDataColumn));
     const bool stored = session.inSavepoint([&] {
         for (const auto& [rowId, text] : texts) {
-            if (!session.exec(update, {text, rowId}))
+            if (!session.storeRow(update, {text, rowId}, QStringLiteral("input map entry")))
                 return false;
         }
         return true;

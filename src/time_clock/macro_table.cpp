@@ -9,6 +9,8 @@ namespace {
 
 using schema::SqlSession;
 
+const QString kMacroNoun = QStringLiteral("macro");
+
 const QString kUpdateHalvesSql =
     QStringLiteral("UPDATE \"Macro\" SET \"macroData1\" = ?, \"macroData2\" = ? WHERE rowid = ?");
 
@@ -54,10 +56,10 @@ std::optional<QList<MacroRow>> readMacroRows(const QString& databasePath, QStrin
 
 bool writeMacroRow(const QString& databasePath, const MacroRow& row, QString* error) {
     return writeProject(databasePath, error, [&](SqlSession& session) {
-        return session.exec(
+        return session.storeRow(
             QStringLiteral("UPDATE \"Macro\" SET \"macroData1\" = ?, \"macroData2\" = ?, \"Comment\" = ? "
                            "WHERE rowid = ?"),
-            {row.data1, row.data2, row.comment, row.rowId});
+            {row.data1, row.data2, row.comment, row.rowId}, kMacroNoun);
     });
 }
 
@@ -65,7 +67,7 @@ bool writeMacroHalves(const QString& databasePath, const QList<MacroHalves>& row
     return writeProject(databasePath, error, [&](SqlSession& session) {
         return session.inSavepoint([&] {
             for (const MacroHalves& row : rows) {
-                if (!session.exec(kUpdateHalvesSql, {row.data1, row.data2, row.rowId}))
+                if (!session.storeRow(kUpdateHalvesSql, {row.data1, row.data2, row.rowId}, kMacroNoun))
                     return false;
             }
             return true;

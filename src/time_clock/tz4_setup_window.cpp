@@ -202,6 +202,9 @@ void Tz4SetupWindow::zoneTextChanged() {
 }
 
 void Tz4SetupWindow::zoneTextLeft() {
+    // Leaving the box stores only what the user typed in it.
+    if (!text7_->isModified())
+        return;
     if (const std::optional<int> zone = timeZoneOf(text7_->text())) {
         zoneChosen(*zone + kUtcEntry);
         return;
@@ -219,9 +222,10 @@ void Tz4SetupWindow::zoneTextSettled() {
     const int entry = timeZoneEntryOf(text7_->text());
     zoneEntry_ = entry;
     combo1_->setCurrentIndex(entry);
-    // The list's choice is what the box keeps: a stored zone outside it, or none, becomes "UTC".
+    // The list's choice is what the box shows: a stored zone outside it, or none, is shown as "UTC". It
+    // is stored only when the user chooses or types a zone: showing the window writes nothing.
     if (text7_->text() != timeZoneTextOf(entry))
-        zoneChosen(entry);
+        text7_->setText(timeZoneTextOf(entry));
 }
 
 void Tz4SetupWindow::zoneChosen(int entry) {

@@ -302,13 +302,19 @@ TEST(BridgeRoomOrder, StoredSortTypes) {
     EXPECT_EQ(restoredSortType(u" 3"), BridgeSortType::Custom);
 }
 
-TEST_F(BridgeProjectTest, CustomOrderNumbersTheRoomsDownToOne) {
+// The custom order is listed as stored, which writes nothing; a move numbers the rooms down to one in
+// that order first, then swaps the pair.
+TEST_F(BridgeProjectTest, CustomOrderIsListedAsStoredAndAMoveNumbersTheRoomsDownToOne) {
     sql("INSERT INTO Rooms (RoomNumber, RoomName, sortOrder) VALUES (2, 'B', 7), (1, 'A', 7), (4, 'D', 2), "
         "(3, 'C', NULL);");
+    const QByteArray before = fileBytes(database_);
     EXPECT_EQ(roomOrderList(database_, BridgeSortType::Custom),
               (QStringList{"A (Room= 1)", "B (Room= 2)", "D (Room= 4)", "C (Room= 3)"}));
+    EXPECT_TRUE(fileBytes(database_) == before) << "listing writes nothing";
+    // Line 3 ("C") up: position 4 - 3 = 1 takes 2.
+    ASSERT_TRUE(saveRoomOrder(database_, 1, false));
     EXPECT_EQ(rows("SELECT RoomName, sortOrder FROM Rooms ORDER BY RoomName"),
-              (QStringList{"A|4", "B|3", "C|1", "D|2"}));
+              (QStringList{"A|4", "B|3", "C|2", "D|1"}));
     // Without a chosen order the custom clause lists without renumbering.
     sql("UPDATE Rooms SET sortOrder = 9 WHERE RoomName = 'C';");
     EXPECT_EQ(roomOrderList(database_, std::nullopt),
@@ -332,6 +338,8 @@ TEST_F(BridgeProjectTest, MovesSwapTwoNeighbours) {
     const QString before = sqliteDump(database_);
     EXPECT_TRUE(saveRoomOrder(database_, 6, true));
     EXPECT_TRUE(saveRoomOrder(database_, 0, false));
+    // The last room has no neighbour below: the move is refused whole.
+    EXPECT_FALSE(saveRoomOrder(database_, 1, true));
     EXPECT_EQ(sqliteDump(database_), before);
 }
 

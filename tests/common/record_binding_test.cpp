@@ -142,3 +142,22 @@ TEST_F(RecordBindingTest, AFieldGivenTheValueItHoldsIsNotWritten) {
     EXPECT_EQ(config.lastError(), readOnlyProjectText(path_));
     EXPECT_EQ(stored("SELECT commport FROM Config").toInt(), 3);
 }
+
+namespace {
+
+// The row another program deleted after it was read: a write says so, naming the file, and no other row
+// takes the value.
+TEST_F(RecordBindingTest, AWriteToARowDeletedMeanwhileSaysItIsGone) {
+    RecordBinding room(QStringLiteral("Rooms"), {QStringLiteral("Name")}, QStringLiteral("Room"), 1);
+    room.setRowNoun(QStringLiteral("room"));
+    ASSERT_TRUE(room.load(path_));
+    run("DELETE FROM Rooms WHERE Room = 1");
+    EXPECT_FALSE(room.setValue(QStringLiteral("Name"), QStringLiteral("Scullery")));
+    EXPECT_EQ(room.lastError(),
+              QStringLiteral("The room is no longer in the project file '%1' (another program "
+                             "may have deleted it): the change was not kept.")
+                  .arg(QFileInfo(path_).absoluteFilePath()));
+    EXPECT_EQ(stored("SELECT group_concat(Name) FROM Rooms").toString(), QStringLiteral("Kitchen"));
+}
+
+}  // namespace

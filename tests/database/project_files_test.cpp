@@ -255,6 +255,15 @@ TEST_F(ProjectFilesTest, AFileThatIsNoProjectKeepsTheOpenProjectAndSaysWhy) {
          QStringLiteral("Data File Error: database disk image is malformed: On tree page 25 cell 1: Offset "
                         "272 out of range 397..508\r\nData file: '<path>'"),
          kDataFileError},
+        // The engine reads the file but not its schema: a virtual table of a module it does not have. The
+        // engine's reason is said, as at the start.
+        {"unknown-module.kvd",
+         {},
+         "CREATE TABLE Config (commport INTEGER); PRAGMA writable_schema = ON; INSERT INTO sqlite_master "
+         "VALUES ('table', 'v', 'v', 0, 'CREATE VIRTUAL TABLE v USING nosuchmodule(a)');",
+         nullptr,
+         QStringLiteral("Data File Error: no such module: nosuchmodule\r\nData file: '<path>'"),
+         kDataFileError},
         {"pipe.kvd", {}, nullptr, "pipe", kNotAFile, kDataFileError},
         {"folder.kvd",
          {},

@@ -7,6 +7,7 @@
 #include "receiver_map_upload.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -196,4 +197,29 @@ TEST(ReceiverMapReportTest, TwoReceiversGiveTheExpectedFileByteForByte) {
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
     EXPECT_EQ(mappingReport({first, second}), expected.readAll());
     EXPECT_EQ(mappingReport({}), QByteArray());
+}
+
+// A record another program deleted after it was read: its update and its deletion each say so, naming
+// the file, and no other record takes the change.
+TEST_F(ReceiverMapDataTest, ARecordDeletedMeanwhileIsSaidWhenItIsStoredOrDeleted) {
+    run("INSERT INTO MapData (ReceiverRoom, ReceiverChannel, Active, Comment) VALUES (200, 3, 1, 'a'), "
+        "(200, 3, 1, 'b')");
+    DatabaseConnection connection(path_);
+    QList<ReceiverMapRecord> records = readReceiverRecords(connection.database(), ReceiverAddress{200, 3});
+    ASSERT_EQ(records.size(), 2);
+    run("DELETE FROM MapData WHERE Comment = 'a'");
+    const QString gone = QStringLiteral(
+                             "The receiver map record is no longer in the project file '%1' (another "
+                             "program may have deleted it): the change was not kept.")
+                             .arg(QFileInfo(path_).absoluteFilePath());
+    records[0].comment = QStringLiteral("Lobby");
+    QString error;
+    EXPECT_FALSE(updateReceiverRecord(connection.database(), records[0], &error));
+    EXPECT_EQ(error, gone);
+    error.clear();
+    EXPECT_FALSE(deleteReceiverRecord(connection.database(), records[0].rowId, &error));
+    EXPECT_EQ(error, gone);
+    const QList<ReceiverMapRecord> left = readReceiverRecords(connection.database(), std::nullopt);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].comment, QStringLiteral("b"));
 }

@@ -198,6 +198,35 @@ TEST_F(VoltFreeWindowTest, AddSaveAndDeleteLeaveTheRowsWithTheirLeadingBlanks) {
     EXPECT_EQ(rows(kRowsQuery).size(), 1);
 }
 
+// The row shown, deleted by another program meanwhile: saving an edit of it, and deleting it, each say the
+// input module is no longer in the project file; nothing else changes.
+TEST_F(VoltFreeWindowTest, ARowDeletedByAnotherProgramIsSaidWhenItIsSavedOrDeleted) {
+    loadProgram();
+    loadedControlPanel()->setRoomText(QStringLiteral("12"));
+    ASSERT_NE(open(QStringLiteral("mnuVoltFree")), nullptr);
+    press(QStringLiteral("cmdAdd"));
+    press(QStringLiteral("cmdAdd"));
+    ASSERT_EQ(listLines().size(), 2);
+    // The row shown, the one added last.
+    test::sqliteQuery(
+        defaultDatabase(),
+        QStringLiteral("DELETE FROM voltFreePIR WHERE rowid = (SELECT max(rowid) FROM voltFreePIR);"));
+    const QString gone = QStringLiteral(
+                             "The input module is no longer in the project file '%1' (another program "
+                             "may have deleted it): the change was not kept.")
+                             .arg(defaultDatabase());
+    env.messages.clear();
+    press(QStringLiteral("Command2"));
+    press(QStringLiteral("cmdSave"));
+    EXPECT_EQ(env.messages.texts(), QStringList{gone});
+    env.messages.clear();
+    press(QStringLiteral("cmdDelete"));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{QStringLiteral("Delete current record.  Are you sure?"), gone}));
+    EXPECT_EQ(rows(kRowsQuery), (QStringList{"4|15|PIR|5A00C00007FE| ", " 12| 15|VFR|00007F000000| "}));
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+}
+
 // A room or channel box typed with text that only starts with a number names no room or channel: Save
 // writes the room and channel the lists show into the boxes and stores those, never "5abc", and Ident
 // then addresses that module.

@@ -252,6 +252,65 @@ TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFileCannotBeWritten) {
     }
 }
 
+// A full disk: the tool gives the system's reason and fails; the settings file stays as it was.
+TEST_F(UnlockWindowTest, TheToolGivesTheSystemsReasonWhenTheDiskIsFull) {
+    test::SmallFilesystem home(64 * 1024);
+    if (!home.isReady())
+        GTEST_SKIP() << home.whyNot();
+    const QString ini = home.filePath(QStringLiteral("kestal.ini"));
+    const QByteArray old = "; set up by hand\n[Reception]\nServiceCode=\n";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+        file.close();
+        QFile filler(home.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
+    const ToolRun run = runTool(environment, {});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.standardError,
+              QStringLiteral("The service code was not changed: %1 could not be written (No space left on "
+                             "device).\n")
+                  .arg(ini));
+    EXPECT_EQ(fileBytes(ini), old);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{QStringLiteral("filler"), QStringLiteral("kestal.ini")}));
+}
+
+// A settings file written by hand keeps its comments, blank lines and other settings as they were; the
+// service code's line goes into its section.
+TEST_F(UnlockWindowTest, TheToolKeepsTheLinesOfAHandWrittenSettingsFile) {
+    const QString ini = path(QStringLiteral("kestal.ini"));
+    const QByteArray before =
+        "; Kestal on the front desk machine\r\n[ComPorts]\r\nCOM1 = /dev/ttyUSB0\r\n\r\n"
+        "; the desk\r\n[Reception]\r\nPasswordHashIterations=1000 \r\n\r\n; end\r\n";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(before), before.size());
+    }
+    const ToolRun set = runTool(QProcessEnvironment::systemEnvironment(), {});
+    ASSERT_EQ(set.exitCode, 0) << set.standardError.toStdString();
+    const QString kept = setting(QString::fromLatin1(kServiceCodeSetting), QString()).toString();
+    ASSERT_TRUE(isPasswordHash(kept)) << kept.toStdString();
+    QByteArray expected = before;
+    expected.replace("PasswordHashIterations=1000 \r\n",
+                     "PasswordHashIterations=1000 \r\nServiceCode=" + kept.toLatin1() + "\r\n");
+    EXPECT_EQ(fileBytes(ini), expected);
+    EXPECT_TRUE(unlock(QStringLiteral("NIGHTDESK")));
+
+    const ToolRun cleared = runTool(QProcessEnvironment::systemEnvironment(), {QStringLiteral("--clear")});
+    ASSERT_EQ(cleared.exitCode, 0) << cleared.standardError.toStdString();
+    expected.replace("ServiceCode=" + kept.toLatin1(), "ServiceCode=");
+    EXPECT_EQ(fileBytes(ini), expected);
+}
+
 // A settings file whose sync or close the disk refuses (a network share, a quota, a failing disk): the
 // tool says so with the reason and fails, the old file whole and nothing beside it.
 TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFilesSyncOrCloseIsRefused) {

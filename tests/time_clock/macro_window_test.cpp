@@ -3,6 +3,7 @@
 #include "clock_memory_map.h"
 #include "clock_window_test.h"
 #include "common/pending_edits.h"
+#include "common/project_database.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "device_identity.h"
@@ -28,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 #include <optional>
@@ -334,6 +336,52 @@ TEST_F(MacroWindowTest, LoadedValuesAreShownAsStored) {
     env.messages.answers = {MessageAnswer::Yes};
     clickLine(1);
     EXPECT_TRUE(env.messages.shown().isEmpty()) << "nothing changed";
+}
+
+// A comment longer than the box's cap is shown whole; the next macro's short comment gives the box
+// its own cap of 70 back, so typing there stops at 70 characters.
+TEST_F(MacroWindowTest, AShortCommentAfterALongOneHasTheBoxsOwnCapBack) {
+    const QString longComment(100, QLatin1Char('c'));
+    {
+        DatabaseConnection connection(project.database());
+        ASSERT_TRUE(connection.isOpen());
+        QSqlQuery query(connection.database());
+        ASSERT_TRUE(
+            query.exec(QStringLiteral("UPDATE Macro SET Comment = CASE WHEN rowid = (SELECT min(rowid) "
+                                      "FROM Macro) THEN '%1' ELSE 'Two' END")
+                           .arg(longComment)));
+    }
+    open();
+    ASSERT_EQ(box("Text4")->text(), longComment);
+    navigate("Next");
+    ASSERT_EQ(box("Text4")->text(), QStringLiteral("Two"));
+    box("Text4")->setFocus();
+    QTest::keyClick(box("Text4"), Qt::Key_End);
+    QTest::keyClicks(box("Text4"), QString(80, QLatin1Char('x')));
+    EXPECT_EQ(box("Text4")->text(), QStringLiteral("Two") + QString(67, QLatin1Char('x')));
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+}
+
+// Macro 1 is deleted by another program while the editor shows it: leaving it with a new comment says
+// so, naming the file, and no other macro takes the comment.
+TEST_F(MacroWindowTest, AMacroDeletedByAnotherProgramIsSaidWhenItsEditIsStored) {
+    open();
+    retype(box("Text4"), QStringLiteral("Lobby lights"));
+    {
+        DatabaseConnection other(project.database());
+        ASSERT_TRUE(other.isOpen());
+        QSqlQuery remove(other.database());
+        ASSERT_TRUE(
+            remove.exec(QStringLiteral("DELETE FROM Macro WHERE rowid = (SELECT min(rowid) FROM Macro)")));
+    }
+    navigate("Next");
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{
+                  QStringLiteral("The macro is no longer in the project file '%1' (another program may have "
+                                 "deleted it): the change was not kept.")
+                      .arg(project.database())});
+    for (const MacroRow& row : storedRows())
+        EXPECT_NE(row.comment, QStringLiteral("Lobby lights"));
 }
 
 TEST_F(MacroWindowTest, EachKindEnablesItsControls) {

@@ -437,6 +437,26 @@ TEST_F(Tz4SetupTest, EnterInTheLongitudeWorksOutTheCompensation) {
     EXPECT_EQ(text("Text5"), "15");
 }
 
+// A project without a zone shows "UTC"; clicking into the zone box and leaving it without typing stores
+// nothing, and typing a zone there stores it.
+TEST_F(Tz4SetupTest, LeavingTheZoneBoxUntypedStoresNothing) {
+    setZone(QString());
+    open();
+    auto* box = control<QLineEdit>("Text7");
+    EXPECT_EQ(box->text(), "0");
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(storedZone(), "");
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, "2");
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(storedZone(), "2");
+    EXPECT_TRUE(env.messages.shown().isEmpty());
+    EXPECT_EQ(test::clippedTexts(window()), QStringList());
+}
+
 TEST_F(Tz4SetupTest, TheZoneListFollowsTheProjectBothWays) {
     struct Case {
         const char* stored;
@@ -449,7 +469,8 @@ TEST_F(Tz4SetupTest, TheZoneListFollowsTheProjectBothWays) {
         open();
         EXPECT_EQ(control<QComboBox>("Combo1")->currentText(), c.shown) << c.stored;
         EXPECT_EQ(text("Text7"), c.kept) << c.stored;
-        EXPECT_EQ(storedZone(), c.kept) << c.stored;
+        // Shown, not stored: the project keeps its own until the user chooses a zone.
+        EXPECT_EQ(storedZone(), QString::fromLatin1(c.stored)) << c.stored;
         unloadAllWindows();
     }
 
