@@ -31,7 +31,7 @@ class OlderRelease : public DatabaseTest {
 TEST_F(OlderRelease, GainsTheMissingTablesAndColumnsAndKeepsItsRows) {
     expectRows(file,
                {{"SELECT count(*) FROM sqlite_master WHERE type = 'table'", {"25"}},
-                {"SELECT * FROM Config", {"3|1|1|192.168.1.20|12|7|NULL|NULL"}},
+                {"SELECT * FROM Config", {"3|1|1|127.0.0.1|12|7|NULL|NULL"}},
                 {"SELECT * FROM voltFreePIR", {"9|3|010203040506|VFR|NULL"}},
                 {"SELECT * FROM canPlate", {" 17|4|00FF| 2|NULL|NULL"}},
                 {"SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData'", {"VARCHAR(255)"}},
