@@ -8,6 +8,7 @@
 #include "database/database_test_support.h"
 #include "main_window_fixture.h"
 #include "startup_fixture.h"
+#include "support/clipped_text.h"
 
 #include <QFile>
 
@@ -254,6 +255,8 @@ TEST_P(OlderProjectByFileOpen, OpensUpgraded) {
 
     EXPECT_EQ(env.messages.texts(), QStringList());
     EXPECT_EQ(gDatabasePath, project);
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_EQ(clippedTexts(mainWindow()), QStringList());
     expectRows(project, {GetParam().shape, GetParam().values});
 }
 
@@ -273,6 +276,8 @@ TEST_P(UnkeptProjectByFileOpen, IsRefusedNamingItAndLeftByteForByte) {
     EXPECT_EQ(fileBytes(project), before);
     EXPECT_EQ(fileBytes(defaultDatabase()), openBefore);
     EXPECT_EQ(gDatabasePath, defaultDatabase());
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_EQ(clippedTexts(mainWindow()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnkeptProjectByFileOpen, ::testing::ValuesIn(refusedProjects()), caseName);
