@@ -3,6 +3,7 @@
 #include "common/project_database.h"
 #include "database_file_check.h"
 #include "database_integrity.h"
+#include "project_tables.h"
 #include "project_write_access.h"
 #include "schema_check.h"
 #include "sql_session.h"
@@ -43,16 +44,34 @@ ProjectFileCheck unreadable(const QString& engineText) {
     return {ProjectFileCheck::Problem::Unreadable, engineText, {}, {}, {}, {}};
 }
 
+// A column of the factory table that the upgrade's conversions make, though the file lacks it.
+bool isMadeByTheUpgrade(const schema::StoredSchema& stored, const QString& table, const QString& column) {
+    for (const schema::TableSchema& schema : schema::projectTables()) {
+        if (schema.name != table)
+            continue;
+        for (const schema::TableStepPtr& step : schema::columnConversions(schema)) {
+            if (step->columnsConverted(stored, table).contains(column, Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    return false;
+}
+
 // A missing table counts before a misshapen one.
 ProjectFileCheck checkFactoryTables(const schema::StoredSchema& stored) {
+    using Problem = ProjectFileCheck::Problem;
     for (const FactoryTableShape& shape : factoryTableShapes()) {
+        if (stored.isView(shape.table))
+            return {Problem::ViewInPlaceOfTable, {}, shape.table, {}, {}, {}};
         if (!stored.hasTable(shape.table))
-            return {ProjectFileCheck::Problem::MissingTable, {}, shape.table, {}, {}, {}};
+            return {Problem::MissingTable, {}, shape.table, {}, {}, {}};
     }
     for (const FactoryTableShape& shape : factoryTableShapes()) {
         for (const QString& column : shape.columns) {
-            if (!stored.hasColumn(shape.table, column))
-                return {ProjectFileCheck::Problem::MisshapenTable, {}, shape.table, column, {}, {}};
+            if (stored.hasGeneratedColumn(shape.table, column))
+                return {Problem::GeneratedColumn, {}, shape.table, column, {}, {}};
+            if (!stored.hasColumn(shape.table, column) && !isMadeByTheUpgrade(stored, shape.table, column))
+                return {Problem::MisshapenTable, {}, shape.table, column, {}, {}};
         }
     }
     return {};
@@ -80,6 +99,19 @@ QString ProjectFileCheck::reason() const {
             return QStringLiteral(
                        "the project's table '%1' has a column named '%2', the name of the row id "
                        "the program finds its rows by")
+                .arg(table, column);
+        case Problem::ViewInPlaceOfTable:
+            return QStringLiteral("the project's '%1' is a view, where the program keeps a table of its rows")
+                .arg(table);
+        case Problem::RowIdColumn:
+            return QStringLiteral(
+                       "the project's table '%1' makes column '%2' its row id (INTEGER PRIMARY KEY): a "
+                       "changed value would move the row, which the program finds by its row id")
+                .arg(table, column);
+        case Problem::GeneratedColumn:
+            return QStringLiteral(
+                       "the project's table '%1' computes column '%2' from other columns, where the "
+                       "program stores values of its own")
                 .arg(table, column);
         case Problem::OtherColumnType:
             return QStringLiteral(

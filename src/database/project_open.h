@@ -21,7 +21,15 @@ struct ProjectFileCheck {
         // A table of the program's has a column named as the row id ("rowid", "_rowid_", "oid"), which
         // would then stand for that column and not the row id.
         RowIdNamedColumn,
-        // A column the program knows is declared with a type that keeps its values otherwise.
+        // A table of the program's is a view.
+        ViewInPlaceOfTable,
+        // A column of the program's is the row id (declared INTEGER PRIMARY KEY): changing it moves
+        // the row the program finds by its row id.
+        RowIdColumn,
+        // A column of the program's is computed from others: what the program stores in it is lost.
+        GeneratedColumn,
+        // A column the program knows is declared with a type that keeps its values otherwise, and that
+        // the upgrade does not convert.
         OtherColumnType,
     };
     Problem problem = Problem::None;

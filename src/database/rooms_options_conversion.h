@@ -1,8 +1,10 @@
 #pragma once
 // Turns the Rooms column `Options` into long text: its values are copied into a new long-text column
-// (empty text by default), the old column is kept, data and all, as `Options64`, and the new one takes
-// the name `Options`. Runs once: afterwards `Options` is long text. It never overwrites a column: with
-// an `Options64` or `Temp` already there, `Options` is left as it is.
+// `Temp` (empty text by default), the old column is kept, data and all, as `Options64`, and `Temp` takes
+// the name `Options`. Runs once: afterwards `Options` is long text. A migration an older release left
+// half done is finished: with `Temp` (long text) beside `Options`, the copy is made again and both are
+// renamed; with `Temp` beside `Options64` and no `Options`, `Temp` is renamed. It never overwrites a
+// column: with an `Options64` beside `Options`, or a `Temp` of another type, `Options` is left as it is.
 #include "table_schema.h"
 
 namespace kestal::schema {
@@ -10,6 +12,7 @@ namespace kestal::schema {
 class RoomsOptionsConversion final : public TableStep {
   public:
     bool run(TableAccess& table) const override;
+    QStringList columnsConverted(const StoredSchema& stored, const QString& table) const override;
 };
 
 }  // namespace kestal::schema

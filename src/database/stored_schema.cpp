@@ -41,6 +41,13 @@ const QString kListedColumns = QStringLiteral("group_concat(p.name || char(31) |
 const QString kStoredAndGeneratedColumns = QStringLiteral(
     "group_concat(CASE WHEN p.hidden = 0 THEN p.name || char(31) || p.type END, char(30)), "
     "group_concat(CASE WHEN p.hidden <> 0 THEN p.name END, char(30))");
+// The columns the engine makes the row id: the one column of a table's primary key when the engine made
+// no index for that key (a key of another type, or one declared DESC, gets one).
+const QString kRowIdColumns = QStringLiteral(
+    "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+    "WHERE m.type = 'table' AND p.pk = 1 "
+    "AND NOT EXISTS (SELECT 1 FROM pragma_table_info(m.name) AS k WHERE k.pk > 1) "
+    "AND NOT EXISTS (SELECT 1 FROM pragma_index_list(m.name) AS i WHERE i.origin = 'pk')");
 
 }  // namespace
 
@@ -92,6 +99,8 @@ bool StoredSchema::load(SqlSession& sql) {
     tables_.clear();
     tablesWithoutRowIds_.clear();
     generatedColumns_.clear();
+    views_.clear();
+    rowIdColumns_.clear();
     indexTables_.clear();
     indexStoredNames_.clear();
     const auto tables = sql.select(QStringLiteral("SELECT m.name, %1 FROM sqlite_master AS m, "
@@ -115,12 +124,22 @@ bool StoredSchema::load(SqlSession& sql) {
     for (const QVariantList& row : *withoutRowIds)
         tablesWithoutRowIds_.insert(row[0].toString().toLower());
 
-    const auto indexes =
-        sql.select(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"));
+    const auto rowIdColumns = sql.select(kRowIdColumns);
+    if (!rowIdColumns)
+        return false;
+    for (const QVariantList& row : *rowIdColumns)
+        rowIdColumns_.insert(row[0].toString().toLower(), row[1].toString());
+
+    const auto indexes = sql.select(
+        QStringLiteral("SELECT name, tbl_name, type FROM sqlite_master WHERE type IN ('index', 'view')"));
     if (!indexes)
         return false;
     for (const QVariantList& row : *indexes) {
         const QString key = row[0].toString().toLower();
+        if (row[2].toString() == QLatin1String("view")) {
+            views_.insert(key);
+            continue;
+        }
         indexTables_.insert(key, row[1].toString().toLower());
         indexStoredNames_.insert(key, row[0].toString());
     }
@@ -168,6 +187,17 @@ std::optional<StoredColumn> StoredSchema::column(const QString& table, const QSt
     if (it == entry->columns.cend())
         return std::nullopt;
     return StoredColumn{it->first.toString(), it->second.toString()};
+}
+
+bool StoredSchema::isView(const QString& table) const {
+    return views_.contains(table.toLower());
+}
+
+std::optional<QString> StoredSchema::rowIdColumn(const QString& table) const {
+    const auto it = rowIdColumns_.constFind(table.toLower());
+    if (it == rowIdColumns_.cend())
+        return std::nullopt;
+    return *it;
 }
 
 QString StoredSchema::indexOf(const QString& table, const QString& index) const {

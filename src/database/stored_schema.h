@@ -46,6 +46,10 @@ class StoredSchema {
     // A generated column, which the columns above leave out (as of the file's reading).
     bool hasGeneratedColumn(const QString& table, const QString& column) const;
     std::optional<StoredColumn> column(const QString& table, const QString& column) const;
+    // Whether `table` names a view, not a table (the tables above leave views out).
+    bool isView(const QString& table) const;
+    // The column that the engine makes the row id of `table` (one declared INTEGER PRIMARY KEY), if any.
+    std::optional<QString> rowIdColumn(const QString& table) const;
 
     // The stored name of the index `index` when it belongs to `table`, else empty.
     QString indexOf(const QString& table, const QString& index) const;
@@ -67,6 +71,8 @@ class StoredSchema {
     QHash<CaselessName, Table> tables_;             // keys point into each table's name
     QSet<QString> tablesWithoutRowIds_;             // lower-case table names
     QHash<QString, QStringList> generatedColumns_;  // lower-case table name -> lower-case column names
+    QSet<QString> views_;                           // lower-case view names
+    QHash<QString, QString> rowIdColumns_;          // lower-case table name -> stored column name
     QHash<QString, QString> indexTables_;           // lower-case index name -> lower-case table name
     QHash<QString, QString> indexStoredNames_;      // lower-case index name -> stored name
 };

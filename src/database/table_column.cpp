@@ -42,18 +42,60 @@ Affinity affinityOf(const QString& declaredType) {
 
 }  // namespace
 
-bool keepsValuesOf(const TableColumn& column, const QString& storedType) {
-    const Affinity stored = affinityOf(storedType);
-    switch (column.type) {
-        case ColumnType::Integer:
-            return stored == Affinity::Integer;
-        case ColumnType::Boolean:
-            return stored == Affinity::Numeric || stored == Affinity::Integer;
-        case ColumnType::Text:
-        case ColumnType::Memo:
-            break;
+namespace {
+
+// The declared type's name without its size: "MEMO (1050)" is MEMO.
+QString typeName(const QString& declaredType) {
+    return declaredType.section(QLatin1Char('('), 0, 0).trimmed();
+}
+
+struct TypeRule {
+    QList<ColumnType> programTypes;  // the program's column types the rule is for
+    // The stored type: this older name exactly (letter case aside), else any type of this affinity.
+    QLatin1String olderName;
+    Affinity affinity;
+    StoredTypeVerdict verdict;
+};
+
+constexpr auto kWholeNumber = ColumnType::Integer;
+constexpr auto kKept = StoredTypeVerdict::Kept;
+
+// In order: the first rule that matches decides; a type no rule matches is refused.
+const QList<TypeRule>& typeRules() {
+    static const QList<TypeRule> rules = {
+        {{kWholeNumber}, QLatin1String("LONG"), Affinity::Numeric, kKept},
+        {{kWholeNumber}, QLatin1String("SHORT"), Affinity::Numeric, kKept},
+        {{kWholeNumber}, QLatin1String("BIT"), Affinity::Numeric, kKept},
+        {{kWholeNumber}, QLatin1String("YESNO"), Affinity::Numeric, kKept},
+        {{kWholeNumber}, QLatin1String("BOOLEAN"), Affinity::Numeric, kKept},
+        {{ColumnType::Text, ColumnType::Memo},
+         QLatin1String("MEMO"),
+         Affinity::Numeric,
+         StoredTypeVerdict::Converted},
+        {{kWholeNumber}, {}, Affinity::Integer, kKept},
+        {{kWholeNumber}, {}, Affinity::Real, kKept},
+        {{ColumnType::Boolean}, {}, Affinity::Integer, kKept},
+        {{ColumnType::Boolean}, {}, Affinity::Numeric, kKept},
+        {{ColumnType::Text, ColumnType::Memo}, {}, Affinity::Text, kKept},
+    };
+    return rules;
+}
+
+}  // namespace
+
+StoredTypeVerdict storedTypeVerdict(const TableColumn& column, const QString& storedType) {
+    const Affinity affinity = affinityOf(storedType);
+    const QString name = typeName(storedType);
+    for (const TypeRule& rule : typeRules()) {
+        if (!rule.programTypes.contains(column.type))
+            continue;
+        const bool matches = rule.olderName.isEmpty()
+                                 ? affinity == rule.affinity
+                                 : name.compare(rule.olderName, Qt::CaseInsensitive) == 0;
+        if (matches)
+            return rule.verdict;
     }
-    return stored == Affinity::Text;
+    return StoredTypeVerdict::Refused;
 }
 
 QString repeated(QChar c, int count) {

@@ -34,11 +34,24 @@ inline TableColumn memoColumn(const QString& name) {
 // map of "0" characters into the number 0.)
 QString declaredType(const TableColumn& column);
 bool isMemoType(const QString& declaredType);
-// Whether a column the file declares as `storedType` keeps the column's values as the program writes
-// and reads them: the engine converts a value by the declared type's affinity, and the windows tell
-// number columns by it. Whole numbers need integer affinity, yes/no numeric or integer affinity (which
-// keep 0/1 alike), texts text affinity; sizes do not count, as the engine ignores them.
-bool keepsValuesOf(const TableColumn& column, const QString& storedType);
+
+// What the upgrade does with a column of the program's that the file declares as `storedType`. One
+// table of rules decides it, read both by the check made before the upgrade and by the upgrade itself,
+// so that a file is let through exactly when the upgrade can keep it.
+enum class StoredTypeVerdict {
+    // Kept as it is: the engine keeps the column's values as the program writes and reads them. Whole
+    // numbers need integer affinity (or a real one, which holds every whole number exactly and which the
+    // seeding reads as such), yes/no numeric or integer affinity (which keep 0/1 alike), texts text
+    // affinity; sizes do not count, as the engine ignores them. The older releases' names for whole
+    // numbers (LONG, SHORT, BIT, YESNO, BOOLEAN) have numeric affinity and keep them alike.
+    Kept,
+    // An older release's type the engine would turn values into others by (MEMO, numeric affinity, for
+    // long text): the upgrade gives the column the program's type, values and all.
+    Converted,
+    // Neither: the program cannot keep the file's values in such a column.
+    Refused,
+};
+StoredTypeVerdict storedTypeVerdict(const TableColumn& column, const QString& storedType);
 
 // One value of a row to write: the column's name and the value as it is written (text or number); the
 // column's type converts it, as it always did.

@@ -54,6 +54,14 @@ class TableStep {
   public:
     virtual ~TableStep() = default;
     virtual bool run(TableAccess& table) const = 0;
+    // As a conversion: the columns of the stored table `table` that the step will give the program's
+    // type, or make. The check made before the upgrade takes them as the step leaves them, not as the
+    // file holds them.
+    virtual QStringList columnsConverted(const StoredSchema& stored, const QString& table) const {
+        Q_UNUSED(stored);
+        Q_UNUSED(table);
+        return {};
+    }
 };
 using TableStepPtr = std::shared_ptr<const TableStep>;
 
@@ -71,7 +79,10 @@ struct TableSchema {
     bool appendsFirstColumn = true;
     bool dropsPrimaryKeyIndex = false;
     QList<TableColumn> columns = {};
-    // Run after the columns are in place and before the index step (a column conversion).
+    // Run after the columns are in place and before the index step (a column conversion), ahead of
+    // the conversion of older column types every table gets. A conversion that fails for another
+    // reason than a file that may not be written ends the whole check: the file was let through
+    // because of it.
     QList<TableStepPtr> conversions = {};
     QList<TableStepPtr> seeding = {};
     // A failing seeding step, or a create that leaves the table missing, ends the whole check with the

@@ -1,5 +1,7 @@
 #include "table_upgrade.h"
 
+#include "project_tables.h"
+
 #include <QStringList>
 
 namespace kestal::schema {
@@ -23,7 +25,8 @@ bool TableUpgrade::run(const TableSchema& table) {
         return table.creation == Creation::Never || !table.seedingFailureEndsCheck;
     }
     appendColumns(table);
-    convert(table);
+    if (!convert(table))
+        return false;
     dropPrimaryKeyIndex(table);
     return seed(table);
 }
@@ -57,12 +60,18 @@ void TableUpgrade::appendColumns(const TableSchema& table) {
         stored_.refreshTable(sql_, table.name);
 }
 
-void TableUpgrade::convert(const TableSchema& table) {
-    for (const TableStepPtr& step : table.conversions) {
+bool TableUpgrade::convert(const TableSchema& table) {
+    for (const TableStepPtr& step : columnConversions(table)) {
         TableAccess access(sql_, stored_, table.name);
-        if (!sql_.inSavepoint([&] { return step->run(access); }))
-            stored_.refreshTable(sql_, table.name);  // undone: read the columns as they are again
+        if (sql_.inSavepoint([&] { return step->run(access); }))
+            continue;
+        stored_.refreshTable(sql_, table.name);  // undone: read the columns as they are again
+        // A file that may not be written keeps its columns as they are, and its values with them; any
+        // other refusal leaves a column the file was let through for.
+        if (!sql_.lastErrorReadOnly())
+            return false;
     }
+    return true;
 }
 
 void TableUpgrade::dropPrimaryKeyIndex(const TableSchema& table) {

@@ -11,14 +11,14 @@ class TableUpgrade {
     TableUpgrade(SqlSession& sql, StoredSchema& stored) : sql_(sql), stored_(stored) {}
 
     // False only when the table's default rows, which the whole check needs, could not be written,
-    // also because the table itself could not be created; the engine's error is then in the session's
-    // lastError().
+    // also because the table itself could not be created, or when a conversion the engine refused left
+    // a column the program cannot keep; the engine's error is then in the session's lastError().
     bool run(const TableSchema& table);
 
   private:
     void create(const TableSchema& table);
     void appendColumns(const TableSchema& table);
-    void convert(const TableSchema& table);
+    bool convert(const TableSchema& table);
     void dropPrimaryKeyIndex(const TableSchema& table);
     bool seed(const TableSchema& table);
 

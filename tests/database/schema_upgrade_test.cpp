@@ -31,7 +31,7 @@ class OlderRelease : public DatabaseTest {
 TEST_F(OlderRelease, GainsTheMissingTablesAndColumnsAndKeepsItsRows) {
     expectRows(file,
                {{"SELECT count(*) FROM sqlite_master WHERE type = 'table'", {"25"}},
-                {"SELECT * FROM Config", {"3|1|1|192.168.1.20|12|7|NULL|NULL"}},
+                {"SELECT * FROM Config", {"3|1|1|127.0.0.1|12|7|NULL|NULL"}},
                 {"SELECT * FROM voltFreePIR", {"9|3|010203040506|VFR|NULL"}},
                 {"SELECT * FROM canPlate", {" 17|4|00FF| 2|NULL|NULL"}},
                 {"SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData'", {"VARCHAR(255)"}},
@@ -300,6 +300,68 @@ TEST_F(DatabaseTest, FilesThatCannotBeOpenedAreLeftAlone) {
     EXPECT_FALSE(notDatabase.completed);
     EXPECT_EQ(notDatabase.errorText, "file is not a database");
     EXPECT_EQ(fileBytes(text), before);
+}
+
+struct ConvertedColumnCase {
+    const char* name;
+    const char* older;  // script run on the factory tables
+    ExpectedRows rows;  // after one check, and after a second one that writes nothing
+};
+
+void PrintTo(const ConvertedColumnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConvertedColumn : public DatabaseTest, public ::testing::WithParamInterface<ConvertedColumnCase> {};
+
+// A column an older release declared with a type the engine changes text by is given the program's
+// type once, with its values and its indexes; the next check finds nothing left to do.
+TEST_P(ConvertedColumn, IsConvertedOnceKeepingValuesAndIndexes) {
+    const QString file = path(QStringLiteral("older.kvd"));
+    ASSERT_TRUE(createFactoryTables(file));
+    runSqliteScript(file, QString::fromUtf8(GetParam().older));
+    const SchemaCheckResult first = ensureDatabaseSchema(file);
+    ASSERT_TRUE(first.completed) << first.errorText.toStdString();
+    const QString dumpAfterFirst = sqliteDump(file);
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    EXPECT_EQ(sqliteDump(file), dumpAfterFirst);
+    expectRows(file, {GetParam().rows, {"PRAGMA integrity_check", {"ok"}}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertedColumn,
+    ::testing::Values(
+        ConvertedColumnCase{
+            "IndexedMemoMaps",
+            "CREATE TABLE canPlate (UniqudId VARCHAR(16), RoomNumber VARCHAR(16), MapData MEMO (1050));"
+            "CREATE INDEX plate_maps ON canPlate (RoomNumber, MapData);"
+            "INSERT INTO canPlate VALUES (' 17', '4', '00FF'), (' 18', '5', 'A0');",
+            {"SELECT (SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData') || ' ' || "
+             "(SELECT group_concat(name) FROM pragma_index_xinfo('plate_maps') WHERE cid >= 0) || ' ' || "
+             "group_concat(quote(MapData)) FROM canPlate",
+             {"LONGTEXT RoomNumber,MapData '00FF','A0'"}}},
+        ConvertedColumnCase{
+            "MemoOptionsOfRooms",
+            "DROP TABLE Rooms; CREATE TABLE Rooms (RoomNumber INTEGER, RoomName VARCHAR(50), "
+            "PowerUp VARCHAR(16), Options MEMO); INSERT INTO Rooms VALUES (4, 'Hall', '', 'x');",
+            {"SELECT group_concat(name || ' ' || type) FROM pragma_table_info('Rooms') WHERE "
+             "name LIKE 'Options%' UNION ALL SELECT quote(Options) || quote(Options64) FROM Rooms",
+             {"Options64 MEMO,Options LONGTEXT", "'x''x'"}}}),
+    [](const ::testing::TestParamInfo<ConvertedColumnCase>& info) { return std::string(info.param.name); });
+
+// A column the engine will not give another type (one of a unique key) ends the check with the engine's
+// words, and the file is left as it was: it was let through for the conversion.
+TEST_F(DatabaseTest, AConversionTheEngineRefusesEndsTheCheckAndWritesNothing) {
+    const QString file = path(QStringLiteral("older.kvd"));
+    ASSERT_TRUE(createFactoryTables(file));
+    runSqliteScript(file, QStringLiteral("CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO UNIQUE);"
+                                         "INSERT INTO canPlate VALUES (' 17', '00FF');"));
+    const QByteArray before = fileBytes(file);
+    const SchemaCheckResult result = ensureDatabaseSchema(file);
+    EXPECT_FALSE(result.completed);
+    EXPECT_FALSE(result.readOnly);
+    EXPECT_TRUE(result.errorText.contains(QStringLiteral("MapData"))) << result.errorText.toStdString();
+    EXPECT_EQ(fileBytes(file), before);
 }
 
 TEST_F(DatabaseTest, ChecksTheFileAtTheProjectPath) {

@@ -1,0 +1,286 @@
+// Projects of older releases and projects the program cannot keep, opened as a user opens them: named
+// on the command line at the start, and chosen by File > Open. An older project opens and is brought up
+// to date; one the program cannot keep is refused naming the file, the table and the column, and not a
+// byte of it changes.
+#include "common/message_box.h"
+#include "common/program_state.h"
+#include "common/project_database.h"
+#include "database/database_test_support.h"
+#include "main_window_fixture.h"
+#include "startup_fixture.h"
+#include "support/clipped_text.h"
+
+#include <QFile>
+
+using namespace kestal;
+
+namespace kestal::test {
+namespace {
+
+const QString kCannotContinue = QStringLiteral(
+    "The application encountered a problem with the Kivo Data File and cannot continue.\r\n"
+    "If the problem persists then reinstall the application.");
+
+// Rooms made anew as the oldest project holds it, with `options` in place of its Options column and two
+// rooms whose values for those columns are `lounge` and `hall`.
+QString rooms(const char* options, const char* optionColumns, const char* lounge, const char* hall,
+              const char* roomNumber = "RoomNumber INTEGER") {
+    return QStringLiteral(
+               "DROP TABLE Rooms; CREATE TABLE Rooms (%1, RoomName VARCHAR(50), PowerUp VARCHAR(16), "
+               "comment VARCHAR(64), %2, dimvals1 VARCHAR(16), Channel1Description VARCHAR(50));"
+               "INSERT INTO Rooms (RoomNumber, RoomName, %3) VALUES (4, 'Lounge', %4), (5, 'Hall', %5);")
+        .arg(QLatin1String(roomNumber), QLatin1String(options), QLatin1String(optionColumns),
+             QLatin1String(lounge), QLatin1String(hall));
+}
+
+const char kOptionsColumns[] =
+    "SELECT name || ' ' || type FROM pragma_table_info('Rooms') WHERE name IN ('Options', 'Options64', "
+    "'Temp') ORDER BY name";
+const char kOptionsValues[] = "SELECT RoomNumber, quote(Options), quote(Options64) FROM Rooms ORDER BY rowid";
+
+struct ProjectCase {
+    const char* name;
+    QString script;       // run on the older release's project
+    ExpectedRows shape;   // of the project once opened
+    ExpectedRows values;  // of the project once opened
+    QString refusal;      // why it is refused; empty when it opens
+};
+
+void PrintTo(const ProjectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string caseName(const ::testing::TestParamInfo<ProjectCase>& info) {
+    return info.param.name;
+}
+
+QList<ProjectCase> olderProjects() {
+    return {
+        {"OptionsAsWholeNumbers",
+         rooms("Options INTEGER", "Options", "12", "NULL"),
+         {kOptionsColumns, {"Options LONGTEXT", "Options64 INTEGER"}},
+         {kOptionsValues, {"4|'12'|12", "5|NULL|NULL"}},
+         {}},
+        {"OptionsAsMemo",
+         rooms("Options MEMO", "Options", "'by the window'", "''"),
+         {kOptionsColumns, {"Options LONGTEXT", "Options64 MEMO"}},
+         {kOptionsValues, {"4|'by the window'|'by the window'", "5|''|''"}},
+         {}},
+        {"OptionsAsBlob",
+         rooms("Options BLOB", "Options", "'x7'", "NULL"),
+         {kOptionsColumns, {"Options LONGTEXT", "Options64 BLOB"}},
+         {kOptionsValues, {"4|'x7'|'x7'", "5|NULL|NULL"}},
+         {}},
+        {"OptionsOfNoType",
+         rooms("Options", "Options", "5", "'hall'"),
+         {kOptionsColumns, {"Options LONGTEXT", "Options64 "}},
+         {kOptionsValues, {"4|'5'|5", "5|'hall'|'hall'"}},
+         {}},
+        {"OptionsMigrationStoppedAfterItsRename",
+         rooms("Options64 VARCHAR(255), Temp LONGTEXT DEFAULT ''", "Options64, Temp",
+               "'old', 'by the window'", "NULL, ''"),
+         {kOptionsColumns, {"Options LONGTEXT", "Options64 VARCHAR(255)"}},
+         {kOptionsValues, {"4|'by the window'|'old'", "5|''|NULL"}},
+         {}},
+        {"OptionsMigrationStoppedBeforeItsRename",
+         rooms("Options VARCHAR(255), Temp LONGTEXT DEFAULT ''", "Options, Temp", "'by the window', NULL",
+               "' 12', ''"),
+         {kOptionsColumns, {"Options LONGTEXT", "Options64 VARCHAR(255)"}},
+         {kOptionsValues, {"4|'by the window'|'by the window'", "5|' 12'|' 12'"}},
+         {}},
+        {"NumbersAsReals",
+         QStringLiteral(
+             "DROP TABLE Groups; CREATE TABLE Groups (groupNumber REAL, groupFlags INTEGER, groupName "
+             "VARCHAR(16)); INSERT INTO Groups VALUES (1, 0, 'Ground'), (2, 0, 'First');"
+             "DROP TABLE InfraRed; CREATE TABLE InfraRed (Mode INTEGER, \"Index\" DOUBLE, Comment "
+             "VARCHAR(70));"
+             "INSERT INTO InfraRed VALUES (2, 1, 'Mine 1');"
+             "DROP TABLE Macro; CREATE TABLE Macro (macroNum FLOAT, Comment VARCHAR(70));"
+             "INSERT INTO Macro VALUES (1, 'Mine 1');"),
+         {"SELECT (SELECT count(DISTINCT groupNumber) FROM Groups) || ' ' || (SELECT count(DISTINCT "
+          "\"Index\") "
+          "FROM InfraRed) || ' ' || (SELECT count(DISTINCT macroNum) FROM Macro)",
+          {"16 10 64"}},
+         {"SELECT (SELECT count(*) FROM Groups) || ' ' || (SELECT count(*) FROM InfraRed) || ' ' || (SELECT "
+          "count(*) FROM Macro) || ' ' || (SELECT groupName FROM Groups WHERE groupNumber = 2) || ' ' || "
+          "(SELECT Comment FROM InfraRed WHERE \"Index\" = 1)",
+          {"16 10 64 First Mine 1"}},
+         {}},
+        {"OlderTypeNames",
+         QStringLiteral(
+             "DROP TABLE Groups; CREATE TABLE Groups (groupNumber LONG, groupFlags SHORT, groupMember1 BIT, "
+             "groupMember2 YESNO, groupMember3 BOOLEAN, groupName MEMO);"
+             "INSERT INTO Groups VALUES (1, 0, 3, 4, 1, 'Ground'), (2, 0, 255, 255, 0, ' 2');"
+             "DROP TABLE canPlate; CREATE TABLE canPlate (UniqudId VARCHAR(16), RoomNumber VARCHAR(16), "
+             "MapData MEMO, DeviceNumber VARCHAR(16)); INSERT INTO canPlate VALUES (' 17', '4', '00FF', ' "
+             "2');"),
+         {"SELECT name || ' ' || type FROM pragma_table_info('Groups') WHERE name IN ('groupNumber', "
+          "'groupMember1', 'groupName') UNION ALL SELECT name || ' ' || type FROM "
+          "pragma_table_info('canPlate') "
+          "WHERE name = 'MapData'",
+          {"groupNumber LONG", "groupMember1 BIT", "groupName VARCHAR(16)", "MapData LONGTEXT"}},
+         {"SELECT groupNumber, groupMember1, groupMember3, quote(groupName) FROM Groups WHERE groupNumber < "
+          "3 "
+          "UNION ALL SELECT UniqudId, quote(MapData), DeviceNumber, 0 FROM canPlate",
+          {"1|3|1|'Ground'", "2|255|0|'2'", " 17|'00FF'| 2|0"}},
+         {}},
+    };
+}
+
+const QString kTable = QStringLiteral("the project's table '%1' ");
+
+QList<ProjectCase> refusedProjects() {
+    return {
+        {"RoomNumberIsTheRowId",
+         rooms("Options VARCHAR(255)", "Options", "''", "''", "RoomNumber INTEGER PRIMARY KEY"),
+         {},
+         {},
+         kTable.arg(QStringLiteral("Rooms")) +
+             QStringLiteral("makes column 'RoomNumber' its row id (INTEGER PRIMARY KEY): a changed "
+                            "value would move the row, which the program finds by its row id")},
+        {"StoredComputedInfraRedComment",
+         QStringLiteral("DROP TABLE InfraRed; CREATE TABLE InfraRed (Mode INTEGER, \"Index\" INTEGER, "
+                        "Comment VARCHAR(70) AS ('Profile ' || \"Index\") STORED);"
+                        "INSERT INTO InfraRed (Mode, \"Index\") VALUES (2, 1);"),
+         {},
+         {},
+         kTable.arg(QStringLiteral("InfraRed")) +
+             QStringLiteral("computes column 'Comment' from other columns, where the program stores "
+                            "values of its own")},
+        {"ComputedMacroComment",
+         QStringLiteral("DROP TABLE Macro; CREATE TABLE Macro (macroNum INTEGER, Comment VARCHAR(70) "
+                        "AS ('Macro ' || macroNum) VIRTUAL);"),
+         {},
+         {},
+         kTable.arg(QStringLiteral("Macro")) +
+             QStringLiteral("computes column 'Comment' from other columns, where the program stores "
+                            "values of its own")},
+        {"InfraRedIsAView",
+         QStringLiteral("DROP TABLE InfraRed; CREATE VIEW InfraRed AS SELECT 0 AS Mode, 1 AS \"Index\";"),
+         {},
+         {},
+         QStringLiteral("the project's 'InfraRed' is a view, where the program keeps a table of its rows")},
+        {"RoomsIsAView",
+         QStringLiteral("ALTER TABLE Rooms RENAME TO RoomList; CREATE VIEW Rooms AS SELECT * FROM RoomList;"),
+         {},
+         {},
+         QStringLiteral("the project's 'Rooms' is a view, where the program keeps a table of its rows")},
+        // The project lacks the earlier tables (MapData, holidayEnable, ...): its later ones count all the
+        // same.
+        {"LaterTableWithoutRowIds",
+         QStringLiteral("CREATE TABLE BridgeMacro (macroNum INTEGER PRIMARY KEY, Comment VARCHAR(70)) "
+                        "WITHOUT ROWID;"),
+         {},
+         {},
+         kTable.arg(QStringLiteral("BridgeMacro")) +
+             QStringLiteral("was made WITHOUT ROWID: the program finds its rows by their row id")},
+        // With an Options64 there already, Options cannot be turned into long text without losing one.
+        {"OptionsAsWholeNumbersBesideAnOptions64",
+         rooms("Options INTEGER, Options64 VARCHAR(255)", "Options, Options64", "1, 'a'", "2, 'b'"),
+         {},
+         {},
+         kTable.arg(QStringLiteral("Rooms")) +
+             QStringLiteral("declares column 'Options' as INTEGER, where the program keeps VARCHAR(255)")},
+    };
+}
+
+// The older release's project with the case's changes, at `path`.
+void makeProject(const QString& path, const ProjectCase& c) {
+    QFile::remove(path);
+    loadFixture(path, QStringLiteral("older_release.sql"));
+    runSqliteScript(path, c.script);
+    ASSERT_EQ(sqliteQuery(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+QString refusalBox(const ProjectCase& c, const QString& path) {
+    return QStringLiteral("Data File Error: %1\r\nData file: '%2'").arg(c.refusal, path);
+}
+
+// At the start, with the project named on the command line.
+
+class OlderProjectAtTheStart : public StartupFixture, public ::testing::WithParamInterface<ProjectCase> {};
+
+TEST_P(OlderProjectAtTheStart, OpensUpgraded) {
+    const QString project = programFile(QStringLiteral("Older project.kvd"));
+    makeProject(project, GetParam());
+
+    const StartupResult result = start({project});
+
+    EXPECT_TRUE(result.runEventLoop);
+    EXPECT_TRUE(events.contains(QStringLiteral("main window")));
+    EXPECT_EQ(gDatabasePath, project);
+    for (const QString& box : env.messages.texts()) {
+        EXPECT_FALSE(box.startsWith(QStringLiteral("Data File Error"))) << box.toStdString();
+        EXPECT_NE(box, kCannotContinue);
+    }
+    expectRows(project, {GetParam().shape, GetParam().values});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OlderProjectAtTheStart, ::testing::ValuesIn(olderProjects()), caseName);
+
+class UnkeptProjectAtTheStart : public StartupFixture, public ::testing::WithParamInterface<ProjectCase> {};
+
+TEST_P(UnkeptProjectAtTheStart, IsRefusedNamingItAndLeftByteForByte) {
+    const QString project = programFile(QStringLiteral("Older project.kvd"));
+    makeProject(project, GetParam());
+    const QByteArray before = fileBytes(project);
+
+    const StartupResult result = start({project});
+
+    EXPECT_FALSE(result.runEventLoop);
+    EXPECT_FALSE(events.contains(QStringLiteral("main window")));
+    EXPECT_EQ(env.messages.texts(), (QStringList{refusalBox(GetParam(), project), kCannotContinue}));
+    EXPECT_EQ(fileBytes(project), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnkeptProjectAtTheStart, ::testing::ValuesIn(refusedProjects()), caseName);
+
+// By File > Open, from the main window of the default project.
+
+class OlderProjectByFileOpen : public MainWindowFixture, public ::testing::WithParamInterface<ProjectCase> {
+  protected:
+    void SetUp() override { ASSERT_NE(loadMainWindow(), nullptr); }
+    void open(const QString& project) {
+        env.messages.answers = {MessageAnswer::Ok};
+        dialogs.choose(project);
+        clickMenu({QStringLiteral("mnuFile"), QStringLiteral("open")});
+    }
+};
+
+TEST_P(OlderProjectByFileOpen, OpensUpgraded) {
+    const QString project = programFile(QStringLiteral("Older project.kvd"));
+    makeProject(project, GetParam());
+
+    open(project);
+
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(gDatabasePath, project);
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_EQ(clippedTexts(mainWindow()), QStringList());
+    expectRows(project, {GetParam().shape, GetParam().values});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OlderProjectByFileOpen, ::testing::ValuesIn(olderProjects()), caseName);
+
+using UnkeptProjectByFileOpen = OlderProjectByFileOpen;
+
+TEST_P(UnkeptProjectByFileOpen, IsRefusedNamingItAndLeftByteForByte) {
+    const QString project = programFile(QStringLiteral("Older project.kvd"));
+    makeProject(project, GetParam());
+    const QByteArray before = fileBytes(project);
+    const QByteArray openBefore = fileBytes(defaultDatabase());
+
+    open(project);
+
+    EXPECT_EQ(env.messages.texts(), QStringList{refusalBox(GetParam(), project)});
+    EXPECT_EQ(fileBytes(project), before);
+    EXPECT_EQ(fileBytes(defaultDatabase()), openBefore);
+    EXPECT_EQ(gDatabasePath, defaultDatabase());
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_EQ(clippedTexts(mainWindow()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnkeptProjectByFileOpen, ::testing::ValuesIn(refusedProjects()), caseName);
+
+}  // namespace
+}  // namespace kestal::test
