@@ -139,9 +139,9 @@ class Companion {
     // it: a value of at most 16 bytes of integers comes back in two registers (the x86-64 and AArch64
     // calling conventions), and each place that makes one makes it whole in one expression. A larger
     // value, or one wrapped with a flag, comes back through memory, and compilers fill such a value a field
-    // at a time and then copy it with wider loads that must wait for those narrower stores to retire
-    // (store-to-load forwarding fails): with g++ that alone cost a 64-byte message some 15 %. Keep it so:
-    // the assertion below holds its size, and what a data pointer or the listener would add to it is
+    // at a time and then copy it with wider loads, which must wait until those narrower stores have reached
+    // the cache (store-to-load forwarding fails): with g++ that alone cost a 64-byte message 15 to 30 %. Keep
+    // it so: the assertion below holds its size, and what a data pointer or the listener would add to it is
     // worked out where it is used.
     struct Block {
         uint32_t offset;      // of its header in the segment
