@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "companion_settings.h"
@@ -131,16 +132,28 @@ class Companion {
     // of the area before left behind goes then, and when the area's last holder leaves.
     void openArea();
     void removeLeftovers();
-    // Room for one block in a segment, not yet visible to the listener side.
+    // Room for one block in a segment, not yet visible to the listener side; `need` 0 when there is none.
+    //
+    // Every data message makes one per listener, so it must cost no wait on the way back to the caller.
+    // It is four 32-bit integers, trivially copied, and handed back by value with no std::optional around
+    // it: a value of at most 16 bytes of integers comes back in two registers (the x86-64 and AArch64
+    // calling conventions), and each place that makes one makes it whole in one expression. A larger
+    // value, or one wrapped with a flag, comes back through memory, and compilers fill such a value a field
+    // at a time and then copy it with wider loads, which must wait until those narrower stores have reached
+    // the cache (store-to-load forwarding fails): with g++ that alone cost a 64-byte message 15 to 30 %. Keep
+    // it so: the assertion below holds its size, and what a data pointer or the listener would add to it is
+    // worked out where it is used.
     struct Block {
-        uint32_t offset;  // of its header in the segment
-        uint32_t need;    // bytes it takes in the segment
-        unsigned char*
-            data;  // where its data goes after the header; null for a block mapping, filled already
+        uint32_t offset;      // of its header in the segment
+        uint32_t need;        // bytes it takes in the segment; 0: no room was found
         int32_t mappingSlot;  // the table-3 record of its block mapping, else the empty marker
         int32_t mappingId;
-        uint32_t listenerId;  // named in the block mapping's record once the block is in the segment
+        static constexpr Block noRoom() { return Block{0, 0, layout::kEmptySlot, 0}; }
+        explicit operator bool() const { return need != 0; }
+        bool inOwnMapping() const { return mappingSlot != layout::kEmptySlot; }
     };
+    static_assert(sizeof(Block) == 16 && std::is_trivially_copyable_v<Block>,
+                  "a block must come back from allocBlock in registers");
     // A large block's data, written into a file of its own before the main lock is taken, so the lock is
     // held for it no longer than for a small block: under the lock it is only linked into place, under
     // one name for each listener's record.
@@ -170,16 +183,16 @@ class Companion {
     ByteView openSegment(int32_t listenerIndex, int direction, int32_t slot, ByteView link);
     void foldListener(ByteView result, ByteView listener, ByteView segment);
     // `staged`: the message's large block, when it has one.
-    std::optional<Block> allocBlock(ByteView segment, uint32_t dataLength, uint32_t listenerId,
-                                    StagedBlock* staged);
-    // The rest of allocBlock for data too large for a segment: a record of the table of block mappings and
-    // the staged file linked under its name.
-    std::optional<Block> allocMappedBlock(ByteView segment, Block block, uint32_t dataLength,
-                                          StagedBlock* staged);
-    void writeBlock(ByteView segment, const Block& block, ByteView message, const unsigned char* data,
+    Block allocBlock(ByteView segment, uint32_t dataLength, uint32_t listenerId, StagedBlock* staged);
+    // The rest of allocBlock for data too large for a segment, at `offset`: a record of the table of block
+    // mappings and the staged file linked under its name.
+    Block allocMappedBlock(uint32_t offset, uint64_t segmentSize, uint32_t dataLength, uint32_t listenerId,
+                           StagedBlock* staged);
+    void writeBlock(ByteView segment, Block block, ByteView message, const unsigned char* data,
                     uint32_t dataLength);
-    void publishBlock(ByteView segment, const Block& block);
-    void abandonBlock(const Block& block);
+    // `listenerId` is named in the block mapping's record once the block is in the segment.
+    void publishBlock(ByteView segment, Block block, uint32_t listenerId);
+    void abandonBlock(Block block);
     void countDroppedBlock(ByteView segment, ByteView message, uint32_t dataLength);
     void releaseUnreadBlockMapping(ByteView record);
     // Leaving: frees the records of this process's blocks that their listeners have read; the others stay

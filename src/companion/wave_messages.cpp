@@ -197,17 +197,17 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
         if (direction == 1) {
             foldListener(result, listener, segment);
         }
-        const auto block = allocBlock(segment, dataLength, listenerId, staged);
+        const Block block = allocBlock(segment, dataLength, listenerId, staged);
         if (listener.u32(listenerRecord::kInstanceId) != listenerId) {
             // Finding a block mapping record ran a reclaim, which freed this listener (it had died) and
             // closed this process's view of its segment: there is nobody to deliver to.
             if (block) {
-                abandonBlock(*block);
+                abandonBlock(block);
             }
             continue;
         }
         if (block) {
-            writeBlock(segment, *block, message, data, dataLength);
+            writeBlock(segment, block, message, data, dataLength);
         }
         if (mappingGuard::faultCount() != faultsSeen_) {
             noteFaults();
@@ -215,7 +215,7 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
             if (areaLost_ || segmentCut) {
                 // What the block was written to was cut short: it is never shown.
                 if (block) {
-                    abandonBlock(*block);
+                    abandonBlock(block);
                 }
                 outcome = kResultRefused;
                 if (areaLost_) {
@@ -240,7 +240,7 @@ int32_t Companion::handleMessage(ByteView result, ByteView message, const unsign
             outcome = kResultRefused;
             continue;
         }
-        publishBlock(segment, *block);
+        publishBlock(segment, block, listenerId);
     }
     if (kind == waveMessage::kClose) {
         freeSlot(kStreamTable, slot);
@@ -322,29 +322,26 @@ void Companion::foldListener(ByteView result, ByteView listener, ByteView segmen
     result.setU16(streamResult::kFlags, resultFlags);
 }
 
-std::optional<Companion::Block> Companion::allocBlock(ByteView segment, uint32_t dataLength,
-                                                      uint32_t listenerId, StagedBlock* staged) {
+Companion::Block Companion::allocBlock(ByteView segment, uint32_t dataLength, uint32_t listenerId,
+                                       StagedBlock* staged) {
     const uint64_t used = segment.u32(segment::kUsed);
     if (used < segment::kHeaderEnd || used > segment.size()) {
-        return std::nullopt;  // the listener side broke its header: nothing can be placed safely
+        return Block::noRoom();  // the listener side broke its header: nothing can be placed safely
     }
-    Block block{static_cast<uint32_t>(used), 0, nullptr, kEmptySlot, 0, listenerId};
     const uint64_t need = uint64_t{dataLength} + blockHeader::kSize;
-    if (need < segment::kOwnMappingNeed) {
-        if (used + need > segment.size()) {
-            return std::nullopt;
-        }
-        block.need = static_cast<uint32_t>(need);
-        block.data = segment.at(used + blockHeader::kSize);
-        return block;
+    if (need >= segment::kOwnMappingNeed) {
+        return allocMappedBlock(static_cast<uint32_t>(used), segment.size(), dataLength, listenerId, staged);
     }
-    return allocMappedBlock(segment, block, dataLength, staged);
+    if (used + need > segment.size()) {
+        return Block::noRoom();
+    }
+    return Block{static_cast<uint32_t>(used), static_cast<uint32_t>(need), kEmptySlot, 0};
 }
 
-std::optional<Companion::Block> Companion::allocMappedBlock(ByteView segment, Block block,
-                                                            uint32_t dataLength, StagedBlock* staged) {
-    block.need = blockHeader::kSize + blockHeader::kReferenceSize;
-    if (block.offset + uint64_t{block.need} > segment.size() || staged == nullptr || !staged->ready() ||
+Companion::Block Companion::allocMappedBlock(uint32_t offset, uint64_t segmentSize, uint32_t dataLength,
+                                             uint32_t listenerId, StagedBlock* staged) {
+    constexpr uint32_t need = blockHeader::kSize + blockHeader::kReferenceSize;
+    if (offset + uint64_t{need} > segmentSize || staged == nullptr || !staged->ready() ||
         staged->size != dataLength) {
         if (staged != nullptr && staged->error != 0) {
             recordError(&error_, kSystemError, static_cast<uint32_t>(staged->error), "CreateFileMapping",
@@ -352,15 +349,14 @@ std::optional<Companion::Block> Companion::allocMappedBlock(ByteView segment, Bl
             writeErrorLine(error_.functionName, static_cast<uint32_t>(error_.type), error_.value);
             staged->error = 0;  // said once for the message
         }
-        return std::nullopt;
+        return Block::noRoom();
     }
-    const uint32_t listenerId = block.listenerId;
     if (!mayTakeMappingRecord(listenerId)) {
-        return std::nullopt;
+        return Block::noRoom();
     }
     const int32_t slot = allocSlot(kMappingTable);
     if (slot == kEmptySlot) {
-        return std::nullopt;
+        return Block::noRoom();
     }
     const ByteView record = area_.entry(kMappingTable, slot);
     const auto mappingId = static_cast<int32_t>(newInstanceId());
@@ -375,31 +371,29 @@ std::optional<Companion::Block> Companion::allocMappedBlock(ByteView segment, Bl
         recordError(&error_, kSystemError, static_cast<uint32_t>(error), "CreateFileMapping", name.c_str());
         writeErrorLine(error_.functionName, static_cast<uint32_t>(error_.type), error_.value);
         freeSlot(kMappingTable, slot);
-        return std::nullopt;
+        return Block::noRoom();
     }
-    block.mappingSlot = slot;
-    block.mappingId = mappingId;
     faultPoints::reach("block mapping made");
-    return block;
+    return Block{offset, need, slot, mappingId};
 }
 
-void Companion::writeBlock(ByteView segment, const Block& block, ByteView message, const unsigned char* data,
+void Companion::writeBlock(ByteView segment, Block block, ByteView message, const unsigned char* data,
                            uint32_t dataLength) {
     const ByteView header = segment.sub(block.offset, block.need);
     std::memcpy(header.at(blockHeader::kCopiedFrom), message.at(blockHeader::kCopiedFrom),
                 blockHeader::kSize - blockHeader::kCopiedFrom);
-    if (block.mappingSlot != kEmptySlot) {
+    if (block.inOwnMapping()) {
+        // The data is in the block mapping already.
         header.setU32(blockHeader::kFlags, header.u32(blockHeader::kFlags) | blockHeader::kInOwnMapping);
         header.setU32(blockHeader::kDataLength, blockHeader::kReferenceSize);
         header.setI32(blockHeader::kSize, block.mappingId);
         header.setU32(blockHeader::kSize + 4, dataLength);
-    }
-    if (dataLength != 0 && block.data != nullptr) {
-        std::memcpy(block.data, data, dataLength);
+    } else if (dataLength != 0) {
+        std::memcpy(header.at(blockHeader::kSize), data, dataLength);
     }
 }
 
-void Companion::publishBlock(ByteView segment, const Block& block) {
+void Companion::publishBlock(ByteView segment, Block block, uint32_t listenerId) {
     uint32_t last = segment.u32(segment::kLastBlock);
     if (last != segment::kAnchor &&
         (last < segment::kHeaderEnd || uint64_t{last} + blockHeader::kSize > block.offset)) {
@@ -414,16 +408,16 @@ void Companion::publishBlock(ByteView segment, const Block& block) {
     segment.setU32(last + blockHeader::kNext, block.offset);  // at the anchor this is the first-block field
     segment.setU32(segment::kLastBlock, block.offset);
     segment.setI32(segment::kPendingBlocks, countUp(segment.i32(segment::kPendingBlocks)));
-    if (block.mappingSlot != kEmptySlot) {
+    if (block.inOwnMapping()) {
         const ByteView record = area_.entry(kMappingTable, block.mappingSlot);
         if (record.i32(mappingRecord::kId) == block.mappingId) {
-            record.setU32(mappingRecord::kHolderId[1], block.listenerId);
+            record.setU32(mappingRecord::kHolderId[1], listenerId);
         }
     }
 }
 
-void Companion::abandonBlock(const Block& block) {
-    if (block.mappingSlot == kEmptySlot) {
+void Companion::abandonBlock(Block block) {
+    if (!block.inOwnMapping()) {
         return;  // nothing in the segment counts it yet
     }
     if (area_.entry(kMappingTable, block.mappingSlot).i32(mappingRecord::kId) == block.mappingId) {

@@ -370,6 +370,29 @@ struct Flood {
     }
 };
 
+// A producer keeps its last large block's file open until its next message. A child it makes with fork and
+// no exec must not keep that file's memory alive after the parent has let it go, nor any other of the
+// library's files.
+TEST(SonauxBlockMappings, AForkedChildKeepsNoneOfTheProducersFilesOpen) {
+    test::TestNamespace space;
+    test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
+    listener.askForData();
+    test::ProbeProcess producer(space.environment());
+    const std::string slot = openedSlot(producer);
+    ASSERT_TRUE(producer.ask("data " + slot + " 2200000").starts_with("5 "));
+    const std::string files = producer.ask("forkfiles");
+    ASSERT_TRUE(files.starts_with("parent:")) << files;
+    // The area, the locks, the marker, the segment and the block's file, as the parent holds them.
+    const int parentFiles = std::stoi(files.substr(7));
+    const int parentBlockFiles = std::stoi(files.substr(files.find(' ') + 1));
+    EXPECT_GE(parentFiles, 5) << files;
+    EXPECT_EQ(parentBlockFiles, 1) << files;
+    EXPECT_EQ(files.substr(files.find("child:")), "child:0 0");
+    const auto blocks = listener.takeBlocks();
+    ASSERT_EQ(blocks.size(), 2u);  // the open and the block
+    EXPECT_TRUE(blocks[1].data == test::waveData(2200000));
+}
+
 TEST(SonauxBlockMappings, ProducersKilledMidStreamLoseNoBlockAnswered5) {
     test::TestNamespace space;
     {

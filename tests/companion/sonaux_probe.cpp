@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +100,28 @@ std::string devicesText(const unsigned char* status, std::size_t offset) {
         }
     }
     return out;
+}
+
+// "<open files of the object folder> <of them, large block files whose staging name has gone>", as this
+// process's descriptors name them.
+std::string folderDescriptors() {
+    const std::string folder = CompanionSettings::fromEnvironment().objectFolder + "/";
+    // A large block's staging name ends with a number after "new", which other objects' do not.
+    static const std::regex stagedBlock(" new [0-9]+ \\(deleted\\)$");
+    int inFolder = 0;
+    int blockFiles = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (error || !target.starts_with(folder)) {
+            continue;
+        }
+        ++inFolder;
+        if (std::regex_search(target, stagedBlock)) {
+            ++blockFiles;
+        }
+    }
+    return std::to_string(inFolder) + " " + std::to_string(blockFiles);
 }
 
 // Holds a lock of the library's object folder directly, as another process of the recorder would.
@@ -247,6 +271,31 @@ int main(int argc, char** argv) {
             waitpid(child, &childStatus, 0);
             std::printf("%s exit:%d\n", reply.c_str(),
                         WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : -1);
+        } else if (command == "forkfiles") {
+            // A child made by fork without exec, asked which of the object folder's files it still has
+            // open: "parent:<files> <block files> child:<files> <block files>".
+            int channel[2];
+            if (pipe(channel) != 0) {
+                std::printf("pipe failed\n");
+                continue;
+            }
+            const std::string parentFiles = folderDescriptors();
+            const pid_t child = fork();
+            if (child == 0) {
+                close(channel[0]);
+                const std::string reply = folderDescriptors();
+                _exit(write(channel[1], reply.data(), reply.size()) < 0 ? 3 : 0);
+            }
+            close(channel[1]);
+            char buffer[128];
+            std::string reply;
+            ssize_t got = 0;
+            while ((got = read(channel[0], buffer, sizeof buffer)) > 0) {
+                reply.append(buffer, static_cast<std::size_t>(got));
+            }
+            close(channel[0]);
+            waitpid(child, nullptr, 0);
+            std::printf("parent:%s child:%s\n", parentFiles.c_str(), reply.c_str());
         } else if (command == "open" || command == "data" || command == "close") {
             // open <direction> | data <slot> <length> [rate align] | close <slot>
             int32_t slot = layout::kEmptySlot;

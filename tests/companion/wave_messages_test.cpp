@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "listener_fixture.h"
 #include "platform/fault_points.h"
@@ -92,36 +94,61 @@ TEST_F(SonauxWaveMessages, LargeDataGoesToABlockMappingOfItsOwn) {
 
 // Another process of the user cuts a large block's file short once its producer has written it.
 std::string folderToCut;
+uint64_t cutTo = 0;
 void cutStagedBlocks(const char* step) {
     if (std::string_view(step) != "block staging filled") {
         return;
     }
     for (const auto& entry : std::filesystem::directory_iterator(folderToCut)) {
-        if (entry.path().filename().string().find(" new ") != std::string::npos) {
-            std::filesystem::resize_file(entry.path(), 1000);
+        if (entry.path().filename().string().find(" new ") != std::string::npos &&
+            std::filesystem::file_size(entry.path()) > cutTo) {
+            std::filesystem::resize_file(entry.path(), cutTo);
         }
     }
 }
 
-TEST_F(SonauxWaveMessages, ALargeBlockWhoseFileWasCutShortIsDropped) {
+struct CutCase {
+    const char* name;
+    uint32_t length;
+    uint64_t cutTo;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SonauxCutShortBlocks : public SonauxWaveMessages, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(SonauxCutShortBlocks, ALargeBlockWhoseFileWasCutShortIsDropped) {
     auto listener = listen({.flags = kWants1});
     int32_t slot = 0;
     ASSERT_EQ(open(slot), 5);
     listener->takeBlocks();
     folderToCut = space.objectFolder();
+    cutTo = GetParam().cutTo;
     faultPoints::setHook(&cutStagedBlocks);
-    const int32_t outcome = send(0, slot, 2200000);
+    const int32_t outcome = send(0, slot, GetParam().length);
     faultPoints::setHook(nullptr);
     EXPECT_EQ(outcome, 4);
     EXPECT_NE(text().find("CreateFileMapping"), std::string::npos) << text();
     EXPECT_EQ(listener->segment().i32(segment::kDroppedBlocks), 1);
+    // A block that reached the segment would be read through a view past the file's end.
     EXPECT_TRUE(listener->takeBlocks().empty());
     EXPECT_EQ(producer.area().inUse(kMappingTable), 0);
-    ASSERT_EQ(send(0, slot, 2200000), 5);  // the next one is whole
+    ASSERT_EQ(send(0, slot, GetParam().length), 5);  // the next one is whole
     const auto blocks = listener->takeBlocks();
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_TRUE(blocks[0].data == test::waveData(2200000));
+    EXPECT_TRUE(blocks[0].data == test::waveData(GetParam().length));
 }
+
+constexpr uint32_t kPage = 4096;
+INSTANTIATE_TEST_SUITE_P(Cuts, SonauxCutShortBlocks,
+                         ::testing::Values(CutCase{"ToAThousandBytes", 2200000, 1000},
+                                           // The last byte was alone on its page: the view's last page
+                                           // has no file under it.
+                                           CutCase{"ByItsLastByteAloneOnAPage", 537 * kPage + 1, 537 * kPage},
+                                           CutCase{"ByOneByte", 2200000, 2200000 - 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::size_t openDescriptors() {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
@@ -146,6 +173,85 @@ TEST_F(SonauxWaveMessages, LargeBlocksReadAndFreedLeaveNoDescriptorOpen) {
     EXPECT_EQ(producer.area().inUse(kMappingTable), 0);
     EXPECT_EQ(openDescriptors(), before);
 }
+
+// Four block mapping records serve every listener's large blocks. A listener that leaves its blocks unread
+// takes another record only while one stays free for each other active listener that holds none (and one
+// for a listener yet to come); inactive listeners take no blocks and wait for no record.
+enum class Role { reads, stalled, inactive };
+
+struct ShareCase {
+    const char* name;
+    std::vector<Role> listeners;  // in the order they register: the last to register is served first
+    int blocks;
+    std::vector<int> received;
+};
+
+void PrintTo(const ShareCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SonauxMappingShare : public SonauxWaveMessages, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(SonauxMappingShare, AListenersUnreadBlocksLeaveTheOthersTheirRecords) {
+    const ShareCase& c = GetParam();
+    std::vector<std::unique_ptr<test::ListenerFixture>> listeners;
+    for (const Role role : c.listeners) {
+        const uint16_t inactive = role == Role::inactive ? listenerRecord::kInactive : 0;
+        listeners.push_back(listen({.flags = static_cast<uint16_t>(kWants1 | inactive)}));
+        if (listeners.size() > 1) {
+            ASSERT_LT(listeners[listeners.size() - 2]->index(), listeners.back()->index());
+        }
+    }
+    int32_t slot = 0;
+    ASSERT_EQ(open(slot), 5);
+    for (const auto& listener : listeners) {
+        listener->takeBlocks();
+    }
+    constexpr uint32_t kLarge = 2200000;
+    const auto whole = [](const std::vector<test::ListenerFixture::Block>& blocks) {
+        return static_cast<int>(std::count_if(blocks.begin(), blocks.end(), [](const auto& block) {
+            return block.data == test::waveData(kLarge);
+        }));
+    };
+    std::vector<int> received(listeners.size());
+    for (int i = 0; i < c.blocks; ++i) {
+        send(0, slot, kLarge);
+        for (std::size_t n = 0; n < listeners.size(); ++n) {
+            if (c.listeners[n] == Role::reads) {
+                received[n] += whole(listeners[n]->takeBlocks());
+            }
+        }
+    }
+    for (std::size_t n = 0; n < listeners.size(); ++n) {
+        if (c.listeners[n] != Role::reads) {
+            received[n] = whole(listeners[n]->takeBlocks());
+        }
+    }
+    EXPECT_EQ(received, c.received);
+    for (std::size_t n = 0; n < listeners.size(); ++n) {
+        // What a listener did not get is counted as its own loss, and only there.
+        const int lost = c.listeners[n] == Role::inactive ? 0 : c.blocks - c.received[n];
+        EXPECT_EQ(listeners[n]->segment().i32(segment::kDroppedBlocks), lost) << "listener " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, SonauxMappingShare,
+    ::testing::Values(
+        // Holding one unread block, the stalled listener may not take a second while three others that
+        // hold none wait.
+        ShareCase{
+            "OneOfFourStalled", {Role::reads, Role::reads, Role::reads, Role::stalled}, 3, {3, 3, 3, 1}},
+        // Listeners that are inactive wait for nothing: the stalled one keeps three records, one stays
+        // free for the reader.
+        ShareCase{"AStalledOneBesideInactiveOnes",
+                  {Role::reads, Role::inactive, Role::inactive, Role::stalled},
+                  4,
+                  {4, 0, 0, 3}},
+        // Two listeners hold an unread block each: the one served first takes a second record, since one
+        // still stays free for the reader, which holds none; the other finds none to spare.
+        ShareCase{"TwoHoldingUnreadBlocks", {Role::reads, Role::stalled, Role::stalled}, 3, {3, 1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SonauxWaveMessages, AFullSegmentDropsAndCountsTheBlock) {
     auto listener = listen({.flags = kWants1});
