@@ -1,10 +1,10 @@
 #include "device_exchange.h"
 
-#include "common/deferred_input.h"
-#include "common/transfer_activity.h"
 #include "common/wait.h"
+#include "input_while_busy/deferred_input.h"
+#include "input_while_busy/stray_repair.h"
+#include "input_while_busy/transfer_activity.h"
 #include "reply_wait.h"
-#include "stray_repair.h"
 
 #include <utility>
 

@@ -4,10 +4,10 @@
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
-#include "common/transfer_activity.h"
 #include "common/wait.h"
+#include "input_while_busy/stray_repair.h"
+#include "input_while_busy/transfer_activity.h"
 #include "link_state.h"
-#include "stray_repair.h"
 
 namespace kestal {
 

@@ -5,9 +5,9 @@
 // is turned away. A transfer the user started (Refresh Room, the sensor's upload) still turns the other
 // windows away with the notice.
 #include "../database/database_test_support.h"
-#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "input_while_busy/transfer_activity.h"
 #include "main_window_fixture.h"
 #include "program_subsystems.h"
 #include "sim_on_com_port.h"

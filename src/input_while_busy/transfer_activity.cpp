@@ -1,7 +1,7 @@
 #include "transfer_activity.h"
 
-#include "message_box.h"
-#include "wait.h"
+#include "common/message_box.h"
+#include "common/wait.h"
 
 #include <QCoreApplication>
 #include <QList>
