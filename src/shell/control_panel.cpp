@@ -20,6 +20,7 @@
 #include "input_while_busy/user_change.h"
 #include "link/bridge_state.h"
 #include "link/command_channel.h"
+#include "link/device_exchange.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "link/waiting_dialog.h"
@@ -536,6 +537,10 @@ void ControlPanel::fadeStart(bool up) {
 }
 
 void ControlPanel::fadeStop(QPushButton* button) {
+    // The stop and its answer are one exchange: no periodic read or other window's line goes between.
+    const DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return;
     button->setEnabled(false);
     QPointer<ControlPanel> self(this);
     // The stop goes where the fade went, whatever was addressed while the button was held.
