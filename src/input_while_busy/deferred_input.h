@@ -1,9 +1,9 @@
 #pragma once
 // The user's input (mouse buttons and moves, the wheel, keys, shortcuts, context menus) that reaches a
-// window while a background read waits for its device is held and delivered to the same receiver, in
-// the order it came, once the read has ended (transfer_activity.h): a click then goes out whole after
-// the read's short exchange, never between its request and its reply, and is not turned away. Events
-// that come through the window system and events a test sends straight to a widget are held alike.
+// window while a background read waits for its device is held, and makes the read give way; it goes to
+// the same receiver, in the order it came, once the read has ended, and only while the control it acts
+// on is as it was when it came (input_while_busy.h). Events that come through the window system and
+// events a test sends straight to a widget are held alike.
 
 namespace kestal {
 
