@@ -20,12 +20,14 @@
 //    AutoUpdate) keeps its lines together too, but gives way to the user. Input that arrives while it
 //    waits for its device (mouse, wheel, keys, shortcuts, context menus) waits at most
 //    kBackgroundReadGiveWayMs: a read answered in time ends whole first; a slower one is given up then,
-//    without a word and without unticking anything, and its window reads again at its next turn (a
-//    late reply is dropped by the reply matching, wired_reply_match.h). The input then goes out in the
-//    order it came, but only to a control that is still as it was when the input came (deferred_input.h).
-//    Input that started a transfer takes the rest along into it: a second click that the transfer turns
-//    away is turned away, not queued for after it. What is no input (a device's announcement during the
-//    read) gives way without a word.
+//    without a word and without unticking anything, and the background reads rest until its reply can
+//    no longer come, so that none takes that late reply for its own (link/device_exchange.h); the
+//    reply matching drops what comes before a request's "OK" (link/wired_reply_match.h). A read whose
+//    link lost its device fails at once instead of at its time-out. The input then goes out in the
+//    order it came, but only to a control that is still as it was when the input came
+//    (deferred_input.h). Input that started a transfer takes the rest along into it: a second click
+//    that the transfer turns away is turned away, not queued for after it. What is no input (a
+//    device's announcement during the read) gives way without a word.
 #include "deferred_input.h"
 #include "form_activation.h"
 #include "stray_repair.h"

@@ -24,6 +24,11 @@ class BackgroundReadScope {
     const int outerDepth_;
 };
 
+// A background read that gave way to the user may still be answered as late as its reply is awaited;
+// until then no background read begins (its exchange is refused without a word), so that none takes that
+// answer for its own. A fresh program forgets it.
+void forgetBackgroundReadRest();
+
 class DeviceExchangeScope {
   public:
     DeviceExchangeScope();

@@ -151,8 +151,7 @@ class BackgroundReadTest : public test::MainWindowFixture {
     int count(const QString& line) const { return int(comPort.sim.receivedLines().count(line)); }
 
     // The next status request is answered (the interface's "OK" and the sensor's reply) this late.
-    static constexpr int kSlowAnswerMs = 3000;
-    void answerNextRequestSlowly() { nextRequestLate_ = true; }
+    void answerNextRequestLate(int ms) { nextRequestLateMs_ = ms; }
 
     test::SimOnComPort comPort{env};
     sim::SimWiredBus bus{comPort.sim};
@@ -166,8 +165,8 @@ class BackgroundReadTest : public test::MainWindowFixture {
     void observe(const QString& line) {
         if (late_)
             comPort.sim.setFault(sim::Fault::LatePrompt,
-                                 line == kStatusRequest && std::exchange(nextRequestLate_, false)
-                                     ? kSlowAnswerMs
+                                 line == kStatusRequest && nextRequestLateMs_ > 0
+                                     ? std::exchange(nextRequestLateMs_, 0)
                                      : kLateMs[lines_++ % std::size(kLateMs)],
                                  1);
         const bool announce = line == QLatin1String("tcan");
@@ -189,7 +188,7 @@ class BackgroundReadTest : public test::MainWindowFixture {
     }
 
     bool late_ = false;
-    bool nextRequestLate_ = false;
+    int nextRequestLateMs_ = 0;
     bool readOpen_ = false;
     int lines_ = 0;
     int reads_ = 0;
@@ -426,15 +425,18 @@ TEST_F(BackgroundReadTest, ACablePulledDuringAReadIsNoticedAtOnce) {
     EXPECT_FALSE(autoUpdate()->isChecked());
 }
 
-// The sensor whose status read is waiting when the user acts: it answers in time, never, only after
-// seconds (the interface's "OK" and its reply alike), or in time with a byte too few.
-enum class SensorAnswer { InTime, Never, Slowly, Short };
+// The sensor whose status read is waiting when the user acts: it answers in time, never, late (the
+// interface's "OK" and its reply alike: while the next read would wait for its own, or seconds later),
+// or in time with a byte too few.
+enum class SensorAnswer { InTime, Never, Late, Short };
 
 struct GiveWayCase {
     const char* name;
     SensorAnswer answer;
     // What the read says of itself.
     QStringList readSays;
+    // How late a late answer comes.
+    int lateMs = 0;
 };
 
 void PrintTo(const GiveWayCase& c, std::ostream* os) {
@@ -449,8 +451,8 @@ class BackgroundReadGiveWayTest : public BackgroundReadTest,
     void actWhileTheSensorIsAwaited(std::function<void()> act) {
         if (GetParam().answer == SensorAnswer::Never)
             bus.silenceDevice(1);
-        if (GetParam().answer == SensorAnswer::Slowly)
-            answerNextRequestSlowly();
+        if (GetParam().answer == SensorAnswer::Late)
+            answerNextRequestLate(GetParam().lateMs);
         if (GetParam().answer == SensorAnswer::Short)
             bus.shortenReplies(1);
         actAfterLine([](const QString& line) { return line == kStatusRequest; },
@@ -477,19 +479,34 @@ TEST_P(BackgroundReadGiveWayTest, AClickDuringTheReadReachesTheDeviceWithinASeco
     openWindows();
     auto* off = control(QStringLiteral("Channel"), QStringLiteral("Command3_0"));
     ASSERT_NE(off, nullptr);
-    actWhileTheSensorIsAwaited([off] { QTest::mouseClick(off, Qt::LeftButton); });
+    // The sensor reports movement from now on; AutoUpdate is unticked once the next read has begun, so
+    // that read is the last.
+    int requestsAfterAct = 0;
+    comPort.sim.addCommandHandler([this, &requestsAfterAct](const QString& line) -> std::optional<QString> {
+        if (actedAtMs_ >= 0 && line == kStatusRequest && ++requestsAfterAct == 1)
+            QTimer::singleShot(0, pir_, [this] { autoUpdate()->setChecked(false); });
+        return std::nullopt;
+    });
+    actWhileTheSensorIsAwaited([this, off] {
+        QTest::mouseClick(off, Qt::LeftButton);
+        bus.setLiveStatus(kSensorUid, kMovement.bytes);
+    });
     ASSERT_TRUE(readOnUntil([this] { return actedAtMs_ >= 0 && firstAfterAct(QStringLiteral("off")) >= 0; }));
     const qint64 offAt = firstAfterAct(QStringLiteral("off"));
-    // A read that gave way tries again at its next turn; one that failed unticked AutoUpdate.
-    const int requests = count(kStatusRequest);
+    // A read that gave way tries again at its next turn, and shows what the sensor reports then, not the
+    // late answer to the read that gave way. One that failed unticked AutoUpdate.
     if (GetParam().readSays.isEmpty())
-        EXPECT_TRUE(readOnUntil([&] { return count(kStatusRequest) >= requests + 2; }));
+        EXPECT_TRUE(readOnUntil([&] { return !autoUpdate()->isChecked(); }));
     autoUpdate()->setChecked(false);
     waitFor([] { return false; }, 4000);
 
     EXPECT_LT(offAt - actedAtMs_, 1000);
     EXPECT_EQ(count(QStringLiteral("off")), 1);
     EXPECT_EQ(env.messages.texts(), GetParam().readSays);
+    if (GetParam().readSays.isEmpty()) {
+        EXPECT_EQ(requestsAfterAct, 1);
+        expectShown(kMovement);
+    }
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
 }
 
@@ -538,12 +555,14 @@ TEST_P(BackgroundReadGiveWayTest, TwoRefreshRoomClicksDuringTheReadGiveOneRefres
 
 INSTANTIATE_TEST_SUITE_P(
     Sensors, BackgroundReadGiveWayTest,
-    ::testing::Values(GiveWayCase{"AnswersInTime", SensorAnswer::InTime, {}},
-                      GiveWayCase{"NeverAnswers", SensorAnswer::Never, {}},
-                      GiveWayCase{"AnswersSlowly", SensorAnswer::Slowly, {}},
+    ::testing::Values(GiveWayCase{"AnswersInTime", SensorAnswer::InTime, {}, 0},
+                      GiveWayCase{"NeverAnswers", SensorAnswer::Never, {}, 0},
+                      GiveWayCase{"AnswersDuringTheNextRead", SensorAnswer::Late, {}, 860},
+                      GiveWayCase{"AnswersSecondsLate", SensorAnswer::Late, {}, 860},
                       GiveWayCase{"AnswersShort",
                                   SensorAnswer::Short,
-                                  {QStringLiteral("Error communicating with the device (2).")}}),
+                                  {QStringLiteral("Error communicating with the device (2).")},
+                                  0}),
     [](const ::testing::TestParamInfo<GiveWayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
