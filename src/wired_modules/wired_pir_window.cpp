@@ -237,7 +237,7 @@ void WiredPirWindow::tick() {
         return;
     QPointer<WiredPirWindow> self(this);
     {
-        // Nobody asked for this read just now: a click in another window meanwhile waits for it.
+        // Nobody asked for this read just now: it gives way to a click in any window meanwhile.
         const BackgroundReadScope background;
         showLiveStatus();
     }

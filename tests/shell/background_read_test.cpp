@@ -423,6 +423,7 @@ TEST_F(BackgroundReadTest, ACablePulledDuringAReadIsNoticedAtOnce) {
         env.messages.texts().first().startsWith(QStringLiteral("Error communicating with the device (")))
         << env.messages.texts().join(u' ').toStdString();
     EXPECT_FALSE(autoUpdate()->isChecked());
+    EXPECT_EQ(test::clippedTexts(pir_), QStringList());
 }
 
 // The sensor whose status read is waiting when the user acts: it answers in time, never, late (the

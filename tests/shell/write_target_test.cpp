@@ -365,6 +365,8 @@ class PirAutoUpdateTest : public WriteTargetTest {
         waitFor([this] { return !env.messages.texts().isEmpty(); }, 10000);
         EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure})
             << comPort.sim.receivedLines().join(u' ').toStdString();
+        EXPECT_TRUE(fade->isEnabled());
+        EXPECT_EQ(test::clippedTexts(window(windowName)), QStringList());
     }
 
     const QString kCommunicationFailure =
