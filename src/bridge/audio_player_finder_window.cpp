@@ -2,10 +2,10 @@
 
 #include "audio_player_search.h"
 #include "common/audio_player_finder.h"
-#include "common/form_activation.h"
 #include "common/program_state.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
+#include "input_while_busy/form_activation.h"
 #include "player_description_client.h"
 #include "shell/device_identity.h"
 

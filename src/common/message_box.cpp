@@ -1,6 +1,6 @@
 #include "message_box.h"
 
-#include "transfer_activity.h"
+#include "input_while_busy/transfer_activity.h"
 #include "wait.h"
 
 namespace kestal {

@@ -1,7 +1,7 @@
 #include "wait.h"
 
 #include "clock.h"
-#include "transfer_activity.h"
+#include "input_while_busy/transfer_activity.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

@@ -2,8 +2,8 @@
 
 #include "common/message_box.h"
 #include "common/settings.h"
-#include "common/transfer_activity.h"
 #include "common/wait.h"
+#include "input_while_busy/transfer_activity.h"
 #include "interface_address.h"
 #include "link_comeback.h"
 #include "link_hooks.h"

@@ -35,7 +35,7 @@ class ComPortLink : public QObject, public Link {
     // Closes the port; this is no loss.
     void close();
     // The port's device went away and the port was closed; the next text opens it again.
-    bool isLost() const { return lost_; }
+    bool isLost() const override { return lost_; }
 
     QSerialPort& port() { return *port_; }
 

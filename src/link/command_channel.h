@@ -9,7 +9,7 @@ namespace kestal {
 // Sends a text (one or more command lines, each with its own carriage return) on the first open link.
 // Adds nothing, removes nothing; logs it first while logging is on; drops it silently with no link open;
 // an empty text does nothing. Returns once the text is handed to the link. A stray of a running transfer
-// sends nothing (common/transfer_activity.h).
+// sends nothing (input_while_busy/transfer_activity.h).
 void send(const QString& text);
 
 // Sends one command line with its carriage return. Line ends inside `line` are removed, so a line built

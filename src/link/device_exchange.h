@@ -4,15 +4,15 @@
 // answer where it stands (the time clock's setup). Only one of them may run at a time: a second one
 // asked for meanwhile is refused before it sends anything, and so is every one asked for once the
 // running transfer was cancelled or by a stray of it. An exchange counts as a transfer for the windows'
-// own sends (common/transfer_activity.h); a background read's keeps its lines together just the same,
-// but turns no click away.
+// own sends; a background read's keeps its lines together just the same, but gives way to the user's
+// input (input_while_busy/input_while_busy.h).
 
 namespace kestal {
 
 // A read that a window makes of its own accord, which nobody asked for just now (a periodic status
 // read): the exchanges its code begins while the scope lives are background reads. Their lines stay
-// together, but they are no transfer for the other windows: a click meanwhile waits for the read to end
-// and then goes out, instead of being turned away.
+// together, but they are no transfer for the other windows: a click meanwhile makes the read give way
+// and then goes out, instead of being turned away. Exchanges begun after the scope are the user's again.
 class BackgroundReadScope {
   public:
     BackgroundReadScope();
@@ -23,6 +23,11 @@ class BackgroundReadScope {
   private:
     const int outerDepth_;
 };
+
+// A background read that gave way to the user may still be answered as late as its reply is awaited;
+// until then no background read begins (its exchange is refused without a word), so that none takes that
+// answer for its own. A fresh program forgets it.
+void forgetBackgroundReadRest();
 
 class DeviceExchangeScope {
   public:

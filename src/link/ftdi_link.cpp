@@ -1,8 +1,8 @@
 #include "ftdi_link.h"
 
 #include "common/message_box.h"
-#include "common/transfer_activity.h"
 #include "common/windows1252.h"
+#include "input_while_busy/transfer_activity.h"
 #include "interface_address.h"
 #include "link_comeback.h"
 #include "link_state.h"

@@ -24,6 +24,9 @@ class Link {
     // the device would take it for part of the next exchange. A link that has written each text whole
     // before sendText returned (the USB-HID reports, the cable's transfers) holds nothing back.
     virtual void dropPendingOutput() {}
+    // Whether the link's device went away under it (an adapter pulled), so that nothing sent now can be
+    // answered until it is back. Links that cannot tell say no.
+    virtual bool isLost() const { return false; }
 };
 
 // Registers the implementation of one kind of link (nullptr removes it). The caller keeps ownership.

@@ -2,8 +2,8 @@
 
 #include "bridge_link.h"
 #include "bridge_state.h"
-#include "common/transfer_activity.h"
 #include "ftdi_link.h"
+#include "input_while_busy/transfer_activity.h"
 #include "link_state.h"
 #include "usb_hid_link.h"
 

@@ -1,6 +1,7 @@
 #include "link_state.h"
 
 #include "bridge_state.h"
+#include "device_exchange.h"
 #include "interface_address.h"
 #include "owed_replies.h"
 #include "reply_wait.h"
@@ -76,6 +77,7 @@ void resetLinkState() {
     std::fill(std::begin(gRawTxBytes), std::end(gRawTxBytes), 0);
     resetBridgeState();
     TransferGuard::forgetHeldRequests();
+    forgetBackgroundReadRest();
 }
 
 }  // namespace kestal

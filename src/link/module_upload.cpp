@@ -1,8 +1,8 @@
 #include "module_upload.h"
 
-#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "input_while_busy/transfer_activity.h"
 #include "link_hooks.h"
 #include "link_state.h"
 #include "reply_wait.h"

@@ -3,13 +3,13 @@
 #include "common/message_box.h"
 #include "common/windows1252.h"
 #include "console_echo.h"
+#include "input_while_busy/stray_repair.h"
 #include "link.h"
 #include "link_hooks.h"
 #include "link_state.h"
 #include "owed_replies.h"
 #include "reply_lines.h"
 #include "setup_mode_router.h"
-#include "stray_repair.h"
 #include "wired_reply_match.h"
 
 #include <QTimer>

@@ -4,10 +4,11 @@
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
-#include "common/transfer_activity.h"
 #include "common/wait.h"
+#include "input_while_busy/stray_repair.h"
+#include "input_while_busy/transfer_activity.h"
+#include "link.h"
 #include "link_state.h"
-#include "stray_repair.h"
 
 namespace kestal {
 
@@ -26,7 +27,8 @@ void cancelTransfer() {
 }
 
 bool isTransferCancelled() {
-    return gTransferCancelled || TransferActivity::turnAwayStray();
+    return gTransferCancelled || TransferActivity::backgroundReadGivesWay() ||
+           TransferActivity::turnAwayStray();
 }
 
 void forgetTransferCancel() {
@@ -41,9 +43,25 @@ void restoreTransferCancelFlag(bool cancelled) {
     gTransferCancelled = cancelled;
 }
 
+namespace {
+
+// A background read whose link lost its device can get no answer: it fails at once, as it would at its
+// time-out. A transfer the user started waits on, for the link's comeback.
+bool backgroundReadLostItsDevice() {
+    if (!TransferActivity::backgroundReadRuns())
+        return false;
+    const Link* link = activeLink();
+    return !link || link->isLost();
+}
+
+}  // namespace
+
 bool waitForReply(const std::function<bool()>& answered, qint64 deadlineMs) {
-    return waitUntil([&answered] { return gTransferCancelled || answered(); }, deadlineMs) &&
-           !gTransferCancelled;
+    // A background read that gives way to the user's input ends its waits as a Cancel does.
+    const auto ended = [] { return gTransferCancelled || TransferActivity::backgroundReadGivesWay(); };
+    return waitUntil([&answered, &ended] { return ended() || backgroundReadLostItsDevice() || answered(); },
+                     deadlineMs) &&
+           !ended() && !backgroundReadLostItsDevice();
 }
 
 void showCommunicationFailure() {

@@ -17,7 +17,7 @@ inline constexpr qint64 kDataReplyTimeoutMs = 5000;
 // time-out: nothing reports it as a failure.
 void cancelTransfer();
 // Also true for a stray of the running transfer, which is turned away as a cancelled one is
-// (common/transfer_activity.h).
+// (input_while_busy/transfer_activity.h).
 bool isTransferCancelled();
 // A transfer's progress is shown or hidden: a Cancel of an earlier transfer no longer counts.
 void forgetTransferCancel();

@@ -1,11 +1,11 @@
 #include "transfer_guard.h"
 
 #include "common/message_box.h"
-#include "common/transfer_activity.h"
+#include "input_while_busy/stray_repair.h"
+#include "input_while_busy/stray_transfer.h"
+#include "input_while_busy/transfer_activity.h"
 #include "link_state.h"
 #include "reply_wait.h"
-#include "stray_repair.h"
-#include "stray_transfer.h"
 #include "uploading_dialog.h"
 
 #include <QCloseEvent>

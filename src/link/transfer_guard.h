@@ -7,7 +7,7 @@
 // ends cut short (a Cancel, a close or quit answered Yes, a failure) shows the notice of what the device
 // now holds, when the transfer names one: its end() shows it, never the destructor, which may run while
 // the stack unwinds and must not run a message box's event loop there. While it runs, the other windows
-// send nothing of their own (common/transfer_activity.h). A transfer begun by a stray of a running one
+// send nothing of their own (input_while_busy/transfer_activity.h). A transfer begun by a stray of a running one
 // sends nothing, and once it has ended everything it showed is as the running transfer had it
 // (stray_transfer.h); it gives no notice.
 //

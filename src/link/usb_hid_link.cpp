@@ -1,9 +1,9 @@
 #include "usb_hid_link.h"
 
 #include "common/message_box.h"
-#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "hid_framing.h"
+#include "input_while_busy/transfer_activity.h"
 #include "interface_address.h"
 #include "link_comeback.h"
 #include "link_state.h"

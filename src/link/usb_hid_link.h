@@ -35,7 +35,7 @@ class UsbHidLink final : public Link {
 
     HidControl& control() { return *control_; }
     // The interface failed while in use and has not been connected again since.
-    bool isLost() const { return lost_; }
+    bool isLost() const override { return lost_; }
     // A connection made or ended on purpose: no loss.
     void forgetLoss() { lost_ = false; }
 

@@ -2,8 +2,8 @@
 
 #include "bootloader_state.h"
 #include "common/message_box.h"
-#include "common/transfer_activity.h"
 #include "common/wait.h"
+#include "input_while_busy/transfer_activity.h"
 #include "link/com_port_link.h"
 #include "link/command_channel.h"
 #include "link/ftdi_link.h"

@@ -1,9 +1,9 @@
 #include "kiv4_options_window.h"
 
-#include "common/form_activation.h"
 #include "common/message_box.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
+#include "input_while_busy/form_activation.h"
 #include "link/module_upload.h"
 #include "link/transfer_guard.h"
 #include "shell/control_panel.h"

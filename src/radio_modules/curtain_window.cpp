@@ -1,10 +1,10 @@
 #include "curtain_window.h"
 
-#include "common/transfer_activity.h"
 #include "common/twips_placement.h"
-#include "common/user_change.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/user_change.h"
 #include "latch_after.h"
 #include "link/command_channel.h"
 #include "link/link_state.h"

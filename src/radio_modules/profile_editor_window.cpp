@@ -1,6 +1,5 @@
 #include "profile_editor_window.h"
 
-#include "common/form_activation.h"
 #include "common/help.h"
 #include "common/message_box.h"
 #include "common/program_state.h"
@@ -8,6 +7,7 @@
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "database/bound_records.h"
+#include "input_while_busy/form_activation.h"
 #include "link/command_channel.h"
 #include "link/link_state.h"
 #include "link/module_upload.h"

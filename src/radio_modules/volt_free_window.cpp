@@ -1,7 +1,6 @@
 #include "volt_free_window.h"
 
 #include "common/focus_validation.h"
-#include "common/form_activation.h"
 #include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
@@ -10,6 +9,7 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
+#include "input_while_busy/form_activation.h"
 #include "link/command_channel.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"

@@ -8,7 +8,6 @@
 #include "common/project_database.h"
 #include "common/twips.h"
 #include "common/twips_placement.h"
-#include "common/user_change.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "contact_window.h"
@@ -17,8 +16,10 @@
 #include "desk_controls.h"
 #include "desk_layout.h"
 #include "display_colour.h"
+#include "input_while_busy/user_change.h"
 #include "link/com_port_link.h"
 #include "link/command_channel.h"
+#include "link/device_exchange.h"
 #include "link/interface_address.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
@@ -739,6 +740,10 @@ void ReceptionDesk::fadeStart(int button) {
 void ReceptionDesk::fadeStop(int button) {
     // The release that ends a drag of the button is no stop.
     if (isDragActive() || !roomAddressed_)
+        return;
+    // The stop and its answer are one exchange: no periodic read or other window's line goes between.
+    const DeviceExchangeScope exchange;
+    if (!exchange.acquired())
         return;
     QPointer<FadeButton> key = command1_[button];
     QPointer<ReceptionDesk> self(this);

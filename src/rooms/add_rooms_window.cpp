@@ -1,11 +1,11 @@
 #include "add_rooms_window.h"
 
 #include "channel_window.h"
-#include "common/form_activation.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
+#include "input_while_busy/form_activation.h"
 #include "placed_control.h"
 #include "rooms_fields.h"
 #include "rooms_row_codec.h"

@@ -7,9 +7,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/program_state.h"
-#include "common/transfer_activity.h"
 #include "common/twips.h"
-#include "common/user_change.h"
 #include "common/window_registry.h"
 #include "config_row.h"
 #include "control_panel_rules.h"
@@ -18,8 +16,11 @@
 #include "fader_slider.h"
 #include "form_line.h"
 #include "house_code.h"
+#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/user_change.h"
 #include "link/bridge_state.h"
 #include "link/command_channel.h"
+#include "link/device_exchange.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "link/waiting_dialog.h"
@@ -536,6 +537,10 @@ void ControlPanel::fadeStart(bool up) {
 }
 
 void ControlPanel::fadeStop(QPushButton* button) {
+    // The stop and its answer are one exchange: no periodic read or other window's line goes between.
+    const DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return;
     button->setEnabled(false);
     QPointer<ControlPanel> self(this);
     // The stop goes where the fade went, whatever was addressed while the button was held.

@@ -2,7 +2,6 @@
 
 #include "com_startup_handshake.h"
 #include "command_reply.h"
-#include "common/form_activation.h"
 #include "common/help.h"
 #include "common/message_box.h"
 #include "common/pending_edits.h"
@@ -14,6 +13,7 @@
 #include "control_panel.h"
 #include "device_identity_query.h"
 #include "dilswitch_window.h"
+#include "input_while_busy/form_activation.h"
 #include "link/bridge_state.h"
 #include "link/link_hooks.h"
 #include "link/link_shutdown.h"

@@ -4,9 +4,9 @@
 #include "common/focus_validation.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
-#include "common/transfer_activity.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
+#include "input_while_busy/transfer_activity.h"
 #include "link/device_exchange.h"
 #include "link/wired_bus.h"
 #include "map_template_panel.h"
@@ -237,7 +237,7 @@ void WiredPirWindow::tick() {
         return;
     QPointer<WiredPirWindow> self(this);
     {
-        // Nobody asked for this read just now: a click in another window meanwhile waits for it.
+        // Nobody asked for this read just now: it gives way to a click in any window meanwhile.
         const BackgroundReadScope background;
         showLiveStatus();
     }

@@ -1,10 +1,10 @@
 #include "dmx_gateway_window.h"
 
-#include "common/form_activation.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
+#include "input_while_busy/form_activation.h"
 #include "unit_upload_plans.h"
 #include "upload_runner.h"
 

@@ -1,7 +1,6 @@
 #include "link_unit_window.h"
 
 #include "common/design_font.h"
-#include "common/form_activation.h"
 #include "common/line_chosen_again.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
@@ -9,6 +8,7 @@
 #include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
+#include "input_while_busy/form_activation.h"
 #include "link_map_entry.h"
 #include "unit_list_selection.h"
 #include "unit_upload_plans.h"

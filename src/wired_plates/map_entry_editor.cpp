@@ -5,8 +5,8 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/twips_placement.h"
-#include "common/user_change.h"
 #include "database/room_map.h"
+#include "input_while_busy/user_change.h"
 #include "shell/device_identity.h"
 
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 // their messages, a Cancel, a refused write and a bridge type that refuses the read-backs.
 #include "bridge_events_window.h"
 #include "bridge_window_fixture.h"
-#include "common/transfer_activity.h"
 #include "common/twips.h"
 #include "common/window_registry.h"
+#include "input_while_busy/transfer_activity.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
 #include "support/user_gestures.h"

@@ -1,7 +1,7 @@
 // A live control's write runs once per gesture of the user's own that changed its value: keys pressed
 // and released on it, a mouse press and release, the wheel, a choice from a list box's list. Releases
 // of keys pressed elsewhere, keys and clicks that move nothing and values the program sets run nothing.
-#include "common/user_change.h"
+#include "input_while_busy/user_change.h"
 #include "common/wait.h"
 #include "support/user_gestures.h"
 

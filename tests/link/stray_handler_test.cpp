@@ -122,4 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     [](const ::testing::TestParamInfo<StrayCase>& info) { return std::string(info.param.name); });
 
+// A background read that has ended leaves the exchanges after it to the user: a line another window sends
+// while one of them waits is turned away with the notice, as in any transfer the user started.
+TEST_F(StrayHandlerTest, AnExchangeAfterABackgroundReadTurnsTheOtherWindowsAwayAgain) {
+    ASSERT_TRUE(openLinkWithPrompt());
+    {
+        const BackgroundReadScope background;
+        const DeviceExchangeScope read;
+        ASSERT_TRUE(read.acquired());
+    }
+    sim.clearReceived();
+    const DeviceExchangeScope exchange;
+    ASSERT_TRUE(exchange.acquired());
+    QTimer::singleShot(0, [] { sendCommandLine(QStringLiteral("off")); });
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(sim.receivedLines(), QStringList());
+    EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
+}
+
 }  // namespace

@@ -1,13 +1,15 @@
 // The wired PIR window's AutoUpdate reads its sensor's status every half second while the user works in
 // other windows, the installation at the far end of a pty answering each line 30 to 80 ms late. Such a
-// read is no transfer: what the user does in another window while it waits for its sensor waits for the
-// read's short exchange and then goes out whole, never between the request and its reply, and nothing
-// is turned away. A transfer the user started (Refresh Room, the sensor's upload) still turns the other
-// windows away with the notice.
+// read is no transfer: it gives way to what the user does in another window while it waits for its
+// sensor. A read answered in time ends whole first, never split between its request and its reply; a slow
+// or silent sensor's read is given up within a quarter of a second, without a word. Nothing is turned
+// away. A transfer the user started (Refresh Room, the sensor's upload) still turns the other windows
+// away with the notice.
 #include "../database/database_test_support.h"
-#include "common/transfer_activity.h"
+#include "common/clock.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "input_while_busy/transfer_activity.h"
 #include "main_window_fixture.h"
 #include "program_subsystems.h"
 #include "sim_on_com_port.h"
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <utility>
 
 using namespace kestal;
 
@@ -147,6 +150,9 @@ class BackgroundReadTest : public test::MainWindowFixture {
 
     int count(const QString& line) const { return int(comPort.sim.receivedLines().count(line)); }
 
+    // The next status request is answered (the interface's "OK" and the sensor's reply) this late.
+    void answerNextRequestLate(int ms) { nextRequestLateMs_ = ms; }
+
     test::SimOnComPort comPort{env};
     sim::SimWiredBus bus{comPort.sim};
     QWidget* pir_ = nullptr;
@@ -158,7 +164,11 @@ class BackgroundReadTest : public test::MainWindowFixture {
   private:
     void observe(const QString& line) {
         if (late_)
-            comPort.sim.setFault(sim::Fault::LatePrompt, kLateMs[lines_++ % std::size(kLateMs)], 1);
+            comPort.sim.setFault(sim::Fault::LatePrompt,
+                                 line == kStatusRequest && nextRequestLateMs_ > 0
+                                     ? std::exchange(nextRequestLateMs_, 0)
+                                     : kLateMs[lines_++ % std::size(kLateMs)],
+                                 1);
         const bool announce = line == QLatin1String("tcan");
         const bool request = line == kStatusRequest;
         if (readOpen_ && !request)
@@ -178,6 +188,7 @@ class BackgroundReadTest : public test::MainWindowFixture {
     }
 
     bool late_ = false;
+    int nextRequestLateMs_ = 0;
     bool readOpen_ = false;
     int lines_ = 0;
     int reads_ = 0;
@@ -387,5 +398,172 @@ TEST_F(BackgroundReadTest, ADeviceAnnouncedDuringAReadTellsNobodyToWait) {
     expectReadsWhole(comPort.sim.receivedLines());
     expectShown(kStill);
 }
+
+// The cable pulled while a read waits for its sensor: the read fails as soon as the link notices (its
+// failure shown, AutoUpdate unticked), not at its time-out seconds later.
+TEST_F(BackgroundReadTest, ACablePulledDuringAReadIsNoticedAtOnce) {
+    openWindows();
+    qint64 pulledAtMs = -1;
+    qint64 toldAtMs = -1;
+    env.messages.onShow = [&toldAtMs](const MessageRequest&) {
+        if (toldAtMs < 0)
+            toldAtMs = kestal::clock().nowMs();
+    };
+    bus.silenceDevice(1);
+    actAfterLine([](const QString& line) { return line == kStatusRequest; },
+                 [this, &pulledAtMs] {
+                     pulledAtMs = kestal::clock().nowMs();
+                     comPort.pullCable();
+                 });
+    ASSERT_TRUE(readOnUntil([&toldAtMs] { return toldAtMs >= 0; }));
+    env.messages.onShow = nullptr;
+    EXPECT_LT(toldAtMs - pulledAtMs, 1000);
+    ASSERT_FALSE(env.messages.texts().isEmpty());
+    EXPECT_TRUE(
+        env.messages.texts().first().startsWith(QStringLiteral("Error communicating with the device (")))
+        << env.messages.texts().join(u' ').toStdString();
+    EXPECT_FALSE(autoUpdate()->isChecked());
+    EXPECT_EQ(test::clippedTexts(pir_), QStringList());
+}
+
+// The sensor whose status read is waiting when the user acts: it answers in time, never, late (the
+// interface's "OK" and its reply alike: while the next read would wait for its own, or seconds later),
+// or in time with a byte too few.
+enum class SensorAnswer { InTime, Never, Late, Short };
+
+struct GiveWayCase {
+    const char* name;
+    SensorAnswer answer;
+    // What the read says of itself.
+    QStringList readSays;
+    // How late a late answer comes.
+    int lateMs = 0;
+};
+
+void PrintTo(const GiveWayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackgroundReadGiveWayTest : public BackgroundReadTest,
+                                  public ::testing::WithParamInterface<GiveWayCase> {
+  protected:
+    // `act` is done in the wait for the answer to the next status request, which the sensor answers as
+    // the case says; the clock's time then.
+    void actWhileTheSensorIsAwaited(std::function<void()> act) {
+        if (GetParam().answer == SensorAnswer::Never)
+            bus.silenceDevice(1);
+        if (GetParam().answer == SensorAnswer::Late)
+            answerNextRequestLate(GetParam().lateMs);
+        if (GetParam().answer == SensorAnswer::Short)
+            bus.shortenReplies(1);
+        actAfterLine([](const QString& line) { return line == kStatusRequest; },
+                     [this, act = std::move(act)] {
+                         actedAtMs_ = kestal::clock().nowMs();
+                         act();
+                     });
+    }
+
+    // When the line first reached the installation after the act, -1 if it did not.
+    qint64 firstAfterAct(const QString& line) const {
+        for (const sim::SimInstallation::TimedLine& timed : comPort.sim.timedLines())
+            if (timed.line == line && timed.atMs >= actedAtMs_)
+                return timed.atMs;
+        return -1;
+    }
+
+    qint64 actedAtMs_ = -1;
+};
+
+// Off in the room editor clicked while the read waits reaches the installation within a second, and a
+// read that gave way to it says nothing and goes on at its next turn.
+TEST_P(BackgroundReadGiveWayTest, AClickDuringTheReadReachesTheDeviceWithinASecond) {
+    openWindows();
+    auto* off = control(QStringLiteral("Channel"), QStringLiteral("Command3_0"));
+    ASSERT_NE(off, nullptr);
+    // The sensor reports movement from now on; AutoUpdate is unticked once the next read has begun, so
+    // that read is the last.
+    int requestsAfterAct = 0;
+    comPort.sim.addCommandHandler([this, &requestsAfterAct](const QString& line) -> std::optional<QString> {
+        if (actedAtMs_ >= 0 && line == kStatusRequest && ++requestsAfterAct == 1)
+            QTimer::singleShot(0, pir_, [this] { autoUpdate()->setChecked(false); });
+        return std::nullopt;
+    });
+    actWhileTheSensorIsAwaited([this, off] {
+        QTest::mouseClick(off, Qt::LeftButton);
+        bus.setLiveStatus(kSensorUid, kMovement.bytes);
+    });
+    ASSERT_TRUE(readOnUntil([this] { return actedAtMs_ >= 0 && firstAfterAct(QStringLiteral("off")) >= 0; }));
+    const qint64 offAt = firstAfterAct(QStringLiteral("off"));
+    // A read that gave way tries again at its next turn, and shows what the sensor reports then, not the
+    // late answer to the read that gave way. One that failed unticked AutoUpdate.
+    if (GetParam().readSays.isEmpty())
+        EXPECT_TRUE(readOnUntil([&] { return !autoUpdate()->isChecked(); }));
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 4000);
+
+    EXPECT_LT(offAt - actedAtMs_, 1000);
+    EXPECT_EQ(count(QStringLiteral("off")), 1);
+    EXPECT_EQ(env.messages.texts(), GetParam().readSays);
+    if (GetParam().readSays.isEmpty()) {
+        EXPECT_EQ(requestsAfterAct, 1);
+        expectShown(kMovement);
+    }
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+}
+
+// AutoUpdate unticked while the read waits stays unticked: no read goes out after it, and no failure is
+// shown but that of a read that failed before it gave way (which unticked the box already: the click
+// that meant to untick it does not tick it again).
+TEST_P(BackgroundReadGiveWayTest, AutoUpdateUntickedDuringTheReadStaysOffAndReadsNoMore) {
+    openWindows();
+    actWhileTheSensorIsAwaited([this] {
+        QTest::mouseClick(autoUpdate(), Qt::LeftButton, {}, autoUpdate()->rect().topLeft() + QPoint(6, 6));
+    });
+    ASSERT_TRUE(readOnUntil([this] { return actedAtMs_ >= 0; }));
+    const int requests = count(kStatusRequest);
+    waitFor([] { return false; }, 20000);
+
+    EXPECT_FALSE(autoUpdate()->isChecked());
+    EXPECT_EQ(count(kStatusRequest), requests);
+    EXPECT_EQ(env.messages.texts(), GetParam().readSays);
+    EXPECT_EQ(test::clippedTexts(pir_), QStringList());
+}
+
+// Refresh Room clicked twice, 150 ms apart, while the read waits: one Refresh Room goes out; the second
+// click finds it running and is turned away.
+TEST_P(BackgroundReadGiveWayTest, TwoRefreshRoomClicksDuringTheReadGiveOneRefreshRoom) {
+    openWindows();
+    auto* refresh = control(QStringLiteral("Channel"), QStringLiteral("Command5"));
+    ASSERT_NE(refresh, nullptr);
+    bool secondClicked = false;
+    actWhileTheSensorIsAwaited([refresh, &secondClicked] {
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        kestal::clock().callAt(kestal::clock().nowMs() + 150, refresh, [refresh, &secondClicked] {
+            QTest::mouseClick(refresh, Qt::LeftButton);
+            secondClicked = true;
+        });
+    });
+    ASSERT_TRUE(readOnUntil([&] { return secondClicked && count(QStringLiteral("ch:all")) >= 1; }));
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 20000);
+
+    EXPECT_EQ(count(QStringLiteral("ch:all")), 1);
+    QStringList said = env.messages.texts();
+    EXPECT_LE(said.removeAll(kWaitForTheTransfer), 1);
+    EXPECT_EQ(said, GetParam().readSays);
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensors, BackgroundReadGiveWayTest,
+    ::testing::Values(GiveWayCase{"AnswersInTime", SensorAnswer::InTime, {}, 0},
+                      GiveWayCase{"NeverAnswers", SensorAnswer::Never, {}, 0},
+                      GiveWayCase{"AnswersDuringTheNextRead", SensorAnswer::Late, {}, 860},
+                      GiveWayCase{"AnswersSecondsLate", SensorAnswer::Late, {}, 860},
+                      GiveWayCase{"AnswersShort",
+                                  SensorAnswer::Short,
+                                  {QStringLiteral("Error communicating with the device (2).")},
+                                  0}),
+    [](const ::testing::TestParamInfo<GiveWayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

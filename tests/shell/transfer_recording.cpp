@@ -1,8 +1,8 @@
 #include "transfer_recording.h"
 
-#include "common/transfer_activity.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "input_while_busy/transfer_activity.h"
 #include "link/uploading_dialog.h"
 #include "sim_installation.h"
 

@@ -5,8 +5,8 @@
 // the notice that was not shown.
 #include "bridge/bridge_name_upload.h"
 #include "bridge/bridge_upload_progress.h"
-#include "common/transfer_activity.h"
 #include "common/window_registry.h"
+#include "input_while_busy/transfer_activity.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/module_upload.h"

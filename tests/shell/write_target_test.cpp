@@ -346,6 +346,31 @@ class PirAutoUpdateTest : public WriteTargetTest {
         EXPECT_TRUE(fade->isEnabled());
     }
 
+    // The same, but the interface answers the address lines and not the stop: the stop is said to have
+    // failed, however soon the address lines' prompts come. AutoUpdate is unticked before the release
+    // when `readsGoOn` is false.
+    void holdFadeWithTheStopUnanswered(const QString& windowName, const QString& button, bool readsGoOn) {
+        auto* fade = control<QAbstractButton>(windowName, button);
+        ASSERT_NE(fade, nullptr);
+        settle();
+        comPort.sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("com 15"));
+        QTest::mousePress(fade, Qt::LeftButton);
+        env.clock.advance(500);
+        if (!readsGoOn) {
+            refresh->setChecked(false);
+            settle();
+        }
+        comPort.sim.clearReceived();
+        QTest::mouseRelease(fade, Qt::LeftButton);
+        waitFor([this] { return !env.messages.texts().isEmpty(); }, 10000);
+        EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure})
+            << comPort.sim.receivedLines().join(u' ').toStdString();
+        EXPECT_TRUE(fade->isEnabled());
+        EXPECT_EQ(test::clippedTexts(window(windowName)), QStringList());
+    }
+
+    const QString kCommunicationFailure =
+        QStringLiteral("Communication Failure.  Check COMM port and try again.");
     const QString kPirWindow = QStringLiteral("frmWiredPIR");
     QPointer<QCheckBox> refresh;
     QPointer<QLabel> countdown;
@@ -532,6 +557,19 @@ TEST_F(DeskTargetTest, AFadeHeldAcrossAReadStopsInTheDesksRoom) {
     holdFadeAcrossARead(kDesk, QStringLiteral("Command1_0"), {"ro:4", "ch:0"});
 }
 
+class DeskFadeStopTest : public DeskTargetTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DeskFadeStopTest, AFadeStopThatTheInterfaceLeavesUnansweredAfterTheAddressIsAFailure) {
+    startAutoUpdate(false);
+    openDesk();
+    holdFadeWithTheStopUnanswered(kDesk, QStringLiteral("Command1_0"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, DeskFadeStopTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AutoUpdateOn" : "AutoUpdateOff");
+                         });
+
 TEST_F(DeskTargetTest, ASceneAfterPartitionSetupsUpdateGoesToTheDesksRoom) {
     const OtherTransfer transfer = partitionUpdate();
     openWindows(transfer.menu);
@@ -592,6 +630,36 @@ TEST_F(PirAutoUpdateTest, TheKiv4OptionsUpdateBetweenTheReadsReachesTheMainWindo
     EXPECT_EQ(lines.mid(0, 3), (QStringList{"ch:ALL", "ro:4", "add: 20"}));
     EXPECT_EQ(env.messages.texts(), QStringList{"Settings updated"});
 }
+
+// The same update with the interface answering the main window's address lines but not the module's
+// first memory line: the update failed, and nothing says the settings were updated.
+TEST_F(PirAutoUpdateTest, TheKiv4OptionsUpdateThatTheInterfaceLeavesUnansweredAfterTheAddressFails) {
+    startAutoUpdate(false);
+    ASSERT_TRUE(WindowRegistry::open(QStringLiteral("frmKiv4Opt")));
+    activate(QStringLiteral("frmKiv4Opt"));
+    env.clock.advance(500);
+    comPort.sim.clearReceived();
+    comPort.sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("add: 20"));
+    env.messages.answers = {MessageAnswer::Ok};
+    press(QStringLiteral("frmKiv4Opt"), QStringLiteral("cmdUpdate"));
+    const QStringList lines = comPort.sim.receivedLines();
+    ASSERT_GE(lines.size(), 3) << lines.join(u' ').toStdString();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"ch:ALL", "ro:4", "add: 20"}));
+    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+}
+
+class MainWindowFadeStopTest : public PirAutoUpdateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MainWindowFadeStopTest, AFadeStopThatTheInterfaceLeavesUnansweredAfterTheAddressIsAFailure) {
+    startAutoUpdate(false);
+    activate(QStringLiteral("KIVO"));
+    holdFadeWithTheStopUnanswered(QStringLiteral("KIVO"), QStringLiteral("Command7"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, MainWindowFadeStopTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AutoUpdateOn" : "AutoUpdateOff");
+                         });
 
 // The main window's Up held down while a read falls due: the stop that its release sends reaches the
 // main window's room, not the sensor the read addressed meanwhile.

@@ -1,24 +1,7 @@
 #pragma once
-// Whether a transfer to or from a device is under way. A transfer's lines belong together (an address
-// and the memory writes that follow it, a block and its echo), so nothing the user did meanwhile in
-// another window may send between them: a window's activation, a live control, a periodic read. These
-// ask here first; what still matters is held and sent once the last transfer has ended. The link marks
-// each transfer's run.
-//
-// A transfer's waits let other handlers run (the link's waits are nested event loops): a button
-// clicked in another window, a line entered in the console, a second transfer started meanwhile. Such
-// code is a stray: it runs deeper in the event loops than where the transfer began. A stray sends
-// nothing and waits for nothing (a wait of its own would hold up the transfer's and could take the
-// transfer's answer for its own): it is turned away as a cancelled transfer is, its message boxes are
-// answered as closed without showing, what it changed of the link's shared state is put back, and the
-// user is told once "Please wait until the transfer in progress has ended.", without a box that waits
-// to be closed. The transfer's own Cancel and the questions that lead to it are no stray.
-//
-// Only a transfer the user started turns clicks away. A background read (a periodic status read that
-// nobody asked for just now) keeps its lines together all the same, but is no transfer for the other
-// windows: the user's input that arrives while it waits for its device is held and delivered, whole and
-// in the order it came, once the read has ended (common/deferred_input.h). A stray of a background read
-// that is no input (what the program does on a device's announcement) gives way without a word.
+// Whether a transfer to or from a device is under way, what runs as a stray of it, and the input and
+// sends held until it has ended; the rule they follow is input_while_busy.h's. The link marks each
+// transfer's run.
 #include <QString>
 #include <functional>
 
@@ -30,6 +13,11 @@ inline const QString kTransferInProgressNotice =
     QStringLiteral("Please wait until the transfer in progress has ended.");
 
 enum class TransferKind { UserStarted, Background };
+
+// How long a background read keeps the user's input waiting at most: long enough for a read answered in
+// time to end whole (its request and reply are never split), short enough that a slow or silent device
+// costs the user no noticeable wait.
+inline constexpr qint64 kBackgroundReadGiveWayMs = 250;
 
 class TransferActivity {
   public:
@@ -79,9 +67,18 @@ class TransferActivity {
     // in the order it was last held: holding again for the same `owner` replaces its earlier send.
     // Nothing runs for an owner that is gone. Runs `send` at once when no transfer runs.
     static void hold(QObject* owner, std::function<void()> send);
-    // The same, but each call holds its own send, after everything held so far: the events of a gesture
-    // go out one after the other. Nothing runs for an owner that is gone.
-    static void holdInTurn(QObject* owner, std::function<void()> send);
+    // The user's input that arrives while a background read waits: each call holds its own send, after
+    // everything held so far, so the events of a gesture go out one after the other. It goes out only
+    // while `control` (the widget or action the input acts on) is still as `unchanged` finds it; nothing
+    // runs for an owner that is gone. The first input held makes the read give way.
+    static void holdInput(QObject* owner, QObject* control, std::function<bool()> unchanged,
+                          std::function<void()> send);
+    // The background read that runs now has kept the user's input waiting long enough: its waits end
+    // unmet, it sends nothing more and reports nothing (as a cancelled transfer does), and its window
+    // tries again on its next turn.
+    static bool backgroundReadGivesWay();
+    // A background read runs, and no transfer the user started.
+    static bool backgroundReadRuns();
     // What `owner` holds is no longer wanted.
     static void release(QObject* owner);
     // Forgets everything held (a fresh program).

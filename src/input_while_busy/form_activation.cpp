@@ -1,7 +1,7 @@
 #include "form_activation.h"
 
+#include "common/window_registry.h"
 #include "transfer_activity.h"
-#include "window_registry.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "stray_repair.h"
 
-#include "block_transfer.h"
-#include "common/transfer_activity.h"
-#include "link_state.h"
-#include "reply_wait.h"
-#include "wired_bus.h"
+#include "link/block_transfer.h"
+#include "link/link_state.h"
+#include "link/reply_wait.h"
+#include "link/wired_bus.h"
+#include "transfer_activity.h"
 
 #include <algorithm>
 #include <array>

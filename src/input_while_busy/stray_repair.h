@@ -1,5 +1,5 @@
 #pragma once
-// What a stray of the running transfer (common/transfer_activity.h) changed of the link's shared state
+// What a stray of the running transfer (transfer_activity.h) changed of the link's shared state
 // is put back: the reply state and the packet replies as the receive decoder left them, gTransferOk and
 // the Cancel, the wired and block buffers as the transfer left them. A handler inside the transfer's
 // wait that clears the prompt flag before its send, fills the block buffer, or clears gTransferOk once

@@ -1,7 +1,7 @@
 #include "stray_transfer.h"
 
 #include "common/window_registry.h"
-#include "uploading_dialog.h"
+#include "link/uploading_dialog.h"
 
 #include <QApplication>
 #include <QLabel>

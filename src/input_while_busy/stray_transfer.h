@@ -1,5 +1,5 @@
 #pragma once
-// A transfer begun by a stray of the running one (common/transfer_activity.h: a Refresh Room clicked
+// A transfer begun by a stray of the running one (transfer_activity.h: a Refresh Room clicked
 // while the mapping goes out) sends nothing and waits for nothing, so it runs to its end at once. What
 // it shows meanwhile of its own is put back when it ends: the shared progress dialog keeps the running
 // transfer's caption, bar and Cancel, and every window keeps the enabled state it had.

@@ -2,12 +2,16 @@
 
 #include "transfer_activity.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -66,6 +70,34 @@ std::function<std::unique_ptr<QEvent>()> remakeOf(const QEvent* event) {
     return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
 }
 
+// The control an event acts on: the widget it is sent to, or for what comes through the window system
+// the widget under the pointer, or the one with the focus for keys; a shortcut's own action or shortcut.
+QObject* controlOf(QObject* receiver, const QEvent* event) {
+    auto* window = qobject_cast<QWindow*>(receiver);
+    if (!window)
+        return receiver;
+    QWidget* top = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window)
+            top = widget;
+    if (!top)
+        return receiver;
+    if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event)) {
+        QWidget* under = top->childAt(pointer->position().toPoint());
+        return under ? under : top;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == top ? focus : top;
+}
+
+// What of a control the user sees and acts on.
+QVariantList stateOf(const QObject* control) {
+    QVariantList values;
+    for (const char* name : {"enabled", "visible", "checked", "value", "currentIndex"})
+        values.append(control->property(name));
+    return values;
+}
+
 class InputDeferral final : public QObject {
   public:
     using QObject::QObject;
@@ -77,7 +109,11 @@ class InputDeferral final : public QObject {
         // The event is the sender's; what goes out later is made again, to the same receiver (the window
         // for what comes through the window system, which passes it on to its control then).
         QPointer<QObject> target(receiver);
-        TransferActivity::holdInTurn(receiver, [target, remake = remakeOf(event)] {
+        QPointer<QObject> control(controlOf(receiver, event));
+        const auto unchanged = [control, before = stateOf(control)] {
+            return control && stateOf(control) == before;
+        };
+        TransferActivity::holdInput(receiver, control, unchanged, [target, remake = remakeOf(event)] {
             if (!target)
                 return;
             const std::unique_ptr<QEvent> remade = remake();

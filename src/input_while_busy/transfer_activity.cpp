@@ -1,12 +1,12 @@
 #include "transfer_activity.h"
 
-#include "message_box.h"
-#include "wait.h"
+#include "common/clock.h"
+#include "common/message_box.h"
+#include "common/wait.h"
 
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -20,6 +20,9 @@ struct HeldSend {
     std::function<void()> send;
     // Held in turn (the user's input), never replaced.
     bool inTurn = false;
+    // The user's input: the control it acts on, and whether that control is still as the input found it.
+    QPointer<QObject> control;
+    std::function<bool()> unchanged;
 };
 
 struct Level {
@@ -37,8 +40,14 @@ struct ActivityState {
     // The event-loop depth at which each running transfer began, the outermost first.
     QList<Level> levels;
     QList<HeldSend> held;
-    // What is held goes out now.
-    bool sendingHeld = false;
+    // What was held and goes out now, the next first.
+    QList<HeldSend> sending;
+    // Of the controls whose held input goes out now: those that took some of it, and those whose state
+    // changed meanwhile.
+    QList<QPointer<QObject>> acted;
+    QList<QPointer<QObject>> stale;
+    // When the background read that runs now first held the user's input, -1 while it holds none.
+    qint64 inputHeldAtMs = -1;
     // The depths at which the transfers' own parts run now.
     QList<int> ownParts;
     QList<OwnLoop> ownLoops;
@@ -69,22 +78,56 @@ bool userStartedRunning() {
                        [](const Level& level) { return level.kind == TransferKind::UserStarted; });
 }
 
+// Sends what is left of the held input being sent, the next first. A control that something else
+// changed meanwhile (the read's failure unticked the box that was clicked) takes none of its input:
+// it acted on a state that is gone. Once one of a control's events has gone out, its later ones follow:
+// what they find is the gesture's own doing.
+void sendRest() {
+    ActivityState& s = state();
+    while (!s.sending.isEmpty()) {
+        const HeldSend next = s.sending.takeFirst();
+        if (!next.owner)
+            continue;
+        if (next.inTurn && next.control) {
+            QObject* control = next.control;
+            if (s.stale.contains(control))
+                continue;
+            if (!s.acted.contains(control)) {
+                if (next.unchanged && !next.unchanged()) {
+                    s.stale.append(control);
+                    continue;
+                }
+                s.acted.append(control);
+            }
+        }
+        next.send();
+    }
+}
+
+// What was held goes out once no transfer runs any more, in the order it was held; what is held while
+// it goes out waits for the next round.
 void sendHeld() {
     ActivityState& s = state();
-    const bool outer = std::exchange(s.sendingHeld, true);
-    const auto restore = qScopeGuard([&s, outer] { s.sendingHeld = outer; });
-    // A held send that starts a transfer of its own: the rest waits for that one's end.
-    while (s.levels.isEmpty() && !s.held.isEmpty()) {
-        const HeldSend next = s.held.takeFirst();
-        if (next.owner)
-            next.send();
-    }
+    if (!s.levels.isEmpty() || !s.sending.isEmpty())
+        return;
+    s.sending = std::exchange(s.held, {});
+    s.acted.clear();
+    s.stale.clear();
+    sendRest();
 }
 
 }  // namespace
 
 void TransferActivity::begin(TransferKind kind) {
-    state().levels.append({eventLoopDepth(), kind});
+    ActivityState& s = state();
+    const bool first = s.levels.isEmpty();
+    s.levels.append({eventLoopDepth(), kind});
+    // Held input that starts a transfer: what came after it reaches the program inside that transfer, as
+    // it would have without the read, and is turned away if the transfer turns it away; it is not queued
+    // for after the transfer.
+    if (first && kind == TransferKind::UserStarted && !s.sending.isEmpty())
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QTimer::singleShot(0, application, sendRest);
 }
 
 void TransferActivity::end() {
@@ -92,7 +135,10 @@ void TransferActivity::end() {
     if (s.levels.isEmpty())
         return;
     s.levels.removeLast();
-    if (!s.levels.isEmpty() || s.held.isEmpty())
+    if (!s.levels.isEmpty())
+        return;
+    s.inputHeldAtMs = -1;
+    if (s.held.isEmpty())
         return;
     // Without an event loop (a tool, a benchmark) nothing is held.
     if (QCoreApplication* application = QCoreApplication::instance())
@@ -115,8 +161,17 @@ bool TransferActivity::defersInput() {
     if (!s.levels.isEmpty())
         return !userStartedRunning() && eventLoopDepth() == s.levels.first().depth + 1 &&
                isHandlingWaitEvents();
-    return !s.sendingHeld &&
-           std::any_of(s.held.begin(), s.held.end(), [](const HeldSend& h) { return h.inTurn && h.owner; });
+    return std::any_of(s.held.begin(), s.held.end(), [](const HeldSend& h) { return h.inTurn && h.owner; });
+}
+
+bool TransferActivity::backgroundReadRuns() {
+    return !state().levels.isEmpty() && !userStartedRunning();
+}
+
+bool TransferActivity::backgroundReadGivesWay() {
+    const ActivityState& s = state();
+    return !s.levels.isEmpty() && !userStartedRunning() && s.inputHeldAtMs >= 0 &&
+           clock().nowMs() >= s.inputHeldAtMs + kBackgroundReadGiveWayMs;
 }
 
 bool TransferActivity::turnAwayStray() {
@@ -189,16 +244,23 @@ void TransferActivity::hold(QObject* owner, std::function<void()> send) {
         return;
     }
     release(owner);
-    state().held.append({owner, std::move(send)});
+    state().held.append({owner, std::move(send), false, nullptr, {}});
 }
 
-void TransferActivity::holdInTurn(QObject* owner, std::function<void()> send) {
+void TransferActivity::holdInput(QObject* owner, QObject* control, std::function<bool()> unchanged,
+                                 std::function<void()> send) {
     ActivityState& s = state();
     if (!isRunning() && s.held.isEmpty()) {
         send();
         return;
     }
-    s.held.append({owner, std::move(send), true});
+    s.held.append({owner, std::move(send), true, control, std::move(unchanged)});
+    if (!isRunning() || s.inputHeldAtMs >= 0)
+        return;
+    // The read gives way once the time is up; a waiting clock is woken then.
+    s.inputHeldAtMs = clock().nowMs();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        clock().callAt(s.inputHeldAtMs + kBackgroundReadGiveWayMs, application, [] {});
 }
 
 void TransferActivity::release(QObject* owner) {
@@ -209,6 +271,8 @@ void TransferActivity::release(QObject* owner) {
 void TransferActivity::forgetHeld() {
     ActivityState& s = state();
     s.held.clear();
+    s.sending.clear();
+    s.inputHeldAtMs = -1;
     s.told = false;
 }
 
