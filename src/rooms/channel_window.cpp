@@ -859,8 +859,24 @@ void ChannelWindow::sendFlag(int box) {
     // The user's change is a plain flag: a box still grayed becomes checked.
     if (check1_[box]->value() == kFlagGrayed)
         check1_[box]->setValue(kFlagChecked);
-    sendToShownRoom(flagAddressLine(box));
-    sendToShownRoom(QStringLiteral("CHA:") + spacedNumber(qint64{box % kRoomEntries}));
+    // A line the link refused (its device is away; the user has been told) ends the change: the boxes
+    // show the flags as stored, which the module still has, and no line of the change goes out later.
+    const quint64 refusedBefore = textsRefused();
+    const auto sent = [this, box, refusedBefore](QStringView line) {
+        sendToShownRoom(line);
+        if (textsRefused() == refusedBefore)
+            return true;
+        decodeFlags();
+        if (box % kRoomEntries == 0) {
+            const bool wholeRoom = check1_[box]->value() >= kFlagChecked;
+            for (int channel = 1; channel <= kRoomChannels; ++channel)
+                check1_[box + channel]->setEnabled(!wholeRoom);
+        }
+        return false;
+    };
+    if (!sent(flagAddressLine(box)) ||
+        !sent(QStringLiteral("CHA:") + spacedNumber(qint64{box % kRoomEntries})))
+        return;
     if (box % kRoomEntries == 0) {
         const bool wholeRoom = check1_[box]->value() >= kFlagChecked;
         for (int channel = 1; channel <= kRoomChannels; ++channel) {
@@ -868,8 +884,8 @@ void ChannelWindow::sendFlag(int box) {
             check1_[box + channel]->setValue(wholeRoom ? kFlagChecked : kFlagClear);
         }
     }
-    sendToShownRoom(QStringLiteral("DAT:") +
-                    spacedNumber(qint64{check1_[box]->value() == kFlagChecked ? 255 : 0}));
+    if (!sent(QStringLiteral("DAT:") + spacedNumber(qint64{check1_[box]->value() == kFlagChecked ? 255 : 0})))
+        return;
     encodeFlags();
 }
 

@@ -7,6 +7,8 @@
 #include "../database/database_test_support.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "link/com_port_link.h"
+#include "link/command_channel.h"
 #include "main_window_fixture.h"
 #include "program_subsystems.h"
 #include "sim_on_com_port.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSlider>
 #include <QTest>
 #include <functional>
@@ -543,6 +546,47 @@ TEST_F(DeskTargetTest, ASceneAfterPartitionSetupsUpdateGoesToTheDesksRoom) {
     ASSERT_GT(wire.during.size(), 5);
     env.messages.clear();
     expectSceneReachesRoom4();
+}
+
+// The COM adapter pulled while the editor shows room 4 and nothing is sent: the user is told once. A
+// flag box clicked meanwhile springs back, and the editor keeps the flags the module still has. Plugged
+// back in, the port is opened again and the user told so; the same click then reaches room 4's module.
+TEST_F(WriteTargetTest, AFlagClickedWhileTheAdapterIsOutIsNotKeptAndTheNextAfterItsComebackArrives) {
+    openWindows(QStringLiteral("mnuPartition"));
+    activate(QStringLiteral("Channel"));
+    settle();
+    env.messages.clear();
+    auto* box = control<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_5"));
+    auto* flags = control<QLineEdit>(QStringLiteral("Channel"), QStringLiteral("Text2"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(flags, nullptr);
+    ASSERT_FALSE(box->isChecked());
+    const QString kept = flags->text();
+    const QString removed = QStringLiteral("Warning: The interface on COM3 has been removed.");
+
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([&] { return !env.messages.shown().isEmpty(); }, 5000));
+    EXPECT_EQ(env.messages.texts(), QStringList{removed});
+    clickFlagBox();
+    settle();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(flags->text(), kept);
+    EXPECT_EQ(env.messages.texts(), QStringList{removed});
+
+    ASSERT_TRUE(comPort.plugCableBack());
+    ASSERT_TRUE(waitFor([] { return comPortLink().port().isOpen(); }, 5000));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{removed, QStringLiteral("The interface on COM3 has been re initialized.")}));
+    comPort.sim.clearReceived();
+    clickFlagBox();
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"ADD:24", "CHA: 5", "DAT: 255"}))
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(moduleByte(kRoom, 5, kHouseFlagAddress), 255);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_NE(flags->text(), kept);
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
 }
 
 // A wall plate's Ident warns that its firmware is too old for it; the main window is clicked while the
