@@ -617,6 +617,7 @@ void ChannelWindow::decodePowerUp() {
     for (int entry = 0; entry < kRoomEntries; ++entry) {
         if (choices[entry])
             combo1_[entry]->setCurrentIndex(*choices[entry]);
+        powerUpSent_[entry] = combo1_[entry]->currentIndex();
     }
     updatePowerUpBoxes();
 }
@@ -649,9 +650,23 @@ void ChannelWindow::sendPowerUp(int entry) {
     const std::optional<QString> value = powerUpValueText(combo1_[entry]->currentIndex());
     if (!value)
         return;
-    sendToShownRoom(u"ADD:9");
-    sendToShownRoom(QStringLiteral("CHA:") + spacedNumber(qint64{entry}));
-    sendToShownRoom(QStringLiteral("DAT:") + *value);
+    // A line the link refused (its device is away; the user has been told) ends the change: the list
+    // shows what the module still has, and no line of the change goes out later.
+    const quint64 refusedBefore = textsRefused();
+    for (const QString& line : {QStringLiteral("ADD:9"), QStringLiteral("CHA:") + spacedNumber(qint64{entry}),
+                                QStringLiteral("DAT:") + *value}) {
+        sendToShownRoom(line);
+        if (textsRefused() != refusedBefore) {
+            {
+                const QSignalBlocker block(combo1_[entry]);
+                combo1_[entry]->setCurrentIndex(powerUpSent_[entry]);
+            }
+            if (entry == 0)
+                updatePowerUpBoxes();
+            return;
+        }
+    }
+    powerUpSent_[entry] = combo1_[entry]->currentIndex();
 }
 
 void ChannelWindow::decodeChannelTypes() {

@@ -548,29 +548,52 @@ TEST_F(DeskTargetTest, ASceneAfterPartitionSetupsUpdateGoesToTheDesksRoom) {
     expectSceneReachesRoom4();
 }
 
+// A change of the room editor while the COM adapter is out: the write, and what the editor shows of it
+// (the control and the row's stored text).
+struct ChangeWhileOut {
+    EditorWrite write;
+    QString control;
+    QString storedBox;
+};
+
+void PrintTo(const ChangeWhileOut& c, std::ostream* os) {
+    *os << c.write.name;
+}
+
+QString shownState(const ChangeWhileOut& c) {
+    const QString name = QStringLiteral("Channel");
+    QString state;
+    if (auto* box = control<QCheckBox>(name, c.control))
+        state = box->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
+    else if (auto* list = control<QComboBox>(name, c.control))
+        state = QString::number(list->currentIndex());
+    if (auto* stored = control<QLineEdit>(name, c.storedBox))
+        state += u' ' + stored->text();
+    return state;
+}
+
+class ChangeWhileTheAdapterIsOutTest : public WriteTargetTest,
+                                       public ::testing::WithParamInterface<ChangeWhileOut> {};
+
 // The COM adapter pulled while the editor shows room 4 and nothing is sent: the user is told once. A
-// flag box clicked meanwhile springs back, and the editor keeps the flags the module still has. Plugged
-// back in, the port is opened again and the user told so; the same click then reaches room 4's module.
-TEST_F(WriteTargetTest, AFlagClickedWhileTheAdapterIsOutIsNotKeptAndTheNextAfterItsComebackArrives) {
+// change made meanwhile springs back, and the editor keeps what the module still has. Plugged back in,
+// the port is opened again and the user told so; the same change then reaches room 4's module.
+TEST_P(ChangeWhileTheAdapterIsOutTest, IsNotKeptAndTheSameAfterTheComebackArrives) {
+    const ChangeWhileOut& c = GetParam();
     openWindows(QStringLiteral("mnuPartition"));
     activate(QStringLiteral("Channel"));
     settle();
     env.messages.clear();
-    auto* box = control<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_5"));
-    auto* flags = control<QLineEdit>(QStringLiteral("Channel"), QStringLiteral("Text2"));
-    ASSERT_NE(box, nullptr);
-    ASSERT_NE(flags, nullptr);
-    ASSERT_FALSE(box->isChecked());
-    const QString kept = flags->text();
+    const QString before = shownState(c);
+    ASSERT_FALSE(before.isEmpty());
     const QString removed = QStringLiteral("Warning: The interface on COM3 has been removed.");
 
     comPort.pullCable();
     ASSERT_TRUE(waitFor([&] { return !env.messages.shown().isEmpty(); }, 5000));
     EXPECT_EQ(env.messages.texts(), QStringList{removed});
-    clickFlagBox();
+    c.write.change();
     settle();
-    EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(flags->text(), kept);
+    EXPECT_EQ(shownState(c), before);
     EXPECT_EQ(env.messages.texts(), QStringList{removed});
 
     ASSERT_TRUE(comPort.plugCableBack());
@@ -578,16 +601,21 @@ TEST_F(WriteTargetTest, AFlagClickedWhileTheAdapterIsOutIsNotKeptAndTheNextAfter
     EXPECT_EQ(env.messages.texts(),
               (QStringList{removed, QStringLiteral("The interface on COM3 has been re initialized.")}));
     comPort.sim.clearReceived();
-    clickFlagBox();
+    c.write.change();
     settle();
     const QStringList lines = comPort.sim.receivedLines();
-    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"ADD:24", "CHA: 5", "DAT: 255"}))
+    EXPECT_EQ(lines.mid(lines.size() - c.write.lines.size()), c.write.lines)
         << lines.join(u' ').toStdString();
-    EXPECT_EQ(moduleByte(kRoom, 5, kHouseFlagAddress), 255);
-    EXPECT_TRUE(box->isChecked());
-    EXPECT_NE(flags->text(), kept);
+    EXPECT_EQ(moduleByte(kRoom, c.write.channel, c.write.address), c.write.value);
+    EXPECT_NE(shownState(c), before);
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangeWhileTheAdapterIsOutTest,
+    ::testing::Values(ChangeWhileOut{flagBox(), QStringLiteral("Check1_5"), QStringLiteral("Text2")},
+                      ChangeWhileOut{powerUpList(), QStringLiteral("Combo1_4"), QStringLiteral("Text8")}),
+    [](const ::testing::TestParamInfo<ChangeWhileOut>& info) { return std::string(info.param.write.name); });
 
 // A wall plate's Ident warns that its firmware is too old for it; the main window is clicked while the
 // notice is up, which addresses its channel and room. The Ident's "com 8" goes to the plate all the same.
