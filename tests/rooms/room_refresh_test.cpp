@@ -14,6 +14,7 @@
 #include "shell/fader_slider.h"
 #include "shell/program_exit.h"
 #include "sim_on_com_port.h"
+#include "support/clipped_text.h"
 #include "support/silence_then_cancel.h"
 
 #include <QAction>
@@ -620,6 +621,7 @@ TEST_F(RoomRefreshOverPtyTest, RefreshRoomWithTheAdapterAlreadyPulledSaysOnlyTha
     click(QStringLiteral("Command5"));
     EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
     EXPECT_EQ(comPort.sim.received(), heard);
+    EXPECT_EQ(test::clippedTexts(channel()), QStringList());
 }
 
 TEST_F(RoomRefreshOverPtyTest, RefreshRoomAfterTheCablePulledMidRunCameBackRunsWhole) {
