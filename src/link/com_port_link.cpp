@@ -1,5 +1,7 @@
 #include "com_port_link.h"
 
+#include "command_channel.h"
+#include "common/clock.h"
 #include "common/message_box.h"
 #include "common/settings.h"
 #include "common/wait.h"
@@ -11,11 +13,16 @@
 #include "receive_decoder.h"
 
 #include <QSerialPort>
+#include <QTimer>
 #include <limits>
+#include <utility>
 
 namespace kestal {
 
 namespace {
+
+// How often a port whose device went away is tried again while nothing is sent.
+constexpr qint64 kReopenIntervalMs = 1000;
 
 // Errors of an open port that mean its device is gone or no longer usable: the terminal hung up or the
 // adapter was removed (reported again and again while the port stays open), or a read or write failed.
@@ -49,8 +56,16 @@ bool ComPortLink::isConnected() const {
 }
 
 void ComPortLink::sendText(const QByteArray& bytes) {
-    if (lost_ && !reopenLostPort(bytes))
-        return;
+    if (lost_) {
+        if (!reopenLostPort(bytes)) {
+            // Nothing of it goes out, now or later: the sender learns it, and the user is told.
+            noteTextRefused();
+            warnLost();
+            return;
+        }
+    } else if (std::exchange(readdressOwed_, false)) {
+        readdressBefore(bytes);
+    }
     if (port_->write(bytes) >= 0)
         noteTextWritten(bytes);
 }
@@ -64,29 +79,85 @@ void ComPortLink::deviceLost() {
     lost_ = true;
     port_->close();
     port_->clearError();
+    const quint64 loss = ++losses_;
+    // Told once the port's own signal has returned; a running transfer says its own failure instead, and
+    // the first text after it tells.
+    QTimer::singleShot(0, this, [this, loss] {
+        if (loss == losses_)
+            warnLost();
+    });
+    scheduleReopen(loss);
+}
+
+void ComPortLink::warnLost() {
+    if (!lost_ || lostWarned_ || TransferActivity::isRunning())
+        return;
+    lostWarned_ = true;
+    showMessage(QStringLiteral("Warning: The interface on COM%1 has been removed.").arg(portNumber_),
+                MessageButtons::Ok, MessageIcon::Information);
+}
+
+void ComPortLink::warnBack() {
+    if (!std::exchange(lostWarned_, false))
+        return;
+    showMessage(QStringLiteral("The interface on COM%1 has been re initialized.").arg(portNumber_),
+                MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Disconnection"));
+}
+
+void ComPortLink::scheduleReopen(quint64 loss) {
+    clock().callAt(clock().nowMs() + kReopenIntervalMs, this, [this, loss] {
+        if (loss != losses_ || !lost_)
+            return;
+        // A transfer, or a text on its way, reopens the port itself when it sends.
+        if (!TransferActivity::isRunning() && !isSendInProgress() && openPort()) {
+            // The installation is addressed again before the next text goes out.
+            readdressOwed_ = true;
+            warnBack();
+            return;
+        }
+        lost_ = true;
+        scheduleReopen(loss);
+    });
 }
 
 bool ComPortLink::reopenLostPort(const QByteArray& kept) {
     // Here, at the reopening for the kept text, not when the hang-up was noticed: the sender's reply
     // state as it stands for this text.
     LinkComeback comeback;
-    if (!open(portNumber_, baud_)) {
-        // The device is still away: the next text tries again.
+    if (!openPort()) {
+        // The device is still away: the next text tries again, and so does the wait between texts.
         lost_ = true;
         return false;
     }
+    warnBack();
+    if (!port_->isOpen())
+        return false;
     comeback.readdress([this](const QByteArray& bytes) { port_->write(bytes); }, kept);
     LinkComeback::noteKeptText(kept);
     return port_->isOpen();
 }
 
+void ComPortLink::readdressBefore(const QByteArray& kept) {
+    LinkComeback comeback;
+    comeback.readdress([this](const QByteArray& bytes) { port_->write(bytes); }, kept);
+    LinkComeback::noteKeptText(kept);
+}
+
 bool ComPortLink::open(int portNumber, int baud) {
-    closePort(*port_);
-    lost_ = false;
+    // A port chosen afresh: what was owed to the last one's loss is over.
+    ++losses_;
+    lostWarned_ = false;
     portNumber_ = portNumber;
     baud_ = baud;
-    port_->setPortName(commPortDevicePath(portNumber));
-    port_->setBaudRate(baud);
+    return openPort();
+}
+
+bool ComPortLink::openPort() {
+    closePort(*port_);
+    lost_ = false;
+    readdressOwed_ = false;
+    port_->setPortName(commPortDevicePath(portNumber_));
+    port_->setBaudRate(baud_);
     port_->setDataBits(QSerialPort::Data8);
     port_->setParity(QSerialPort::NoParity);
     port_->setStopBits(QSerialPort::OneStop);
@@ -94,7 +165,7 @@ bool ComPortLink::open(int portNumber, int baud) {
     closePort(*port_);
     if (!port_->open(QIODevice::ReadWrite))
         return false;
-    if (baud == 1200) {
+    if (baud_ == 1200) {
         // Some devices (pseudo terminals among them) have no modem lines; that is not a failure.
         port_->setDataTerminalReady(true);
         port_->setRequestToSend(true);
@@ -104,7 +175,8 @@ bool ComPortLink::open(int portNumber, int baud) {
 }
 
 void ComPortLink::close() {
-    lost_ = false;
+    ++losses_;
+    lost_ = lostWarned_ = readdressOwed_ = false;
     closePort(*port_);
 }
 

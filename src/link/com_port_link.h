@@ -1,8 +1,11 @@
 #pragma once
 // The serial COM port link. The program numbers ports COM1 to COM14 as the installation's users know
 // them; each number maps to a device path through the setting "ComPorts/COM<n>". When the port's device
-// goes away (a USB-serial adapter pulled out), the link closes the port and the next text sent opens
-// the same device path again.
+// goes away (a USB-serial adapter pulled out), the link closes the port and tells the user ("Warning:
+// The interface on COM3 has been removed.", left to the transfer's own failure while one runs). It
+// tries the same device path again every second while nothing is sent, and at every text sent; once it
+// is back the user is told so ("The interface on COM3 has been re initialized.") and the installation is
+// addressed again before the next text.
 #include "link.h"
 
 #include <QObject>
@@ -21,7 +24,8 @@ class ComPortLink : public QObject, public Link {
     // Open, or lost and to be opened again by the next text.
     bool isConnected() const override;
     // A lost port is opened again first; once it is, the installation is addressed again before the
-    // text goes out. While the device is still away the text is dropped.
+    // text goes out. While the device is still away the text is refused (textsRefused() counts it) and
+    // the user is told, once for each loss.
     void sendText(const QByteArray& bytes) override;
     bool collectReceived(QByteArray& received) override;
     bool decodesPartialText() const override { return true; }
@@ -40,13 +44,24 @@ class ComPortLink : public QObject, public Link {
     QSerialPort& port() { return *port_; }
 
   private:
+    bool openPort();
     void deviceLost();
+    void warnLost();
+    void warnBack();
+    void scheduleReopen(quint64 loss);
     bool reopenLostPort(const QByteArray& kept);
+    void readdressBefore(const QByteArray& kept);
 
     std::unique_ptr<QSerialPort> port_;
     int portNumber_ = 0;
     int baud_ = 0;
     bool lost_ = false;
+    // The user was told of the loss, and is told of the comeback.
+    bool lostWarned_ = false;
+    // Opened again between texts: the next text is preceded by the address lines.
+    bool readdressOwed_ = false;
+    // Counts losses and fresh opens: what was scheduled for an earlier one does nothing.
+    quint64 losses_ = 0;
 };
 
 // The link object of the program (created on first use and installed as the COM port link).

@@ -12,6 +12,7 @@ namespace kestal {
 namespace {
 
 int gSendDepth = 0;
+quint64 gTextsRefused = 0;
 
 class SendScope {
   public:
@@ -49,6 +50,14 @@ void sendCommandLine(QStringView line) {
 void abandonUnansweredLines() {
     if (Link* link = activeLink())
         link->dropPendingOutput();
+}
+
+quint64 textsRefused() {
+    return gTextsRefused;
+}
+
+void noteTextRefused() {
+    ++gTextsRefused;
 }
 
 bool isSendInProgress() {

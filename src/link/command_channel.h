@@ -21,6 +21,12 @@ void sendCommandLine(QStringView line);
 // taken there for part of the next exchange (Link::dropPendingOutput).
 void abandonUnansweredLines();
 
+// Counts the texts a link could not carry because its device is away (a COM adapter pulled out and
+// not back yet). A window that keeps what it sends as stored tells by it whether its change went out.
+quint64 textsRefused();
+// A link could not carry a text.
+void noteTextRefused();
+
 // True while a text is being handed to a link (a bridge send waits for its completion, and other
 // handlers may run meanwhile).
 bool isSendInProgress();

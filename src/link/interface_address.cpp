@@ -118,10 +118,20 @@ struct Address {
 
 Address gAddress;
 quint64 gLinesWritten = 0;
+quint64 gWrites = 0;
 
 }  // namespace
 
+quint64 deviceWriteCount() {
+    return gWrites;
+}
+
+void noteRawBytesWritten() {
+    ++gWrites;
+}
+
 void noteTextWritten(QByteArrayView bytes) {
+    ++gWrites;
     const QString text = fromWindows1252(bytes);
     for (const QStringView line : QStringView(text).split(u'\r', Qt::SkipEmptyParts)) {
         const SentLine sent{line.toString(), ++gLinesWritten};

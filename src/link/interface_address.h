@@ -19,6 +19,10 @@ namespace kestal {
 
 // Each link notes the text it has just written to the interface.
 void noteTextWritten(QByteArrayView bytes);
+// Counts what was written to a link: every text noted above, and the raw bytes of a boot loader (which
+// note each write). A transfer tells by it whether anything of it went out at all.
+quint64 deviceWriteCount();
+void noteRawBytesWritten();
 // The room and channel lines, in the order they went out; empty while none went out.
 QStringList addressLines();
 // The module memory address line that went out last ("add: 33", "ADD:24") when `text`, about to go out,

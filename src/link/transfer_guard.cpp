@@ -4,6 +4,7 @@
 #include "input_while_busy/stray_repair.h"
 #include "input_while_busy/stray_transfer.h"
 #include "input_while_busy/transfer_activity.h"
+#include "interface_address.h"
 #include "link_state.h"
 #include "reply_wait.h"
 #include "uploading_dialog.h"
@@ -133,7 +134,7 @@ QString partialUploadNotice(QStringView device, QStringView what) {
 }
 
 TransferGuard::TransferGuard(const QList<QWidget*>& callers, std::function<void()> cancel)
-    : cancel_(std::move(cancel)) {
+    : cancel_(std::move(cancel)), writesAtStart_(deviceWriteCount()) {
     keepLinkStateFromStrays();
     if (TransferActivity::turnAwayStray())
         stray_ = std::make_unique<StrayTransfer>();
@@ -172,7 +173,9 @@ void TransferGuard::end() {
     if (ended_)
         return;
     finish();
-    if (cut_ && !cutNotice_.isEmpty() && !stray_)
+    // A transfer of which nothing went out left the device as it was: its failure was said, and that is
+    // all.
+    if (cut_ && !cutNotice_.isEmpty() && !stray_ && deviceWriteCount() != writesAtStart_)
         showMessage(cutNotice_, MessageButtons::Ok, MessageIcon::Exclamation, kIncompleteUploadTitle);
 }
 

@@ -5,10 +5,10 @@
 // dialog's Cancel does, and the window closes once the transfer has ended. A request to end the program
 // asks the same through holdQuit(), and the program ends once the transfer has ended. A transfer that
 // ends cut short (a Cancel, a close or quit answered Yes, a failure) shows the notice of what the device
-// now holds, when the transfer names one: its end() shows it, never the destructor, which may run while
-// the stack unwinds and must not run a message box's event loop there. While it runs, the other windows
-// send nothing of their own (input_while_busy/transfer_activity.h). A transfer begun by a stray of a running one
-// sends nothing, and once it has ended everything it showed is as the running transfer had it
+// now holds, when the transfer names one and wrote anything at all: its end() shows it, never the destructor,
+// which may run while the stack unwinds and must not run a message box's event loop there. While it runs, the
+// other windows send nothing of their own (input_while_busy/transfer_activity.h). A transfer begun by a stray of a
+// running one sends nothing, and once it has ended everything it showed is as the running transfer had it
 // (stray_transfer.h); it gives no notice.
 //
 //     TransferGuard guard({this});
@@ -81,6 +81,8 @@ class TransferGuard {
     // Set for a transfer begun by a stray.
     std::unique_ptr<StrayTransfer> stray_;
     QString cutNotice_;
+    // What had been written to the links when the transfer began.
+    quint64 writesAtStart_ = 0;
     bool cut_ = false;
     bool ended_ = false;
 };

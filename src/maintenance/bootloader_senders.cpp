@@ -7,6 +7,7 @@
 #include "link/com_port_link.h"
 #include "link/command_channel.h"
 #include "link/ftdi_link.h"
+#include "link/interface_address.h"
 #include "link/link_state.h"
 
 #include <QSerialPort>
@@ -34,6 +35,10 @@ void writeRaw(const QByteArray& data) {
         ftdiWrite(data);
     else if (gCommPortOpen)
         comPortLink().port().write(data);
+    else
+        return;
+    // Counted whether or not the device took it: a firmware upload cut short says what the unit may hold.
+    noteRawBytesWritten();
 }
 
 void sendRaw(const QByteArray& data) {

@@ -668,11 +668,20 @@ void ReceptionDesk::selectChannelEntry(int entry) {
 }
 
 InterfaceTarget ReceptionDesk::roomTarget() const {
-    // The room in force: the main window's, which choosing a room here sets; the desk's own without one.
-    if (const InterfaceTarget room = mainWindowRoomTarget(); room.isValid())
-        return room;
+    // The room the desk shows, whatever another window chose since: in the main window's words while it
+    // is on that room too (choosing a room here puts it there), else in the desk's own.
     const std::optional<int> room = deskRoomOf(text3_->text());
-    return room ? InterfaceTarget({deskRoomLine(*room)}) : InterfaceTarget();
+    if (!room)
+        return InterfaceTarget();
+    if (const ControlPanel* panel = loadedControlPanel(); panel && deskRoomOf(panel->roomText()) == room) {
+        if (const InterfaceTarget main = mainWindowRoomTarget(); main.isValid())
+            return main;
+    }
+    return InterfaceTarget({deskRoomLine(*room)});
+}
+
+std::optional<int> ReceptionDesk::shownRoom() const {
+    return roomAddressed_ ? deskRoomOf(text3_->text()) : std::nullopt;
 }
 
 InterfaceTarget ReceptionDesk::channelTarget() const {
@@ -701,7 +710,8 @@ void ReceptionDesk::sceneClick(int scene) {
     if (settings().channelOption(ChannelOption::ScenesControlAllChannels))
         selectChannelEntry(0);
     sendForChannel(deskSceneLine(scene));
-    storeDeskScene(gCurrentRoom, scene);
+    if (const std::optional<int> room = shownRoom())
+        storeDeskScene(*room, scene);
     updateKeyCaps();
     gCurrentScene = scene;
     showSceneLevels();
@@ -711,7 +721,8 @@ void ReceptionDesk::updateKeyCaps() {
     if (!isVisible())
         return;
     // The room addressed is not the one shown: its scene is not this room's.
-    const std::optional<int> scene = roomAddressed_ ? deskStoredScene(gCurrentRoom) : std::nullopt;
+    const std::optional<int> room = shownRoom();
+    const std::optional<int> scene = room ? deskStoredScene(*room) : std::nullopt;
     for (int i = 0; i < int(command3_.size()); ++i) {
         QPalette palette = command3_[i]->palette();
         palette.setColor(QPalette::Button, scene == i ? kHighlightColour : kButtonColour);

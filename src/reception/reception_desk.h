@@ -75,6 +75,8 @@ class ReceptionDesk : public QMainWindow {
     // Another window may have addressed another room or channel since: each line goes out after the
     // address lines the interface lacks.
     InterfaceTarget roomTarget() const;
+    // The room the desk shows and may address; none while its room cannot be addressed.
+    std::optional<int> shownRoom() const;
     InterfaceTarget channelTarget() const;
     void sendForRoom(const QString& channelLine);
     void sendForChannel(QStringView line);

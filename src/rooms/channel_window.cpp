@@ -617,6 +617,7 @@ void ChannelWindow::decodePowerUp() {
     for (int entry = 0; entry < kRoomEntries; ++entry) {
         if (choices[entry])
             combo1_[entry]->setCurrentIndex(*choices[entry]);
+        powerUpSent_[entry] = combo1_[entry]->currentIndex();
     }
     updatePowerUpBoxes();
 }
@@ -649,9 +650,23 @@ void ChannelWindow::sendPowerUp(int entry) {
     const std::optional<QString> value = powerUpValueText(combo1_[entry]->currentIndex());
     if (!value)
         return;
-    sendToShownRoom(u"ADD:9");
-    sendToShownRoom(QStringLiteral("CHA:") + spacedNumber(qint64{entry}));
-    sendToShownRoom(QStringLiteral("DAT:") + *value);
+    // A line the link refused (its device is away; the user has been told) ends the change: the list
+    // shows what the module still has, and no line of the change goes out later.
+    const quint64 refusedBefore = textsRefused();
+    for (const QString& line : {QStringLiteral("ADD:9"), QStringLiteral("CHA:") + spacedNumber(qint64{entry}),
+                                QStringLiteral("DAT:") + *value}) {
+        sendToShownRoom(line);
+        if (textsRefused() != refusedBefore) {
+            {
+                const QSignalBlocker block(combo1_[entry]);
+                combo1_[entry]->setCurrentIndex(powerUpSent_[entry]);
+            }
+            if (entry == 0)
+                updatePowerUpBoxes();
+            return;
+        }
+    }
+    powerUpSent_[entry] = combo1_[entry]->currentIndex();
 }
 
 void ChannelWindow::decodeChannelTypes() {
@@ -859,8 +874,24 @@ void ChannelWindow::sendFlag(int box) {
     // The user's change is a plain flag: a box still grayed becomes checked.
     if (check1_[box]->value() == kFlagGrayed)
         check1_[box]->setValue(kFlagChecked);
-    sendToShownRoom(flagAddressLine(box));
-    sendToShownRoom(QStringLiteral("CHA:") + spacedNumber(qint64{box % kRoomEntries}));
+    // A line the link refused (its device is away; the user has been told) ends the change: the boxes
+    // show the flags as stored, which the module still has, and no line of the change goes out later.
+    const quint64 refusedBefore = textsRefused();
+    const auto sent = [this, box, refusedBefore](QStringView line) {
+        sendToShownRoom(line);
+        if (textsRefused() == refusedBefore)
+            return true;
+        decodeFlags();
+        if (box % kRoomEntries == 0) {
+            const bool wholeRoom = check1_[box]->value() >= kFlagChecked;
+            for (int channel = 1; channel <= kRoomChannels; ++channel)
+                check1_[box + channel]->setEnabled(!wholeRoom);
+        }
+        return false;
+    };
+    if (!sent(flagAddressLine(box)) ||
+        !sent(QStringLiteral("CHA:") + spacedNumber(qint64{box % kRoomEntries})))
+        return;
     if (box % kRoomEntries == 0) {
         const bool wholeRoom = check1_[box]->value() >= kFlagChecked;
         for (int channel = 1; channel <= kRoomChannels; ++channel) {
@@ -868,8 +899,8 @@ void ChannelWindow::sendFlag(int box) {
             check1_[box + channel]->setValue(wholeRoom ? kFlagChecked : kFlagClear);
         }
     }
-    sendToShownRoom(QStringLiteral("DAT:") +
-                    spacedNumber(qint64{check1_[box]->value() == kFlagChecked ? 255 : 0}));
+    if (!sent(QStringLiteral("DAT:") + spacedNumber(qint64{check1_[box]->value() == kFlagChecked ? 255 : 0})))
+        return;
     encodeFlags();
 }
 

@@ -187,6 +187,8 @@ class ChannelWindow : public QWidget, public PendingEdits {
 
     bool updateListFlag_ = false;
     bool powerUpReady_ = false;
+    // The power-up choice each list showed when its row was shown or its last change went out.
+    std::array<int, kRoomEntries> powerUpSent_{};
     // The user chose a power-up mode in the row shown: leaving the row encodes them.
     bool powerUpEdited_ = false;
     bool chTypeReady_ = false;

@@ -211,6 +211,30 @@ TEST_F(BridgeConnectionTest, AfterADropTheNextSendReconnectsOnceAndFollowsTheAdd
     EXPECT_FALSE(isSendInProgress());
 }
 
+// An exchange of the reconnection itself gives up (a version query's answer did not come): the
+// connection being made is not reset and made once more; the text that brought the reconnection goes
+// out on it after the address lines.
+TEST_F(BridgeConnectionTest, AGiveUpDuringAReconnectionLeavesTheNewConnectionAlone) {
+    connectBridge();
+    dropConnection();
+    env.messages.clear();
+    const auto askVersion = linkHooks().updateVersionInfo;
+    int giveUps = 0;
+    linkHooks().updateVersionInfo = [&] {
+        askVersion();
+        ++giveUps;
+        abandonUnansweredLines();
+    };
+    send(QStringLiteral("sc 1\r"));
+    EXPECT_EQ(giveUps, 1);
+    EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning});
+    EXPECT_EQ(endpoint.connectionsAccepted(), 2);
+    EXPECT_EQ(bridgeReceived("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\r"),
+              QByteArray("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\r"));
+    EXPECT_TRUE(gBridgeConnected);
+    EXPECT_FALSE(isSendInProgress());
+}
+
 TEST_F(BridgeConnectionTest, EveryKindOfExchangeRunsWholeAfterAReconnection) {
     sim::SimDeviceMemory memory{sim, kDefaultWriteGuard};
     sim::SimWiredBus bus{sim};
@@ -366,4 +390,27 @@ TEST_F(BridgeConnectionTest, CapabilityCheck) {
     EXPECT_TRUE(sameBox(env.messages.shown()[0],
                         QStringLiteral("The connected Bridge does not support this feature."),
                         QStringLiteral("Not capable"), MessageIcon::Information, MessageButtons::Ok));
+}
+
+// An exchange given up while the bridge takes no data (a bridge that reads a replaced connection on to
+// its end): the connection is reset, so what the program still held of the exchange is dropped, not sent
+// on to the bridge once it reads again. Only what the bridge's own system had taken before can reach it.
+TEST_F(BridgeConnectionTest, WhatAGivenUpExchangeStillHeldNeverReachesABridgeThatReadsTheOldConnectionOn) {
+    connectBridge();
+    endpoint.setReadingReplacedConnections(true);
+    endpoint.setStalled(true);
+    const qint64 readBefore = endpoint.bytesRead();
+    const qint64 bridgeHolds = endpoint.receiveBufferBytes();
+    ASSERT_GT(bridgeHolds, 0);
+    constexpr qsizetype kBytes = 8 * 1024 * 1024;
+    send(QString(kBytes, QLatin1Char('x')));
+    abandonUnansweredLines();
+    ASSERT_EQ(endpoint.connectionsAccepted(), 2);
+    ASSERT_TRUE(gBridgeConnected);
+
+    endpoint.setStalled(false);
+    EXPECT_TRUE(waitFor([this] { return endpoint.replacedConnectionsOpen() == 0; }, 5000));
+    const qint64 reached = endpoint.bytesRead() - readBefore;
+    EXPECT_LE(reached, bridgeHolds);
+    EXPECT_TRUE(env.messages.shown().isEmpty()) << env.messages.texts().join(u'\n').toStdString();
 }

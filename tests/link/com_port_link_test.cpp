@@ -177,21 +177,26 @@ TEST_F(ComPortLinkTest, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
     });
     test::uploadModuleBytes(kBytes);
     EXPECT_FALSE(gTransferOk);
-    EXPECT_EQ(env.messages.texts(), QStringList{"Communication Failure.  Check COMM port and try again."});
+    // No transfer window runs this upload: the loss is told as well.
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Warning: The interface on COM3 has been removed.",
+                                                 "Communication Failure.  Check COMM port and try again."}));
     EXPECT_TRUE(comPortLink().isLost());
     EXPECT_FALSE(comPortLink().port().isOpen()) << "the hung-up port is let go";
     EXPECT_TRUE(gCommPortOpen);
 
-    // Still away: the next line is dropped and the port stays lost.
+    // Still away: the next line is refused, told no second time, and the port stays lost.
+    const quint64 refused = textsRefused();
+    env.messages.clear();
     send(QStringLiteral("ro:9\r"));
     EXPECT_TRUE(comPortLink().isLost());
+    EXPECT_EQ(textsRefused(), refused + 1);
+    EXPECT_EQ(env.messages.texts(), QStringList());
 
     ASSERT_TRUE(plugCableBack());
     sim.clearReceived();
-    env.messages.clear();
     test::uploadModuleBytes(kBytes);
     EXPECT_TRUE(gTransferOk);
-    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(env.messages.texts(), QStringList{"The interface on COM3 has been re initialized."});
     // The address the cut upload gave the interface (the room line dropped while the cable was away
     // never reached it), then the upload whole.
     const QByteArray expected = "\rro:5\rch:3\r" + test::moduleUploadBytes(kBytes);
@@ -201,4 +206,37 @@ TEST_F(ComPortLinkTest, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
         EXPECT_EQ(sim.moduleMemory(test::kUploadRoom, test::kUploadChannel, address),
                   test::uploadedValue(address));
     EXPECT_FALSE(comPortLink().isLost());
+}
+
+// The adapter pulled while nothing is sent: the user is told at once, and once; what is sent meanwhile
+// is refused. Plugged back in, the port is opened again without a text to send, the user is told so,
+// and the next text goes out after the address the interface was given last.
+TEST_F(ComPortLinkTest, AnAdapterPulledWhileIdleIsToldTriedAgainAndToldBack) {
+    ASSERT_TRUE(openLinkWithPrompt());
+    send(QStringLiteral("ro:12\rch:3\r"));
+    ASSERT_TRUE(waitFor([&] { return sim.received().endsWith("ch:3\r"); }, 5000));
+    pullCable();
+    ASSERT_TRUE(waitFor([&] { return !env.messages.shown().isEmpty(); }, 5000));
+    EXPECT_TRUE(comPortLink().isLost());
+    EXPECT_EQ(env.messages.texts(), QStringList{"Warning: The interface on COM3 has been removed."});
+    EXPECT_EQ(env.messages.shown().value(0).icon, MessageIcon::Information);
+
+    const quint64 refused = textsRefused();
+    sendCommandLine(u"sc:3");
+    EXPECT_EQ(textsRefused(), refused + 1);
+    EXPECT_EQ(env.messages.shown().size(), 1);
+
+    ASSERT_TRUE(plugCableBack());
+    sim.clearReceived();
+    EXPECT_TRUE(waitFor([] { return comPortLink().port().isOpen(); }, 5000));
+    EXPECT_FALSE(comPortLink().isLost());
+    EXPECT_EQ(env.messages.texts(), (QStringList{"Warning: The interface on COM3 has been removed.",
+                                                 "The interface on COM3 has been re initialized."}));
+    EXPECT_EQ(sim.received(), QByteArray());
+
+    sendCommandLine(u"sc:4");
+    const QByteArray expected("\rro:12\rch:3\rsc:4\r");
+    EXPECT_TRUE(waitFor([&] { return sim.received().size() >= expected.size(); }, 5000));
+    EXPECT_EQ(sim.received(), expected);
+    EXPECT_EQ(textsRefused(), refused + 1);
 }

@@ -235,7 +235,8 @@ TEST_F(OptionsWindowTest, ThePortChosenAgainAfterItsCableCameBackIsOpenedAgain) 
     send(QStringLiteral("ro:1\r"));
     EXPECT_TRUE(waitFor([&] { return device.bytesAvailable() >= 5; }, 2000));
     EXPECT_EQ(device.readAll(), "ro:1\r");
-    EXPECT_TRUE(env.messages.shown().isEmpty());
+    // The loss was told; the port chosen afresh is no comeback to tell.
+    EXPECT_EQ(env.messages.texts(), QStringList{"Warning: The interface on COM3 has been removed."});
 }
 
 TEST_F(OptionsWindowTest, APortInUseIsRefusedOnce) {

@@ -4,6 +4,7 @@
 // and the program's end held until the transfer is over.
 #include "link/transfer_guard.h"
 #include "common/wait.h"
+#include "link/interface_address.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "support/captured_messages.h"
@@ -63,6 +64,8 @@ TEST_F(TransferGuardTest, TheCloseBoxAsksAndNoKeepsTheWindowAndTheTransfer) {
 TEST_F(TransferGuardTest, YesCancelsTheTransferAndTheWindowClosesOnceItHasEnded) {
     auto guard = std::make_unique<TransferGuard>(QList<QWidget*>{&window});
     guard->setCutNotice(kNotice);
+    // Part of it went out.
+    noteRawBytesWritten();
     env.messages.answers = {MessageAnswer::Yes};
     EXPECT_FALSE(closeBox());
     EXPECT_TRUE(window.isVisible()) << "the transfer still runs";
@@ -119,6 +122,7 @@ TEST_F(TransferGuardTest, AnOwnCancelStopsATransferThatTheDialogsCancelDoesNot) 
     bool stopRequested = false;
     auto guard = std::make_unique<TransferGuard>(QList<QWidget*>{&window}, [&] { stopRequested = true; });
     guard->setCutNotice(kNotice);
+    noteRawBytesWritten();
     env.messages.answers = {MessageAnswer::Yes};
     EXPECT_FALSE(closeBox());
     EXPECT_TRUE(stopRequested);
@@ -148,3 +152,19 @@ TEST_F(TransferGuardTest, AGuardLeftWithoutEndShowsNoNoticeAndSaysSo) {
 }
 
 }  // namespace
+
+// Cut short before anything of it went out (the link refused every text): the device holds what it
+// held, so the failure the transfer said is all; once a text has gone out, the notice follows.
+TEST_F(TransferGuardTest, ATransferCutShortBeforeAnythingWentOutGivesNoNotice) {
+    for (const bool wrote : {false, true}) {
+        env.messages.clear();
+        gTransferOk = true;
+        TransferGuard guard({&window});
+        guard.setCutNotice(kNotice);
+        if (wrote)
+            noteTextWritten("dat: 7\r");
+        gTransferOk = false;
+        guard.end();
+        EXPECT_EQ(env.messages.texts(), wrote ? QStringList{kNotice} : QStringList()) << wrote;
+    }
+}

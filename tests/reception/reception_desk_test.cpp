@@ -15,6 +15,7 @@
 #include "shell/fader_slider.h"
 #include "support/clipped_text.h"
 #include "support/stub_windows.h"
+#include "support/user_gestures.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -153,6 +154,45 @@ TEST_P(DeskWireTest, SlidersAddressTheirChannelAndSendTheLevel) {
     EXPECT_EQ(lines(), QStringList());
 }
 
+// The desk shows room 12 while the main window's room box is retyped to room 1, which moves the
+// interface there: each of the desk's controls (a scene, Off, a level, a fade) addresses room 12 and the
+// desk's channel again before its own line, and the scene lit is room 12's.
+TEST_P(DeskWireTest, ItsControlsActOnTheRoomItShowsAfterAnotherWindowMovedTheInterface) {
+    openDesk(GetParam());
+    chooseRoom(1);
+    chooseChannel(1);
+    auto* mainRoom = mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    ASSERT_NE(mainRoom, nullptr);
+    struct Action {
+        const char* name;
+        std::function<void()> act;
+        QStringList lines;
+    };
+    const QList<Action> actions = {
+        {"scene", [this] { click(QStringLiteral("Command3_3")); }, {"ro 12", "ch:1", "sc:3"}},
+        {"off", [this] { click(QStringLiteral("Command3_0")); }, {"ro 12", "ch:1", "off"}},
+        {"level", [this] { dragSlider(1, 50); }, {"ro 12", "ch:1", "lev:127"}},
+        {"fade",
+         [this] { QTest::mouseClick(upButton(), Qt::LeftButton); },
+         {"ro 12", "ch:1", "com 1", "com 15"}},
+    };
+    for (const Action& action : actions) {
+        settle();
+        clearLines();
+        test::retypeBox(mainRoom, QStringLiteral("1"));
+        ASSERT_TRUE(waitFor([this] { return installation().currentRoom() == 1; }, 5000)) << action.name;
+        EXPECT_EQ(linesOf(action.act, int(action.lines.size())), action.lines) << action.name;
+        EXPECT_EQ(installation().currentRoom(), 12) << action.name;
+        EXPECT_EQ(installation().currentChannel(), 1) << action.name;
+    }
+    click(QStringLiteral("Command3_3"));
+    test::retypeBox(mainRoom, QStringLiteral("1"));
+    settle();
+    EXPECT_EQ(buttonColour(3), QColor(255, 0, 0));
+    EXPECT_TRUE(env.messages.shown().isEmpty()) << env.messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(clippedTexts(desk()).isEmpty()) << clippedTexts(desk()).join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DeskWireTest, ::testing::Values(DeskLink::ComPort, DeskLink::UsbHid),
                          [](const auto& info) {
                              return std::string(info.param == DeskLink::ComPort ? "ComPort" : "UsbHid");
@@ -288,12 +328,13 @@ TEST_F(DeskTest, ARoomOutsideTheTableIsNeitherStoredNorHighlighted) {
     loadedControlPanel()->setRoomText(QStringLiteral("300"));
     ASSERT_EQ(gCurrentRoom, 300);
     clearLines();
+    // The desk still shows room 1: its scene goes there, addressed again, and is room 1's to show.
     click(QStringLiteral("Command3_3"));
-    EXPECT_EQ(lines(), QStringList{QStringLiteral("sc:3")});
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ro 1"), QStringLiteral("ch:0"), QStringLiteral("sc:3")}));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(buttonColour(i), QColor(0xC0, 0xC0, 0xC0)) << i;
+        EXPECT_EQ(buttonColour(i), i == 3 ? QColor(255, 0, 0) : QColor(0xC0, 0xC0, 0xC0)) << i;
     EXPECT_EQ(gRoomChannelScene[300 % 256][0], 0);
-    EXPECT_EQ(gRoomChannelScene[1][0], 2);
+    EXPECT_EQ(gRoomChannelScene[1][0], 3);
 }
 
 TEST_F(DeskTest, ARoomTheDeskCannotAddressLeavesNothingGoingToTheRoomBefore) {

@@ -8,11 +8,13 @@
 #include "common/window_registry.h"
 #include "fade_rates_window.h"
 #include "link/bridge_state.h"
+#include "link/com_port_link.h"
 #include "link/uploading_dialog.h"
 #include "room_editor_companions.h"
 #include "shell/fader_slider.h"
 #include "shell/program_exit.h"
 #include "sim_on_com_port.h"
+#include "support/clipped_text.h"
 #include "support/silence_then_cancel.h"
 
 #include <QAction>
@@ -603,6 +605,24 @@ class RoomRefreshOverPtyTest : public RoomRefreshTest {
   protected:
     test::SimOnComPort comPort{env};
 };
+
+// The adapter pulled before Refresh Room is clicked: not a byte of it reaches the modules, so it says
+// that it failed and nothing of a partial upload.
+TEST_F(RoomRefreshOverPtyTest, RefreshRoomWithTheAdapterAlreadyPulledSaysOnlyThatItFailed) {
+    fixtureRoom();
+    ASSERT_NE(open(), nullptr);
+    gFtdiConnected = false;
+    ASSERT_TRUE(comPort.open());
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([] { return comPortLink().isLost(); }, 5000));
+    processPendingEvents();
+    env.messages.clear();
+    const QByteArray heard = comPort.sim.received();
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
+    EXPECT_EQ(comPort.sim.received(), heard);
+    EXPECT_EQ(test::clippedTexts(channel()), QStringList());
+}
 
 TEST_F(RoomRefreshOverPtyTest, RefreshRoomAfterTheCablePulledMidRunCameBackRunsWhole) {
     fixtureRoom();

@@ -7,6 +7,7 @@
 #include "bridge/bridge_upload_progress.h"
 #include "common/window_registry.h"
 #include "input_while_busy/transfer_activity.h"
+#include "link/interface_address.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/module_upload.h"
@@ -144,6 +145,8 @@ TEST_P(TransferUnwindingTest, ItsEndGivesTheWindowsBackThenSaysWhatTheDeviceHold
         ran = true;
         EXPECT_TRUE(dialogShown());
         EXPECT_FALSE(caller.isEnabled());
+        // Part of it went out before it failed.
+        noteRawBytesWritten();
         gTransferOk = false;
     });
     ASSERT_TRUE(ran);

@@ -7,6 +7,8 @@
 #include "../database/database_test_support.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
+#include "link/com_port_link.h"
+#include "link/command_channel.h"
 #include "main_window_fixture.h"
 #include "program_subsystems.h"
 #include "sim_on_com_port.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSlider>
 #include <QTest>
 #include <functional>
@@ -582,6 +585,75 @@ TEST_F(DeskTargetTest, ASceneAfterPartitionSetupsUpdateGoesToTheDesksRoom) {
     env.messages.clear();
     expectSceneReachesRoom4();
 }
+
+// A change of the room editor while the COM adapter is out: the write, and what the editor shows of it
+// (the control and the row's stored text).
+struct ChangeWhileOut {
+    EditorWrite write;
+    QString control;
+    QString storedBox;
+};
+
+void PrintTo(const ChangeWhileOut& c, std::ostream* os) {
+    *os << c.write.name;
+}
+
+QString shownState(const ChangeWhileOut& c) {
+    const QString name = QStringLiteral("Channel");
+    QString state;
+    if (auto* box = control<QCheckBox>(name, c.control))
+        state = box->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
+    else if (auto* list = control<QComboBox>(name, c.control))
+        state = QString::number(list->currentIndex());
+    if (auto* stored = control<QLineEdit>(name, c.storedBox))
+        state += u' ' + stored->text();
+    return state;
+}
+
+class ChangeWhileTheAdapterIsOutTest : public WriteTargetTest,
+                                       public ::testing::WithParamInterface<ChangeWhileOut> {};
+
+// The COM adapter pulled while the editor shows room 4 and nothing is sent: the user is told once. A
+// change made meanwhile springs back, and the editor keeps what the module still has. Plugged back in,
+// the port is opened again and the user told so; the same change then reaches room 4's module.
+TEST_P(ChangeWhileTheAdapterIsOutTest, IsNotKeptAndTheSameAfterTheComebackArrives) {
+    const ChangeWhileOut& c = GetParam();
+    openWindows(QStringLiteral("mnuPartition"));
+    activate(QStringLiteral("Channel"));
+    settle();
+    env.messages.clear();
+    const QString before = shownState(c);
+    ASSERT_FALSE(before.isEmpty());
+    const QString removed = QStringLiteral("Warning: The interface on COM3 has been removed.");
+
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([&] { return !env.messages.shown().isEmpty(); }, 5000));
+    EXPECT_EQ(env.messages.texts(), QStringList{removed});
+    c.write.change();
+    settle();
+    EXPECT_EQ(shownState(c), before);
+    EXPECT_EQ(env.messages.texts(), QStringList{removed});
+
+    ASSERT_TRUE(comPort.plugCableBack());
+    ASSERT_TRUE(waitFor([] { return comPortLink().port().isOpen(); }, 5000));
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{removed, QStringLiteral("The interface on COM3 has been re initialized.")}));
+    comPort.sim.clearReceived();
+    c.write.change();
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(lines.mid(lines.size() - c.write.lines.size()), c.write.lines)
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(moduleByte(kRoom, c.write.channel, c.write.address), c.write.value);
+    EXPECT_NE(shownState(c), before);
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangeWhileTheAdapterIsOutTest,
+    ::testing::Values(ChangeWhileOut{flagBox(), QStringLiteral("Check1_5"), QStringLiteral("Text2")},
+                      ChangeWhileOut{powerUpList(), QStringLiteral("Combo1_4"), QStringLiteral("Text8")}),
+    [](const ::testing::TestParamInfo<ChangeWhileOut>& info) { return std::string(info.param.write.name); });
 
 // A wall plate's Ident warns that its firmware is too old for it; the main window is clicked while the
 // notice is up, which addresses its channel and room. The Ident's "com 8" goes to the plate all the same.

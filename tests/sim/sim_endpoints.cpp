@@ -2,6 +2,7 @@
 
 #include "sim_installation.h"
 
+#include <sys/socket.h>
 #include <QHostAddress>
 #include <QSerialPort>
 #include <QTcpServer>
@@ -53,17 +54,21 @@ SimTcpEndpoint::SimTcpEndpoint(SimInstallation& installation, quint16 port, QObj
     port_ = server_->serverPort();
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
-            if (client_)
+            if (client_ && readsReplaced_)
+                earlier_.append(client_);
+            else if (client_)
                 client_->abort();
             client_ = socket;
             ++accepted_;
             if (stalled_)
                 socket->setReadBufferSize(kStalledReadBufferBytes);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                if (socket == client_)
-                    readClient();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readSocket(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                // Its last bytes first.
+                readSocket(socket);
+                earlier_.removeAll(socket);
+                socket->deleteLater();
             });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
     connect(&installation_, &SimInstallation::transmit, this, [this](const QByteArray& bytes) {
@@ -76,6 +81,17 @@ SimTcpEndpoint::SimTcpEndpoint(SimInstallation& installation, quint16 port, QObj
     });
 }
 
+SimTcpEndpoint::~SimTcpEndpoint() {
+    // The connections go with the server; nothing of theirs may come back here meanwhile.
+    QList<QPointer<QTcpSocket>> sockets = earlier_;
+    sockets.append(client_);
+    for (const QPointer<QTcpSocket>& socket : sockets) {
+        if (socket)
+            QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    }
+    delete server_;
+}
+
 quint16 SimTcpEndpoint::port() const {
     return port_;
 }
@@ -85,16 +101,37 @@ void SimTcpEndpoint::dropClient() {
         client_->abort();
 }
 
-void SimTcpEndpoint::readClient() {
-    if (client_ && !stalled_)
-        installation_.receive(client_->readAll());
+void SimTcpEndpoint::readSocket(QTcpSocket* socket) {
+    if (!socket || stalled_)
+        return;
+    const QByteArray bytes = socket->readAll();
+    bytesRead_ += bytes.size();
+    installation_.receive(bytes);
 }
 
 void SimTcpEndpoint::setStalled(bool stalled) {
     stalled_ = stalled;
-    if (client_)
-        client_->setReadBufferSize(stalled ? kStalledReadBufferBytes : 0);
-    readClient();
+    QList<QPointer<QTcpSocket>> sockets = earlier_;
+    sockets.append(client_);
+    for (const QPointer<QTcpSocket>& socket : sockets) {
+        if (!socket)
+            continue;
+        socket->setReadBufferSize(stalled ? kStalledReadBufferBytes : 0);
+        readSocket(socket);
+    }
+}
+
+void SimTcpEndpoint::setReadingReplacedConnections(bool reads) {
+    readsReplaced_ = reads;
+}
+
+qint64 SimTcpEndpoint::receiveBufferBytes() const {
+    int bytes = 0;
+    socklen_t size = sizeof bytes;
+    if (!client_ || ::getsockopt(static_cast<int>(client_->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &bytes,
+                                 &size) != 0)
+        return 0;
+    return bytes;
 }
 
 void SimTcpEndpoint::setRefusing(bool refusing) {
