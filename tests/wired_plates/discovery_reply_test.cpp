@@ -6,10 +6,10 @@
 #include "common/wait.h"
 #include "database/database_test_support.h"
 #include "main_window_seams.h"
+#include "sim_wired_units.h"
 #include "support/kivo_sim_com_port.h"
 #include "wired_device_access.h"
 #include "wired_fixture.h"
-#include "sim_wired_units.h"
 #include "wired_plates_registration.h"
 
 #include <gtest/gtest.h>
@@ -177,9 +177,10 @@ TEST_F(DiscoveryOverKivoSim, TwoDevicesAtOneAddressAreToldAndNeitherIsStored) {
     EXPECT_EQ(gateways(), QStringList{});
 }
 
-// Twenty devices, the link doubling 5 % of the answers (with the next read's answer) and delaying
-// another 5 % (600 ms): whatever is refused, nothing is stored wrong. The simulated installation runs in
-// this process at the pty's far end, on the test's clock, so the run's many waits pass at once.
+// Twenty devices (plates, gateways and volt-free modules), the link doubling 5 % of the answers (with the
+// next read's answer) and delaying another 5 % (600 ms): whatever is refused, nothing is stored wrong. The
+// simulated installation runs in this process at the pty's far end, on the test's clock, so the run's many
+// waits pass at once.
 class UnsteadyDiscovery : public WiredOverPty, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
@@ -199,8 +200,20 @@ class UnsteadyDiscovery : public WiredOverPty, public ::testing::WithParamInterf
         bus.setMemory(room, device, 0, kNameAddress, nameOf(name));
         expected.append(type == sim::kSimDmxGatewayType
                             ? QStringLiteral("%1|%2").arg(uid).arg(QString::fromLatin1(name))
-                            : QStringLiteral("%1|%2|%3").arg(uid).arg(QString::fromLatin1(name),
-                                                                      QString::fromLatin1(hexOf(mapOf(seed)))));
+                            : QStringLiteral("%1|%2|%3")
+                                  .arg(uid)
+                                  .arg(QString::fromLatin1(name), QString::fromLatin1(hexOf(mapOf(seed)))));
+    }
+    void addModule(int uid, int room, int device, int seed, const QByteArray& name, quint16 inputs) {
+        bus.addDevice(uid, room, device, 9);
+        bus.setMemory(room, device, 0, kMapAddress, mapOf(seed));
+        bus.setMemory(room, device, 0, kNameAddress, nameOf(name));
+        bus.setMemory(room, device, 0, kInputEnableAddress,
+                      QByteArray(1, char(inputs >> 8)) + char(inputs & 0xFF));
+        expected.append(QStringLiteral("%1|%2|%3|%4")
+                            .arg(uid)
+                            .arg(QString::fromLatin1(name), QString::fromLatin1(hexOf(mapOf(seed))))
+                            .arg(inputs));
     }
     QStringList rows(const char* sql) const { return project.rows(QString::fromLatin1(sql)); }
 
@@ -210,19 +223,28 @@ class UnsteadyDiscovery : public WiredOverPty, public ::testing::WithParamInterf
 TEST_P(UnsteadyDiscovery, StoresNoDeviceWrong) {
     for (int i = 0; i < 4; ++i)
         addDevice(101 + i, 5, 1 + i, 2, i, "Plate" + QByteArray::number(i));
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 5; ++i)
         addDevice(600 + i, 6, 1 + i, sim::kSimDmxGatewayType, 0, "Gate" + QByteArray::number(i));
+    for (int i = 0; i < 10; ++i)
+        addModule(700 + i, 7, 1 + i, 10 + i, "Module" + QByteArray::number(i), quint16(0x1234 + 0x0101 * i));
     bus.setUnsteadyAnswers(quint32(GetParam()), 5, 5);
     mainWindowSeams().menuWindows.value(QStringLiteral("mnuAutoDiscover"))();
     processPendingEvents();
     auto* window = WindowRegistry::loaded<frmCanDiscover>();
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdDiscover")), Qt::LeftButton);
-    const QStringList stored = rows("SELECT UniqudId, rtrim(RoomName), MapData FROM canPlate ORDER BY rowid") +
-                               rows("SELECT UniqudId, rtrim(Name) FROM canDmx ORDER BY rowid");
+    const QStringList stored =
+        rows("SELECT UniqudId, rtrim(RoomName), MapData FROM canPlate ORDER BY rowid") +
+        rows("SELECT UniqudId, rtrim(Name) FROM canDmx ORDER BY rowid") +
+        rows("SELECT UniqudId, rtrim(RoomName), MapData, InputEnable FROM canVFR ORDER BY rowid");
     for (const QString& row : stored)
         EXPECT_TRUE(expected.contains(row)) << row.left(120).toStdString();
-    // The doubled answers refuse some devices, never most.
-    EXPECT_GE(stored.size(), 10) << window->findChild<QLabel*>(QStringLiteral("lblInfo"))->text().toStdString();
+    // Every device was found and handled; a device of many replies is refused more often than not, and
+    // some get through.
+    const QString info = window->findChild<QLabel*>(QStringLiteral("lblInfo"))->text();
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Finished searching. Found  20 devices")))
+        << info.toStdString();
+    EXPECT_GE(stored.size(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seed, UnsteadyDiscovery, ::testing::Values(7, 1234, 99991));
+// Seeds under which a read that trusted one call's replies alone stored a device wrong.
+INSTANTIATE_TEST_SUITE_P(Seed, UnsteadyDiscovery, ::testing::Values(1, 5, 9));
