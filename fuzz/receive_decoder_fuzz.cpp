@@ -4,6 +4,7 @@
 #include "link/link.h"
 #include "link/link_state.h"
 #include "link/receive_decoder.h"
+#include "link/reply_lines.h"
 #include "support/fake_link.h"
 
 #include <cstdint>
@@ -36,5 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (gDataReplyCount < -1 || gDataReplyCount > 8)
         std::abort();
+    // A packet taken as whole carries exactly the bytes its data field spells, nothing filled in.
+    const QString text =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    PacketFields fields = PacketFields::Malformed;
+    const auto packet = parseRadioPacket(text, &fields);
+    if (packet && packet->exact) {
+        const QByteArray bytes(reinterpret_cast<const char*>(packet->data.data()), packet->count);
+        const QString spelled = QString::fromLatin1(bytes.toHex());
+        if (!text.endsWith(u',' + spelled, Qt::CaseInsensitive))
+            std::abort();
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "owed_replies.h"
 #include "reply_wait.h"
 #include "transfer_guard.h"
+#include "wired_reply_match.h"
 
 #include <algorithm>
 
@@ -61,6 +62,7 @@ void resetLinkState() {
     gCommPortNumber = 0;
     gReply = ReplyState();
     forgetOwedReplies();
+    forgetOwedWiredReplies();
     forgetAddressLines();
     std::fill(&gRoomChannelStatus[0][0], &gRoomChannelStatus[0][0] + kStatusRooms * kStatusChannels, 0);
     std::fill(&gRoomChannelScene[0][0], &gRoomChannelScene[0][0] + kStatusRooms * kStatusChannels, 0);

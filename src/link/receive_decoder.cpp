@@ -51,6 +51,7 @@ void ReceiveDecoder::reset() {
     promptSeen_ = lineOpen_ = lineCut_ = false;
     gPollingPaused = false;
     forgetOwedReplies();
+    forgetOwedWiredReplies();
 }
 
 void ReceiveDecoder::receiveEvent() {
@@ -153,7 +154,7 @@ void ReceiveDecoder::handleRadioPacket(QStringView text, QString& echo) {
     const int n = packet->count;
     const auto& d = packet->data;
     notePacketForWiredMatch({packet->room, packet->channel},
-                            QByteArray(reinterpret_cast<const char*>(d.data()), n));
+                            QByteArray(reinterpret_cast<const char*>(d.data()), n), packet->exact);
     if (d[0] == kSetupAnnouncement && n >= 1 && n <= 4) {
         if (!routeSetupAnnouncement(d[1], d[2]))
             announceUnknownDevice();

@@ -20,6 +20,17 @@ uint8_t byteAt(QStringView text, qsizetype pos) {
     return static_cast<uint8_t>(high * 16 + low);
 }
 
+// Whether `text` is exactly `count` pairs of hex digits.
+bool holdsExactPairs(QStringView text, int count) {
+    if (text.size() != 2 * qsizetype(count))
+        return false;
+    for (const QChar c : text) {
+        if (hexDigitValue(c) < 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<StatusLine> parseStatusLine(QStringView text) {
@@ -65,6 +76,7 @@ std::optional<RadioPacket> parseRadioPacket(QStringView text, PacketFields* fiel
     packet.channel = channelOfAddress(whole);
     for (int j = 0; j <= packet.count; ++j)
         packet.data[j] = byteAt(fields[2], 2 * j);
+    packet.exact = holdsExactPairs(fields[2], packet.count);
     return packet;
 }
 

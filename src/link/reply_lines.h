@@ -26,8 +26,12 @@ struct RadioPacket {
     int count = 0;  // n, the number of data bytes the line announces (0 to 8)
     int room = 0;   // 0 to 1023
     int channel = 0;
-    // d0 to dn: one byte past the announced data, which reads as 0 on a well-formed line.
+    // d0 to dn: one byte past the announced data, which reads as 0 on a well-formed line. Missing or
+    // invalid digits read as 0 too, which is fine for showing the line.
     std::array<uint8_t, 9> data = {};
+    // The data field holds exactly `count` pairs of hex digits and nothing else: only such a packet
+    // carries the bytes it announces, and only such a packet may be stored as a device's answer.
+    bool exact = false;
 };
 
 enum class PacketFields { Malformed, CountOutOfRange, Valid };

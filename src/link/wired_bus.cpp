@@ -178,13 +178,13 @@ bool sendCanAcknowledged() {
     return prompted && answered;
 }
 
-bool canSendRaw(int n, bool* dataPrompted) {
+bool canSendRaw(int n, bool* dataPrompted, WiredReplyMatch* match) {
     if (dataPrompted)
         *dataPrompted = false;
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
-    return sendRaw(n, dataPrompted, nullptr);
+    return sendRaw(n, dataPrompted, match);
 }
 
 bool canWriteMemory(const WiredDevice& device, int address, qint32 value, int size) {
@@ -252,8 +252,9 @@ bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 c
     HexDumpText dump;
     dump.restart(start);
     setHexDumpText(QString());
-    // One match for the whole read: a reply that comes after the one taken for a request, until the next
-    // request's "OK", is held against it.
+    // The read's replies are counted with the rest of the operation it is part of; a read on its own is
+    // an operation of its own, and waits out the quiet time after its last reply before it counts.
+    WiredReadOperation operation;
     WiredReplyMatch match(kDataReply, device);
     for (int done = 0; done < count;) {
         const qint32 address = start + done;
@@ -276,8 +277,11 @@ bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 c
             return false;
         }
         const qint64 channelFree = clock().nowMs();
-        const bool replied = waitForReply([&match] { return match.reply() || match.contradicted(); },
-                                          channelFree + kWiredDataReplyTimeoutMs);
+        bool replied = waitForReply([&match] { return match.reply() || match.contradicted(); },
+                                    channelFree + kWiredDataReplyTimeoutMs);
+        if (replied)
+            match.awaitLateReplyDecided();
+        replied = replied && !isTransferCancelled();
         // The reply's data bytes follow its code.
         if (!replied || match.contradicted() || match.reply()->size() - 1 != chunk) {
             failDataReply();
@@ -295,15 +299,14 @@ bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 c
         }
         done += chunk;
     }
-    return true;
+    return !operation.outermost() || operation.settle();
 }
 
 bool canAreYouThere(std::optional<WiredDevice> device) {
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
-    if (device)
-        addressInterfaceFor(device->interfaceTarget());
+    WiredReadOperation operation;
     WiredReplyMatch match(kVersionReply, device);
     gRawTxBytes[0] = kAreYouThere;
     if (!sendRaw(1, nullptr, &match))
@@ -311,9 +314,22 @@ bool canAreYouThere(std::optional<WiredDevice> device) {
     waitForReply([&match] { return match.reply().has_value(); }, clock().nowMs() + kAreYouThereWaitMs);
     if (!match.reply())
         return false;
+    if (device) {
+        // A second device at the address answers too, maybe a moment later: neither answer tells which
+        // device is there.
+        match.awaitLateReplyDecided();
+        waitForReply([&match] { return match.answeredTwice(); }, clock().nowMs() + kWiredQuietMs);
+        if (match.answeredTwice()) {
+            showTrouble(QStringLiteral("Two devices answer at room %1 device %2. Give one of them another "
+                                       "address before using either.")
+                            .arg(device->room)
+                            .arg(device->device));
+            return false;
+        }
+    }
     // The callers read the version where the decoder keeps it: the matched reply's, with the byte after
     // it 0 as for any version reply.
-    const QByteArray& reply = *match.reply();
+    const QByteArray reply = *match.reply();
     gDataReplyCount = int(reply.size());
     std::fill(gDataReplyBytes, gDataReplyBytes + std::size(gDataReplyBytes), 0);
     std::copy(reply.begin(), reply.end(), gDataReplyBytes);

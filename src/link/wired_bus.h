@@ -57,8 +57,9 @@ bool sendCan();
 // Sends gRawTxBytes elements 0 to n - 1 (n limited to 0 to 8) after "tcan" and the interface's "Data?".
 // Shows "Error communicating with the device (1)." when the channel does not take the line in 4 s.
 // The data line goes out after 4 s also when "Data?" never came; `dataPrompted` (when given) tells
-// whether it came, so a caller can tell an interface that is gone.
-[[nodiscard]] bool canSendRaw(int n, bool* dataPrompted = nullptr);
+// whether it came, so a caller can tell an interface that is gone. `match` (when given) looks for the
+// answers to the message line.
+[[nodiscard]] bool canSendRaw(int n, bool* dataPrompted = nullptr, WiredReplyMatch* match = nullptr);
 
 // Writes a 1- or 2-byte value (size 2 sends two bytes, any other size one) at a 16-bit address of
 // `device`. True when the interface's "OK" to the message and the prompt came within 5 s.
@@ -78,15 +79,21 @@ bool sendCan();
 // a read that gave up) and a second one to the same request are not taken. A read that cannot be trusted
 // fails with message (2), as one without a reply does: a reply of another count, or a further reply from
 // the device with other bytes than the one taken (the one taken may have answered another request). Each
-// reply's bytes go to their own place. True when every byte was read. The range must fit the image and
-// 24-bit addresses, or nothing is sent.
+// reply's bytes go to their own place. Replies are counted across the operation the read is part of
+// (wired_reply_match.h): a damaged reply is none, and any further reply to a request already answered
+// fails the read. A read outside an operation waits out the quiet time after its last reply before it
+// counts. True when every byte was read. The range must fit the image and 24-bit addresses, or nothing
+// is sent.
 [[nodiscard]] bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 count,
                                  bool showDump, bool showProgress);
 
 // Asks `device` for its version and waits about a second for the version reply, which is left in
 // gDataReplyBytes. True when one with at least one byte came from `device` after the interface's "OK" to
-// the message: a late reply to an earlier message, or another device's, is no answer. Without a device
-// it asks whichever device the interface addresses and takes the first version reply after the "OK".
+// the message: a late reply to an earlier message, or another device's, is no answer. The caller has given
+// the interface the device's address. With a device it waits out the quiet time after the reply: a second
+// answer from that address says that two devices answer it ("Two devices answer at room <r> device <d>.
+// ..."), and the check fails. Without a device it asks whichever device the interface addresses and
+// takes the first version reply after the "OK".
 [[nodiscard]] bool canAreYouThere(std::optional<WiredDevice> device = std::nullopt);
 
 }  // namespace kestal

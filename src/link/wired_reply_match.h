@@ -1,64 +1,108 @@
 #pragma once
-// Which of the lines and packets that arrive answer the wired message that went out last. The interface
+// Which of the lines and packets that arrive answer the wired messages that went out. The interface
 // answers a message line with "OK" once it has put the message on the bus, and only then can a device
-// answer it; every packet names the device it comes from by its address. So a reply that arrives before
-// that "OK" is left over from an earlier message (one the link carried twice, or the late answer of an
-// exchange that gave up), and one from another address answers another device: neither is taken for this
-// message's answer.
+// answer it; every packet names the device it comes from by its address, but no data reply names the
+// request it answers. So a reply is taken for a request only when it cannot be another request's:
 //
-// A wired exchange holds one match while it runs (only one exchange runs at a time); the receive decoder
-// hands it every completed reply line and every packet.
+// - A reply before the request's "OK" is not this request's. While nothing of the operation was answered
+//   yet it is left over from before (dropped); once a request of the same kind to the same device was
+//   answered, it is a second answer to that one.
+// - The first reply after the "OK" is the request's; any further one (same bytes or not) answers a
+//   request that was answered already: the link carried one twice, or a second device answers the same
+//   address. Either way the replies taken cannot be trusted.
+// - A reply that was still owed when a request was given up (its "OK" came, its reply did not) may turn
+//   up later: before the next request's "OK", or between operations, it is dropped; after it, the first
+//   reply may be either, and a second one within the quiet time is taken as the request's own.
+// - A damaged reply (a cut line, a pair of digits that is no hex) is no reply at all.
+//
+// The replies are counted across a whole operation (a Download, a discovery), not one call: a reply that
+// turns up after a read returned, until the operation settles, counts against it. An operation settles by
+// waiting out a short quiet time after its last reply, so that a second device answering late is heard
+// before anything is stored; only then does it tell whether its result can be trusted.
+//
+// Reads and checks that run outside an operation get one of their own for their length. Only one
+// wired exchange runs at a time; the receive decoder hands every completed reply line and every packet
+// to the ledger.
 #include "wired_device.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 namespace kestal {
 
+// How long an operation waits after its last reply before it counts as complete.
+inline constexpr qint64 kWiredQuietMs = 60;
+
+// One operation's ledger of requests and replies. Operations nest: an inner one joins the outer one,
+// which alone settles.
+class WiredReadOperation {
+  public:
+    WiredReadOperation();
+    ~WiredReadOperation();
+    WiredReadOperation(const WiredReadOperation&) = delete;
+    WiredReadOperation& operator=(const WiredReadOperation&) = delete;
+
+    // Waits out the quiet time after the last reply of the operation, then tells whether every reply
+    // was its request's alone; when not, says so ("Error communicating with the device (2).", unless
+    // the transfer was cancelled). Starts the next stretch of the operation with no doubt: what
+    // arrives afterwards counts against what is stored next.
+    [[nodiscard]] bool settle();
+    // The same, without a word: for a caller that tells the user itself.
+    [[nodiscard]] bool settleQuietly();
+
+    // Whether a reply so far could not be trusted.
+    static bool doubted();
+    // No operation was running when this one began: it is the one that settles.
+    bool outermost() const { return outermost_; }
+
+  private:
+    const bool outermost_;
+};
+
 class WiredReplyMatch {
   public:
     // Takes replies with `code` (byte 0 of the packet; 0 for a message that is answered by the interface
-    // alone) from `from`, or from any device when none is given (a window that addresses none). A match
-    // made while another one is active takes nothing.
-    explicit WiredReplyMatch(uint8_t code = 0, std::optional<WiredDevice> from = std::nullopt);
+    // alone) from `from`, or from any device when none is given (a window that addresses none).
+    // `severalAnswer`: one message may be answered by several devices (a bus search): further replies are
+    // kept as they come, not doubted.
+    explicit WiredReplyMatch(uint8_t code = 0, std::optional<WiredDevice> from = std::nullopt,
+                             bool severalAnswer = false);
     ~WiredReplyMatch();
     WiredReplyMatch(const WiredReplyMatch&) = delete;
     WiredReplyMatch& operator=(const WiredReplyMatch&) = delete;
 
-    // The next message line is about to go out: its "OK", and after it its reply, are looked for. The
-    // reply taken for the message before stays what a further reply is compared with until this "OK".
+    // The next message line is about to go out: its "OK", and after it its reply, are looked for.
     void messageGoesOut();
     // The interface's "OK" to the message line came.
     bool acknowledged() const;
-    // The message's reply: the first packet with the code from the device after the "OK", all its bytes
-    // (the code first). None yet.
-    const std::optional<QByteArray>& reply() const { return reply_; }
-    // A further packet with the code from the device carried other bytes than the reply taken (for this
-    // message, or for the one before until this one's "OK"): one of the two answered another message, so
-    // the reply taken cannot be trusted. Holds for the rest of the match.
-    bool contradicted() const { return contradicted_; }
+    // The message's reply: the first whole packet with the code from the device after the "OK", all
+    // its bytes (the code first). None yet.
+    std::optional<QByteArray> reply() const;
+    // When the reply taken may be a given-up request's late one, waits the quiet time for a further
+    // reply, which is then the request's own; without one, the reply taken stands.
+    void awaitLateReplyDecided();
+    // Every whole reply after the "OK", in order (several for a message that several devices answer).
+    QList<QByteArray> replies() const;
+    // A reply of the operation cannot be trusted (see above). Holds until the operation settles.
+    bool contradicted() const;
+    // A request of this match's kind was answered more than once since the operation last settled: two
+    // devices answer one address, or the link carried a reply twice.
+    bool answeredTwice() const;
 
   private:
-    friend void noteLineForWiredMatch(const QString& line);
-    friend void notePacketForWiredMatch(const WiredDevice& sender, const QByteArray& data);
-    void takeLine(const QString& line);
-    void takePacket(const WiredDevice& sender, const QByteArray& data);
-
-    const uint8_t code_;
-    const std::optional<WiredDevice> from_;
-    bool active_ = false;
-    bool messageSent_ = false;
-    bool acknowledged_ = false;
-    std::optional<QByteArray> reply_;
-    std::optional<QByteArray> previousReply_;
-    bool contradicted_ = false;
+    std::optional<WiredReadOperation> ownOperation_;
+    int stream_ = -1;
 };
 
 // The receive decoder hands over each completed reply line and each packet (its data bytes d0 to
-// d(n - 1)) to the active match, if any.
+// d(n - 1)); `whole`: the packet carried exactly the bytes it announced.
 void noteLineForWiredMatch(const QString& line);
-void notePacketForWiredMatch(const WiredDevice& sender, const QByteArray& data);
+void notePacketForWiredMatch(const WiredDevice& sender, const QByteArray& data, bool whole = true);
+
+// Forgets the replies still owed by given-up requests (a fresh program).
+void forgetOwedWiredReplies();
 
 }  // namespace kestal

@@ -131,6 +131,9 @@ bool BusDiscovery::run() {
     lastPass_ = false;
     found_ = added_ = 0;
     tables_.clear();
+    foundInRun_.clear();
+    WiredReadOperation operation;
+    operation_ = &operation;
     emit runningChanged(true);
     Step step = Step::Search;
     while (step != Step::Finished) {
@@ -156,6 +159,8 @@ bool BusDiscovery::run() {
     }
     if (stopRequested_)
         setStatus(kStoppedText);
+    searchMatch_.reset();
+    operation_ = nullptr;
     tables_.clear();
     running_ = false;
     emit runningChanged(false);
@@ -163,6 +168,9 @@ bool BusDiscovery::run() {
 }
 
 BusDiscovery::Step BusDiscovery::search() {
+    // Each device's replies are judged on their own: what went wrong with the one before (two devices
+    // at its address, a refused read) is no doubt about the next.
+    static_cast<void>(operation_->settleQuietly());
     sendCommandLine(u"ro:0");
     gRawTxBytes[0] = kSearchMessage;
     gRawTxBytes[1] = firstSearch_ ? 1 : 0;
@@ -172,7 +180,9 @@ BusDiscovery::Step BusDiscovery::search() {
     // A search the interface never asked for did not reach the bus: no reply could come, and "Finished
     // searching" would tell of a bus that was not searched.
     bool prompted = false;
-    if (!canSendRaw(kSearchBytes, &prompted) || !prompted) {
+    searchMatch_.reset();
+    searchMatch_.emplace(kSearchReply, std::nullopt, true);
+    if (!canSendRaw(kSearchBytes, &prompted, &*searchMatch_) || !prompted) {
         setStatus(searchNotTakenText(found_, added_));
         lastPass_ = true;
         return Step::EndOfPass;
@@ -182,14 +192,29 @@ BusDiscovery::Step BusDiscovery::search() {
 }
 
 BusDiscovery::Step BusDiscovery::awaitReply() {
-    waitUntil([] { return gDiscoverReplyReceived; }, replyDeadline_);
-    if (!gDiscoverReplyReceived || gDataReplyCount < 1) {
+    // The first answer after the search's "OK" that names no device found already: a search reply the
+    // link carried again (or late) ahead of it would hide the device that answers this search.
+    std::optional<QByteArray> answer;
+    const auto newAnswer = [this, &answer] {
+        for (const QByteArray& reply : searchMatch_->replies()) {
+            const auto bytes = reinterpret_cast<const uint8_t*>(reply.constData());
+            const std::optional<FoundAddress> address = decodeSearchReply(bytes, int(reply.size()));
+            if (!address || !foundInRun_.contains(*address)) {
+                answer = reply;
+                return true;
+            }
+        }
+        return false;
+    };
+    waitUntil(newAnswer, replyDeadline_);
+    if (!answer && !newAnswer()) {
         setStatus(finishedText(found_, added_));
         lastPass_ = true;
         return Step::EndOfPass;
     }
-    // Taken at once: packets during the quiet wait may overwrite the reply bytes.
-    address_ = decodeSearchReply(gDataReplyBytes, gDataReplyCount);
+    address_ = decodeSearchReply(reinterpret_cast<const uint8_t*>(answer->constData()), int(answer->size()));
+    if (address_)
+        foundInRun_.append(*address_);
     setStatus(kDeviceFoundText);
     return Step::AwaitQuiet;
 }
@@ -252,7 +277,8 @@ bool BusDiscovery::addWhenMissing(const DiscoveredType& type) {
             return true;
     }
     const std::optional<DeviceReadings> readings = readNewDevice(profile, type);
-    if (!readings) {
+    // Nothing of a device is stored unless all of it was read, and no reply of it could be another's.
+    if (!readings || !operation_->settle()) {
         setStatus(kNoAnswerText);
         return true;
     }
@@ -281,9 +307,11 @@ std::optional<DeviceReadings> BusDiscovery::readNewDevice(const WiredDeviceProfi
         return std::nullopt;
     readings.name = printableName(*name);
     if (type.readsInputEnable) {
-        // High byte first.
-        if (const std::optional<QByteArray> mask = access.read(kInputEnableAddress, kInputEnableBytes, false))
-            readings.inputEnable = uint8_t(mask->at(0)) << 8 | uint8_t(mask->at(1));
+        // High byte first. A refused read stores nothing: the default mask would stand for the device's.
+        const std::optional<QByteArray> mask = access.read(kInputEnableAddress, kInputEnableBytes, false);
+        if (!mask)
+            return std::nullopt;
+        readings.inputEnable = uint8_t(mask->at(0)) << 8 | uint8_t(mask->at(1));
     }
     return readings;
 }

@@ -4,6 +4,7 @@
 // device of a type that discovery adds gets a row in its type's table, with the map and name read from
 // the device, when the table does not hold its address yet. Everything the replies carry is decoded
 // into numbers in range; the table and its fields come from the type's profile, never from a reply.
+#include "link/wired_reply_match.h"
 #include "wired_device_profile.h"
 
 #include <QList>
@@ -134,6 +135,13 @@ class BusDiscovery : public QObject {
     int added_ = 0;
     qint64 replyDeadline_ = 0;
     std::optional<FoundAddress> address_;
+    // The run's replies are counted as one operation: nothing read from a device is stored until the
+    // bus was quiet after it and no reply of it could be another's.
+    WiredReadOperation* operation_ = nullptr;
+    // The answers to the search in hand; several devices may answer one search.
+    std::optional<WiredReplyMatch> searchMatch_;
+    // The devices found in this run: a search reply naming one of them again is a stale one.
+    QList<FoundAddress> foundInRun_;
     // The tables of the run, by type code, opened on first use.
     std::map<int, std::unique_ptr<WiredDeviceTable>> tables_;
 };

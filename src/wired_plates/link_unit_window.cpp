@@ -422,12 +422,18 @@ std::optional<QString> frmCanLink::getLinkName() {
 
 void frmCanLink::downloadClicked() {
     QPointer<frmCanLink> self(this);
+    // The check and the map are one read: a reply counted against either, up to the quiet time after
+    // the last, refuses it.
+    WiredReadOperation operation;
     if (!deviceReady())
         return;
     const std::optional<QString> map = getLinkData();
     if (!self)
         return;
-    if (!map) {
+    const bool trusted = map && operation.settle();
+    if (!self)
+        return;
+    if (!trusted) {
         trouble(QStringLiteral("Error reading data from the device."));
         return;
     }

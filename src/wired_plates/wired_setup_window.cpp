@@ -16,6 +16,7 @@
 #include "input_while_busy/transfer_activity.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/wired_reply_match.h"
 #include "map_entry_editor.h"
 #include "map_template_panel.h"
 #include "new_can_window.h"
@@ -426,13 +427,14 @@ void WiredSetupWindow::cloneClicked() {
 
 void WiredSetupWindow::refreshClicked() {
     QPointer<WiredSetupWindow> self(this);
+    WiredReadOperation operation;
     if (!deviceReady())
         return;
     const std::optional<QByteArray> identity = access_.read(kIdentityAddress, kIdentityBytes, false);
     if (!self || !identity)
         return;
     const std::optional<QByteArray> name = access_.readNameBytes();
-    if (!self || !name)
+    if (!self || !name || !operation.settle() || !self)
         return;
     const auto word = [&identity](int low) {
         return uint8_t(identity->at(low)) + 256 * uint8_t(identity->at(low + 1));
@@ -454,15 +456,21 @@ std::optional<QString> WiredSetupWindow::getPlateName() {
 void WiredSetupWindow::downloadClicked() {
     QPointer<WiredSetupWindow> self(this);
     const RunningMark running(this, transferRunning_);
+    // The check, the settings and the map are one read: a reply counted against any of them, up to the
+    // quiet time after the last, refuses it all.
+    WiredReadOperation operation;
     if (!deviceReady())
         return;
     const bool settingsRead = readSettings();
     if (!self)
         return;
-    const std::optional<QString> map = access_.readMapHex();
+    const std::optional<QString> map = settingsRead ? access_.readMapHex() : std::nullopt;
     if (!self)
         return;
-    if (!settingsRead || !map || map->size() != profile_.mapHexLength()) {
+    const bool trusted = settingsRead && map && operation.settle();
+    if (!self)
+        return;
+    if (!trusted || map->size() != profile_.mapHexLength()) {
         trouble(QStringLiteral("Error reading data from the device."));
         return;
     }
@@ -490,6 +498,7 @@ void WiredSetupWindow::verifyClicked() {
     const std::optional<UnsavedChanges> changes = unsavedMapChanges(QStringLiteral("compared with"));
     const QString note = changes ? changes->storedNote : QString();
     bool passed = false;
+    WiredReadOperation operation;
     if (deviceReady()) {
         const bool settingsRead = readSettings();
         if (!self)
@@ -503,6 +512,10 @@ void WiredSetupWindow::verifyClicked() {
             settingsRead && map && stored.size() >= profile_.mapHexLength() &&
             lenientHexBytes(QStringView(stored).left(profile_.mapHexLength())) == lenientHexBytes(*map) &&
             readSettingsMatch();
+        if (map && !operation.settle())
+            passed = false;
+        if (!self)
+            return;
     }
     if (passed)
         showMessage(withStoredNote(QStringLiteral("Verifiy Passed"), note), MessageButtons::Ok,

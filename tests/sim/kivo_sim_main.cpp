@@ -34,6 +34,13 @@
 //   noise <percent> <seed>   (a line right behind the interface's "Data?", "OK" or both: a status
 //   report or another device's packet behind every one, or a noise frame behind that share of them,
 //   drawn from the seed)
+//   fault wired-cut <n> <digits>   fault wired-nonhex <n> <pair>   (the data reply to the n-th read
+//   request from now keeps only its first <digits> hex digits, or has "ZZ" for its pair <pair>, 0 the code)
+//   fault wired-second <uid> <after> <ms>   (after <after> good ones, the next answer to a read or
+//   are-you-there is given again <ms> later by that device, from the addressed device's address)
+//   fault wired-stale-search   (the next search reply goes out again after the next search's "OK")
+//   fault wired-unsteady <seed> <duplicate %> <late %>   (answers to reads and are-you-there given again
+//   with the next read's answer, before or after its "OK", or only 600 ms later, at random from the seed)
 //   ("fault none" ends these too)
 // With KIVO_SIM_TRAFFIC=<file> on the pty, it keeps the bytes it read and sent there (sim_traffic_counts.h).
 #include "firmware_guards.h"
@@ -181,6 +188,31 @@ bool addWiredLinkFault(SimWiredBus& bus, const QString& command, const QStringLi
     }
     if (kind == QLatin1String("wired-behind"))
         return addLineBehindFault(bus, words);
+    const auto number = [&words](int at) {
+        bool ok = false;
+        const int value = words.value(at).toInt(&ok);
+        return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
+    };
+    if ((kind == QLatin1String("wired-cut") || kind == QLatin1String("wired-nonhex")) && words.size() == 4 &&
+        number(2) > 0 && number(3)) {
+        if (kind == QLatin1String("wired-cut"))
+            bus.cutReply(*number(2), *number(3));
+        else
+            bus.spoilReplyPair(*number(2), *number(3));
+        return true;
+    }
+    if (kind == QLatin1String("wired-second") && words.size() == 5 && number(2) && number(3) && number(4)) {
+        bus.answerAgainFromDevice(*number(2), *number(3), *number(4));
+        return true;
+    }
+    if (kind == QLatin1String("wired-stale-search") && words.size() == 2) {
+        bus.repeatNextSearchReply();
+        return true;
+    }
+    if (kind == QLatin1String("wired-unsteady") && words.size() == 5 && number(2) && number(3) && number(4)) {
+        bus.setUnsteadyAnswers(quint32(*number(2)), *number(3), *number(4));
+        return true;
+    }
     if (kind == QLatin1String("wired-answer") && words.size() >= 3) {
         bus.answerMessagesWith(command.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty));
         return true;
@@ -205,9 +237,15 @@ void countTraffic(SimInstallation& sim, QSerialPort& port, const QString& path) 
         return;
     }
     static qint64 sent = 0;
+    static qint64 promised = 0;
     QObject::connect(&sim, &SimInstallation::transmit, [](const QByteArray& bytes) {
         sent += bytes.size();
-        counts.setWritten(sent);
+        counts.setWritten(sent + promised);
+    });
+    // Bytes due later count as on their way from the start.
+    QObject::connect(&sim, &SimInstallation::promised, [](qint64 bytes) {
+        promised += bytes;
+        counts.setWritten(sent + promised);
     });
     QObject::connect(&port, &QSerialPort::readyRead, [&sim] { counts.setRead(sim.receivedTotal()); });
 }

@@ -109,6 +109,15 @@ void SimInstallation::emitRaw(const QByteArray& bytes) {
     Q_EMIT transmit(bytes);
 }
 
+void SimInstallation::emitRawLater(const QByteArray& bytes, qint64 delayMs) {
+    const qint64 size = bytes.size();
+    Q_EMIT promised(size);
+    clock().callAt(clock().nowMs() + delayMs, this, [this, bytes, size] {
+        Q_EMIT transmit(bytes);
+        Q_EMIT promised(-size);
+    });
+}
+
 void SimInstallation::emitAnswer(const QByteArray& bytes) {
     answer(bytes, faultFor(QString()));
 }

@@ -59,6 +59,12 @@ class SimInstallation : public QObject {
     void emitStatus(int room, int channel, int value);
     void emitPacket(quint32 address, const QByteArray& data);
     void emitRaw(const QByteArray& bytes);
+    // Sends `bytes` `delayMs` from now on the clock. They count as handed over at once (promised), so
+    // that a test watching the traffic waits for them.
+    void emitRawLater(const QByteArray& bytes, qint64 delayMs);
+    // Bytes held back that will be sent (emitRaw) later: promised now, and kept with -bytes after they
+    // were sent.
+    void promise(qint64 bytes) { Q_EMIT promised(bytes); }
     // Bytes that answer the program outside the command protocol (a unit in its boot loader): the faults
     // set for every line (not those for lines of one start) apply to them as to a reply, each answer
     // counting as a line.
@@ -102,6 +108,8 @@ class SimInstallation : public QObject {
   Q_SIGNALS:
     // Bytes to the program.
     void transmit(const QByteArray& bytes);
+    // Bytes promised for later (emitRawLater), and the same count negative once they were sent.
+    void promised(qint64 bytes);
     // The link to the program must go away (a cable pulled, a connection dropped).
     void dropRequested();
     // A module-memory data line was written (before its prompt goes out).

@@ -25,6 +25,8 @@ constexpr uint8_t kFinalFrame = 0x03;
 constexpr int kMaxPacketBytes = 8;
 // How long after what the link carried ahead of an answer the answer itself comes.
 constexpr qint64 kAheadOfAnswerMs = 100;
+// How late an unsteady link's late answer comes.
+constexpr qint64 kLateAnswerMs = 600;
 
 quint32 memoryKey(int room, int device, int source) {
     return quint32(room & 0x3FF) << 10 | quint32(device & 0xFF) << 2 | quint32(source & 3);
@@ -141,6 +143,12 @@ QByteArray SimWiredBus::searchAnswer(bool firstSearch) {
         if (!secondSearchReply_)
             break;
     }
+    const QByteArray repeated = std::exchange(repeatedSearchReply_, QByteArray());
+    if (repeatSearch_ && !answer.isEmpty()) {
+        repeatSearch_ = false;
+        repeatedSearchReply_ = answer;
+    }
+    answer.prepend(repeated);
     if (answer.isEmpty())
         return {};
     const qint64 now = clock().nowMs();
@@ -234,6 +242,7 @@ std::optional<QString> SimWiredBus::handle(const QString& line) {
     // the answer to the program's next line, or on its own when none comes.
     installation_.replyRaw(aheadOfOk.isEmpty() ? ok + aheadOfAnswer : aheadOfOk);
     heldAnswer_ = aheadOfOk.isEmpty() ? answer : ok + aheadOfAnswer + answer;
+    installation_.promise(heldAnswer_.size());
     const quint64 held = ++heldAnswers_;
     clock().callAt(clock().nowMs() + kAheadOfAnswerMs, &installation_, [this, held] {
         if (held == heldAnswers_)
@@ -243,14 +252,84 @@ std::optional<QString> SimWiredBus::handle(const QString& line) {
 }
 
 void SimWiredBus::releaseHeldAnswer() {
-    if (!heldAnswer_.isEmpty())
-        installation_.emitRaw(std::exchange(heldAnswer_, QByteArray()));
+    if (heldAnswer_.isEmpty())
+        return;
+    const QByteArray held = std::exchange(heldAnswer_, QByteArray());
+    installation_.emitRaw(held);
+    installation_.promise(-held.size());
+}
+
+void SimWiredBus::setUnsteadyAnswers(quint32 seed, int duplicatePercent, int latePercent) {
+    unsteady_ = Unsteady{seed == 0 ? 1u : seed, duplicatePercent, latePercent};
+}
+
+int SimWiredBus::randomBelow(int bound) {
+    // A small generator of its own: the same seed gives the same faults on every machine.
+    quint32& x = unsteady_->state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return bound > 0 ? int(x % quint32(bound)) : 0;
+}
+
+QByteArray SimWiredBus::unsteadily(QByteArray answer) {
+    if (!unsteady_ || answer.isEmpty())
+        return answer;
+    const int roll = randomBelow(100);
+    if (roll < unsteady_->duplicatePercent) {
+        // Carried again with the answer to the next read request, ahead of its "OK" or behind it.
+        carried_ += answer;
+        carriedPlace_ = randomBelow(2) == 0 ? LatePlace::BeforeOk : LatePlace::AfterOk;
+    } else if (roll < unsteady_->duplicatePercent + unsteady_->latePercent) {
+        installation_.emitRawLater(answer, kLateAnswerMs);
+        answer.clear();
+    }
+    return answer;
+}
+
+QByteArray SimWiredBus::damaged(QByteArray line) {
+    if (damage_.countdown <= 0 || --damage_.countdown > 0)
+        return line;
+    // "*address,count,data\r\n>" or the like: the data field runs from the second comma to the line end.
+    const qsizetype start = line.indexOf(',', line.indexOf(',') + 1) + 1;
+    qsizetype end = start;
+    while (end < line.size() && line[end] != '\r' && line[end] != '\n')
+        ++end;
+    if (start <= 0)
+        return line;
+    if (damage_.keptDigits >= 0 && start + damage_.keptDigits < end)
+        line.remove(start + damage_.keptDigits, end - start - damage_.keptDigits);
+    else if (damage_.badPair >= 0 && start + 2 * damage_.badPair + 1 < end)
+        line.replace(start + 2 * damage_.badPair, 2, "ZZ");
+    damage_ = {};
+    return line;
+}
+
+QByteArray SimWiredBus::withSecondAnswer(QByteArray answer,
+                                         const std::function<QByteArray(const Device&)>& answerOf) {
+    if (!second_.armed)
+        return answer;
+    if (second_.after > 0) {
+        --second_.after;
+        return answer;
+    }
+    second_.armed = false;
+    if (const Device* other = device(second_.uid)) {
+        installation_.emitRawLater(answerOf(*other), second_.delayMs);
+    }
+    return answer;
 }
 
 void SimWiredBus::clearLinkFaults() {
+    damage_ = {};
+    second_ = {};
+    repeatSearch_ = false;
+    repeatedSearchReply_.clear();
+    unsteady_.reset();
     lateReply_.reset();
     carried_.clear();
-    heldAnswer_.clear();
+    if (!heldAnswer_.isEmpty())
+        installation_.promise(-std::exchange(heldAnswer_, QByteArray()).size());
     foreign_ = {};
     messageAnswer_.reset();
     packetAfterOk_.reset();
@@ -307,10 +386,13 @@ QByteArray SimWiredBus::readAnswer(int room, int device, const QByteArray& messa
             char(kDataReply) + memory(fromRoom, fromDevice, source, address, qMax(count, 0));
         return packetLine(from, data.left(kMaxPacketBytes));
     };
-    const QByteArray own =
-        deviceAt(room, device) || devices_.isEmpty() ? reply(selectedDevice(), room, device) : QByteArray();
-    return withLateReplies(withForeignAnswer(
+    const QByteArray own = deviceAt(room, device) || devices_.isEmpty()
+                               ? damaged(reply(selectedDevice(), room, device))
+                               : QByteArray();
+    const QByteArray answer = withLateReplies(withForeignAnswer(
         own, [&](const Device& other) { return reply(wiredAddress(other), other.room, other.device); }));
+    return unsteadily(withSecondAnswer(
+        answer, [&](const Device& other) { return reply(selectedDevice(), other.room, other.device); }));
 }
 
 void SimWiredBus::takeFirmwareFrame(const QByteArray& message) {
@@ -402,13 +484,21 @@ QByteArray SimWiredBus::deviceAnswer(const QByteArray& message) {
                 --silentReplies_;
                 return {};
             }
-            const QByteArray own =
+            QByteArray own =
                 answers ? packetLine(selectedDevice(),
                                      char(kVersionReply) + (addressed ? addressed->version : version_))
                         : QByteArray();
-            return withForeignAnswer(own, [](const Device& other) {
+            // Every other device given the same address answers too.
+            for (const Device& each : devices_) {
+                if (addressed && &each != addressed && each.room == room && each.device == device)
+                    own += packetLine(wiredAddress(each), char(kVersionReply) + each.version);
+            }
+            const QByteArray answer = withForeignAnswer(own, [](const Device& other) {
                 return packetLine(wiredAddress(other), char(kVersionReply) + other.version);
             });
+            return unsteadily(withSecondAnswer(answer, [this](const Device& other) {
+                return packetLine(selectedDevice(), char(kVersionReply) + other.version);
+            }));
         }
         default:
             return {};

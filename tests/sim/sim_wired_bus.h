@@ -16,7 +16,9 @@
 // Faults: a silent device, and data replies one byte short or long. What a link does to the answers it
 // carries: a data reply delivered twice, or held back and delivered with a later request's answer; a
 // reply from another device; the interface answering messages with something other than "OK"; a line
-// right behind the interface's "Data?" or "OK".
+// right behind the interface's "Data?" or "OK"; a reply cut short or with a pair of digits that is no
+// hex; a second device at the same address answering late; a search reply carried again with the next
+// search's; answers doubled or late at random. Devices given one address all answer are-you-there.
 // Searches (0xF7): a first search (byte 1 = 1) makes every device unreported again; each search is
 // answered by the next unreported device, in the order they were added, with 0xF8, its type and its
 // address as the assign-address message has it (device, room bits 0-7, room bits 8-9 with UID bits 0-5,
@@ -121,6 +123,22 @@ class SimWiredBus {
     void followEveryOkWith(quint32 address, const QByteArray& data) { packetAfterOk_ = {address, data}; }
     // Lines that arrive right behind the interface's "Data?" and "OK" (ended by clearLinkFaults too).
     SimLinesBehindAnswers& linesBehindAnswers() { return linesBehind_; }
+    // The data reply to the `nth` read request from now is damaged on its way: its data field keeps only
+    // its first `keptDigits` hex digits (the count field still tells the whole), or, with `badPair` >= 0,
+    // that pair of digits (0: the code) is no hex ("ZZ").
+    void cutReply(int nth, int keptDigits) { damage_ = {nth, keptDigits, -1}; }
+    void spoilReplyPair(int nth, int badPair) { damage_ = {nth, -1, badPair}; }
+    // After `after` good ones, the next answer to a read request or are-you-there is given once more,
+    // `delayMs` later on the clock, by the device with identifier `uid` as if it had the addressed
+    // device's address (its own memory or version): a second device at one address, answering late.
+    void answerAgainFromDevice(int uid, int after, int delayMs) { second_ = {uid, after, delayMs, true}; }
+    // The search reply to the next search goes out once more, after the "OK" to the search after it and
+    // ahead of that search's own reply.
+    void repeatNextSearchReply() { repeatSearch_ = true; }
+    // From now on each answer to a read request or are-you-there is, with `duplicatePercent` chance,
+    // given again with the answer to the next read request (ahead of its "OK" or behind it), or else,
+    // with `latePercent` chance, only 600 ms later: a busy link, with random choices fixed by `seed`.
+    void setUnsteadyAnswers(quint32 seed, int duplicatePercent, int latePercent);
     // Ends the faults of the link and the interface above.
     void clearLinkFaults();
 
@@ -193,6 +211,31 @@ class SimWiredBus {
         bool instead = false;
     };
     ForeignAnswers foreign_;
+    struct Damage {
+        int countdown = 0;
+        int keptDigits = -1;
+        int badPair = -1;
+    };
+    Damage damage_;
+    struct SecondAnswer {
+        int uid = 0;
+        int after = 0;
+        int delayMs = 0;
+        bool armed = false;
+    };
+    SecondAnswer second_;
+    bool repeatSearch_ = false;
+    QByteArray repeatedSearchReply_;
+    struct Unsteady {
+        quint32 state = 0;
+        int duplicatePercent = 0;
+        int latePercent = 0;
+    };
+    std::optional<Unsteady> unsteady_;
+    QByteArray damaged(QByteArray line);
+    QByteArray withSecondAnswer(QByteArray answer, const std::function<QByteArray(const Device&)>& answerOf);
+    QByteArray unsteadily(QByteArray answer);
+    int randomBelow(int bound);
     std::optional<QString> messageAnswer_;
     std::optional<std::pair<quint32, QByteArray>> packetAfterOk_;
     SimLinesBehindAnswers linesBehind_;

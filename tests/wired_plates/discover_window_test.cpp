@@ -238,7 +238,8 @@ TEST_F(DiscoverWindowTest, FailedReadAddsNoRowAndTheRunGoesOn) {
     const Case cases[] = {
         {"map", 0, {"100"}, "4660"},
         {"name", 69, {"100"}, "4660"},
-        {"inputs of the module", 69 + 3 + 37 + 3 + 3 + 69 + 3, {"100", "101"}, "15934"},
+        // A module whose inputs were not read is not stored: a default mask would stand for its own.
+        {"inputs of the module", 69 + 3 + 37 + 3 + 3 + 69 + 3, {"100", "101"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +256,7 @@ TEST_F(DiscoverWindowTest, FailedReadAddsNoRowAndTheRunGoesOn) {
         QObject::disconnect(connection);
         EXPECT_EQ(rows("SELECT UniqudId FROM canPlate ORDER BY rowid"), c.plates);
         EXPECT_EQ(rows("SELECT InputEnable FROM canVFR WHERE UniqudId = '2047'"),
-                  QStringList{c.moduleInputs});
+                  c.moduleInputs.isEmpty() ? QStringList{} : QStringList{c.moduleInputs});
         EXPECT_EQ(env.messages.texts().filter("Error communicating").size(), 1);
         EXPECT_EQ(searches(), 7);
         if (c.plates.size() == 1) {

@@ -1,7 +1,8 @@
 // The wall plate's Download when the link carries a data reply twice, holds one back past its request's
-// time-out, or another device answers: the kivo-sim program at the far end of a pty pair, set up through
-// its standard input. Each Download either leaves the map the plate holds in the project, or is refused
-// with its messages and leaves the project's plate record as it was.
+// time-out, cuts or spoils one, or another device answers (also late, after the last request): the kivo-sim
+// program at the far end of a pty pair, set up through its standard input. Each Download either leaves the
+// map the plate holds in the project, or is refused with its messages and leaves the project's plate record
+// as it was.
 #include "support/clipped_text.h"
 #include "support/kivo_sim_com_port.h"
 #include "wired_fixture.h"
@@ -39,6 +40,8 @@ struct DownloadCase {
     bool givenUpFirst;
     // Whether the map read is the plate's (else the read is refused).
     bool taken;
+    // What a refusal says, when not the read's two messages.
+    QStringList refusal = kRefused;
 };
 
 void PrintTo(const DownloadCase& c, std::ostream* os) {
@@ -48,12 +51,28 @@ void PrintTo(const DownloadCase& c, std::ostream* os) {
 // A Download asks the plate's are-you-there and then reads seven bytes per request: its fourth read asks
 // for bytes 21 to 27, its fifth for 28 to 34, and the fifth read's answer is the sixth of the Download.
 const DownloadCase kCases[] = {
-    {"RepeatedBeforeTheNextOk", "fault wired-repeat 4 before", false, true},
+    // A reply carried twice answers a request twice: which of the bytes are the plate's, nothing tells
+    // once a second device may share the address.
+    {"RepeatedBeforeTheNextOk", "fault wired-repeat 4 before", false, false},
     {"RepeatedAfterTheNextOk", "fault wired-repeat 4 after", false, false},
     {"LateBeforeTheNextDownloadsOk", "fault wired-hold 5 before", true, true},
-    {"LateAfterTheNextDownloadsOk", "fault wired-hold 5 after", true, false},
+    // The given-up request's reply is owed: the first reply after the next Download's first "OK" may be
+    // it, and the one right behind it is that request's own.
+    {"LateAfterTheNextDownloadsOk", "fault wired-hold 5 after", true, true},
     {"AnotherDeviceBeforeThePlate", "fault wired-foreign 101 5 1 also", false, true},
     {"AnotherDeviceInsteadOfThePlate", "fault wired-foreign 101 5 1 instead", false, false},
+    // The tenth read's reply loses its last bytes, or carries a pair of digits that is no hex.
+    {"ReplyCutShort", "fault wired-cut 10 6", false, false},
+    {"PairThatIsNoHex", "fault wired-nonhex 10 3", false, false},
+    // The 69th read is the last: after it, the other plate answers too, or the plate's reply comes again.
+    {"SecondDeviceLateAfterTheLastRequest", "fault wired-second 101 69 30", false, false},
+    {"LastReplyAgainAfterTheLastRequest", "fault wired-second 100 69 30", false, false},
+    // Another plate at the plate's address answers the check too.
+    {"SecondDeviceAnswersTheCheck",
+     "fault wired-second 101 0 30",
+     false,
+     false,
+     {"Two devices answer at room 4 device 1. Give one of them another address before using either."}},
 };
 
 }  // namespace
@@ -113,11 +132,13 @@ TEST_P(PlateDownloadOverKivoSim, TheMapIsThePlatesOrTheReadIsRefused) {
         EXPECT_EQ(told, kTaken);
         EXPECT_EQ(plateRecord(), recordWithMap(hexOf(plateMap())));
     } else {
-        EXPECT_EQ(told, kRefused);
+        EXPECT_EQ(told, c.refusal);
         EXPECT_EQ(plateRecord(), recordWithMap(kStoredMap));
     }
-    // A Download without a fault reads the plate whole.
+    // A Download without a fault reads the plate whole (once the check, if it refused, found the plate).
     fault("fault none");
+    if (!window->deviceOnline())
+        PlateWindowDriver::click(window, "cmdAYT");
     EXPECT_EQ(download(window), kTaken);
     EXPECT_EQ(plateRecord(), recordWithMap(hexOf(plateMap())));
 }
