@@ -5,15 +5,19 @@
 // sensor after the main window was clicked, and the reception desk's scenes and levels reach the room in
 // force after a read or a transfer addressed another.
 #include "../database/database_test_support.h"
+#include "common/settings.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "main_window_fixture.h"
+#include "maintenance/kiv4_settings.h"
 #include "program_subsystems.h"
 #include "shell/device_identity.h"
 #include "sim_interface_identity.h"
 #include "sim_on_com_port.h"
 #include "sim_wired_bus.h"
+#include "sim_write_reporter.h"
 #include "support/clipped_text.h"
+#include "support/socat_pair.h"
 #include "support/user_gestures.h"
 #include "transfer_recording.h"
 
@@ -27,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace kestal;
@@ -853,6 +858,61 @@ TEST_P(HouseProbeTest, TheTimeClockIsFoundByItsOwnAnswer) {
 INSTANTIATE_TEST_SUITE_P(Reads, HouseProbeTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AutoUpdateOn" : "AutoUpdateOff");
+                         });
+
+// The KIV4 soak test run while AutoUpdate reads fall due, its module's reports on a second pty; the
+// interface leaves the first memory write unanswered when `silentWrite`: the run ends with the failure,
+// as without the reads, and it goes on over its cells when every write is answered.
+class Kiv4SoakDuringReadsTest : public PirAutoUpdateTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    static constexpr int kTestPort = 6;
+    Kiv4SoakDuringReadsTest() {
+        setSetting(QString::fromLatin1(kSoakTestPortSetting), kTestPort);
+        env.mapCommPort(kTestPort, testPort.programSide());
+        reporter = std::make_unique<sim::SimWriteReporter>(comPort.sim, testPort.deviceSide());
+    }
+    test::SocatPair testPort;
+    std::unique_ptr<sim::SimWriteReporter> reporter;
+};
+
+TEST_P(Kiv4SoakDuringReadsTest, AnUnansweredWriteEndsTheRun) {
+    const bool silentWrite = GetParam();
+    ASSERT_TRUE(testPort.isReady());
+    ASSERT_TRUE(reporter->isOpen());
+    startAutoUpdate(false);
+    const QString soak = QStringLiteral("KIV4Test");
+    ASSERT_TRUE(WindowRegistry::open(soak));
+    activate(soak);
+    auto* start = control<QAbstractButton>(soak, QStringLiteral("Command1"));
+    ASSERT_NE(start, nullptr);
+    // The module's side stops the run with the Stop click after its third data line.
+    int dataLines = 0;
+    comPort.sim.addCommandHandler([&dataLines, start](const QString& line) -> std::optional<QString> {
+        if (line.startsWith(QStringLiteral("dat")) && ++dataLines == 3)
+            QTimer::singleShot(0, start, [start] { QTest::mouseClick(start, Qt::LeftButton); });
+        return std::nullopt;
+    });
+    if (silentWrite)
+        comPort.sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("dat"));
+    env.messages.clear();
+    comPort.sim.clearReceived();
+    QTest::mouseClick(start, Qt::LeftButton);
+    waitFor([start] { return start->text() == QStringLiteral("Stopped"); }, 60000);
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(start->text(), QStringLiteral("Stopped"));
+    EXPECT_EQ(env.messages.texts(), silentWrite ? QStringList{kCommunicationFailure} : QStringList())
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(dataLines, silentWrite ? 1 : 3) << lines.join(u' ').toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("tcan"));
+    })) << lines.join(u' ').toStdString();
+    EXPECT_EQ(test::clippedTexts(window(soak)), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, Kiv4SoakDuringReadsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WriteUnanswered" : "WritesAnswered");
                          });
 
 // The main window's Up held down while a read falls due: the stop that its release sends reaches the
