@@ -9,6 +9,7 @@
 #include "common/windows1252.h"
 #include "kiv4_settings.h"
 #include "link/com_port_link.h"
+#include "link/device_exchange.h"
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"
@@ -112,9 +113,17 @@ void Kiv4TestWindow::run() {
             if (!current() || !soakRunning_)
                 return;
             progressBar1_->setValue(address - kSoakFirstAddress);
-            // The soak's waits let other windows address the interface between its writes.
-            addressMainWindowModules();
-            writeEepromByte(address, value);
+            {
+                // The soak's waits let other windows address the interface between its writes, but a
+                // write and its prompts are one exchange: a periodic read's prompt is no answer to it.
+                const DeviceExchangeScope exchange;
+                if (!exchange.acquired()) {
+                    stop();
+                    return;
+                }
+                addressMainWindowModules();
+                writeEepromByte(address, value);
+            }
             if (!current())
                 return;
             // The writer has shown its communication message: one is enough.

@@ -9,6 +9,7 @@
 #include "device_identity.h"
 #include "link/bridge_state.h"
 #include "link/command_channel.h"
+#include "link/device_exchange.h"
 #include "version_reply.h"
 
 #include <QScopeGuard>
@@ -17,7 +18,12 @@ namespace kestal {
 
 namespace {
 
+// Each question and its answer are one exchange: no periodic read goes between them and passes its
+// prompt or line off as the answer.
 QString askVersion() {
+    const DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return {};
     const CommandReply reply(u"VER");
     const qint64 sent = clock().nowMs();
     waitUntil([] { return !isSendInProgress() || gReplyReceived; }, sent + kVersionPromptTimeoutMs);
@@ -29,6 +35,9 @@ QString askVersion() {
 }
 
 QString askStatus(QStringView command) {
+    const DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return {};
     const CommandReply reply(command);
     waitFor([] { return gReplyReceived; }, kStatusReplyTimeoutMs);
     return reply.line();

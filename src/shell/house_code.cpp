@@ -9,6 +9,7 @@
 #include "device_identity.h"
 #include "link/command_channel.h"
 #include "link/console_echo.h"
+#include "link/device_exchange.h"
 #include "link/link.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
@@ -96,11 +97,17 @@ void probeInterfaceHouse(const HouseProbeTarget& target) {
     QString answer;
     // Without a link nobody could answer.
     for (int attempt = 0; attempt < kHouseProbeAttempts && activeLink(); ++attempt) {
-        const CommandReply reply(houseCommand(u"HO:", target.houseText()));
-        waitFor(never, kHouseProbeWaitMs);
+        {
+            // The question and its answer are one exchange: no periodic read's line passes for the answer.
+            const DeviceExchangeScope exchange;
+            if (!exchange.acquired())
+                return;
+            const CommandReply reply(houseCommand(u"HO:", target.houseText()));
+            waitFor(never, kHouseProbeWaitMs);
+            answer = reply.line();
+        }
         if (target.abandoned())
             return;
-        answer = reply.line();
         if (!answer.isEmpty())
             break;
     }
@@ -109,11 +116,18 @@ void probeInterfaceHouse(const HouseProbeTarget& target) {
             target.setHouseBoxEnabled(false);
             gTimeClockPresent = true;
             target.timeClockFound();
-            const CommandReply version(u"VER");
-            waitFor(never, kTimeClockVersionWaitMs);
+            QString versionLine;
+            {
+                const DeviceExchangeScope exchange;
+                if (!exchange.acquired())
+                    return;
+                const CommandReply version(u"VER");
+                waitFor(never, kTimeClockVersionWaitMs);
+                versionLine = version.line();
+            }
             if (target.abandoned())
                 return;
-            gTimeClockVersion = versionNumberOf(version.line());
+            gTimeClockVersion = versionNumberOf(versionLine);
             break;
         }
         case HouseProbeAnswer::AskDevice:
@@ -137,6 +151,10 @@ HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const std::fun
     if (abandoned())
         return HouseChangeOutcome::Abandoned;
 
+    // The change and its prompt are one exchange: a periodic read's prompt meanwhile is no answer to it.
+    const DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return HouseChangeOutcome::Abandoned;
     gReplyReceived = false;
     sendCommandLine(houseCommand(u"ho:", houseText));
     qint64 deadline = clock().nowMs() + kHouseChangeReplyTimeoutMs;

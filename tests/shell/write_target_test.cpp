@@ -5,15 +5,21 @@
 // sensor after the main window was clicked, and the reception desk's scenes and levels reach the room in
 // force after a read or a transfer addressed another.
 #include "../database/database_test_support.h"
+#include "common/settings.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "link/com_port_link.h"
 #include "link/command_channel.h"
 #include "main_window_fixture.h"
+#include "maintenance/kiv4_settings.h"
 #include "program_subsystems.h"
+#include "shell/device_identity.h"
+#include "sim_interface_identity.h"
 #include "sim_on_com_port.h"
 #include "sim_wired_bus.h"
+#include "sim_write_reporter.h"
 #include "support/clipped_text.h"
+#include "support/socat_pair.h"
 #include "support/user_gestures.h"
 #include "transfer_recording.h"
 
@@ -28,6 +34,7 @@
 #include <QSerialPort>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace kestal;
@@ -731,6 +738,253 @@ TEST_P(MainWindowFadeStopTest, AFadeStopThatTheInterfaceLeavesUnansweredAfterThe
 INSTANTIATE_TEST_SUITE_P(Reads, MainWindowFadeStopTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AutoUpdateOn" : "AutoUpdateOff");
+                         });
+
+// A request that waits for its answer outside any transfer, made while the wired PIR window's AutoUpdate
+// reads fall due inside that wait: what the user does, the line the interface leaves unanswered or
+// answers late, and the messages and the house box that follow with the interface prompt and with it
+// troubled. A read's prompt or line must pass neither for the answer nor for its absence.
+struct ReadInsideRequest {
+    const char* name;
+    QString troubledLine;
+    sim::Fault fault;
+    int delayMs;
+    // How many such lines are troubled (-1: every one).
+    int count;
+    std::function<void(sim::SimInstallation& sim)> prepare;
+    // Given the main window's menu items to open windows with.
+    std::function<void(const std::function<void(const QString&)>& openMenu)> request;
+    // The user's answer to the question it asks.
+    MessageAnswer answer;
+    QStringList messagesPrompt;
+    QStringList messagesTroubled;
+    std::function<void(bool troubled)> expectAfter;
+};
+
+struct ReadInsideRequestCase {
+    ReadInsideRequest request;
+    bool troubled;
+};
+
+void PrintTo(const ReadInsideRequestCase& c, std::ostream* os) {
+    *os << c.request.name << (c.troubled ? " troubled" : " prompt");
+}
+
+const QString kHouseQuestion = QStringLiteral("Do you really want to change the house code?");
+const QString kHouseOffer =
+    QStringLiteral("Warning: House number ( 12) does not match project file (1).  update Project file?");
+
+QLineEdit* houseBox() {
+    return control<QLineEdit>(QStringLiteral("KIVO"), QStringLiteral("Text5"));
+}
+
+// The house box retyped and left with Return, the question answered OK; the interface leaves the change
+// unanswered.
+ReadInsideRequest houseChange() {
+    return {"HouseChange",
+            QStringLiteral("ho:12"),
+            sim::Fault::Silence,
+            0,
+            1,
+            [](sim::SimInstallation&) {},
+            [](const std::function<void(const QString&)>&) {
+                QLineEdit* house = houseBox();
+                ASSERT_NE(house, nullptr);
+                ASSERT_TRUE(house->isEnabled());
+                test::retypeBox(house, QStringLiteral("12"));
+                QTest::keyClick(house, Qt::Key_Return);
+            },
+            MessageAnswer::Ok,
+            {kHouseQuestion},
+            {kHouseQuestion, QStringLiteral("Communication Failure.  Check COMM port and try again.")},
+            [](bool troubled) { EXPECT_EQ(houseBox()->text(), troubled ? QStringLiteral("1") : "12"); }};
+}
+
+// The bridge setup window opened, which asks the interface who it is; the interface on house 12 answers
+// the house question late, within its time: its house is offered all the same (and declined).
+ReadInsideRequest identityQuery() {
+    return {"IdentityQuery",
+            QStringLiteral("ST"),
+            sim::Fault::LatePrompt,
+            1200,
+            1,
+            [](sim::SimInstallation& sim) {
+                sim::addInterfaceIdentity(sim, {QStringLiteral("KIVO V1.04 RS232 KVCOM"),
+                                                QStringLiteral("HO:012"), QStringLiteral("OK")});
+            },
+            [](const std::function<void(const QString&)>& openMenu) {
+                // Shown in front, it is the active window.
+                openMenu(QStringLiteral("mnuCan"));
+            },
+            MessageAnswer::No,
+            // Its showing and its activation each ask.
+            {kHouseOffer, kHouseOffer},
+            {kHouseOffer, kHouseOffer},
+            [](bool) { EXPECT_EQ(houseBox()->text(), QStringLiteral("1")); }};
+}
+
+// The same window's opening with a remote at the cable's end, which answers the version question late
+// each time, within its time: the remote is found all the same.
+ReadInsideRequest versionQuery() {
+    return {"VersionQuery",
+            QStringLiteral("VER"),
+            sim::Fault::LatePrompt,
+            1200,
+            -1,
+            [](sim::SimInstallation& sim) {
+                ASSERT_FALSE(gRemotePresent);
+                sim::addInterfaceIdentity(sim, {QStringLiteral("Kivo Remote KVH-SMART V1.2.3"),
+                                                QStringLiteral("HO:001"), QStringLiteral("OK")});
+            },
+            [](const std::function<void(const QString&)>& openMenu) { openMenu(QStringLiteral("mnuCan")); },
+            MessageAnswer::No,
+            {},
+            {},
+            [](bool) {
+                EXPECT_TRUE(gRemotePresent);
+                EXPECT_EQ(gRemoteVersion, 10203);
+            }};
+}
+
+class ReadInsideRequestTest : public PirAutoUpdateTest,
+                              public ::testing::WithParamInterface<ReadInsideRequestCase> {};
+
+TEST_P(ReadInsideRequestTest, TheRequestSucceedsOnlyOnItsOwnAnswer) {
+    const ReadInsideRequest& request = GetParam().request;
+    request.prepare(comPort.sim);
+    startAutoUpdate(false);
+    activate(QStringLiteral("KIVO"));
+    settle();
+    env.messages.clear();
+    if (GetParam().troubled)
+        comPort.sim.setFault(request.fault, request.delayMs, request.count, request.troubledLine);
+    comPort.sim.clearReceived();
+    env.messages.answers = QList<MessageAnswer>(2, request.answer);
+    request.request([this](const QString& item) { openMenu(item); });
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    const qsizetype sent = lines.indexOf(request.troubledLine);
+    ASSERT_GE(sent, 0) << lines.join(u' ').toStdString();
+    // The reads went on while and after the request waited.
+    ASSERT_TRUE(std::any_of(lines.begin() + sent, lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("tcan"));
+    })) << lines.join(u' ').toStdString();
+    EXPECT_EQ(env.messages.texts(), GetParam().troubled ? request.messagesTroubled : request.messagesPrompt)
+        << lines.join(u' ').toStdString();
+    request.expectAfter(GetParam().troubled);
+    EXPECT_TRUE(refresh->isChecked());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("KIVO"))), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadInsideRequestTest,
+                         ::testing::Values(ReadInsideRequestCase{houseChange(), false},
+                                           ReadInsideRequestCase{houseChange(), true},
+                                           ReadInsideRequestCase{identityQuery(), false},
+                                           ReadInsideRequestCase{identityQuery(), true},
+                                           ReadInsideRequestCase{versionQuery(), false},
+                                           ReadInsideRequestCase{versionQuery(), true}),
+                         [](const ::testing::TestParamInfo<ReadInsideRequestCase>& info) {
+                             return std::string(info.param.request.name) +
+                                    (info.param.troubled ? "Troubled" : "Prompt");
+                         });
+
+// The interface's house offered on the bridge setup window's opening and taken (Yes) changes the closed
+// house box, which asks the interface for that house; a time clock at the cable's end answers that it
+// knows no such command, and is then asked its version. The probe's wait is as long as a read's period:
+// with AutoUpdate on, reads fall due inside it, and their lines are no answer to it.
+class HouseProbeTest : public PirAutoUpdateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HouseProbeTest, TheTimeClockIsFoundByItsOwnAnswer) {
+    sim::addInterfaceIdentity(comPort.sim, {QStringLiteral("KIVO V1.04 RS232 KVCOM"),
+                                            QStringLiteral("HO:012"), QStringLiteral("OK")});
+    comPort.sim.addCommandHandler([](const QString& line) -> std::optional<QString> {
+        if (line.startsWith(QLatin1String("HO:")))
+            return QStringLiteral("Invalid Command!");
+        return std::nullopt;
+    });
+    ASSERT_FALSE(gTimeClockPresent);
+    startAutoUpdate(false);
+    activate(QStringLiteral("KIVO"));
+    if (!GetParam())
+        QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_EQ(refresh->isChecked(), GetParam());
+    settle();
+    env.messages.clear();
+    comPort.sim.clearReceived();
+    env.messages.answers = QList<MessageAnswer>(2, MessageAnswer::Yes);
+    openMenu(QStringLiteral("mnuCan"));
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    const qsizetype probe = lines.indexOf(QStringLiteral("HO:12"));
+    ASSERT_GE(probe, 0) << lines.join(u' ').toStdString();
+    EXPECT_TRUE(lines.mid(probe).contains(QStringLiteral("VER"))) << lines.join(u' ').toStdString();
+    EXPECT_TRUE(gTimeClockPresent) << lines.join(u' ').toStdString();
+    // The version is the one the cable's far end gave ("V1.04").
+    EXPECT_EQ(gTimeClockVersion, 10400) << lines.join(u' ').toStdString();
+    EXPECT_EQ(env.messages.texts(), QStringList{kHouseOffer});
+    EXPECT_EQ(houseBox()->text(), QStringLiteral(" 12"));
+    EXPECT_FALSE(houseBox()->isEnabled());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("KIVO"))), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, HouseProbeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AutoUpdateOn" : "AutoUpdateOff");
+                         });
+
+// The KIV4 soak test run while AutoUpdate reads fall due, its module's reports on a second pty; the
+// interface leaves the first memory write unanswered when `silentWrite`: the run ends with the failure,
+// as without the reads, and it goes on over its cells when every write is answered.
+class Kiv4SoakDuringReadsTest : public PirAutoUpdateTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    static constexpr int kTestPort = 6;
+    Kiv4SoakDuringReadsTest() {
+        setSetting(QString::fromLatin1(kSoakTestPortSetting), kTestPort);
+        env.mapCommPort(kTestPort, testPort.programSide());
+        reporter = std::make_unique<sim::SimWriteReporter>(comPort.sim, testPort.deviceSide());
+    }
+    test::SocatPair testPort;
+    std::unique_ptr<sim::SimWriteReporter> reporter;
+};
+
+TEST_P(Kiv4SoakDuringReadsTest, AnUnansweredWriteEndsTheRun) {
+    const bool silentWrite = GetParam();
+    ASSERT_TRUE(testPort.isReady());
+    ASSERT_TRUE(reporter->isOpen());
+    startAutoUpdate(false);
+    const QString soak = QStringLiteral("KIV4Test");
+    ASSERT_TRUE(WindowRegistry::open(soak));
+    activate(soak);
+    auto* start = control<QAbstractButton>(soak, QStringLiteral("Command1"));
+    ASSERT_NE(start, nullptr);
+    // The module's side stops the run with the Stop click after its third data line.
+    int dataLines = 0;
+    comPort.sim.addCommandHandler([&dataLines, start](const QString& line) -> std::optional<QString> {
+        if (line.startsWith(QStringLiteral("dat")) && ++dataLines == 3)
+            QTimer::singleShot(0, start, [start] { QTest::mouseClick(start, Qt::LeftButton); });
+        return std::nullopt;
+    });
+    if (silentWrite)
+        comPort.sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("dat"));
+    env.messages.clear();
+    comPort.sim.clearReceived();
+    QTest::mouseClick(start, Qt::LeftButton);
+    waitFor([start] { return start->text() == QStringLiteral("Stopped"); }, 60000);
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(start->text(), QStringLiteral("Stopped"));
+    EXPECT_EQ(env.messages.texts(), silentWrite ? QStringList{kCommunicationFailure} : QStringList())
+        << lines.join(u' ').toStdString();
+    EXPECT_EQ(dataLines, silentWrite ? 1 : 3) << lines.join(u' ').toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("tcan"));
+    })) << lines.join(u' ').toStdString();
+    EXPECT_EQ(test::clippedTexts(window(soak)), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, Kiv4SoakDuringReadsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WriteUnanswered" : "WritesAnswered");
                          });
 
 // The main window's Up held down while a read falls due: the stop that its release sends reaches the
