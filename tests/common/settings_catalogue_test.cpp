@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <optional>
 
 using namespace kestal;
 
@@ -148,8 +149,14 @@ bool isLoopback(SettingKind kind, const QString& value) {
 
 // Every test environment points every network setting at this machine, whatever the program's
 // defaults: a test that happens to start a discovery, a search or a version check stays on loopback.
-TEST(SettingsCatalogue, ATestEnvironmentPointsEveryNetworkSettingAtThisMachine) {
-    const test::LinkTestEnvironment env;
+// Tests with a link environment have its program folder; any other test, the folder each test of a
+// test program started without one gets.
+class TestEnvironmentSettings : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TestEnvironmentSettings, PointEveryNetworkSettingAtThisMachine) {
+    std::optional<test::LinkTestEnvironment> env;
+    if (GetParam())
+        env.emplace();
     int network = 0;
     for (const CataloguedSetting& entry : settingsCatalogue()) {
         if (!isNetworkSetting(entry))
@@ -162,6 +169,11 @@ TEST(SettingsCatalogue, ATestEnvironmentPointsEveryNetworkSettingAtThisMachine) 
     }
     EXPECT_GE(network, 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, TestEnvironmentSettings, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LinkTestEnvironment" : "FreshProgram";
+                         });
 
 // The bridge discovery address of the kestal.ini that these printf formats write (each %s standing for
 // a path), as the program reads it.
