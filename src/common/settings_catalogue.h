@@ -7,11 +7,16 @@
 
 namespace kestal {
 
+// What a setting's value is: a network address the program sends to or listens on, the base address
+// of a web server, or anything else. A test environment points the first two at this machine.
+enum class SettingKind { Value, HostAddress, WebAddress };
+
 struct CataloguedSetting {
     // "Section/Key"; "ComPorts/COM<n>" stands for the keys COM1 to COM14.
     const char* key;
     // The value used while the key is not set, as the README shows it ("" for none).
     const char* defaultValue;
+    SettingKind kind = SettingKind::Value;
 };
 
 std::span<const CataloguedSetting> settingsCatalogue();

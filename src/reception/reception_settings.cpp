@@ -145,7 +145,10 @@ void ReceptionSettings::load() {
     const QVariant password = row_->value(kPassword);
     storedPasswordIsNull_ = password.isNull();
     storedPassword_ = textOf(password);
-    spreadChannelOptions();
+    // The boxes show the field as its five bits ("37" as "5"). That rewrite is how the window shows
+    // the row, not an edit: it counts as stored, so only a box the user changes writes the field.
+    if (spreadChannelOptions())
+        storedTexts_.insert(kChannelOptions, text(kChannelOptions));
 }
 
 bool ReceptionSettings::isLoaded() const {

@@ -101,7 +101,8 @@ class ReceptionSettings : public QObject {
     bool buttonOption(ButtonOption option) const;
     void setButtonOption(ButtonOption option, bool on);
     // ChannelOptions as its five boxes. Whenever the field's text spreads over the boxes and changes
-    // one, the field is rewritten from the boxes ("37" becomes "5").
+    // one, the field is rewritten from the boxes ("37" becomes "5"); the rewrite on loading is not an
+    // edit, and the row keeps "37" until the user changes a box.
     bool channelOption(ChannelOption option) const;
     void setChannelOption(ChannelOption option, bool on);
 

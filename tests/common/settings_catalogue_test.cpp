@@ -4,14 +4,18 @@
 #include "common/settings.h"
 #include "link/bridge_settings.h"
 #include "support/link_test_environment.h"
+#include "support/loopback_settings.h"
 
 #include <gtest/gtest.h>
 #include <QDirIterator>
 #include <QFile>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <optional>
 
 using namespace kestal;
 
@@ -127,6 +131,49 @@ TEST(SettingsCatalogue, OnlyCataloguedKeysAreReadFromTheFile) {
                   c.read.toString())
             << c.key;
 }
+
+// A network setting is one the catalogue marks so, or one whose default is an address or a web
+// address: a new setting with an address for its default cannot be left unmarked.
+bool isNetworkSetting(const CataloguedSetting& entry) {
+    const QString value = QString::fromLatin1(entry.defaultValue);
+    const QUrl url(value, QUrl::StrictMode);
+    // A bare number would read as an address ("47" as 0.0.0.47): an address is written in full.
+    const bool address = (value.count(u'.') == 3 || value.contains(u':')) && !QHostAddress(value).isNull();
+    return entry.kind != SettingKind::Value || address || (url.isValid() && !url.host().isEmpty());
+}
+
+bool isLoopback(SettingKind kind, const QString& value) {
+    const QString host = kind == SettingKind::WebAddress ? QUrl(value).host() : value;
+    return QHostAddress(host).isLoopback();
+}
+
+// Every test environment points every network setting at this machine, whatever the program's
+// defaults: a test that happens to start a discovery, a search or a version check stays on loopback.
+// Tests with a link environment have its program folder; any other test, the folder each test of a
+// test program started without one gets.
+class TestEnvironmentSettings : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TestEnvironmentSettings, PointEveryNetworkSettingAtThisMachine) {
+    std::optional<test::LinkTestEnvironment> env;
+    if (GetParam())
+        env.emplace();
+    int network = 0;
+    for (const CataloguedSetting& entry : settingsCatalogue()) {
+        if (!isNetworkSetting(entry))
+            continue;
+        ++network;
+        EXPECT_NE(entry.kind, SettingKind::Value) << entry.key << ": mark it as a network setting";
+        const QString value =
+            setting(QString::fromLatin1(entry.key), QString::fromLatin1(entry.defaultValue)).toString();
+        EXPECT_TRUE(isLoopback(entry.kind, value)) << entry.key << " = " << value.toStdString();
+    }
+    EXPECT_GE(network, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, TestEnvironmentSettings, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LinkTestEnvironment" : "FreshProgram";
+                         });
 
 // The bridge discovery address of the kestal.ini that these printf formats write (each %s standing for
 // a path), as the program reads it.

@@ -2,6 +2,7 @@
 
 #include "common/project_database.h"
 #include "common/settings.h"
+#include "support/loopback_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,7 @@ void DatabaseTest::SetUp() {
     hadHome_ = qEnvironmentVariableIsSet(kProgramFolderVariable);
     savedHome_ = qgetenv(kProgramFolderVariable);
     qputenv(kProgramFolderVariable, folder.path().toLocal8Bit());
+    ASSERT_TRUE(test::writeLoopbackNetworkSettings(folder.path()));
 }
 
 void DatabaseTest::TearDown() {

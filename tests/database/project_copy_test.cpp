@@ -17,8 +17,11 @@ class ProjectCopyTest : public DatabaseTest {
         source = path(QStringLiteral("project.kvd"));
         loadFixture(source, QStringLiteral("older_release.sql"));
     }
+    // The files beside the project, but the test program folder's own settings file.
     QStringList folderEntries() const {
-        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList entries = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        entries.removeOne(QStringLiteral("kestal.ini"));
+        return entries;
     }
     QString source;
 };

@@ -54,7 +54,7 @@ class OptionsWindowTest : public ::testing::Test {
         run("CREATE TABLE Config (commport INTEGER, config2 INTEGER, config3 INTEGER, config4 TEXT(50), "
             "HouseId INTEGER, Room INTEGER, TimeZone TEXT(16), SortType TEXT(16))");
         run("INSERT INTO Config (commport, config2, config3, config4, HouseId, Room) "
-            "VALUES (0, 0, 0, '192.168.0.50', 1, 1)");
+            "VALUES (0, 0, 0, '127.0.0.50', 1, 1)");
         registerCommunicationWindow();
         linkHooks().reloadMainWindow = [this] {
             ++reloads;
@@ -149,7 +149,7 @@ TEST_F(OptionsWindowTest, NamesItsControlsAndHidesTheBoundBoxes) {
     EXPECT_EQ(control<QCheckBox>("Check1_1")->text(), "AutoDetect");
     EXPECT_EQ(control<QPushButton>("Command2")->toolTip(), "\"Exit from program\"");
     EXPECT_EQ(control<QPushButton>("Command1")->text(), "Ok");
-    EXPECT_EQ(control<QLineEdit>("Text2")->text(), "192.168.0.50");
+    EXPECT_EQ(control<QLineEdit>("Text2")->text(), "127.0.0.50");
     EXPECT_TRUE(control<QLabel>("lblBridgeIp")->text().isEmpty());
     for (const char* hidden : {"Text1", "Text3", "Label3"})
         EXPECT_FALSE(control<QWidget>(hidden)->isVisible()) << hidden;

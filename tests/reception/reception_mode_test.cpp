@@ -250,7 +250,8 @@ TEST_F(ReceptionModeTest, ChannelOptionsLoadAsTheirBoxesAndAreRewritten) {
         EXPECT_EQ(ticked(window, qPrintable(QStringLiteral("Check5_%1").arg(bit))), bit == 0 || bit == 2)
             << bit;
     close(window);
-    EXPECT_EQ(stored(QStringLiteral("ChannelOptions")), "5");
+    // Shown, not changed: the row keeps what it held.
+    EXPECT_EQ(stored(QStringLiteral("ChannelOptions")), "37");
 
     window = open();
     click(window, "Check5_4");

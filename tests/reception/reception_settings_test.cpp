@@ -144,6 +144,8 @@ TEST_F(ReceptionSettingsTest, TextsAreCutToTheirFieldsSize) {
     EXPECT_EQ(ReceptionSettings::fieldSize(QStringLiteral("FormTitle")), 32);
 }
 
+// The boxes show the field's bits as the window rewrites them ("37" shows as "5"), but the row keeps
+// what it holds until the user changes a box: loading the settings writes nothing.
 TEST_F(ReceptionSettingsTest, ChannelOptionsAreRewrittenWhenTheirBoxesChange) {
     const struct {
         const char* stored;
@@ -160,9 +162,13 @@ TEST_F(ReceptionSettingsTest, ChannelOptionsAreRewrittenWhenTheirBoxesChange) {
             boxes |= settings.channelOption(ChannelOption(bit)) << bit;
         EXPECT_EQ(boxes, c.boxes) << c.stored;
         EXPECT_EQ(settings.text(QStringLiteral("ChannelOptions")), QString::fromLatin1(c.held)) << c.stored;
+        EXPECT_FALSE(settings.hasChanges(ReceptionSettings::Store::EditsOnly)) << c.stored;
         ASSERT_TRUE(settings.store().ok);
-        EXPECT_EQ(stored(QStringLiteral("ChannelOptions")), QString::fromLatin1(*c.held ? c.held : "NULL"))
-            << c.stored;
+        EXPECT_EQ(stored(QStringLiteral("ChannelOptions")), value) << c.stored;
+        // A box the user changes writes the field rebuilt from all five.
+        settings.setChannelOption(ChannelOption::ScenesControlAllChannels, !(c.boxes & 8));
+        ASSERT_TRUE(settings.store().ok);
+        EXPECT_EQ(stored(QStringLiteral("ChannelOptions")), QString::number(c.boxes ^ 8)) << c.stored;
     }
 }
 

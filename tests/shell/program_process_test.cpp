@@ -7,6 +7,7 @@
 #include "single_instance.h"
 #include "support/child_process.h"
 #include "support/failing_sync.h"
+#include "support/loopback_settings.h"
 #include "support/refused_writes.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +69,10 @@ class ProgramProcessTest : public ::testing::Test {
             for (int port = 1; port <= 14; ++port)
                 ini.write(
                     QStringLiteral("COM%1=%2\n").arg(port).arg(homeFile(QStringLiteral("no-port"))).toUtf8());
-            // A project that finds its bridge by discovery asks only this machine.
-            ini.write("[Bridge]\nDiscoveryAddress=127.0.0.1\n");
         }
+        ini.close();
+        // A project that finds its bridge by discovery, or a version check, asks only this machine.
+        EXPECT_TRUE(test::writeLoopbackNetworkSettings(home.path()));
         QFile answers(answersFile());
         answers.open(QIODevice::WriteOnly);
     }

@@ -6,6 +6,7 @@
 #include "../database/database_test_support.h"
 #include "common/wait.h"
 #include "main_window_fixture.h"
+#include "password_hash.h"
 #include "program_subsystems.h"
 #include "reception_mode.h"
 #include "support/clipped_text.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,7 +24,13 @@ namespace {
 
 class ProjectReadFixture : public test::MainWindowFixture {
   protected:
-    ProjectReadFixture() { registerProgramSubsystems(); }
+    ProjectReadFixture() {
+        registerProgramSubsystems();
+        // Bits above the five channel boxes: the settings window shows them as "5", which is no
+        // reason to write the row.
+        test::runSqliteScript(defaultDatabase(),
+                              QStringLiteral("UPDATE reception SET ChannelOptions = '37';"));
+    }
     QString password() const {
         return test::sqliteQuery(defaultDatabase(), QStringLiteral("SELECT password FROM reception"));
     }
@@ -87,6 +95,35 @@ TEST_P(ReadingWritesNothingTest, AReportAndAWindowShownAndClosedLeaveAClearPassw
     closeWindow(QStringLiteral("ReceptionMode"));
     EXPECT_NE(password(), QStringLiteral("HAZELNUT"));
     EXPECT_TRUE(receptionSettings().isReceptionPassword(QStringLiteral("HAZELNUT")));
+}
+
+// The settings window shown and closed by the user, nothing changed in it, leaves a project whose
+// password is already hashed as it was, and on a project that cannot be written says nothing.
+TEST_P(ReadingWritesNothingTest, TheSettingsWindowShownAndClosedLeavesSavedSettingsAsTheyWere) {
+    test::runSqliteScript(defaultDatabase(), QStringLiteral("UPDATE reception SET password = '%1';")
+                                                 .arg(passwordHash(QStringLiteral("HAZELNUT"))));
+    ASSERT_NE(loadMainWindow(), nullptr);
+    if (readOnly())
+        test::makeUnwritable(defaultDatabase());
+    const QByteArray before = test::fileBytes(defaultDatabase());
+    env.messages.clear();
+
+    clickMenu({QStringLiteral("mnuTools"), QStringLiteral("mnuReception")});
+    QWidget* window = test::loadedWindow(QStringLiteral("ReceptionMode"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
+    auto* selector = window->findChild<QCheckBox*>(QStringLiteral("Check5_0"));
+    auto* blanks = window->findChild<QCheckBox*>(QStringLiteral("Check5_2"));
+    ASSERT_NE(selector, nullptr);
+    ASSERT_NE(blanks, nullptr);
+    EXPECT_TRUE(selector->isChecked());
+    EXPECT_TRUE(blanks->isChecked());
+    closeWindow(QStringLiteral("ReceptionMode"));
+    EXPECT_TRUE(test::fileBytes(defaultDatabase()) == before);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(test::sqliteQuery(defaultDatabase(), QStringLiteral("SELECT ChannelOptions FROM reception")),
+              QStringLiteral("37"));
 }
 
 // Each window of the menus (those a project without a time clock offers), shown and closed without a

@@ -18,6 +18,7 @@
 #include "support/link_test_environment.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QHash>
 #include <functional>
 
@@ -104,6 +105,9 @@ QString expandedComPortDefaults() {
 
 TEST(SettingsDefaults, EveryCataloguedDefaultIsWhatTheProgramUsesWhileTheSettingIsUnset) {
     const test::LinkTestEnvironment env;
+    // The built-in defaults: without the kestal.ini that points the test's network settings at this
+    // machine.
+    ASSERT_TRUE(QFile::remove(settingsPath()));
     for (const CataloguedSetting& entry : settingsCatalogue()) {
         const QString key = QString::fromLatin1(entry.key);
         const auto used = usedValues().constFind(key);

@@ -16,6 +16,7 @@
 #include "link/link_state.h"
 #include "link/wired_bus.h"
 #include "link/wired_usage.h"
+#include "loopback_settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -81,14 +82,26 @@ void unloadEveryWindow() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The program folder as the process was started with it.
+// The program folder as the process was started with it. A test program started without one gives
+// each test a new empty folder, whose kestal.ini points every network setting at this machine: a test
+// that sets up no environment of its own neither reaches the network nor reads or writes the settings
+// beside the test program.
 void restoreProgramFolderVariable() {
     static const bool wasSet = qEnvironmentVariableIsSet(kProgramFolderVariable);
     static const QByteArray startValue = qgetenv(kProgramFolderVariable);
-    if (wasSet)
+    if (wasSet) {
         qputenv(kProgramFolderVariable, startValue);
-    else
+        return;
+    }
+    static std::unique_ptr<QTemporaryDir> folder;
+    folder.reset();
+    folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid() || !writeLoopbackNetworkSettings(folder->path())) {
+        ADD_FAILURE() << "no program folder for the test: " << folder->errorString().toStdString();
         qunsetenv(kProgramFolderVariable);
+        return;
+    }
+    qputenv(kProgramFolderVariable, QFile::encodeName(folder->path()));
 }
 
 // The link's program-wide flags and buffers as a new program has them, and what the wired tables and

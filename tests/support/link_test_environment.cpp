@@ -1,5 +1,7 @@
 #include "link_test_environment.h"
 
+#include "loopback_settings.h"
+
 #include "common/settings.h"
 #include "link/com_port_link.h"
 #include "link/console_echo.h"
@@ -49,6 +51,8 @@ LinkTestEnvironment::LinkTestEnvironment() {
     if (gEnvironments++ == 0)
         gPreviousHandler = qInstallMessageHandler(failTransfersLeftWithoutEnd);
     qputenv(kProgramFolderVariable, programFolder.path().toLocal8Bit());
+    if (!writeLoopbackNetworkSettings(programFolder.path()))
+        ADD_FAILURE() << "the test program folder's kestal.ini could not be written";
     clearLinkGlobals();
 }
 

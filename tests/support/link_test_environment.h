@@ -1,6 +1,7 @@
 #pragma once
 // A fresh program state for each link test: link state and hooks cleared, a virtual clock, recorded
-// message boxes, and a temporary program folder. A transfer left without its end (its guard's debug
+// message boxes, and a temporary program folder whose kestal.ini points every network setting at this
+// machine (loopback_settings.h). A transfer left without its end (its guard's debug
 // message) fails the test, unless the test captures that message itself.
 #include "recording_message_boxes.h"
 #include "virtual_clock.h"

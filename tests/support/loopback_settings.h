@@ -1,0 +1,18 @@
+#pragma once
+// Every network setting of the settings catalogue pointed at this machine: a test that happens to start
+// a bridge discovery, an audio player search or a version check reaches only loopback, never the
+// network of whoever runs the suite.
+#include "common/settings_catalogue.h"
+
+#include <QString>
+
+namespace kestal::test {
+
+// What a setting of this kind holds in a test's program folder (empty for SettingKind::Value).
+QString loopbackValue(SettingKind kind);
+
+// Writes loopbackValue() for every network setting of the catalogue into the kestal.ini of `folder`,
+// keeping what the file holds besides; false when the file could not be written.
+bool writeLoopbackNetworkSettings(const QString& folder);
+
+}  // namespace kestal::test
