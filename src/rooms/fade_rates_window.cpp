@@ -244,15 +244,31 @@ void FadeRatesWindow::saveFadeRates() {
 
 void FadeRatesWindow::sliderReleased(int slider) {
     QPointer<FadeRatesWindow> self(this);
-    saveFadeRates();
-    // Another upload under way owns the link: its lines must not be split by these.
-    if (!self || ModuleUpload::refusesStart())
+    // Another upload under way owns the link: its lines must not be split by these. The rates are kept
+    // in the room and sent by the next Update All.
+    if (ModuleUpload::refusesStart()) {
+        saveFadeRates();
         return;
+    }
     const FadeParameter parameter = kFadeParameterOrder[slider];
+    const int value = fadeModuleValue(parameter, sliders_[slider]->value());
+    // A line the link refused (its device is away; the user has been told) ends the change: the
+    // sliders show the rates as stored, which the module still has, and the room keeps them.
+    const quint64 refusedBefore = textsRefused();
     addressInterfaceFor(fadeRatesTarget());
-    sendCommandLine(QStringLiteral("add:") + plainNumber(qint64{fadeModuleAddress(parameter)}));
-    sendCommandLine(QStringLiteral("dat:") +
-                    spacedNumber(qint64{fadeModuleValue(parameter, sliders_[slider]->value())}));
+    if (!self)
+        return;
+    if (textsRefused() == refusedBefore)
+        sendCommandLine(QStringLiteral("add:") + plainNumber(qint64{fadeModuleAddress(parameter)}));
+    if (textsRefused() == refusedBefore)
+        sendCommandLine(QStringLiteral("dat:") + spacedNumber(qint64{value}));
+    if (!self)
+        return;
+    if (textsRefused() != refusedBefore) {
+        loadFadeRates();
+        return;
+    }
+    saveFadeRates();
 }
 
 void FadeRatesWindow::command5Click() {

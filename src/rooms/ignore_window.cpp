@@ -177,7 +177,8 @@ void IgnoreWindow::saveIgnore(int index) {
     ChannelWindow* editor = WindowRegistry::loaded<ChannelWindow>();
     if (!editor)
         return;
-    const QString merged = mergeIgnoreBoxes(editor->roomFlags(), index, boxes());
+    const QString stored = editor->roomFlags();
+    const QString merged = mergeIgnoreBoxes(stored, index, boxes());
     QPointer<IgnoreWindow> self(this);
     QPointer<ChannelWindow> editorAlive(editor);
     editor->setRoomFlags(merged);
@@ -189,7 +190,19 @@ void IgnoreWindow::saveIgnore(int index) {
     if (!room.isValid())
         return;
     if (index != kAllChannels || ignoreChannelsAlike(merged)) {
+        // A line the link refused (its device is away; the user has been told) ends the change: the
+        // editor keeps the options as stored, which the module still has, and the boxes show them.
+        const quint64 refusedBefore = textsRefused();
         sendTo(room, QStringLiteral("CHA:") + spacedNumber(qint64{index}));
+        if (textsRefused() != refusedBefore) {
+            if (editorAlive)
+                editorAlive->setRoomFlags(stored);
+            if (self) {
+                showBoxes(decodeIgnoreBoxes(stored, index));
+                ignoreChange_ = false;
+            }
+            return;
+        }
         updateIgnoreChannel(index, true, editorRoomFlags);
         return;
     }
