@@ -251,7 +251,11 @@ void FadeRatesWindow::sliderReleased(int slider) {
         return;
     }
     const FadeParameter parameter = kFadeParameterOrder[slider];
-    const int value = fadeModuleValue(parameter, sliders_[slider]->value());
+    // The module gets the position the stored rates give back, as the slider shows once they are kept.
+    const std::optional<FadeValues> bytes = decodeFadeRateBytes(encodeFadeRates(positions()));
+    const int position =
+        bytes ? fadePositionForEditing(parameter, (*bytes)[slider]) : sliders_[slider]->value();
+    const int value = fadeModuleValue(parameter, position);
     // A line the link refused (its device is away; the user has been told) ends the change: the
     // sliders show the rates as stored, which the module still has, and the room keeps them.
     const quint64 refusedBefore = textsRefused();

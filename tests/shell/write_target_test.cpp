@@ -636,7 +636,7 @@ EditorWrite fadeRateSlider() {
         openFromEditor(QStringLiteral("cmdFade_4"), QStringLiteral("Advanced"));
         test::dragSlider(control<QSlider>(QStringLiteral("Advanced"), QStringLiteral("Slider1")), 123);
     };
-    return {"FadeRateSlider", change, {"add:34", "dat: 79"}, 4, 34, 79, change, {}};
+    return {"FadeRateSlider", change, {"add:34", "dat: 78"}, 4, 34, 78, change, {}};
 }
 
 // Scene 1 chosen, channel 3's slider moved and the levels stored with Store.
