@@ -298,6 +298,8 @@ void FadeRatesWindow::command5Click() {
 void FadeRatesWindow::command1Click() {
     QPointer<FadeRatesWindow> self(this);
     uploadBusy_ = true;
+    quint64 refusedBefore = 0;
+    quint64 writtenBefore = 0;
     {
         ModuleUpload upload({this}, u"the default fade rates", QStringLiteral("Resetting Default Fade Rates"),
                             kFadeParameters, 1);
@@ -305,6 +307,8 @@ void FadeRatesWindow::command1Click() {
             uploadBusy_ = false;
             return;
         }
+        refusedBefore = textsRefused();
+        writtenBefore = deviceWriteCount();
         if (self)
             addressInterfaceFor(fadeRatesTarget());
         for (int slider = 0; self && slider < kFadeParameters; ++slider) {
@@ -319,6 +323,12 @@ void FadeRatesWindow::command1Click() {
     if (!self)
         return;
     uploadBusy_ = false;
+    // The link refused the reset before anything of it went out (its device is away; the user has been
+    // told): the module keeps its rates, and so do the sliders and the room.
+    if (textsRefused() != refusedBefore && deviceWriteCount() == writtenBefore) {
+        loadFadeRates();
+        return;
+    }
     saveFadeRates();
 }
 
