@@ -822,8 +822,17 @@ void ChannelWindow::command2Click() {
     // Turned away during another window's transfer, Store keeps the levels as stored and stays offered.
     if (TransferActivity::turnAwayStray())
         return;
+    // A line the link refused (its device is away; the user has been told) ends the change: the
+    // sliders show the scene's levels as stored, which the module still has, and the row keeps them.
+    const quint64 refusedBefore = textsRefused();
     sendToShownRoom(u"CHA:0");
-    sendToShownRoom(u"store");
+    if (textsRefused() == refusedBefore)
+        sendToShownRoom(u"store");
+    if (textsRefused() != refusedBefore) {
+        command2_->setEnabled(false);
+        showSceneLevels();
+        return;
+    }
     SceneLevels levels{};
     for (int channel = 1; channel <= kRoomChannels; ++channel)
         levels[channel - 1] = slider1_[channel]->value();

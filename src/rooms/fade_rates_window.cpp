@@ -244,15 +244,35 @@ void FadeRatesWindow::saveFadeRates() {
 
 void FadeRatesWindow::sliderReleased(int slider) {
     QPointer<FadeRatesWindow> self(this);
-    saveFadeRates();
-    // Another upload under way owns the link: its lines must not be split by these.
-    if (!self || ModuleUpload::refusesStart())
+    // Another upload under way owns the link: its lines must not be split by these. The rates are kept
+    // in the room and sent by the next Update All.
+    if (ModuleUpload::refusesStart()) {
+        saveFadeRates();
         return;
+    }
     const FadeParameter parameter = kFadeParameterOrder[slider];
+    // The module gets the position the stored rates give back, as the slider shows once they are kept.
+    const std::optional<FadeValues> bytes = decodeFadeRateBytes(encodeFadeRates(positions()));
+    const int position =
+        bytes ? fadePositionForEditing(parameter, (*bytes)[slider]) : sliders_[slider]->value();
+    const int value = fadeModuleValue(parameter, position);
+    // A line the link refused (its device is away; the user has been told) ends the change: the
+    // sliders show the rates as stored, which the module still has, and the room keeps them.
+    const quint64 refusedBefore = textsRefused();
     addressInterfaceFor(fadeRatesTarget());
-    sendCommandLine(QStringLiteral("add:") + plainNumber(qint64{fadeModuleAddress(parameter)}));
-    sendCommandLine(QStringLiteral("dat:") +
-                    spacedNumber(qint64{fadeModuleValue(parameter, sliders_[slider]->value())}));
+    if (!self)
+        return;
+    if (textsRefused() == refusedBefore)
+        sendCommandLine(QStringLiteral("add:") + plainNumber(qint64{fadeModuleAddress(parameter)}));
+    if (textsRefused() == refusedBefore)
+        sendCommandLine(QStringLiteral("dat:") + spacedNumber(qint64{value}));
+    if (!self)
+        return;
+    if (textsRefused() != refusedBefore) {
+        loadFadeRates();
+        return;
+    }
+    saveFadeRates();
 }
 
 void FadeRatesWindow::command5Click() {
@@ -278,6 +298,8 @@ void FadeRatesWindow::command5Click() {
 void FadeRatesWindow::command1Click() {
     QPointer<FadeRatesWindow> self(this);
     uploadBusy_ = true;
+    quint64 refusedBefore = 0;
+    quint64 writtenBefore = 0;
     {
         ModuleUpload upload({this}, u"the default fade rates", QStringLiteral("Resetting Default Fade Rates"),
                             kFadeParameters, 1);
@@ -285,6 +307,8 @@ void FadeRatesWindow::command1Click() {
             uploadBusy_ = false;
             return;
         }
+        refusedBefore = textsRefused();
+        writtenBefore = deviceWriteCount();
         if (self)
             addressInterfaceFor(fadeRatesTarget());
         for (int slider = 0; self && slider < kFadeParameters; ++slider) {
@@ -299,6 +323,12 @@ void FadeRatesWindow::command1Click() {
     if (!self)
         return;
     uploadBusy_ = false;
+    // The link refused the reset before anything of it went out (its device is away; the user has been
+    // told): the module keeps its rates, and so do the sliders and the room.
+    if (textsRefused() != refusedBefore && deviceWriteCount() == writtenBefore) {
+        loadFadeRates();
+        return;
+    }
     saveFadeRates();
 }
 

@@ -177,9 +177,19 @@ void IgnoreWindow::saveIgnore(int index) {
     ChannelWindow* editor = WindowRegistry::loaded<ChannelWindow>();
     if (!editor)
         return;
-    const QString merged = mergeIgnoreBoxes(editor->roomFlags(), index, boxes());
+    const QString stored = editor->roomFlags();
+    const QString merged = mergeIgnoreBoxes(stored, index, boxes());
     QPointer<IgnoreWindow> self(this);
     QPointer<ChannelWindow> editorAlive(editor);
+    // A change the modules never got: the editor keeps the options as stored, and the boxes show them.
+    const auto keepStored = [&] {
+        if (editorAlive)
+            editorAlive->setRoomFlags(stored);
+        if (self) {
+            showBoxes(decodeIgnoreBoxes(stored, index));
+            ignoreChange_ = false;
+        }
+    };
     editor->setRoomFlags(merged);
     // Another upload under way owns the link, or the editor's row has no room addressed: the settings
     // are kept in the room and sent by the next Update or Refresh Room.
@@ -189,7 +199,14 @@ void IgnoreWindow::saveIgnore(int index) {
     if (!room.isValid())
         return;
     if (index != kAllChannels || ignoreChannelsAlike(merged)) {
+        // A line the link refused (its device is away; the user has been told) ends the change: the
+        // editor keeps the options as stored, which the module still has, and the boxes show them.
+        const quint64 refusedBefore = textsRefused();
         sendTo(room, QStringLiteral("CHA:") + spacedNumber(qint64{index}));
+        if (textsRefused() != refusedBefore) {
+            keepStored();
+            return;
+        }
         updateIgnoreChannel(index, true, editorRoomFlags);
         return;
     }
@@ -207,6 +224,8 @@ void IgnoreWindow::saveIgnore(int index) {
         upload.end();
         return;
     }
+    const quint64 refusedBefore = textsRefused();
+    const quint64 writtenBefore = deviceWriteCount();
     addressInterfaceFor(editorAlive->shownRoomTarget());
     for (int channel = 1; channel <= kRoomChannels; ++channel) {
         upload.setValue(channel);
@@ -215,6 +234,10 @@ void IgnoreWindow::saveIgnore(int index) {
             break;
     }
     upload.end();
+    // The link refused the upload before anything of it went out (its device is away; the user has been
+    // told): no module got the new options.
+    if (textsRefused() != refusedBefore && deviceWriteCount() == writtenBefore)
+        keepStored();
 }
 
 void IgnoreWindow::command1Click() {

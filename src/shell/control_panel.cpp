@@ -566,8 +566,12 @@ void ControlPanel::command9Click() {
         return;
     if (!roomZeroWriteConfirmed(roomInForce()))
         return;
+    // A line the link refused (its device is away; the user has been told) stored nothing in the
+    // module: Store stays offered for when it is back.
+    const quint64 refusedBefore = textsRefused();
     sendAddressed(u"store");
-    command9_->hide();
+    if (textsRefused() == refusedBefore)
+        command9_->hide();
 }
 
 void ControlPanel::sliderMouseDown(Qt::KeyboardModifiers modifiers) {

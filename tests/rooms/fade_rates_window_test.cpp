@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTest>
 
 using namespace kestal;
@@ -377,6 +378,38 @@ TEST_F(FadeRatesOverPtyTest, AComebackInTheMiddleOfUpdateAllKeepsTheWritesOnTheU
               (whole.mid(0, 4) + QStringList{"", "ro 4", "cha: 5"} + whole.mid(4)));
     EXPECT_EQ(roomFadeBytes(), faultFree);
     EXPECT_EQ(test::clippedTexts(fadeRates()), QStringList());
+}
+
+// "Reset Defaults" with the COM adapter pulled out: the user is told, and as nothing reached the module
+// the sliders and the room keep the rates stored. After the comeback the same click resets them.
+TEST_F(FadeRatesOverPtyTest, ResetDefaultsWhileTheAdapterIsOutKeepsTheStoredRates) {
+    fixtureRoom();
+    ASSERT_NE(open(), nullptr);
+    gFtdiConnected = false;
+    ASSERT_TRUE(comPort.open());
+    activate();
+    rooms::FadeRatesWindow* window = openFromEditor(3);
+    ASSERT_NE(window, nullptr);
+    const rooms::FadeValues stored = window->positions();
+    ASSERT_EQ(stored, (rooms::FadeValues{400, 0, 100, 0, 100}));
+
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([] { return comPortLink().isLost(); }, 5000));
+    env.messages.clear();
+    press("Command1");
+    EXPECT_EQ(env.messages.texts(), QStringList{"Communication Failure.  Check COMM port and try again."});
+    EXPECT_EQ(window->positions(), stored);
+    EXPECT_EQ(channel()->fadeRates(3), QStringLiteral("FF00FF00FF"));
+
+    ASSERT_TRUE(comPort.plugCableBack());
+    ASSERT_TRUE(waitFor([] { return comPortLink().port().isOpen(); }, 5000));
+    env.messages.clear();
+    press("Command1");
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(window->positions(), (rooms::FadeValues{31, 20, 81, 20, 59}));
+    EXPECT_EQ(channel()->fadeRates(3), QStringLiteral("1433CF3396"));
+    EXPECT_EQ(comPort.sim.moduleMemory(kRoom, 3, 34), 20);
+    EXPECT_EQ(test::clippedTexts(window), QStringList());
 }
 
 }  // namespace

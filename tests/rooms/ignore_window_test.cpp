@@ -3,16 +3,20 @@
 // "Save Changes?" question, Ident, and a module that does not answer.
 #include "ignore_window.h"
 #include "channel_window_fixture.h"
+#include "common/program_state.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "flag_check_box.h"
+#include "link/com_port_link.h"
 #include "link/uploading_dialog.h"
+#include "sim_on_com_port.h"
 #include "support/clipped_text.h"
 
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTest>
 
 using namespace kestal;
@@ -309,6 +313,50 @@ TEST_F(IgnoreWindowTest, UpdateChannelChecksItsChannelAndProgramsTheRoomWithChan
     EXPECT_TRUE(lines().isEmpty());
     rooms::updateIgnoreChannel(0, true, rooms::editorRoomFlags);
     EXPECT_EQ(lines(), writes(0, 191, 0, 63));
+}
+
+// The Ignore Options over the program's COM port, the installation at the far end of a pty.
+class IgnoreWindowOverPtyTest : public IgnoreWindowTest {
+  protected:
+    test::SimOnComPort comPort{env};
+};
+
+// Every channel updated with Yes while the COM adapter is out: the user is told, and since no module
+// got the new options the editor keeps those stored and the boxes show them. After the comeback the
+// same update reaches the modules and is kept.
+TEST_F(IgnoreWindowOverPtyTest, AllChannelsUpdatedWhileTheAdapterIsOutKeepTheStoredOptions) {
+    setRooms(QStringLiteral("RoomNumber, RoomName, comment"),
+             {QStringLiteral("%1, 'Kitchen', '%2'").arg(kRoom).arg(kDifferingFlags)});
+    setConfig(QStringLiteral("config2"), 2);
+    ASSERT_NE(open(), nullptr);
+    gFtdiConnected = false;
+    ASSERT_TRUE(comPort.open());
+    click(QStringLiteral("Command8"));
+    ASSERT_NE(ignore(), nullptr);
+    waitFor([] { return QGuiApplication::focusWindow() == ignore()->windowHandle(); }, 1000);
+    processPendingEvents();
+    const QList<int> shownBefore = frameValues(2);
+    env.messages.clear();
+
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([] { return comPortLink().isLost(); }, 5000));
+    tick(2, 1);  // direct "Off" for every channel
+    env.messages.answers = {MessageAnswer::Yes};
+    update();
+    EXPECT_EQ(channel()->roomFlags(), kDifferingFlags);
+    EXPECT_EQ(frameValues(2), shownBefore);
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kChannelsDiffer,
+                           QStringLiteral("Communication Failure.  Check COMM port and try again.")}));
+
+    ASSERT_TRUE(comPort.plugCableBack());
+    ASSERT_TRUE(waitFor([] { return comPortLink().port().isOpen(); }, 5000));
+    tick(2, 1);
+    env.messages.answers = {MessageAnswer::Yes};
+    update();
+    EXPECT_EQ(rooms::flagMask(channel()->roomFlags(), rooms::FlagGroup::Direct, 9), 2);
+    EXPECT_EQ(comPort.sim.moduleMemory(kRoom, 15, 21), 1);
+    EXPECT_EQ(test::clippedTexts(ignore()), QStringList());
 }
 
 }  // namespace

@@ -27,8 +27,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -593,12 +595,17 @@ TEST_F(DeskTargetTest, ASceneAfterPartitionSetupsUpdateGoesToTheDesksRoom) {
     expectSceneReachesRoom4();
 }
 
-// A change of the room editor while the COM adapter is out: the write, and what the editor shows of it
-// (the control and the row's stored text).
+// A change of the room editor or its sub-windows while the COM adapter is out: the write, and what the
+// editor shows of it (the control and the row's stored text).
 struct ChangeWhileOut {
     EditorWrite write;
+    // The control the change is made on, in the window named, when it is shown before the change.
     QString control;
     QString storedBox;
+    QString window = QStringLiteral("Channel");
+    // The project lets the editor offer the Ignore Options, which are opened once (and their warning
+    // answered) before the adapter is pulled.
+    bool ignoreOptionsOffered = false;
 };
 
 void PrintTo(const ChangeWhileOut& c, std::ostream* os) {
@@ -606,15 +613,71 @@ void PrintTo(const ChangeWhileOut& c, std::ostream* os) {
 }
 
 QString shownState(const ChangeWhileOut& c) {
-    const QString name = QStringLiteral("Channel");
     QString state;
-    if (auto* box = control<QCheckBox>(name, c.control))
+    if (auto* box = control<QCheckBox>(c.window, c.control))
         state = box->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
-    else if (auto* list = control<QComboBox>(name, c.control))
+    else if (auto* list = control<QComboBox>(c.window, c.control))
         state = QString::number(list->currentIndex());
-    if (auto* stored = control<QLineEdit>(name, c.storedBox))
+    else if (auto* slider = control<QSlider>(c.window, c.control))
+        state = QString::number(slider->value());
+    if (auto* stored = control<QLineEdit>(QStringLiteral("Channel"), c.storedBox))
         state += u' ' + stored->text();
     return state;
+}
+
+// A window opened with the editor's button for it, once it is the active window.
+void openFromEditor(const QString& button, const QString& opened) {
+    press(QStringLiteral("Channel"), button);
+    waitFor(
+        [&] {
+            QWidget* shown = window(opened);
+            return shown && QGuiApplication::focusWindow() == shown->windowHandle();
+        },
+        2000);
+    processPendingEvents();
+}
+
+// Channel 4's first fade rate, released in the Fade Rates window opened with its Fade button.
+EditorWrite fadeRateSlider() {
+    const auto change = [] {
+        openFromEditor(QStringLiteral("cmdFade_4"), QStringLiteral("Advanced"));
+        test::dragSlider(control<QSlider>(QStringLiteral("Advanced"), QStringLiteral("Slider1")), 123);
+    };
+    return {"FadeRateSlider", change, {"add:34", "dat: 78"}, 4, 34, 78, change, {}};
+}
+
+// Scene 1 chosen, channel 3's slider moved and the levels stored with Store.
+EditorWrite sceneStore() {
+    const auto change = [] {
+        press(QStringLiteral("Channel"), QStringLiteral("Command3_1"));
+        processPendingEvents();
+        test::dragSlider(control<QSlider>(QStringLiteral("Channel"), QStringLiteral("Slider1_3")), 128);
+        press(QStringLiteral("Channel"), QStringLiteral("Command2"));
+        processPendingEvents();
+    };
+    return {"SceneStore", change, {"CHA:0", "store"}, 0, -1, 0, change, {}};
+}
+
+// Channel 3's house "Scene 1" ignored in the Ignore Options opened from the editor, and Update pressed.
+EditorWrite ignoreOptions() {
+    const auto change = [] {
+        openFromEditor(QStringLiteral("Command8"), QStringLiteral("Ignore"));
+        auto* list = control<QListWidget>(QStringLiteral("Ignore"), QStringLiteral("List1"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+        processPendingEvents();
+        QTest::mouseClick(control<QAbstractButton>(QStringLiteral("Ignore"), QStringLiteral("Check1_2")),
+                          Qt::LeftButton);
+        press(QStringLiteral("Ignore"), QStringLiteral("Command1"));
+        processPendingEvents();
+    };
+    return {"IgnoreOptions",
+            change,
+            {"CHA: 3", "add: 24", "dat: 2", "add: 23", "dat: 64", "add: 21", "dat: 0"},
+            3,
+            24,
+            2,
+            change,
+            {}};
 }
 
 class ChangeWhileTheAdapterIsOutTest : public WriteTargetTest,
@@ -625,7 +688,11 @@ class ChangeWhileTheAdapterIsOutTest : public WriteTargetTest,
 // the port is opened again and the user told so; the same change then reaches room 4's module.
 TEST_P(ChangeWhileTheAdapterIsOutTest, IsNotKeptAndTheSameAfterTheComebackArrives) {
     const ChangeWhileOut& c = GetParam();
+    if (c.ignoreOptionsOffered)
+        setConfig(QStringLiteral("config2"), 2);
     openWindows(QStringLiteral("mnuPartition"));
+    if (c.ignoreOptionsOffered)
+        openFromEditor(QStringLiteral("Command8"), QStringLiteral("Ignore"));
     activate(QStringLiteral("Channel"));
     settle();
     env.messages.clear();
@@ -651,7 +718,9 @@ TEST_P(ChangeWhileTheAdapterIsOutTest, IsNotKeptAndTheSameAfterTheComebackArrive
     const QStringList lines = comPort.sim.receivedLines();
     EXPECT_EQ(lines.mid(lines.size() - c.write.lines.size()), c.write.lines)
         << lines.join(u' ').toStdString();
-    EXPECT_EQ(moduleByte(kRoom, c.write.channel, c.write.address), c.write.value);
+    // The simulated module keeps no scene levels: the lines that reached it tell.
+    if (c.write.address >= 0)
+        EXPECT_EQ(moduleByte(kRoom, c.write.channel, c.write.address), c.write.value);
     EXPECT_NE(shownState(c), before);
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
 }
@@ -659,8 +728,50 @@ TEST_P(ChangeWhileTheAdapterIsOutTest, IsNotKeptAndTheSameAfterTheComebackArrive
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangeWhileTheAdapterIsOutTest,
     ::testing::Values(ChangeWhileOut{flagBox(), QStringLiteral("Check1_5"), QStringLiteral("Text2")},
-                      ChangeWhileOut{powerUpList(), QStringLiteral("Combo1_4"), QStringLiteral("Text8")}),
+                      ChangeWhileOut{powerUpList(), QStringLiteral("Combo1_4"), QStringLiteral("Text8")},
+                      ChangeWhileOut{fadeRateSlider(), QString(), QStringLiteral("Fadeval_4")},
+                      ChangeWhileOut{sceneStore(), QStringLiteral("Slider1_3"), QStringLiteral("Text6_0")},
+                      ChangeWhileOut{ignoreOptions(), QString(), QStringLiteral("Text2"),
+                                     QStringLiteral("Channel"), true}),
     [](const ::testing::TestParamInfo<ChangeWhileOut>& info) { return std::string(info.param.write.name); });
+
+// The main window's Store, offered after a fade of a recalled scene, clicked while the COM adapter is
+// out: the user has been told of the loss, and Store stays offered since the module stored nothing.
+// After the comeback the same click stores.
+TEST_F(WriteTargetTest, TheMainWindowsStoreRefusedWhileTheAdapterIsOutStaysOffered) {
+    openWindows(QStringLiteral("mnuPartition"));
+    activate(QStringLiteral("KIVO"));
+    settle();
+    auto* store = control<QAbstractButton>(QStringLiteral("KIVO"), QStringLiteral("Command9"));
+    auto* fadeUp = control<QAbstractButton>(QStringLiteral("KIVO"), QStringLiteral("Command8"));
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(fadeUp, nullptr);
+    press(QStringLiteral("KIVO"), QStringLiteral("Command4"));
+    QTest::mousePress(fadeUp, Qt::LeftButton);
+    QTest::mouseRelease(fadeUp, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(store->isVisible());
+    env.messages.clear();
+    const QString removed = QStringLiteral("Warning: The interface on COM3 has been removed.");
+
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([&] { return !env.messages.shown().isEmpty(); }, 5000));
+    QTest::mouseClick(store, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(store->isVisible());
+    EXPECT_EQ(env.messages.texts(), QStringList{removed});
+
+    ASSERT_TRUE(comPort.plugCableBack());
+    ASSERT_TRUE(waitFor([] { return comPortLink().port().isOpen(); }, 5000));
+    comPort.sim.clearReceived();
+    QTest::mouseClick(store, Qt::LeftButton);
+    settle();
+    const QStringList lines = comPort.sim.receivedLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.constLast(), QStringLiteral("store")) << lines.join(u' ').toStdString();
+    EXPECT_FALSE(store->isVisible());
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("KIVO"))), QStringList());
+}
 
 // A wall plate's Ident warns that its firmware is too old for it; the main window is clicked while the
 // notice is up, which addresses its channel and room. The Ident's "com 8" goes to the plate all the same.
