@@ -72,23 +72,6 @@ W* child(QWidget* window, const char* name) {
     return window->findChild<W*>(QString::fromLatin1(name));
 }
 
-QByteArray mapPattern(int count, int seed) {
-    QByteArray bytes(count, '\0');
-    for (int i = 0; i < count; ++i)
-        bytes[i] = char((i * 7 + seed) & 0xFF);
-    return bytes;
-}
-
-QString hex(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-QByteArray deviceName(const char* name) {
-    QByteArray bytes(name);
-    bytes.append(16 - bytes.size(), '\0');
-    return bytes;
-}
-
 }  // namespace
 
 class BusyBusAddressTest : public WiredOverPty, public ::testing::WithParamInterface<BusyBus> {

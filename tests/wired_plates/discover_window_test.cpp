@@ -37,24 +37,6 @@ QString info(QWidget* window) {
     return child<QLabel>(window, "lblInfo")->text();
 }
 
-QByteArray mapPattern(int count, int seed) {
-    QByteArray bytes(count, '\0');
-    for (int i = 0; i < count; ++i)
-        bytes[i] = char((i * 7 + seed) & 0xFF);
-    return bytes;
-}
-
-QString hex(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-// A name as a device keeps it: 16 bytes, here ended by zero bytes.
-QByteArray deviceName(const char* name) {
-    QByteArray bytes(name);
-    bytes.append(16 - bytes.size(), '\0');
-    return bytes;
-}
-
 }  // namespace
 
 class DiscoverWindowTest : public WiredFixture {

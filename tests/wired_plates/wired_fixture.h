@@ -100,4 +100,23 @@ class WiredOverPty : public SimOverPty {
     sim::SimWiredBus bus{sim};
 };
 
+// Memory bytes that tell their places apart: byte i is (7 i + seed) modulo 256.
+inline QByteArray mapPattern(int count, int seed) {
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[i] = char((i * 7 + seed) & 0xFF);
+    return bytes;
+}
+
+inline QString hex(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+// A name as a device keeps it: 16 bytes, here ended by zero bytes.
+inline QByteArray deviceName(const char* name) {
+    QByteArray bytes(name);
+    bytes.append(16 - bytes.size(), '\0');
+    return bytes;
+}
+
 }  // namespace kestal::test
