@@ -124,8 +124,9 @@ void reportFailure(BridgeLink& link, int socketState) {
 // own answer.
 void probe() {
     gReplyReceived = false;
+    const quint64 prompts = interfacePromptCount();
     send(QStringLiteral("X\r"));
-    waitFor([] { return gReplyReceived; }, kProbeReplyTimeoutMs);
+    waitFor([prompts] { return interfacePromptSince(prompts); }, kProbeReplyTimeoutMs);
 }
 
 }  // namespace

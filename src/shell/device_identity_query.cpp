@@ -20,17 +20,17 @@ namespace {
 QString askVersion() {
     const CommandReply reply(u"VER");
     const qint64 sent = clock().nowMs();
-    waitUntil([] { return !isSendInProgress() || gReplyReceived; }, sent + kVersionPromptTimeoutMs);
+    waitUntil([&reply] { return !isSendInProgress() || reply.prompted(); }, sent + kVersionPromptTimeoutMs);
     // A prompt that came while the text was still being handed over counts as well.
     const qint64 t0 = clock().nowMs();
-    waitUntil([] { return gReplyReceived; }, t0 + kVersionPromptTimeoutMs);
+    waitUntil([&reply] { return reply.prompted(); }, t0 + kVersionPromptTimeoutMs);
     waitUntil([&reply] { return !reply.line().isEmpty(); }, t0 + kVersionLineTimeoutMs);
     return reply.line();
 }
 
 QString askStatus(QStringView command) {
     const CommandReply reply(command);
-    waitFor([] { return gReplyReceived; }, kStatusReplyTimeoutMs);
+    waitFor([&reply] { return reply.prompted(); }, kStatusReplyTimeoutMs);
     return reply.line();
 }
 
