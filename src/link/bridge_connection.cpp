@@ -124,9 +124,8 @@ void reportFailure(BridgeLink& link, int socketState) {
 // own answer.
 void probe() {
     gReplyReceived = false;
-    const quint64 prompts = interfacePromptCount();
     send(QStringLiteral("X\r"));
-    waitFor([prompts] { return interfacePromptSince(prompts); }, kProbeReplyTimeoutMs);
+    waitFor([] { return gReplyReceived; }, kProbeReplyTimeoutMs);
 }
 
 }  // namespace
