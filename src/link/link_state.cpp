@@ -54,6 +54,22 @@ QStringList interfaceLinesSince(quint64 before) {
     return lines;
 }
 
+void notePromptCounted() {
+    const bool behindDeviceLine =
+        gLinesCompleted != gReply.linesAtLastPrompt && isDeviceLine(keptLine(gLinesCompleted));
+    gReply.linesAtLastPrompt = gLinesCompleted;
+    if (!behindDeviceLine)
+        ++gReply.interfacePrompts;
+}
+
+quint64 interfacePromptCount() {
+    return gReply.interfacePrompts;
+}
+
+bool interfacePromptSince(quint64 before) {
+    return gReply.interfacePrompts > before;
+}
+
 void resetLinkState() {
     gUsbHidConnected = gUsbHidConnectPending = gFtdiConnected = gBridgeConnected = gCommPortOpen = false;
     gFtdiIsTimeClock = false;

@@ -40,6 +40,11 @@ struct ReplyState {
     // also when a status report or a device's packet came right behind it in the same read.
     static constexpr int kRecentLines = 32;
     std::array<QString, kRecentLines> recentLines;
+    // Counts the prompts that are the interface's own: a status report or a packet the interface
+    // forwards comes with a '>' of its own, which answers nothing the program sent.
+    quint64 interfacePrompts = 0;
+    // gLinesCompleted at the last prompt, so a prompt can tell which line came right before it.
+    quint64 linesAtLastPrompt = 0;
 };
 inline ReplyState gReply;
 // The names the decoder, the senders and the windows use: the members of gReply.
@@ -61,6 +66,14 @@ bool isDeviceLine(QStringView line);
 // The interface's own lines completed after the count `before` was taken, oldest first: every kept line
 // but the devices' lines.
 QStringList interfaceLinesSince(quint64 before);
+// The decoder received a '>': it is counted as the interface's unless the line completed right before
+// it, since the previous prompt, is a device's line.
+void notePromptCounted();
+// The count of the interface's prompts so far, to be taken before a send.
+quint64 interfacePromptCount();
+// Whether the interface's own prompt came after the count `before` was taken: a status report's or a
+// packet's prompt never passes for the answer to a line the program sent.
+bool interfacePromptSince(quint64 before);
 
 inline constexpr int kStatusRooms = 256;
 inline constexpr int kStatusChannels = 16;

@@ -91,6 +91,7 @@ void ReceiveDecoder::decodeCharacter(QChar c, QString& echo) {
     if (c == u'>') {
         gReplyReceived = true;
         promptSeen_ = true;
+        notePromptCounted();
         notePromptReceived();
     }
     if (c == u'\n' && promptSeen_) {

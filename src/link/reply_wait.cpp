@@ -73,8 +73,9 @@ bool sendAndWaitForPrompt(const QString& text, qint64 deadlineMs) {
     if (isTransferCancelled())
         return false;
     gReplyReceived = false;
+    const quint64 prompts = interfacePromptCount();
     send(text);
-    if (!waitForReply([] { return gReplyReceived; }, deadlineMs)) {
+    if (!waitForReply([prompts] { return interfacePromptSince(prompts); }, deadlineMs)) {
         abandonUnansweredLines();
         return false;
     }
@@ -112,8 +113,9 @@ bool sendLineAndWait(QStringView line) {
     gReplyReceived = false;
     bool answered = false;
     if (waitForReply([] { return !isSendInProgress(); }, deadline)) {
+        const quint64 prompts = interfacePromptCount();
         sendCommandLine(line);
-        answered = waitForReply([] { return gReplyReceived; }, deadline);
+        answered = waitForReply([prompts] { return interfacePromptSince(prompts); }, deadline);
         if (!answered)
             abandonUnansweredLines();
     }

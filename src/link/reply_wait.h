@@ -29,8 +29,9 @@ void restoreTransferCancelFlag(bool cancelled);
 // deadlineMs or the user cancels the transfer. True only when answered in time and not cancelled.
 bool waitForReply(const std::function<bool()>& answered, qint64 deadlineMs);
 
-// Clears the prompt flag, sends the text, and waits for the prompt until deadlineMs. True when the
-// prompt came in time (the flag is then cleared again). Sends nothing once the transfer was cancelled.
+// Clears the prompt flag, sends the text, and waits for the interface's prompt until deadlineMs (a
+// status report's or a packet's prompt is none). True when the prompt came in time (the flag is then
+// cleared again). Sends nothing once the transfer was cancelled.
 bool sendAndWaitForPrompt(const QString& text, qint64 deadlineMs);
 
 // Writes one byte of the memory of the module(s) the interface currently addresses: "add: <address>"

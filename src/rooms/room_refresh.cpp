@@ -119,9 +119,12 @@ class RoomRefresh {
             return false;
         const qint64 deadline = clock().nowMs() + kCommandReplyTimeoutMs;
         gReplyReceived = false;
+        const quint64 prompts = interfacePromptCount();
         sendCommandLine(line);
         const bool answered = waitForReply(
-            [awaitIdleChannel] { return gReplyReceived && !(awaitIdleChannel && isSendInProgress()); },
+            [awaitIdleChannel, prompts] {
+                return interfacePromptSince(prompts) && !(awaitIdleChannel && isSendInProgress());
+            },
             deadline);
         if (answered) {
             gReplyReceived = false;

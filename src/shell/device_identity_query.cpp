@@ -26,10 +26,10 @@ QString askVersion() {
         return {};
     const CommandReply reply(u"VER");
     const qint64 sent = clock().nowMs();
-    waitUntil([] { return !isSendInProgress() || gReplyReceived; }, sent + kVersionPromptTimeoutMs);
+    waitUntil([&reply] { return !isSendInProgress() || reply.prompted(); }, sent + kVersionPromptTimeoutMs);
     // A prompt that came while the text was still being handed over counts as well.
     const qint64 t0 = clock().nowMs();
-    waitUntil([] { return gReplyReceived; }, t0 + kVersionPromptTimeoutMs);
+    waitUntil([&reply] { return reply.prompted(); }, t0 + kVersionPromptTimeoutMs);
     waitUntil([&reply] { return !reply.line().isEmpty(); }, t0 + kVersionLineTimeoutMs);
     return reply.line();
 }
@@ -39,7 +39,7 @@ QString askStatus(QStringView command) {
     if (!exchange.acquired())
         return {};
     const CommandReply reply(command);
-    waitFor([] { return gReplyReceived; }, kStatusReplyTimeoutMs);
+    waitFor([&reply] { return reply.prompted(); }, kStatusReplyTimeoutMs);
     return reply.line();
 }
 

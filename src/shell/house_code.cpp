@@ -156,6 +156,7 @@ HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const std::fun
     if (!exchange.acquired())
         return HouseChangeOutcome::Abandoned;
     gReplyReceived = false;
+    const quint64 prompts = interfacePromptCount();
     sendCommandLine(houseCommand(u"ho:", houseText));
     qint64 deadline = clock().nowMs() + kHouseChangeReplyTimeoutMs;
     bool held = false;
@@ -164,7 +165,8 @@ HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const std::fun
     HouseChangeOutcome outcome = HouseChangeOutcome::Changed;
     for (;;) {
         const bool woken = waitUntil(
-            [&] { return gReplyReceived || (houseChangeHeldBack() && !dialogShowing()); }, deadline);
+            [&] { return interfacePromptSince(prompts) || (houseChangeHeldBack() && !dialogShowing()); },
+            deadline);
         if (abandoned()) {
             outcome = HouseChangeOutcome::Abandoned;
             break;
@@ -173,7 +175,7 @@ HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const std::fun
             outcome = HouseChangeOutcome::Failed;
             break;
         }
-        if (gReplyReceived)
+        if (interfacePromptSince(prompts))
             break;
         // The interface holds the change back: its prompt comes once the period is over.
         if (!held) {

@@ -361,10 +361,14 @@ TEST_F(RoomRefreshTest, CancelDuringAChannelPause) {
     expectEndedCleanly();
 }
 
-TEST_F(RoomRefreshTest, ASilentInterfaceEndsTheRunWithinOneDeadline) {
+// Every answer lost, with silence or with a status report (which comes with a prompt of its own) in its
+// place.
+class RoomRefreshUnanswered : public RoomRefreshTest, public ::testing::WithParamInterface<sim::Fault> {};
+
+TEST_P(RoomRefreshUnanswered, EndsTheRunWithinOneDeadline) {
     fixtureRoom();
     openAndWatch();
-    cable.sim.setFault(sim::Fault::Silence);
+    cable.sim.setFault(GetParam());
     const qint64 start = kestal::clock().nowMs();
     click(QStringLiteral("Command5"));
     EXPECT_EQ(lines(), (QStringList{"ch  1", "ch:all"}));
@@ -373,6 +377,13 @@ TEST_F(RoomRefreshTest, ASilentInterfaceEndsTheRunWithinOneDeadline) {
     EXPECT_LE(kestal::clock().nowMs() - start, 10000 + 100);
     expectEndedCleanly();
 }
+
+INSTANTIATE_TEST_SUITE_P(LostAnswers, RoomRefreshUnanswered,
+                         ::testing::Values(sim::Fault::Silence, sim::Fault::StatusInstead),
+                         [](const auto& info) {
+                             return std::string(info.param == sim::Fault::Silence ? "Silence"
+                                                                                  : "StatusInstead");
+                         });
 
 // The interface falls silent in channel 3 and the user cancels: the run ends at once, and only the
 // closing "ch:all" goes out after the Cancel.

@@ -560,11 +560,15 @@ TEST_F(ControlPanelTest, LeavingTheHouseBoxChecksAndChangesTheHouse) {
     EXPECT_EQ(env.messages.shown().size(), 1);
 }
 
-TEST_F(ControlPanelTest, UnansweredHouseChangePutsTheOldHouseBack) {
+// The interface's answer lost, with silence or with a status report (which comes with a prompt of its
+// own) in its place.
+class UnansweredHouseChange : public ControlPanelTest, public ::testing::WithParamInterface<sim::Fault> {};
+
+TEST_P(UnansweredHouseChange, PutsTheOldHouseBack) {
     ASSERT_NE(load(), nullptr);
     activate();
     QLineEdit* house = box(QStringLiteral("Text5"));
-    cable.sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("ho:"));
+    cable.sim.setFault(GetParam(), 0, 1, QStringLiteral("ho:"));
     retype(house, QStringLiteral("12"));
     const qint64 start = kestal::clock().nowMs();
     QTest::keyClick(house, Qt::Key_Return);
@@ -573,7 +577,15 @@ TEST_F(ControlPanelTest, UnansweredHouseChangePutsTheOldHouseBack) {
     EXPECT_EQ(env.messages.texts(), (QStringList{kHouseQuestion, kCommunicationFailure}));
     EXPECT_EQ(house->text(), QStringLiteral("1"));
     EXPECT_EQ(config(QStringLiteral("HouseId")).toInt(), 1);
+    EXPECT_EQ(test::clippedTexts(mainWindow()), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(LostAnswers, UnansweredHouseChange,
+                         ::testing::Values(sim::Fault::Silence, sim::Fault::StatusInstead),
+                         [](const auto& info) {
+                             return std::string(info.param == sim::Fault::Silence ? "Silence"
+                                                                                  : "StatusInstead");
+                         });
 
 TEST_F(ControlPanelTest, HeldBackHouseChangeShowsTheWaitingDialog) {
     ASSERT_NE(load(), nullptr);

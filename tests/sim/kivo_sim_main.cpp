@@ -42,6 +42,10 @@
 //   fault wired-unsteady <seed> <duplicate %> <late %>   (answers to reads and are-you-there given again
 //   with the next read's answer, before or after its "OK", or only 600 ms later, at random from the seed)
 //   ("fault none" ends these too)
+//   fault status-behind|status-ahead|status-instead|packet-behind <command word>...   (the interface's
+//   answer to every line starting with one of the words comes with a status report right behind or
+//   ahead of it, or is lost and a status report comes in its place, or comes with another device's
+//   packet behind it)
 // With KIVO_SIM_TRAFFIC=<file> on the pty, it keeps the bytes it read and sent there (sim_traffic_counts.h).
 #include "firmware_guards.h"
 #include "link/block_transfer.h"
@@ -220,6 +224,20 @@ bool addWiredLinkFault(SimWiredBus& bus, const QString& command, const QStringLi
     return false;
 }
 
+// "fault status-behind|status-ahead|status-instead|packet-behind <command word>...": a device's line
+// beside the interface's answer to a command.
+std::optional<Fault> lineFaultOf(const QString& kind) {
+    if (kind == QLatin1String("status-behind"))
+        return Fault::StatusBehind;
+    if (kind == QLatin1String("status-ahead"))
+        return Fault::StatusAhead;
+    if (kind == QLatin1String("status-instead"))
+        return Fault::StatusInstead;
+    if (kind == QLatin1String("packet-behind"))
+        return Fault::PacketBehind;
+    return std::nullopt;
+}
+
 // The blocks of the default area written so far.
 QString blockLogText(const SimDeviceMemory& memory) {
     QStringList blocks;
@@ -292,6 +310,10 @@ void runCommand(SimInstallation& sim, SimDeviceMemory& memory, SimWiredBus& wire
             sim.setFault(Fault::DropConnection, 0, 1);
         else if (kind == QLatin1String("late") && words.size() == 3)
             sim.setFault(Fault::LatePrompt, words[2].toInt());
+        else if (const std::optional<Fault> line = lineFaultOf(kind)) {
+            for (const QString& word : words.mid(2))
+                sim.setFault(*line, 0, -1, word);
+        }
     } else if (verb == QLatin1String("wired-device") && words.size() == 5) {
         addWiredUnit(wiredBus, words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
     } else if (verb == QLatin1String("wired-version") && words.size() == 2 && wiredVersionOf(words[1])) {

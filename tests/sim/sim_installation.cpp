@@ -263,6 +263,9 @@ void SimInstallation::answer(const QByteArray& bytes, const FaultRule* fault) {
         case Fault::StatusAhead:
             Q_EMIT transmit(framedReply(QStringLiteral("<51:5:80")) + bytes);
             return;
+        case Fault::StatusInstead:
+            Q_EMIT transmit(framedReply(QStringLiteral("<51:5:80")));
+            return;
         case Fault::PacketBehind:
             Q_EMIT transmit(bytes + framedReply(QStringLiteral("*4b00703,3,0A0101")));
             return;

@@ -23,6 +23,7 @@ enum class Fault {
     StatusBehind,    // a device's status report (room 51, channel 5, value 80) right behind the answer
     PacketBehind,    // a wired device's packet (UID 300, room 7, device 3) right behind the answer
     StatusAhead,     // the status report of StatusBehind right ahead of the answer
+    StatusInstead,   // the answer lost, the status report of StatusBehind in its place
 };
 
 class SimInstallation : public QObject {
