@@ -91,8 +91,12 @@ void ReceiveDecoder::decodeCharacter(QChar c, QString& echo) {
     if (c == u'>') {
         gReplyReceived = true;
         promptSeen_ = true;
+        // Only the interface's own prompt answers a line the program sent; a forwarded status report or
+        // packet brings one too.
+        const quint64 prompts = interfacePromptCount();
         notePromptCounted();
-        notePromptReceived();
+        if (interfacePromptSince(prompts))
+            notePromptReceived();
     }
     if (c == u'\n' && promptSeen_) {
         promptSeen_ = false;

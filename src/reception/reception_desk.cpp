@@ -113,14 +113,15 @@ bool isMainWindowShown() {
     return window && window->isVisible();
 }
 
-// The fade stop is answered once the prompt came and, on a COM port, everything went out. On the
-// other links nothing tells, and the wait ends at once.
-bool fadeStopAnswered() {
+// The fade stop is answered once the interface's own prompt came (a forwarded status report brings
+// one too) and, on a COM port, everything went out. On the other links nothing tells, and the wait ends
+// at once.
+bool fadeStopAnswered(quint64 promptsBefore) {
     if (gUsbHidConnected)
-        return gReplyReceived;
+        return interfacePromptSince(promptsBefore);
     if (!gCommPortOpen)
         return true;
-    return gReplyReceived && comPortLink().port().bytesToWrite() == 0;
+    return interfacePromptSince(promptsBefore) && comPortLink().port().bytesToWrite() == 0;
 }
 
 }  // namespace
@@ -765,8 +766,10 @@ void ReceptionDesk::fadeStop(int button) {
         return;
     const qint64 start = clock().nowMs();
     gReplyReceived = false;
+    const quint64 prompts = interfacePromptCount();
     sendCommandLine(kDeskFadeStopLine);
-    const bool answered = waitUntil(fadeStopAnswered, start + kDeskFadeStopTimeoutMs);
+    const bool answered =
+        waitUntil([prompts] { return fadeStopAnswered(prompts); }, start + kDeskFadeStopTimeoutMs);
     if (!self || !key)
         return;
     if (!answered) {

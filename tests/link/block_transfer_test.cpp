@@ -329,6 +329,16 @@ TEST_F(BlockTransferInProcessTest, SilentEchoEndsEachAttemptAtItsDeadline) {
     EXPECT_EQ(linesStartingWith("BWRI"), kBlockAttempts);
 }
 
+// A status report the interface forwards brings a prompt of its own: that prompt answers no line of
+// the program's, so a line whose answer was lost stays owed.
+TEST_F(BlockTransferInProcessTest, AStatusReportInPlaceOfAnAnswerLeavesTheLineOwed) {
+    sim.setFault(sim::Fault::StatusInstead, 0, 1, QStringLiteral("st"));
+    sendCommandLine(u"st");
+    EXPECT_FALSE(awaitOwedReplies());
+    sendCommandLine(u"st");
+    EXPECT_TRUE(awaitOwedReplies());
+}
+
 struct BadReadCase {
     const char* name;
     void (sim::SimDeviceMemory::*fault)(int);

@@ -226,6 +226,23 @@ TEST_P(DeskFadeStopTest, AStopWithoutAPromptWithinFiveSecondsIsAFailure) {
     EXPECT_TRUE(up->isEnabled());
 }
 
+// A status report the interface forwards in place of the stop's answer brings a prompt of its own,
+// which answers nothing the desk sent.
+TEST_P(DeskFadeStopTest, AStopAnsweredOnlyByAStatusReportIsAFailure) {
+    openDesk(GetParam());
+    settle();
+    installation().setFault(sim::Fault::StatusInstead, 0, -1, QStringLiteral("com 15"));
+    FadeButton* up = upButton();
+    QTest::mousePress(up, Qt::LeftButton);
+    settle();
+    gTransferOk = true;
+    QTest::mouseRelease(up, Qt::LeftButton);
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown().constFirst().text,
+              "Communication Failure.  Check COMM port and try again.");
+    EXPECT_FALSE(gTransferOk);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DeskFadeStopTest, ::testing::Values(DeskLink::ComPort, DeskLink::UsbHid),
                          [](const auto& info) {
                              return std::string(info.param == DeskLink::ComPort ? "ComPort" : "UsbHid");
