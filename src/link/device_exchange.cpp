@@ -15,6 +15,8 @@ namespace kestal {
 namespace {
 
 bool gExchangeRunning = false;
+// The event-loop depth of the running exchange's own code.
+int gExchangeDepth = -1;
 // The event-loop depth of the code inside the innermost background read's scope, -1 outside any: a
 // stray inside its waits runs deeper and begins no background read.
 int gBackgroundReadDepth = -1;
@@ -44,8 +46,13 @@ void forgetBackgroundReadRest() {
 }
 
 // An exchange asked for by a stray while one runs is told like any other stray, not refused unseen.
-DeviceExchangeScope::DeviceExchangeScope()
-    : acquired_(!TransferActivity::turnAwayStart(gExchangeRunning) && !isTransferCancelled()) {
+DeviceExchangeScope::DeviceExchangeScope() {
+    if (gExchangeRunning && eventLoopDepth() == gExchangeDepth) {
+        acquired_ = !isTransferCancelled();
+        joined_ = true;
+        return;
+    }
+    acquired_ = !TransferActivity::turnAwayStart(gExchangeRunning) && !isTransferCancelled();
     if (acquired_ && kindBegunHere() == TransferKind::Background &&
         clock().nowMs() < gBackgroundReadsRestUntilMs)
         acquired_ = false;
@@ -53,13 +60,15 @@ DeviceExchangeScope::DeviceExchangeScope()
         return;
     keepLinkStateFromStrays();
     gExchangeRunning = true;
+    gExchangeDepth = eventLoopDepth();
     TransferActivity::begin(kindBegunHere());
 }
 
 DeviceExchangeScope::~DeviceExchangeScope() {
-    if (!acquired_)
+    if (!acquired_ || joined_)
         return;
     gExchangeRunning = false;
+    gExchangeDepth = -1;
     if (TransferActivity::backgroundReadGivesWay())
         gBackgroundReadsRestUntilMs = clock().nowMs() + kWiredDataReplyTimeoutMs;
     TransferActivity::end();

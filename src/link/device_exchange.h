@@ -29,6 +29,9 @@ class BackgroundReadScope {
 // answer for its own. A fresh program forgets it.
 void forgetBackgroundReadRest();
 
+// An exchange begun by the running exchange's own code (not from a handler inside its waits) is part of
+// it: a run of several request-and-answer steps (a bus search) is one exchange, its steps' own scopes
+// join it, and no periodic read starts between them.
 class DeviceExchangeScope {
   public:
     DeviceExchangeScope();
@@ -42,6 +45,8 @@ class DeviceExchangeScope {
 
   private:
     bool acquired_;
+    // Part of the running exchange, which alone ends it.
+    bool joined_ = false;
 };
 
 }  // namespace kestal

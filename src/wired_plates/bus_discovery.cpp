@@ -6,6 +6,7 @@
 #include "common/project_database.h"
 #include "common/wait.h"
 #include "link/command_channel.h"
+#include "link/device_exchange.h"
 #include "link/link_state.h"
 #include "link/wired_bus.h"
 #include "wired_device_access.h"
@@ -124,6 +125,12 @@ BusDiscovery::~BusDiscovery() = default;
 
 bool BusDiscovery::run() {
     if (running_)
+        return false;
+    // The whole run is one exchange: a periodic read falling due while a search or a device's reply is
+    // awaited would send its own address and request in between and could take the answer. Stop and
+    // closing the window still end the run, between its steps.
+    const DeviceExchangeScope exchange;
+    if (!exchange.acquired())
         return false;
     running_ = true;
     stopRequested_ = false;

@@ -1043,6 +1043,71 @@ INSTANTIATE_TEST_SUITE_P(Reads, HouseProbeTest, ::testing::Values(false, true),
                              return std::string(info.param ? "AutoUpdateOn" : "AutoUpdateOff");
                          });
 
+// Auto Discovery run while AutoUpdate is on: the sensor's half-second reads fall due inside the run's
+// waits for a search's answer and a device's replies. No read's lines go out inside the run, and the
+// run finds and stores every device as without the reads (AutoUpdate off: the same run undisturbed).
+class DiscoveryDuringReadsTest : public PirAutoUpdateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DiscoveryDuringReadsTest, TheRunTakesOnlyItsOwnAnswers) {
+    constexpr int kNewPlateUid = 101;
+    constexpr int kNameAddress = 1008;
+    constexpr int kMapAddress = 256;
+    QByteArray map(480, '\0');
+    for (int i = 0; i < map.size(); ++i)
+        map[i] = char((i * 7 + 1) & 0xFF);
+    QByteArray name("Hall");
+    name.append(16 - name.size(), '\0');
+    bus.addDevice(kNewPlateUid, kPlateRoom, kPlateDevice, kPlateType);
+    bus.setMemory(kPlateRoom, kPlateDevice, 0, kMapAddress, map);
+    bus.setMemory(kPlateRoom, kPlateDevice, 0, kNameAddress, name);
+    startAutoUpdate(false);
+    if (!GetParam())
+        QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_EQ(refresh->isChecked(), GetParam());
+    settle();
+    test::runSqliteScript(defaultDatabase(), QStringLiteral("DELETE FROM canPlate;"));
+    openMenu(QStringLiteral("mnuAutoDiscover"));
+    QWidget* discover = window(QStringLiteral("frmCanDiscover"));
+    ASSERT_NE(discover, nullptr);
+    activate(QStringLiteral("frmCanDiscover"));
+    settle();
+    env.messages.clear();
+    comPort.sim.clearReceived();
+    press(QStringLiteral("frmCanDiscover"), QStringLiteral("cmdDiscover"));
+    settle();
+
+    const QStringList lines = comPort.sim.receivedLines();
+    const QString wire = lines.join(u' ');
+    const qsizetype first = lines.indexOf(QStringLiteral("F70100"));
+    const qsizetype last = lines.lastIndexOf(QStringLiteral("F70000"));
+    ASSERT_GE(first, 0) << wire.toStdString();
+    ASSERT_GT(last, first) << wire.toStdString();
+    // The sensor's status read: memory read from address 0, source 2, six bytes.
+    EXPECT_FALSE(lines.mid(first, last - first + 1).contains(QStringLiteral("240000000206")))
+        << wire.toStdString();
+    EXPECT_EQ(control<QLabel>(QStringLiteral("frmCanDiscover"), QStringLiteral("lblInfo"))->text(),
+              QStringLiteral("Finished searching. Found  2 devices ( 1 new)."))
+        << wire.toStdString();
+    EXPECT_EQ(env.messages.texts(), QStringList{"Warning: Device type '10' not supported in Auto Descovery"})
+        << wire.toStdString();
+    EXPECT_EQ(test::queryRows(defaultDatabase(),
+                              QStringLiteral("SELECT UniqudId, RoomNumber, DeviceNumber, RoomName, MapData "
+                                             "FROM canPlate")),
+              QStringList{QStringLiteral("%1|%2|%3|Hall            |%4")
+                              .arg(kNewPlateUid)
+                              .arg(kPlateRoom)
+                              .arg(kPlateDevice)
+                              .arg(QString::fromLatin1(map.toHex().toUpper()))})
+        << wire.toStdString();
+    EXPECT_EQ(refresh->isChecked(), GetParam());
+    EXPECT_EQ(test::clippedTexts(discover), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, DiscoveryDuringReadsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AutoUpdateOn" : "AutoUpdateOff");
+                         });
+
 // The KIV4 soak test run while AutoUpdate reads fall due, its module's reports on a second pty; the
 // interface leaves the first memory write unanswered when `silentWrite`: the run ends with the failure,
 // as without the reads, and it goes on over its cells when every write is answered.
