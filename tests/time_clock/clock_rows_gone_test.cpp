@@ -46,6 +46,13 @@ TEST_P(ClockRowsGoneTest, AStoreIntoARowDeletedMeanwhileIsSaid) {
     EXPECT_FALSE(project.dump().contains(QStringLiteral("Lobby"))) << "no other row took it";
 }
 
+// Another program deletes the first row of `table` (one of the fixed names below).
+void deleteFirstRowElsewhere(const QString& database, const QString& table) {
+    DatabaseConnection other(database);
+    QSqlQuery(other.database())
+        .exec(QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT min(rowid) FROM %1)").arg(table));
+}
+
 // Each case reads its table, lets another program delete the first row, then stores into it.
 const GoneCase kCases[] = {
     {"EventComment", "event",
@@ -53,9 +60,7 @@ const GoneCase kCases[] = {
          EventTable table(database);
          if (!table.load())
              return true;
-         DatabaseConnection other(database);
-         QSqlQuery(other.database())
-             .exec(QStringLiteral("DELETE FROM Events WHERE rowid = (SELECT min(rowid) FROM Events)"));
+         deleteFirstRowElsewhere(database, QStringLiteral("Events"));
          const bool stored = table.setComment(0, QStringLiteral("Lobby"));
          *error = table.lastError();
          return stored;
@@ -65,9 +70,7 @@ const GoneCase kCases[] = {
          EventTable table(database);
          if (!table.load())
              return true;
-         DatabaseConnection other(database);
-         QSqlQuery(other.database())
-             .exec(QStringLiteral("DELETE FROM Events WHERE rowid = (SELECT min(rowid) FROM Events)"));
+         deleteFirstRowElsewhere(database, QStringLiteral("Events"));
          const bool removed = table.remove(0);
          *error = table.lastError();
          return removed;
@@ -77,9 +80,7 @@ const GoneCase kCases[] = {
          InputMapTable table(database);
          if (!table.load() || table.size() == 0)
              return true;
-         DatabaseConnection other(database);
-         QSqlQuery(other.database())
-             .exec(QStringLiteral("DELETE FROM TZ4Map WHERE rowid = (SELECT min(rowid) FROM TZ4Map)"));
+         deleteFirstRowElsewhere(database, QStringLiteral("TZ4Map"));
          const bool stored = table.setComment(0, QStringLiteral("Lobby"));
          *error = table.lastError();
          return stored;
@@ -89,9 +90,7 @@ const GoneCase kCases[] = {
          const std::optional<QList<InputMapRow>> rows = readInputMapRows(database, error);
          if (!rows || rows->isEmpty())
              return true;
-         DatabaseConnection other(database);
-         QSqlQuery(other.database())
-             .exec(QStringLiteral("DELETE FROM TZ4Map WHERE rowid = (SELECT min(rowid) FROM TZ4Map)"));
+         deleteFirstRowElsewhere(database, QStringLiteral("TZ4Map"));
          return storeInputMapTexts(database, {{rows->constFirst().rowId, QStringLiteral("Lobby")}}, error);
      }},
     {"MacroHalves", "macro",
@@ -99,9 +98,7 @@ const GoneCase kCases[] = {
          const std::optional<QList<MacroRow>> rows = readMacroRows(database, error);
          if (!rows || rows->isEmpty())
              return true;
-         DatabaseConnection other(database);
-         QSqlQuery(other.database())
-             .exec(QStringLiteral("DELETE FROM Macro WHERE rowid = (SELECT min(rowid) FROM Macro)"));
+         deleteFirstRowElsewhere(database, QStringLiteral("Macro"));
          return writeMacroHalves(database, {{rows->constFirst().rowId, QStringLiteral("Lobby"), QString()}},
                                  error);
      }},
