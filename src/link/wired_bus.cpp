@@ -255,12 +255,16 @@ bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 c
     // The read's replies are counted with the rest of the operation it is part of; a read on its own is
     // an operation of its own, and waits out the quiet time after its last reply before it counts.
     WiredReadOperation operation;
-    WiredReplyMatch match(kDataReply, device);
+    WiredReplyMatch match(kDataReply, device, false, kWiredDataReplyTimeoutMs);
     for (int done = 0; done < count;) {
         const qint32 address = start + done;
         if (showProgress)
             setReadProgress(done + 1);
         const int chunk = std::min(kWiredReadChunk, count - done);
+        // A read that gave up before may still be answered: no request goes out until it can be no more.
+        match.awaitOwedReplies();
+        if (isTransferCancelled())
+            return false;
         announceMessage(kReadDataPromptTimeoutMs);
         gDataReplyReceived = false;
         const uint8_t request[] = {kReadMemory,
@@ -277,11 +281,9 @@ bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 c
             return false;
         }
         const qint64 channelFree = clock().nowMs();
-        bool replied = waitForReply([&match] { return match.reply() || match.contradicted(); },
-                                    channelFree + kWiredDataReplyTimeoutMs);
-        if (replied)
-            match.awaitLateReplyDecided();
-        replied = replied && !isTransferCancelled();
+        const bool replied = waitForReply([&match] { return match.reply() || match.contradicted(); },
+                                          channelFree + kWiredDataReplyTimeoutMs) &&
+                             !isTransferCancelled();
         // The reply's data bytes follow its code.
         if (!replied || match.contradicted() || match.reply()->size() - 1 != chunk) {
             failDataReply();
@@ -302,12 +304,14 @@ bool canReadMemory(const WiredDevice& device, int source, qint32 start, qint32 c
     return !operation.outermost() || operation.settle();
 }
 
-bool canAreYouThere(std::optional<WiredDevice> device) {
+bool canAreYouThere(std::optional<WiredDevice> device, bool* twoAnswered) {
+    if (twoAnswered)
+        *twoAnswered = false;
     DeviceExchangeScope exchange;
     if (!exchange.acquired())
         return false;
     WiredReadOperation operation;
-    WiredReplyMatch match(kVersionReply, device);
+    WiredReplyMatch match(kVersionReply, device, false, kAreYouThereWaitMs);
     gRawTxBytes[0] = kAreYouThere;
     if (!sendRaw(1, nullptr, &match))
         return false;
@@ -317,9 +321,10 @@ bool canAreYouThere(std::optional<WiredDevice> device) {
     if (device) {
         // A second device at the address answers too, maybe a moment later: neither answer tells which
         // device is there.
-        match.awaitLateReplyDecided();
         waitForReply([&match] { return match.answeredTwice(); }, clock().nowMs() + kWiredQuietMs);
         if (match.answeredTwice()) {
+            if (twoAnswered)
+                *twoAnswered = true;
             showTrouble(QStringLiteral("Two devices answer at room %1 device %2. Give one of them another "
                                        "address before using either.")
                             .arg(device->room)

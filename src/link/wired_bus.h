@@ -75,10 +75,12 @@ bool sendCan();
 // Reads count bytes from address start of `device`'s memory `source` (0 EEPROM, 1 external EEPROM, 2 live
 // status) into gWiredMemoryImage, seven bytes per request, with the progress dialog and the hex dump window
 // on request. A request's reply is the first data reply from `device` after the interface's "OK" to the
-// request: one from another address, one before that "OK" (left over from an earlier request, or late from
-// a read that gave up) and a second one to the same request are not taken. A read that cannot be trusted
+// request: one from another address, one before that "OK" (left over from an earlier request) and a second
+// one to the same request are not taken. A read that gave up may still be answered as long as it would
+// have waited: until then no request of a read of the device goes out, and a reply from it is taken for
+// the given-up one's, so no request takes that late answer for its own. A read that cannot be trusted
 // fails with message (2), as one without a reply does: a reply of another count, or a further reply from
-// the device with other bytes than the one taken (the one taken may have answered another request). Each
+// the device, with the same bytes or others (the one taken may be another device's at the address). Each
 // reply's bytes go to their own place. Replies are counted across the operation the read is part of
 // (wired_reply_match.h): a damaged reply is none, and any further reply to a request already answered
 // fails the read. A read outside an operation waits out the quiet time after its last reply before it
@@ -92,8 +94,10 @@ bool sendCan();
 // the message: a late reply to an earlier message, or another device's, is no answer. The caller has given
 // the interface the device's address. With a device it waits out the quiet time after the reply: a second
 // answer from that address says that two devices answer it ("Two devices answer at room <r> device <d>.
-// ..."), and the check fails. Without a device it asks whichever device the interface addresses and
-// takes the first version reply after the "OK".
-[[nodiscard]] bool canAreYouThere(std::optional<WiredDevice> device = std::nullopt);
+// ..."), and the check fails; `twoAnswered` (when given) tells that this was why. Without a device it asks
+// whichever device the interface addresses and takes the first version reply after the "OK". The answer
+// to a check given up is owed for as long as a check waits: one that comes meanwhile is no answer.
+[[nodiscard]] bool canAreYouThere(std::optional<WiredDevice> device = std::nullopt,
+                                  bool* twoAnswered = nullptr);
 
 }  // namespace kestal

@@ -5,6 +5,7 @@
 #include "link_hooks.h"
 #include "reply_wait.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kestal {
@@ -16,33 +17,47 @@ const QString kOk = QStringLiteral("OK");
 // A settle that keeps hearing dropped replies (left-overs, owed ones) still ends.
 constexpr int kMaxQuietRounds = 20;
 
+// When each reply still owed by a given-up request can come no more, on the clock.
+using OwedDeadlines = QList<qint64>;
+
+// Forgets the owed replies whose deadline has passed: a reply that late answers no request.
+void dropPastDue(OwedDeadlines& owed) {
+    const qint64 now = clock().nowMs();
+    owed.removeIf([now](qint64 until) { return until <= now; });
+}
+
 // The requests of one kind (a reply code) to one device, or to any device, in the running operation.
 struct ReplyStream {
     uint8_t code = 0;
     std::optional<WiredDevice> from;
     bool severalAnswer = false;
+    qint64 replyWithinMs = 0;
     // A request of the stream was acknowledged in this operation: replies from now on are counted.
     bool counting = false;
     bool sent = false;          // the latest request went out
     bool acknowledged = false;  // ... and its "OK" came
+    qint64 acknowledgedAtMs = 0;
     std::optional<QByteArray> reply;
-    // The reply taken may be the late one of a given-up request: a further one replaces it.
-    bool replyMayBeLate = false;
     QList<QByteArray> replies;  // severalAnswer: every reply since the "OK"
     bool answeredTwice = false;
     // Replies of given-up requests that may still turn up.
-    int owed = 0;
+    OwedDeadlines owed;
 
     bool takes(const WiredDevice& sender, const QByteArray& data) const {
         return code != 0 && !data.isEmpty() && uint8_t(data[0]) == code && (!from || sender == *from);
     }
     bool awaitingReply() const { return code != 0 && sent && acknowledged && !reply && !severalAnswer; }
+    // The latest request is given up while its reply may still come.
+    void giveUp() {
+        if (awaitingReply())
+            owed.append(acknowledgedAtMs + replyWithinMs);
+    }
 };
 
 struct OwedReplies {
     uint8_t code = 0;
     std::optional<WiredDevice> from;
-    int count = 0;
+    OwedDeadlines until;
 };
 
 struct Ledger {
@@ -57,7 +72,8 @@ Ledger gLedger;
 // What the operations that ended still wait for, by stream.
 QList<OwedReplies> gOwed;
 
-int streamFor(uint8_t code, const std::optional<WiredDevice>& from, bool severalAnswer) {
+int streamFor(uint8_t code, const std::optional<WiredDevice>& from, bool severalAnswer,
+              qint64 replyWithinMs) {
     for (int i = 0; i < int(gLedger.streams.size()); ++i) {
         const ReplyStream& stream = gLedger.streams[size_t(i)];
         if (stream.code == code && stream.from == from && stream.severalAnswer == severalAnswer)
@@ -67,9 +83,11 @@ int streamFor(uint8_t code, const std::optional<WiredDevice>& from, bool several
     stream.code = code;
     stream.from = from;
     stream.severalAnswer = severalAnswer;
+    stream.replyWithinMs = replyWithinMs;
     for (int i = 0; i < gOwed.size(); ++i) {
         if (gOwed[i].code == code && gOwed[i].from == from) {
-            stream.owed = gOwed.takeAt(i).count;
+            stream.owed = gOwed.takeAt(i).until;
+            dropPastDue(stream.owed);
             break;
         }
     }
@@ -78,10 +96,11 @@ int streamFor(uint8_t code, const std::optional<WiredDevice>& from, bool several
 }
 
 void endLedger() {
-    for (const ReplyStream& stream : gLedger.streams) {
-        const int owed = stream.owed + (stream.awaitingReply() ? 1 : 0);
-        if (owed > 0)
-            gOwed.append({stream.code, stream.from, owed});
+    for (ReplyStream& stream : gLedger.streams) {
+        stream.giveUp();
+        dropPastDue(stream.owed);
+        if (!stream.owed.isEmpty())
+            gOwed.append({stream.code, stream.from, stream.owed});
     }
     gLedger = Ledger();
 }
@@ -93,16 +112,36 @@ void takeLine(const QString& line) {
     ReplyStream& stream = gLedger.streams[size_t(gLedger.current)];
     if (stream.sent && !stream.acknowledged) {
         stream.acknowledged = true;
+        stream.acknowledgedAtMs = clock().nowMs();
         stream.counting = true;
     }
 }
 
+// A reply that no stream of the running operation looks for answers nothing but a request given up
+// before: it is owed no longer.
+void takeOwedElsewhere(const WiredDevice& sender, const QByteArray& data) {
+    for (int i = 0; i < gOwed.size(); ++i) {
+        OwedReplies& owed = gOwed[i];
+        if (owed.code != uint8_t(data[0]) || (owed.from && *owed.from != sender))
+            continue;
+        dropPastDue(owed.until);
+        if (!owed.until.isEmpty())
+            owed.until.removeFirst();
+        if (owed.until.isEmpty())
+            gOwed.removeAt(i--);
+    }
+}
+
 void takePacket(const WiredDevice& sender, const QByteArray& data, bool whole) {
+    // A cut or damaged reply carries no answer at all.
+    if (!whole || data.isEmpty())
+        return;
+    bool looked = false;
     for (int i = 0; i < int(gLedger.streams.size()); ++i) {
         ReplyStream& stream = gLedger.streams[size_t(i)];
-        // A cut or damaged reply carries no answer at all.
-        if (!stream.takes(sender, data) || !whole)
+        if (!stream.takes(sender, data))
             continue;
+        looked = true;
         gLedger.lastReplyMs = clock().nowMs();
         const bool open = i == gLedger.current && stream.sent && stream.acknowledged;
         if (stream.severalAnswer) {
@@ -110,30 +149,26 @@ void takePacket(const WiredDevice& sender, const QByteArray& data, bool whole) {
                 stream.replies.append(data);
             continue;
         }
+        dropPastDue(stream.owed);
+        if (!stream.owed.isEmpty()) {
+            // A given-up request's reply may still come: nothing tells this one from it.
+            stream.owed.removeFirst();
+            continue;
+        }
         if (open && !stream.reply) {
             stream.reply = data;
-            // The given-up request's reply or this one's: if another follows, that one is this request's.
-            stream.replyMayBeLate = stream.owed > 0;
-            stream.owed = 0;
-            continue;
-        }
-        if (open && stream.replyMayBeLate) {
-            stream.reply = data;
-            stream.replyMayBeLate = false;
-            continue;
-        }
-        if (stream.owed > 0) {
-            // Before the request's "OK": the late answer to one that was given up.
-            --stream.owed;
             continue;
         }
         // Left over from before the operation.
         if (!stream.counting)
             continue;
-        // A request already answered is answered again.
+        // A request already answered is answered again: the link carried one twice, or a second device
+        // answers the address.
         stream.answeredTwice = true;
         gLedger.doubted = true;
     }
+    if (!looked)
+        takeOwedElsewhere(sender, data);
 }
 
 }  // namespace
@@ -178,10 +213,11 @@ bool WiredReadOperation::settle() {
     return false;
 }
 
-WiredReplyMatch::WiredReplyMatch(uint8_t code, std::optional<WiredDevice> from, bool severalAnswer) {
+WiredReplyMatch::WiredReplyMatch(uint8_t code, std::optional<WiredDevice> from, bool severalAnswer,
+                                 qint64 replyWithinMs) {
     if (gLedger.depth == 0)
         ownOperation_.emplace();
-    stream_ = streamFor(code, from, severalAnswer);
+    stream_ = streamFor(code, from, severalAnswer, replyWithinMs);
 }
 
 WiredReplyMatch::~WiredReplyMatch() = default;
@@ -190,8 +226,7 @@ void WiredReplyMatch::messageGoesOut() {
     if (gLedger.current >= 0) {
         // A request given up on may still be answered.
         ReplyStream& previous = gLedger.streams[size_t(gLedger.current)];
-        if (previous.awaitingReply())
-            ++previous.owed;
+        previous.giveUp();
         previous.sent = false;
     }
     gLedger.current = stream_;
@@ -199,17 +234,24 @@ void WiredReplyMatch::messageGoesOut() {
     stream.sent = true;
     stream.acknowledged = false;
     stream.reply.reset();
-    stream.replyMayBeLate = false;
     stream.replies.clear();
 }
 
-void WiredReplyMatch::awaitLateReplyDecided() {
-    ReplyStream& stream = gLedger.streams[size_t(stream_)];
-    if (stream.replyMayBeLate)
-        waitForReply([&stream] { return !stream.replyMayBeLate || gLedger.doubted; },
-                     clock().nowMs() + kWiredQuietMs);
-    // No other came: the late one never will.
-    gLedger.streams[size_t(stream_)].replyMayBeLate = false;
+void WiredReplyMatch::awaitOwedReplies() {
+    // By index: a handler inside the wait may add streams.
+    const int index = stream_;
+    const auto owed = [index]() -> OwedDeadlines& { return gLedger.streams[size_t(index)].owed; };
+    dropPastDue(owed());
+    if (owed().isEmpty())
+        return;
+    const qint64 lastDeadline = *std::max_element(owed().begin(), owed().end());
+    waitForReply(
+        [&owed] {
+            dropPastDue(owed());
+            return owed().isEmpty();
+        },
+        lastDeadline);
+    dropPastDue(owed());
 }
 
 bool WiredReplyMatch::acknowledged() const {
@@ -238,18 +280,8 @@ void noteLineForWiredMatch(const QString& line) {
 }
 
 void notePacketForWiredMatch(const WiredDevice& sender, const QByteArray& data, bool whole) {
-    if (gLedger.depth > 0) {
-        takePacket(sender, data, whole);
-        return;
-    }
-    // Between operations a reply answers nothing but a given-up request: it is owed no longer.
-    if (!whole || data.isEmpty())
-        return;
-    for (int i = 0; i < gOwed.size(); ++i) {
-        OwedReplies& owed = gOwed[i];
-        if (owed.code == uint8_t(data[0]) && (!owed.from || *owed.from == sender) && --owed.count <= 0)
-            gOwed.removeAt(i--);
-    }
+    // Between operations a reply answers nothing but a given-up request.
+    takePacket(sender, data, whole);
 }
 
 void forgetOwedWiredReplies() {

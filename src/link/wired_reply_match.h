@@ -11,8 +11,11 @@
 //   request that was answered already: the link carried one twice, or a second device answers the same
 //   address. Either way the replies taken cannot be trusted.
 // - A reply that was still owed when a request was given up (its "OK" came, its reply did not) may turn
-//   up later: before the next request's "OK", or between operations, it is dropped; after it, the first
-//   reply may be either, and a second one within the quiet time is taken as the request's own.
+//   up as late as that request would have waited for it. Until then it is owed: whatever reply of its
+//   kind from its device comes meanwhile is taken for it (dropped), wherever it lands, and a read of
+//   that kind from that device waits for it (or for its deadline) before its next request goes out, so
+//   the next request's reply is never the given-up one's. A reply later than its own deadline is no
+//   answer of any request: it counts as any unexpected reply does.
 // - A damaged reply (a cut line, a pair of digits that is no hex) is no reply at all.
 //
 // The replies are counted across a whole operation (a Download, a discovery), not one call: a reply that
@@ -67,9 +70,11 @@ class WiredReplyMatch {
     // Takes replies with `code` (byte 0 of the packet; 0 for a message that is answered by the interface
     // alone) from `from`, or from any device when none is given (a window that addresses none).
     // `severalAnswer`: one message may be answered by several devices (a bus search): further replies are
-    // kept as they come, not doubted.
+    // kept as they come, not doubted. `replyWithinMs`: how long after the interface's "OK" the request's
+    // reply may still come (as long as its caller waits for it); a request given up owes its reply that
+    // long.
     explicit WiredReplyMatch(uint8_t code = 0, std::optional<WiredDevice> from = std::nullopt,
-                             bool severalAnswer = false);
+                             bool severalAnswer = false, qint64 replyWithinMs = 0);
     ~WiredReplyMatch();
     WiredReplyMatch(const WiredReplyMatch&) = delete;
     WiredReplyMatch& operator=(const WiredReplyMatch&) = delete;
@@ -81,9 +86,10 @@ class WiredReplyMatch {
     // The message's reply: the first whole packet with the code from the device after the "OK", all
     // its bytes (the code first). None yet.
     std::optional<QByteArray> reply() const;
-    // When the reply taken may be a given-up request's late one, waits the quiet time for a further
-    // reply, which is then the request's own; without one, the reply taken stands.
-    void awaitLateReplyDecided();
+    // Waits until every reply of this kind that a given-up request still owes has come or is past its
+    // deadline: called before the next request goes out, so that no owed reply can come after it.
+    // Returns at once when none is owed.
+    void awaitOwedReplies();
     // Every whole reply after the "OK", in order (several for a message that several devices answer).
     QList<QByteArray> replies() const;
     // A reply of the operation cannot be trusted (see above). Holds until the operation settles.

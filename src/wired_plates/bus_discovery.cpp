@@ -111,6 +111,17 @@ QString countsText(const QString& ending, int found, int added) {
 
 }  // namespace
 
+QString sharedUidText(int uid, const FoundAddress& first, const FoundAddress& second) {
+    return QStringLiteral(
+               "Two devices have the unique ID %1: room %2 device %3 and room %4 device %5. Give "
+               "one of them another unique ID.")
+        .arg(uid)
+        .arg(first.room)
+        .arg(first.device)
+        .arg(second.room)
+        .arg(second.device);
+}
+
 QString finishedText(int found, int added) {
     return countsText(QStringLiteral("Finished searching."), found, added);
 }
@@ -139,6 +150,8 @@ bool BusDiscovery::run() {
     found_ = added_ = 0;
     tables_.clear();
     foundInRun_.clear();
+    sharedInRun_.clear();
+    searchesWithoutNewDevice_ = 0;
     WiredReadOperation operation;
     operation_ = &operation;
     emit runningChanged(true);
@@ -214,16 +227,50 @@ BusDiscovery::Step BusDiscovery::awaitReply() {
         return false;
     };
     waitUntil(newAnswer, replyDeadline_);
-    if (!answer && !newAnswer()) {
+    if (!answer && !newAnswer())
+        return answeredByFoundDevices();
+    searchesWithoutNewDevice_ = 0;
+    address_ = decodeSearchReply(reinterpret_cast<const uint8_t*>(answer->constData()), int(answer->size()));
+    if (address_) {
+        tellSharedUid(*address_);
+        foundInRun_.append(*address_);
+    }
+    setStatus(kDeviceFoundText);
+    return Step::AwaitQuiet;
+}
+
+BusDiscovery::Step BusDiscovery::answeredByFoundDevices() {
+    const QList<QByteArray> replies = searchMatch_->replies();
+    if (replies.isEmpty() || ++searchesWithoutNewDevice_ > kMaxSearchesWithoutNewDevice) {
         setStatus(finishedText(found_, added_));
         lastPass_ = true;
         return Step::EndOfPass;
     }
-    address_ = decodeSearchReply(reinterpret_cast<const uint8_t*>(answer->constData()), int(answer->size()));
-    if (address_)
-        foundInRun_.append(*address_);
-    setStatus(kDeviceFoundText);
-    return Step::AwaitQuiet;
+    // A device found already answered again: the twin of a device that shares its identity, or a reply
+    // the link carried again. Either way the bus was searched, and more devices may follow.
+    for (const QByteArray& reply : replies) {
+        const std::optional<FoundAddress> address =
+            decodeSearchReply(reinterpret_cast<const uint8_t*>(reply.constData()), int(reply.size()));
+        if (address && sharedInRun_.contains(*address)) {
+            // The other device at an address where two answered the check: told then, usable by neither.
+            ++found_;
+            emit deviceFound(address->uid, address->room, address->device);
+            setStatus(kDeviceFoundText);
+            break;
+        }
+    }
+    static_cast<void>(awaitQuiet());
+    return Step::EndOfPass;
+}
+
+void BusDiscovery::tellSharedUid(const FoundAddress& address) {
+    for (const FoundAddress& found : foundInRun_) {
+        if (found.uid == address.uid && (found.room != address.room || found.device != address.device)) {
+            showMessage(sharedUidText(address.uid, found, address), MessageButtons::Ok,
+                        MessageIcon::Exclamation, QStringLiteral("Warning"));
+            return;
+        }
+    }
 }
 
 BusDiscovery::Step BusDiscovery::awaitQuiet() {
@@ -253,7 +300,10 @@ BusDiscovery::Step BusDiscovery::query() {
     for (const QString& line : address.lines())
         sendCommandLine(line);
     setStatus(kQueryingText);
-    if (!canAreYouThere(device)) {
+    bool twoAnswered = false;
+    if (!canAreYouThere(device, &twoAnswered)) {
+        if (twoAnswered)
+            sharedInRun_.append(*address_);
         setStatus(kNoAnswerText);
         return Step::EndOfPass;
     }

@@ -33,6 +33,9 @@ inline constexpr qint64 kSearchReplyWaitMs = 1000;
 inline constexpr qint64 kQuietWindowMs = 500;
 // A bus that never falls quiet (devices reporting all the time) must not hold the run for ever.
 inline constexpr int kMaxQuietWindows = 20;
+// Searches in a row answered only by devices found already (twins of one identity, replies carried
+// again): a device that answers every search must not hold the run for ever either.
+inline constexpr int kMaxSearchesWithoutNewDevice = 8;
 
 struct FoundAddress {
     int uid = 0;
@@ -76,6 +79,10 @@ QList<QPair<QString, QString>> discoveredRow(const WiredDeviceProfile& profile, 
 bool rowHoldsAddress(const QString& uid, const QString& room, const QString& device,
                      const FoundAddress& address);
 
+// What the run says when a device it found has the unique ID of another one it found at another
+// address.
+QString sharedUidText(int uid, const FoundAddress& first, const FoundAddress& second);
+
 // "Finished searching. Found  <n> devices ( <m> new)."
 QString finishedText(int found, int added);
 // The same counts when the interface never asked for a search's bytes: the bus was not searched.
@@ -115,6 +122,10 @@ class BusDiscovery : public QObject {
 
     Step search();
     Step awaitReply();
+    // The search was answered only by devices found in this run already.
+    Step answeredByFoundDevices();
+    // Says so when a device found now has the unique ID of one found at another address.
+    void tellSharedUid(const FoundAddress& address);
     Step awaitQuiet();
     Step query();
     Step handleAnswer(int type);
@@ -140,8 +151,13 @@ class BusDiscovery : public QObject {
     WiredReadOperation* operation_ = nullptr;
     // The answers to the search in hand; several devices may answer one search.
     std::optional<WiredReplyMatch> searchMatch_;
-    // The devices found in this run: a search reply naming one of them again is a stale one.
+    // The devices found in this run: a search reply naming one of them again is a stale one, or the
+    // twin of one that shares its identity.
     QList<FoundAddress> foundInRun_;
+    // Found addresses at which two devices answered the check: a search reply naming one of them again
+    // is the other device.
+    QList<FoundAddress> sharedInRun_;
+    int searchesWithoutNewDevice_ = 0;
     // The tables of the run, by type code, opened on first use.
     std::map<int, std::unique_ptr<WiredDeviceTable>> tables_;
 };

@@ -39,6 +39,8 @@
 //   fault wired-second <uid> <after> <ms>   (after <after> good ones, the next answer to a read or
 //   are-you-there is given again <ms> later by that device, from the addressed device's address)
 //   fault wired-stale-search   (the next search reply goes out again after the next search's "OK")
+//   fault wired-slow <ms>   (every device answers each read request <ms> after the interface's "OK" to
+//   it: a slow sensor; are-you-there is still answered at once)
 //   fault wired-unsteady <seed> <duplicate %> <late %>   (answers to reads and are-you-there given again
 //   with the next read's answer, before or after its "OK", or only 600 ms later, at random from the seed)
 //   ("fault none" ends these too)
@@ -207,6 +209,10 @@ bool addWiredLinkFault(SimWiredBus& bus, const QString& command, const QStringLi
     }
     if (kind == QLatin1String("wired-second") && words.size() == 5 && number(2) && number(3) && number(4)) {
         bus.answerAgainFromDevice(*number(2), *number(3), *number(4));
+        return true;
+    }
+    if (kind == QLatin1String("wired-slow") && words.size() == 3 && number(2)) {
+        bus.answerReadsLate(*number(2));
         return true;
     }
     if (kind == QLatin1String("wired-stale-search") && words.size() == 2) {

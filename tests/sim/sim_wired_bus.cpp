@@ -23,8 +23,9 @@ constexpr uint8_t kFrameMarker = 0x0D;
 constexpr uint8_t kAddressFrame = 0x02;
 constexpr uint8_t kFinalFrame = 0x03;
 constexpr int kMaxPacketBytes = 8;
-// How long after what the link carried ahead of an answer the answer itself comes.
-constexpr qint64 kAheadOfAnswerMs = 100;
+// How long after what the link carried ahead of an answer the answer itself comes: within the program's
+// quiet time (60 ms), as a link that carries a reply late delivers the next right behind it.
+constexpr qint64 kAheadOfAnswerMs = 40;
 // How late an unsteady link's late answer comes.
 constexpr qint64 kLateAnswerMs = 600;
 
@@ -320,7 +321,15 @@ QByteArray SimWiredBus::withSecondAnswer(QByteArray answer,
     return answer;
 }
 
+QByteArray SimWiredBus::slowly(QByteArray answer) {
+    if (readsLateMs_ <= 0 || answer.isEmpty())
+        return answer;
+    installation_.emitRawLater(answer, readsLateMs_);
+    return {};
+}
+
 void SimWiredBus::clearLinkFaults() {
+    readsLateMs_ = 0;
     damage_ = {};
     second_ = {};
     repeatSearch_ = false;
@@ -478,7 +487,7 @@ QByteArray SimWiredBus::deviceAnswer(const QByteArray& message) {
                 --silentReplies_;
                 return {};
             }
-            return readAnswer(room, device, message);
+            return slowly(readAnswer(room, device, message));
         case kAreYouThere: {
             if (silentReplies_ > 0) {
                 --silentReplies_;

@@ -18,11 +18,11 @@
 // reply from another device; the interface answering messages with something other than "OK"; a line
 // right behind the interface's "Data?" or "OK"; a reply cut short or with a pair of digits that is no
 // hex; a second device at the same address answering late; a search reply carried again with the next
-// search's; answers doubled or late at random. Devices given one address all answer are-you-there.
-// Searches (0xF7): a first search (byte 1 = 1) makes every device unreported again; each search is
-// answered by the next unreported device, in the order they were added, with 0xF8, its type and its
-// address as the assign-address message has it (device, room bits 0-7, room bits 8-9 with UID bits 0-5,
-// UID bits 6-10). Once every device has answered, searches get no reply.
+// search's; answers doubled or late at random; devices slow to answer reads. Devices given one address all
+// answer are-you-there. Searches (0xF7): a first search (byte 1 = 1) makes every device unreported again;
+// each search is answered by the next unreported device, in the order they were added, with 0xF8, its type
+// and its address as the assign-address message has it (device, room bits 0-7, room bits 8-9 with UID bits
+// 0-5, UID bits 6-10). Once every device has answered, searches get no reply.
 #include "sim_lines_behind_answers.h"
 
 #include <QByteArray>
@@ -132,6 +132,10 @@ class SimWiredBus {
     // `delayMs` later on the clock, by the device with identifier `uid` as if it had the addressed
     // device's address (its own memory or version): a second device at one address, answering late.
     void answerAgainFromDevice(int uid, int after, int delayMs) { second_ = {uid, after, delayMs, true}; }
+    // From now on every device answers each read request `delayMs` after the interface's "OK" to it, on
+    // the clock (a slow sensor: its bytes are those it held when asked). Are-you-there is answered at
+    // once.
+    void answerReadsLate(int delayMs) { readsLateMs_ = delayMs; }
     // The search reply to the next search goes out once more, after the "OK" to the search after it and
     // ahead of that search's own reply.
     void repeatNextSearchReply() { repeatSearch_ = true; }
@@ -224,6 +228,7 @@ class SimWiredBus {
         bool armed = false;
     };
     SecondAnswer second_;
+    int readsLateMs_ = 0;
     bool repeatSearch_ = false;
     QByteArray repeatedSearchReply_;
     struct Unsteady {
@@ -235,6 +240,7 @@ class SimWiredBus {
     QByteArray damaged(QByteArray line);
     QByteArray withSecondAnswer(QByteArray answer, const std::function<QByteArray(const Device&)>& answerOf);
     QByteArray unsteadily(QByteArray answer);
+    QByteArray slowly(QByteArray answer);
     int randomBelow(int bound);
     std::optional<QString> messageAnswer_;
     std::optional<std::pair<quint32, QByteArray>> packetAfterOk_;

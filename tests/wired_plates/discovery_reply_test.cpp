@@ -1,13 +1,14 @@
-// Auto Discovery against the kivo-sim program at the far end of a pty pair, when the link carries a reply
-// again, cuts or spoils one, a second device answers late or shares an address, a search reply comes
-// again ahead of the next search's, or the link doubles and delays answers at random. Every row a run
-// stores holds what its device holds; a device whose replies cannot be trusted is stored not at all.
+// Auto Discovery against the simulated installation at the far end of a pty pair, on the test's clock,
+// when the link carries a reply again, cuts or spoils one, a second device answers late or shares an
+// address (or its whole identity), a search reply comes again ahead of the next search's, or the link
+// doubles and delays answers at random. Every row a run stores holds what its device holds; a device
+// whose replies cannot be trusted is stored not at all, and the run still finds every other device.
 #include "can_discover_window.h"
 #include "common/wait.h"
 #include "database/database_test_support.h"
+#include "link/sim_over_pty.h"
 #include "main_window_seams.h"
 #include "sim_wired_units.h"
-#include "support/kivo_sim_com_port.h"
 #include "wired_device_access.h"
 #include "wired_fixture.h"
 #include "wired_plates_registration.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -46,48 +48,59 @@ const QString kRefused = QStringLiteral("Error communicating with the device (2)
 
 }  // namespace
 
-class DiscoveryOverKivoSim : public ::testing::Test {
+// The installation at the far end of a pty pair with no device on its bus until a test adds them.
+class DiscoveryOverPty : public SimOverPty {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(comPort.open(env, QStringLiteral(KIVO_SIM_PROGRAM)));
+        SimOverPty::SetUp();
+        ASSERT_TRUE(openLinkWithPrompt(9600));
+        sim.clearReceived();
         project.setPlates({});
         runSqliteScript(project.database(), QStringLiteral("DELETE FROM canVFR;\nDELETE FROM canDmx;\n"));
         registerWiredPlatesSubsystem();
     }
-    void TearDown() override { comPort.close(); }
-
-    void command(const QByteArray& line) { simulator.write(line); }
-    void settled() { simulator.command("received"); }
 
     // A volt-free module with its map, name and enabled inputs.
     void addModule(int uid, int room, int device, int seed, const QByteArray& name, quint16 inputs) {
         addDevice(uid, room, device, 9, seed, name);
-        command(QByteArray("wired-memory ") + QByteArray::number(uid) + " 0 7 " +
-                hexOf(QByteArray(1, char(inputs >> 8)) + char(inputs & 0xFF)));
+        bus.setMemory(room, device, 0, kInputEnableAddress,
+                      QByteArray(1, char(inputs >> 8)) + char(inputs & 0xFF));
         expectedModules.append(QStringLiteral("%1|%2").arg(uid).arg(inputs));
     }
     void addPlate(int uid, int room, int device, int seed, const QByteArray& name) {
         addDevice(uid, room, device, 2, seed, name);
-        expectedPlates.append(QStringLiteral("%1|%2|%3")
-                                  .arg(uid)
-                                  .arg(QString::fromLatin1(name), QString::fromLatin1(hexOf(mapOf(seed)))));
+        expectedPlates.append(plateRow(uid, seed, name));
+    }
+    static QString plateRow(int uid, int seed, const QByteArray& name) {
+        return QStringLiteral("%1|%2|%3")
+            .arg(uid)
+            .arg(QString::fromLatin1(name), QString::fromLatin1(hexOf(mapOf(seed))));
     }
     void addGateway(int uid, int room, int device, const QByteArray& name) {
-        command(QByteArray("wired-device ") + QByteArray::number(uid) + ' ' + QByteArray::number(room) + ' ' +
-                QByteArray::number(device) + " 5");
-        command(QByteArray("wired-memory ") + QByteArray::number(uid) + " 0 3F0 " + hexOf(nameOf(name)));
+        addWiredUnit(bus, uid, room, device, sim::kSimDmxGatewayType);
+        bus.setMemory(room, device, 0, kNameAddress, nameOf(name));
         expectedGateways.append(QStringLiteral("%1|%2").arg(uid).arg(QString::fromLatin1(name)));
+    }
+    // A device on the bus with its map and name (also one that shares another's address).
+    void addDevice(int uid, int room, int device, int type, int seed, const QByteArray& name) {
+        bus.addDevice(uid, room, device, type);
+        bus.setMemory(room, device, 0, kMapAddress, mapOf(seed));
+        bus.setMemory(room, device, 0, kNameAddress, nameOf(name));
     }
 
     // The run, from the menu's window and its Discover button; the boxes it showed.
     QStringList discover() {
-        settled();
         mainWindowSeams().menuWindows.value(QStringLiteral("mnuAutoDiscover"))();
         processPendingEvents();
         auto* window = WindowRegistry::loaded<frmCanDiscover>();
         env.messages.clear();
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdDiscover")), Qt::LeftButton);
         return env.messages.texts();
+    }
+    QString info() const {
+        return WindowRegistry::loaded<frmCanDiscover>()
+            ->findChild<QLabel*>(QStringLiteral("lblInfo"))
+            ->text();
     }
 
     QStringList plates() const {
@@ -100,34 +113,21 @@ class DiscoveryOverKivoSim : public ::testing::Test {
     QStringList gateways() const {
         return project.rows(QStringLiteral("SELECT UniqudId, rtrim(Name) FROM canDmx ORDER BY rowid"));
     }
-    // Each stored row is the row of its device: the run stored nothing that the device does not hold.
-    static void expectAmong(const QStringList& stored, const QStringList& devices) {
-        for (const QString& row : stored)
-            EXPECT_TRUE(devices.contains(row)) << row.left(120).toStdString();
-    }
 
-    LinkTestEnvironment env;
-    KivoSimComPort comPort;
-    KivoSimProgram& simulator = comPort.simulator;
     WiredProject project{env.programFolder};
+    sim::SimWiredBus bus{sim};
     QStringList expectedPlates;
     QStringList expectedModules;
     QStringList expectedGateways;
-
-  private:
-    void addDevice(int uid, int room, int device, int type, int seed, const QByteArray& name) {
-        command(QByteArray("wired-device ") + QByteArray::number(uid) + ' ' + QByteArray::number(room) + ' ' +
-                QByteArray::number(device) + ' ' + QByteArray::number(type));
-        command(QByteArray("wired-memory ") + QByteArray::number(uid) + " 0 100 " + hexOf(mapOf(seed)));
-        command(QByteArray("wired-memory ") + QByteArray::number(uid) + " 0 3F0 " + hexOf(nameOf(name)));
-    }
 };
 
 namespace {
 
+using sim::SimWiredBus;
+
 struct DiscoveryCase {
     const char* name;
-    const char* fault;
+    std::function<void(SimWiredBus&)> fault;
     // Whether the module (searched first) is stored; the plate after it always is.
     bool moduleStored;
     QStringList boxes;
@@ -140,17 +140,23 @@ void PrintTo(const DiscoveryCase& c, std::ostream* os) {
 // The module answers the first search: its check, then 69 reads of its map, 3 of its name and one of
 // its inputs (the 73rd read, the 74th answer of the run).
 const DiscoveryCase kDiscoveryCases[] = {
-    {"NoFault", "fault none", true, {}},
+    {"NoFault", [](SimWiredBus&) {}, true, {}},
     // The name's last reply comes again after the inputs read's "OK", ahead of its own reply.
-    {"NameReplyAgainAfterTheInputsOk", "fault wired-repeat 72 after", false, {kRefused}},
-    {"InputsReplyCutShort", "fault wired-cut 73 4", false, {kRefused}},
-    {"InputsPairThatIsNoHex", "fault wired-nonhex 73 2", false, {kRefused}},
-    {"SecondDeviceLateAfterTheInputs", "fault wired-second 101 73 30", false, {kRefused}},
+    {"NameReplyAgainAfterTheInputsOk",
+     [](SimWiredBus& bus) { bus.repeatReply(72, SimWiredBus::LatePlace::AfterOk); },
+     false,
+     {kRefused}},
+    {"InputsReplyCutShort", [](SimWiredBus& bus) { bus.cutReply(73, 4); }, false, {kRefused}},
+    {"InputsPairThatIsNoHex", [](SimWiredBus& bus) { bus.spoilReplyPair(73, 2); }, false, {kRefused}},
+    {"SecondDeviceLateAfterTheInputs",
+     [](SimWiredBus& bus) { bus.answerAgainFromDevice(101, 73, 30); },
+     false,
+     {kRefused}},
     // The module's search reply comes again with the second search's, ahead of the plate's own.
-    {"StaleSearchReply", "fault wired-stale-search", true, {}},
+    {"StaleSearchReply", [](SimWiredBus& bus) { bus.repeatNextSearchReply(); }, true, {}},
 };
 
-class DiscoveryFaults : public DiscoveryOverKivoSim, public ::testing::WithParamInterface<DiscoveryCase> {};
+class DiscoveryFaults : public DiscoveryOverPty, public ::testing::WithParamInterface<DiscoveryCase> {};
 
 }  // namespace
 
@@ -158,7 +164,7 @@ TEST_P(DiscoveryFaults, StoresEachDevicesOwnBytesOrNothingOfIt) {
     const DiscoveryCase& c = GetParam();
     addModule(2047, 1023, 255, 3, "Porch", 0x1234);
     addPlate(101, 4, 2, 1, "Hall");
-    command(c.fault);
+    c.fault(bus);
     EXPECT_EQ(discover(), c.boxes);
     EXPECT_EQ(plates(), expectedPlates);
     EXPECT_EQ(modules(), c.moduleStored ? expectedModules : QStringList{});
@@ -167,7 +173,7 @@ TEST_P(DiscoveryFaults, StoresEachDevicesOwnBytesOrNothingOfIt) {
 INSTANTIATE_TEST_SUITE_P(, DiscoveryFaults, ::testing::ValuesIn(kDiscoveryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DiscoveryOverKivoSim, TwoDevicesAtOneAddressAreToldAndNeitherIsStored) {
+TEST_F(DiscoveryOverPty, TwoDevicesAtOneAddressAreToldAndNeitherIsStored) {
     addPlate(101, 4, 2, 1, "Hall");
     addGateway(500, 4, 2, "Stage");
     addPlate(102, 4, 3, 2, "Desk");
@@ -176,6 +182,82 @@ TEST_F(DiscoveryOverKivoSim, TwoDevicesAtOneAddressAreToldAndNeitherIsStored) {
     EXPECT_EQ(plates(), expectedPlates.mid(1));
     EXPECT_EQ(gateways(), QStringList{});
 }
+
+namespace {
+
+// Where on the bus (in the order devices answer searches) two plates with one identity stand among three
+// others, or that two plates share only their UID, at different addresses.
+enum class Twins { None, First, Middle, Last, UidOnly };
+
+struct TwinCase {
+    const char* name;
+    Twins twins;
+};
+
+void PrintTo(const TwinCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TwinDiscovery : public DiscoveryOverPty, public ::testing::WithParamInterface<TwinCase> {};
+
+}  // namespace
+
+// Clone > Replace Missing Plate gives a new plate the old one's identity: once the old one is back on
+// the bus, both answer every search as one device. The run tells them, stores neither, and goes on
+// searching: every other device is found and stored. Two plates that share only their UID are both
+// stored, and told by their addresses.
+TEST_P(TwinDiscovery, EveryOtherDeviceIsFoundAndTheTwinsAreTold) {
+    const Twins twins = GetParam().twins;
+    const QString twoAtOneAddress = QStringLiteral(
+        "Two devices answer at room 4 device 1. Give one of them another address before using either.");
+    const auto addTwins = [&] {
+        if (twins == Twins::UidOnly) {
+            addPlate(300, 4, 1, 7, "Old");
+            addPlate(300, 6, 1, 8, "New");
+            return;
+        }
+        addDevice(300, 4, 1, 2, 7, "Old");
+        addDevice(300, 4, 1, 2, 8, "New");
+    };
+    if (twins == Twins::First)
+        addTwins();
+    addPlate(101, 5, 1, 1, "Hall");
+    addModule(700, 7, 1, 2, "Porch", 0x0102);
+    if (twins == Twins::Middle || twins == Twins::UidOnly)
+        addTwins();
+    addGateway(600, 6, 2, "Stage");
+    if (twins == Twins::Last)
+        addTwins();
+
+    const QStringList told = discover();
+    switch (twins) {
+        case Twins::None:
+            EXPECT_EQ(told, QStringList());
+            EXPECT_EQ(info(), QStringLiteral("Finished searching. Found  3 devices ( 3 new)."));
+            break;
+        case Twins::UidOnly:
+            EXPECT_EQ(told,
+                      QStringList{"Two devices have the unique ID 300: room 4 device 1 and room 6 device 1. "
+                                  "Give one of them another unique ID."});
+            EXPECT_EQ(info(), QStringLiteral("Finished searching. Found  5 devices ( 5 new)."));
+            break;
+        default:
+            EXPECT_EQ(told, QStringList{twoAtOneAddress});
+            EXPECT_EQ(info(), QStringLiteral("Finished searching. Found  5 devices ( 3 new)."));
+            break;
+    }
+    EXPECT_EQ(plates(), expectedPlates);
+    EXPECT_EQ(modules(), expectedModules);
+    EXPECT_EQ(gateways(), expectedGateways);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TwinDiscovery,
+                         ::testing::Values(TwinCase{"NoTwins", Twins::None},
+                                           TwinCase{"TwinsFirst", Twins::First},
+                                           TwinCase{"TwinsInTheMiddle", Twins::Middle},
+                                           TwinCase{"TwinsLast", Twins::Last},
+                                           TwinCase{"OneUidAtTwoAddresses", Twins::UidOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Twenty devices (plates, gateways and volt-free modules), the link doubling 5 % of the answers (with the
 // next read's answer) and delaying another 5 % (600 ms): whatever is refused, nothing is stored wrong. The
