@@ -393,6 +393,135 @@ TEST(SonauxBlockMappings, AForkedChildKeepsNoneOfTheProducersFilesOpen) {
     EXPECT_TRUE(blocks[1].data == test::waveData(2200000));
 }
 
+// A child made by fork without exec that registers afresh: the library never closes a descriptor of the
+// child's own that happens to have the number of a file its parent had let the library keep.
+TEST(SonauxBlockMappings, AForkedChildsOwnDescriptorsAreLeftAlone) {
+    test::TestNamespace space;
+    test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
+    listener.askForData();
+    test::ProbeProcess producer(space.environment());
+    const std::string slot = openedSlot(producer);
+    ASSERT_TRUE(producer.ask("data " + slot + " 2200000").starts_with("5 "));  // its file is kept
+    const std::string reply = producer.ask("forkregister");
+    const int files = std::stoi(reply);
+    EXPECT_GE(files, 5) << reply;
+    EXPECT_EQ(reply, std::to_string(files) + " " + std::to_string(files) + " 5");
+    EXPECT_EQ(listener.takeBlocks().size(), 2u);  // the open and the block: the child's open went nowhere
+}
+
+// A large block whose file cannot be filled (here a file-size limit) is said once in the message's
+// status text, however many listeners it was for, and leaves nothing behind.
+TEST(SonauxBlockMappings, AFillThatFailsIsSaidOnceAndLeavesNothing) {
+    test::TestNamespace space;
+    {
+        test::ListenerFixture first(space.settings(), {.flags = kWantsDirection1});
+        first.askForData();
+        test::ListenerFixture second(space.settings(), {.flags = kWantsDirection1});
+        test::ProbeProcess producer(space.environment());
+        const std::string slot = openedSlot(producer);
+        first.takeBlocks();
+        second.takeBlocks();
+        ASSERT_EQ(producer.ask("limit-file-size 1000000"), "limited");
+        const std::string reply = producer.ask("data " + slot + " 2200000");
+        EXPECT_TRUE(reply.starts_with("4 ")) << reply;
+        EXPECT_TRUE(reply.ends_with(" text:\\n32: Err.1-27 f. CreateFileMapping")) << reply;
+        for (test::ListenerFixture* listener : {&first, &second}) {
+            EXPECT_TRUE(listener->takeBlocks().empty());
+            EXPECT_EQ(listener->segment().i32(segment::kDroppedBlocks), 1);
+        }
+        EXPECT_EQ(first.companion().area().inUse(kMappingTable), 0);
+        const auto names = space.objectNames();
+        EXPECT_EQ(std::count_if(
+                      names.begin(), names.end(),
+                      [](const std::string& name) { return name.find(" 2200000 ") != std::string::npos; }),
+                  0);
+        EXPECT_EQ(producer.quit(), 0);
+    }
+    EXPECT_EQ(space.objectNames(), onlyTheGuard(space));
+}
+
+// A listener killed with -9 while its large blocks wait unread gives their records and files back as soon
+// as it is found dead: at the next large block it is offered, or, when no block comes its way any more,
+// once its records would cost a live listener its share. A listener that stalls afterwards keeps what
+// the share gives it.
+TEST(SonauxBlockMappings, AListenerKilledWithUnreadLargeBlocksGivesTheirRecordsBack) {
+    constexpr uint32_t kLarge = 2200000;
+    const std::string large = " " + std::to_string(kLarge);
+    for (const bool sameStream : {true, false}) {
+        const std::string context = sameStream ? "on the readers' stream" : "on a stream that sends no more";
+        test::TestNamespace space;
+        test::ListenerFixture reader(space.settings(), {.flags = kWantsDirection1});
+        reader.askForData();
+        test::ProbeProcess doomed(space.environment(), true);
+        const uint16_t doomedFlags = sameStream ? kWantsDirection1 : listenerRecord::kWantsDirection0;
+        ASSERT_EQ(doomed.ask("listen " + std::to_string(doomedFlags)), "1");
+        const uint32_t doomedId =
+            reader.companion().area().entry(kListenerTable, 1).u32(listenerRecord::kInstanceId);
+        test::ProbeProcess producer(space.environment());
+        const std::string slot = openedSlot(producer);
+        std::string doomedSlot = slot;
+        if (!sameStream) {
+            const std::string opened = producer.ask("open 0");
+            ASSERT_TRUE(opened.starts_with("5 slot:")) << opened;
+            doomedSlot = opened.substr(7, opened.find(' ', 7) - 7);
+        }
+        reader.takeBlocks();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(producer.ask("data " + doomedSlot + large).starts_with("5 ")) << context;
+            reader.takeBlocks();
+        }
+        // The ids of the block mappings whose records name the listener.
+        const auto recordsOf = [&](uint32_t listenerId) {
+            std::vector<uint32_t> ids;
+            HeldLock held(reader.companion().mainLock());
+            for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
+                const ByteView record = reader.companion().area().entry(kMappingTable, index);
+                if (record.i32(mappingRecord::kId) > 0 &&
+                    record.u32(mappingRecord::kHolderId[1]) == listenerId) {
+                    ids.push_back(record.u32(mappingRecord::kId));
+                }
+            }
+            return ids;
+        };
+        const auto doomedBlocks = recordsOf(doomedId);
+        ASSERT_EQ(doomedBlocks.size(), 2u) << context;
+        doomed.kill();
+
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(producer.ask("data " + slot + large).starts_with("5 ")) << context << " " << i;
+            const auto blocks = reader.takeBlocks();
+            ASSERT_EQ(blocks.size(), 1u) << context << " " << i;
+            EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << context << " " << i;
+        }
+        if (sameStream) {
+            EXPECT_TRUE(recordsOf(doomedId).empty()) << context;
+            for (const uint32_t id : doomedBlocks) {
+                EXPECT_FALSE(space.hasObject(reader.companion().names().mapping(kLarge, id))) << context;
+            }
+        }
+
+        test::ListenerFixture stalled(space.settings(), {.flags = kWantsDirection1});
+        ASSERT_TRUE(producer.ask("open 1").starts_with("5 ")) << context;  // links the new listener
+        ASSERT_EQ(stalled.linkedStream(1), std::stoi(slot)) << context;
+        constexpr int kBlocks = 4;
+        for (int i = 0; i < kBlocks; ++i) {
+            const std::string reply = producer.ask("data " + slot + large);
+            EXPECT_TRUE(reply.starts_with(i < 3 ? "5 " : "4 ")) << context << " " << i << ": " << reply;
+            const auto blocks = reader.takeBlocks();
+            ASSERT_EQ(blocks.size(), 1u) << context << " " << i;
+            EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << context << " " << i;
+        }
+        const auto kept = stalled.takeBlocks();
+        EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                                [](const auto& block) { return block.data == test::waveData(kLarge); }),
+                  3)
+            << context;
+        EXPECT_EQ(stalled.segment().i32(segment::kDroppedBlocks), 1) << context;
+        EXPECT_TRUE(recordsOf(doomedId).empty()) << context;
+        EXPECT_EQ(producer.quit(), 0);
+    }
+}
+
 TEST(SonauxBlockMappings, ProducersKilledMidStreamLoseNoBlockAnswered5) {
     test::TestNamespace space;
     {
