@@ -177,8 +177,7 @@ class Companion {
     bool mayTakeMappingRecord(uint32_t listenerId);
     struct MappingShare;
     MappingShare mappingShare(uint32_t listenerId) const;
-    // Frees what listeners (and producers of blocks in no segment yet) that the share counts and that
-    // have died hold; whether anything went.
+    // Frees what the listeners that the share counts and that have died hold; whether anything went.
     bool releaseDeadSharers(const MappingShare& share);
     // A listener process that died: its records, and the records and files of its unread blocks.
     void releaseDeadListener(uint32_t listenerId);

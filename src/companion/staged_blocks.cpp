@@ -115,7 +115,9 @@ void Companion::removeDeadBlockStagings() {
 struct Companion::MappingShare {
     int32_t free = 0;
     int32_t held = 0;  // records of the asking listener's unread blocks
-    // The listeners the other records wait for (0: a record whose block is in no segment yet).
+    // The listeners the other records wait for (0: a record whose block is in no segment yet, which only
+    // ever lasts while its producer holds the main lock; one that died there is reclaimed by the next
+    // taker).
     std::array<uint32_t, 4> holders{};
     std::size_t holderCount = 0;
     // The other active listener processes that hold none, each once however many records it keeps.
@@ -189,22 +191,8 @@ bool Companion::releaseDeadSharers(const MappingShare& share) {
     bool released = false;
     for (std::size_t n = 0; n < share.holderCount; ++n) {
         const uint32_t holder = share.holders[n];
-        if (holder != 0 &&
-            std::find(share.holders.begin(), share.holders.begin() + n, holder) ==
-                share.holders.begin() + n &&
-            !isInstanceAlive(holder)) {
-            releaseDeadListener(holder);
-            released = true;
-        }
-    }
-    // A record whose block reached no segment waits for its producer alone.
-    for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
-        const ByteView record = area_.entry(kMappingTable, index);
-        const uint32_t producer = record.u32(mappingRecord::kHolderId[0]);
-        if (record.i32(mappingRecord::kId) > 0 && record.i32(mappingRecord::kReleaseRequest) == 0 &&
-            record.u32(mappingRecord::kHolderId[1]) == 0 && producer != context_.instanceId &&
-            !isInstanceAlive(producer)) {
-            freeSlot(kMappingTable, index);
+        if (holder != 0 && !isInstanceAlive(holder)) {
+            releaseDeadListener(holder);  // a holder of several records is met again: nothing is left then
             released = true;
         }
     }

@@ -442,32 +442,38 @@ TEST(SonauxBlockMappings, AFillThatFailsIsSaidOnceAndLeavesNothing) {
 
 // A listener killed with -9 while its large blocks wait unread gives their records and files back as soon
 // as it is found dead: at the next large block it is offered, or, when no block comes its way any more,
-// once its records would cost a live listener its share. A listener that stalls afterwards keeps what
-// the share gives it.
+// once its records would cost a live listener its share. Nor does a dead listener that holds none wait
+// for a record. A listener that stalls afterwards keeps what the share gives it.
 TEST(SonauxBlockMappings, AListenerKilledWithUnreadLargeBlocksGivesTheirRecordsBack) {
     constexpr uint32_t kLarge = 2200000;
     const std::string large = " " + std::to_string(kLarge);
-    for (const bool sameStream : {true, false}) {
-        const std::string context = sameStream ? "on the readers' stream" : "on a stream that sends no more";
+    struct Case {
+        const char* what;
+        bool sameStream;  // else its stream sends nothing after its death
+        int unread;
+    };
+    for (const Case& c : {Case{"unread blocks of the readers' stream", true, 2},
+                          Case{"unread blocks of a stream that sends no more", false, 2},
+                          Case{"no unread block", false, 0}}) {
         test::TestNamespace space;
         test::ListenerFixture reader(space.settings(), {.flags = kWantsDirection1});
         reader.askForData();
         test::ProbeProcess doomed(space.environment(), true);
-        const uint16_t doomedFlags = sameStream ? kWantsDirection1 : listenerRecord::kWantsDirection0;
+        const uint16_t doomedFlags = c.sameStream ? kWantsDirection1 : listenerRecord::kWantsDirection0;
         ASSERT_EQ(doomed.ask("listen " + std::to_string(doomedFlags)), "1");
         const uint32_t doomedId =
             reader.companion().area().entry(kListenerTable, 1).u32(listenerRecord::kInstanceId);
         test::ProbeProcess producer(space.environment());
         const std::string slot = openedSlot(producer);
         std::string doomedSlot = slot;
-        if (!sameStream) {
+        if (!c.sameStream) {
             const std::string opened = producer.ask("open 0");
             ASSERT_TRUE(opened.starts_with("5 slot:")) << opened;
             doomedSlot = opened.substr(7, opened.find(' ', 7) - 7);
         }
         reader.takeBlocks();
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(producer.ask("data " + doomedSlot + large).starts_with("5 ")) << context;
+        for (int i = 0; i < c.unread; ++i) {
+            ASSERT_TRUE(producer.ask("data " + doomedSlot + large).starts_with("5 ")) << c.what;
             reader.takeBlocks();
         }
         // The ids of the block mappings whose records name the listener.
@@ -484,40 +490,43 @@ TEST(SonauxBlockMappings, AListenerKilledWithUnreadLargeBlocksGivesTheirRecordsB
             return ids;
         };
         const auto doomedBlocks = recordsOf(doomedId);
-        ASSERT_EQ(doomedBlocks.size(), 2u) << context;
+        ASSERT_EQ(doomedBlocks.size(), static_cast<std::size_t>(c.unread)) << c.what;
         doomed.kill();
 
         for (int i = 0; i < 5; ++i) {
-            EXPECT_TRUE(producer.ask("data " + slot + large).starts_with("5 ")) << context << " " << i;
+            EXPECT_TRUE(producer.ask("data " + slot + large).starts_with("5 ")) << c.what << " " << i;
             const auto blocks = reader.takeBlocks();
-            ASSERT_EQ(blocks.size(), 1u) << context << " " << i;
-            EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << context << " " << i;
+            ASSERT_EQ(blocks.size(), 1u) << c.what << " " << i;
+            EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << c.what << " " << i;
         }
-        if (sameStream) {
-            EXPECT_TRUE(recordsOf(doomedId).empty()) << context;
+        if (c.sameStream) {
+            EXPECT_TRUE(recordsOf(doomedId).empty()) << c.what;
             for (const uint32_t id : doomedBlocks) {
-                EXPECT_FALSE(space.hasObject(reader.companion().names().mapping(kLarge, id))) << context;
+                EXPECT_FALSE(space.hasObject(reader.companion().names().mapping(kLarge, id))) << c.what;
             }
         }
 
         test::ListenerFixture stalled(space.settings(), {.flags = kWantsDirection1});
-        ASSERT_TRUE(producer.ask("open 1").starts_with("5 ")) << context;  // links the new listener
-        ASSERT_EQ(stalled.linkedStream(1), std::stoi(slot)) << context;
+        ASSERT_TRUE(producer.ask("open 1").starts_with("5 ")) << c.what;  // links the new listener
+        ASSERT_EQ(stalled.linkedStream(1), std::stoi(slot)) << c.what;
         constexpr int kBlocks = 4;
         for (int i = 0; i < kBlocks; ++i) {
             const std::string reply = producer.ask("data " + slot + large);
-            EXPECT_TRUE(reply.starts_with(i < 3 ? "5 " : "4 ")) << context << " " << i << ": " << reply;
+            EXPECT_TRUE(reply.starts_with(i < 3 ? "5 " : "4 ")) << c.what << " " << i << ": " << reply;
             const auto blocks = reader.takeBlocks();
-            ASSERT_EQ(blocks.size(), 1u) << context << " " << i;
-            EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << context << " " << i;
+            ASSERT_EQ(blocks.size(), 1u) << c.what << " " << i;
+            EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << c.what << " " << i;
         }
         const auto kept = stalled.takeBlocks();
         EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
                                 [](const auto& block) { return block.data == test::waveData(kLarge); }),
                   3)
-            << context;
-        EXPECT_EQ(stalled.segment().i32(segment::kDroppedBlocks), 1) << context;
-        EXPECT_TRUE(recordsOf(doomedId).empty()) << context;
+            << c.what;
+        EXPECT_EQ(stalled.segment().i32(segment::kDroppedBlocks), 1) << c.what;
+        EXPECT_TRUE(recordsOf(doomedId).empty()) << c.what;
+        for (const uint32_t id : doomedBlocks) {
+            EXPECT_FALSE(space.hasObject(reader.companion().names().mapping(kLarge, id))) << c.what;
+        }
         EXPECT_EQ(producer.quit(), 0);
     }
 }
