@@ -149,6 +149,7 @@ std::string stagingToReplace;  // the staging name, or its start for a liveness 
 std::string replacingStep;
 std::string replacedIn;
 uint64_t replacementSize = 0;
+mode_t replacementMode = 0600;
 bool replaced = false;
 
 void replaceStagedObject(const char* step) {
@@ -157,13 +158,14 @@ void replaceStagedObject(const char* step) {
     }
     for (const auto& entry : std::filesystem::directory_iterator(replacedIn)) {
         const std::string name = entry.path().filename().string();
-        if (!name.starts_with(stagingToReplace) || !name.ends_with(" new")) {
+        if (!name.starts_with(stagingToReplace) || name.find(" new") == std::string::npos) {
             continue;
         }
         replaced = true;
         const std::string foreign = replacedIn + "/foreign";
         const int fd = ::open(foreign.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        const bool made = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(replacementSize)) == 0;
+        const bool made = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(replacementSize)) == 0 &&
+                          ::fchmod(fd, replacementMode) == 0;
         if (fd >= 0) {
             ::close(fd);
         }
@@ -197,6 +199,7 @@ TEST(SonauxStagedObjects, AnObjectReplacedUnderItsStagingNameIsNotPublished) {
         replacingStep = c.step;
         replacedIn = space.objectFolder();
         replacementSize = c.size;
+        replacementMode = 0600;
         replaced = false;
         {
             Companion maker(space.settings());
@@ -214,6 +217,30 @@ TEST(SonauxStagedObjects, AnObjectReplacedUnderItsStagingNameIsNotPublished) {
         next.attachProcess();
         EXPECT_TRUE(next.registered()) << c.what;
     }
+}
+
+// The guard is made the same way: one that another process put in its place, with an access this library
+// refuses, is not linked, and the next attempt makes it whole.
+TEST(SonauxStagedObjects, AGuardReplacedUnderItsStagingNameIsMadeAgain) {
+    test::TestNamespace space;
+    const ObjectNames names(space.suffix());
+    stagingToReplace = names.guard();
+    replacingStep = "guard staged";
+    replacedIn = space.objectFolder();
+    replacementSize = 0;
+    replacementMode = 0644;
+    replaced = false;
+    Companion maker(space.settings());
+    faultPoints::setHook(&replaceStagedObject);
+    const int error = maker.ensureFolder();
+    faultPoints::setHook(nullptr);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(error, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat((space.objectFolder() + "/" + names.guard()).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    maker.attachProcess();
+    EXPECT_TRUE(maker.registered());
 }
 
 TEST(SonauxObjectFolder, AFolderOthersCanReachIsRefused) {
