@@ -58,6 +58,18 @@ class SonauxWaveMessages : public ::testing::Test {
     unsigned char result[12] = {};
 };
 
+// The tables of cases below: each case has a name, which names its test.
+template <typename Case>
+class SonauxWaveCases : public SonauxWaveMessages, public ::testing::WithParamInterface<Case> {};
+
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 TEST_F(SonauxWaveMessages, LargeDataGoesToABlockMappingOfItsOwn) {
     auto listener = listen({.flags = kWants1});
     int32_t slot = 0;
@@ -161,11 +173,7 @@ struct TamperCase {
     const char* line;
 };
 
-void PrintTo(const TamperCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class SonauxTamperedBlocks : public SonauxWaveMessages, public ::testing::WithParamInterface<TamperCase> {};
+using SonauxTamperedBlocks = SonauxWaveCases<TamperCase>;
 
 TEST_P(SonauxTamperedBlocks, ALargeBlockWhoseFileWasTamperedWithIsDropped) {
     const TamperCase& c = GetParam();
@@ -283,11 +291,7 @@ struct ShareCase {
     std::vector<int> received;
 };
 
-void PrintTo(const ShareCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class SonauxMappingShare : public SonauxWaveMessages, public ::testing::WithParamInterface<ShareCase> {};
+using SonauxMappingShare = SonauxWaveCases<ShareCase>;
 
 TEST_P(SonauxMappingShare, AListenersUnreadBlocksLeaveTheOthersTheirRecords) {
     const ShareCase& c = GetParam();
@@ -400,11 +404,7 @@ struct RoomCase {
     bool delivered;
 };
 
-void PrintTo(const RoomCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class SonauxSegmentRoom : public SonauxWaveMessages, public ::testing::WithParamInterface<RoomCase> {};
+using SonauxSegmentRoom = SonauxWaveCases<RoomCase>;
 
 TEST_P(SonauxSegmentRoom, ABlockGoesOnlyWhereItFits) {
     const RoomCase& c = GetParam();
