@@ -372,7 +372,7 @@ struct Flood {
 
 // A producer keeps its last large block's file open until its next message. A child it makes with fork and
 // no exec must not keep that file's memory alive after the parent has let it go, nor any other of the
-// library's files.
+// library's files, and a child that registers afresh keeps its own.
 TEST(SonauxBlockMappings, AForkedChildKeepsNoneOfTheProducersFilesOpen) {
     test::TestNamespace space;
     test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
@@ -388,25 +388,13 @@ TEST(SonauxBlockMappings, AForkedChildKeepsNoneOfTheProducersFilesOpen) {
     EXPECT_GE(parentFiles, 5) << files;
     EXPECT_EQ(parentBlockFiles, 1) << files;
     EXPECT_EQ(files.substr(files.find("child:")), "child:0 0");
-    const auto blocks = listener.takeBlocks();
-    ASSERT_EQ(blocks.size(), 2u);  // the open and the block
-    EXPECT_TRUE(blocks[1].data == test::waveData(2200000));
-}
-
-// A child made by fork without exec that registers afresh: the library never closes a descriptor of the
-// child's own that happens to have the number of a file its parent had let the library keep.
-TEST(SonauxBlockMappings, AForkedChildsOwnDescriptorsAreLeftAlone) {
-    test::TestNamespace space;
-    test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
-    listener.askForData();
-    test::ProbeProcess producer(space.environment());
-    const std::string slot = openedSlot(producer);
-    ASSERT_TRUE(producer.ask("data " + slot + " 2200000").starts_with("5 "));  // its file is kept
+    // A child that registers afresh: the library never closes a descriptor of the child's own that has the
+    // number of a file its parent had let the library keep.
     const std::string reply = producer.ask("forkregister");
-    const int files = std::stoi(reply);
-    EXPECT_GE(files, 5) << reply;
-    EXPECT_EQ(reply, std::to_string(files) + " " + std::to_string(files) + " 5");
-    EXPECT_EQ(listener.takeBlocks().size(), 2u);  // the open and the block: the child's open went nowhere
+    EXPECT_EQ(reply, std::to_string(parentFiles) + " " + std::to_string(parentFiles) + " 5");
+    const auto blocks = listener.takeBlocks();
+    ASSERT_EQ(blocks.size(), 2u);  // the open and the block: the child's open went nowhere
+    EXPECT_TRUE(blocks[1].data == test::waveData(2200000));
 }
 
 // A large block whose file cannot be filled (here a file-size limit) is said once in the message's

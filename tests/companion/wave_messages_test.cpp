@@ -236,6 +236,17 @@ std::size_t openDescriptors() {
                                                   std::filesystem::directory_iterator()));
 }
 
+// The descriptors of the library's files that name a block of `length` bytes.
+std::size_t blockFilesOpen(uint32_t length) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        count += !error && target.find(" " + std::to_string(length) + " ") != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
 TEST_F(SonauxWaveMessages, LargeBlocksReadAndFreedLeaveNoDescriptorOpen) {
     auto listener = listen({.flags = kWants1});
     int32_t slot = 0;
@@ -253,26 +264,10 @@ TEST_F(SonauxWaveMessages, LargeBlocksReadAndFreedLeaveNoDescriptorOpen) {
     listener->takeBlocks();
     EXPECT_EQ(producer.area().inUse(kMappingTable), 0);
     EXPECT_EQ(openDescriptors(), before);
-}
-
-// The descriptors of the library's files that name a block of `length` bytes.
-std::size_t blockFilesOpen(uint32_t length) {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        count += !error && target.find(" " + std::to_string(length) + " ") != std::string::npos ? 1 : 0;
-    }
-    return count;
-}
-
-TEST_F(SonauxWaveMessages, UnloadingClosesTheLastLargeBlocksFile) {
-    auto listener = listen({.flags = kWants1});
-    int32_t slot = 0;
-    ASSERT_EQ(open(slot), 5);
+    // The last block's file is kept until the producer's next message, or until it unloads.
     ASSERT_EQ(send(0, slot, 2200000), 5);
     listener->takeBlocks();
-    EXPECT_EQ(blockFilesOpen(2200000), 1u);  // kept until the producer's next message
+    EXPECT_EQ(blockFilesOpen(2200000), 1u);
     producer.libraryUnload();
     EXPECT_FALSE(producer.registered());
     EXPECT_EQ(blockFilesOpen(2200000), 0u);
