@@ -175,6 +175,13 @@ class Companion {
     void removeDeadBlockStagings();
     // Whether the listener may take a block mapping record for one more unread block (fair share).
     bool mayTakeMappingRecord(uint32_t listenerId);
+    struct MappingShare;
+    MappingShare mappingShare(uint32_t listenerId) const;
+    // Frees what the listeners that the share counts and that have died hold; whether anything went.
+    bool releaseDeadSharers(const MappingShare& share);
+    // A listener process that died: its records, and the records and files of its unread blocks.
+    void releaseDeadListener(uint32_t listenerId);
+    void releaseBlockMappingsOf(uint32_t listenerId);
     // A free entry of the table, taken and counted, when the count `inUse` leaves room; else the empty
     // marker.
     int32_t takeFreeEntry(int table, int32_t inUse);

@@ -109,6 +109,10 @@ void Companion::freeSlot(int table, int32_t index) {
                         &files);
                 });
             }
+            if (const uint32_t listenerId = entry.u32(listenerRecord::kInstanceId);
+                !isInstanceAlive(listenerId)) {
+                releaseBlockMappingsOf(listenerId);
+            }
             break;
         case kStreamTable:
             entry.setI32(streamRecord::kFlags, entry.i32(streamRecord::kFlags) | streamRecord::kClosed);
@@ -193,6 +197,30 @@ void Companion::reclaimDeadEntries() {
         }
     }
     reclaimGuard_.fetch_sub(1);
+}
+
+void Companion::releaseBlockMappingsOf(uint32_t listenerId) {
+    // A listener that died reads none of its blocks: their records and files go with it, not once some
+    // table runs full, or they would take the share of the listeners that live.
+    for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
+        const ByteView record = area_.entry(kMappingTable, index);
+        if (record.i32(mappingRecord::kId) <= 0 || record.u32(mappingRecord::kHolderId[1]) != listenerId) {
+            continue;
+        }
+        record.setU32(mappingRecord::kHolderView[1], 0);
+        record.setU32(mappingRecord::kHolderHandle[1], 0);
+        if (record.u32(mappingRecord::kHolderView[0]) != 0) {
+            // A producer that kept a view of its block lets go of it first: this one now, another at its
+            // next message, which then frees the record.
+            if (record.u32(mappingRecord::kHolderId[0]) != context_.instanceId) {
+                record.setI32(mappingRecord::kReleaseRequest, 1);
+                continue;
+            }
+            record.setU32(mappingRecord::kHolderView[0], 0);
+            record.setU32(mappingRecord::kHolderHandle[0], 0);
+        }
+        freeSlot(kMappingTable, index);
+    }
 }
 
 void Companion::releaseUnreadBlockMapping(ByteView record) {

@@ -372,7 +372,7 @@ struct Flood {
 
 // A producer keeps its last large block's file open until its next message. A child it makes with fork and
 // no exec must not keep that file's memory alive after the parent has let it go, nor any other of the
-// library's files.
+// library's files, and a child that registers afresh keeps its own.
 TEST(SonauxBlockMappings, AForkedChildKeepsNoneOfTheProducersFilesOpen) {
     test::TestNamespace space;
     test::ListenerFixture listener(space.settings(), {.flags = kWantsDirection1});
@@ -388,9 +388,135 @@ TEST(SonauxBlockMappings, AForkedChildKeepsNoneOfTheProducersFilesOpen) {
     EXPECT_GE(parentFiles, 5) << files;
     EXPECT_EQ(parentBlockFiles, 1) << files;
     EXPECT_EQ(files.substr(files.find("child:")), "child:0 0");
+    // A child that registers afresh: the library never closes a descriptor of the child's own that has the
+    // number of a file its parent had let the library keep.
+    const std::string reply = producer.ask("forkregister");
+    EXPECT_EQ(reply, std::to_string(parentFiles) + " " + std::to_string(parentFiles) + " 5");
     const auto blocks = listener.takeBlocks();
-    ASSERT_EQ(blocks.size(), 2u);  // the open and the block
+    ASSERT_EQ(blocks.size(), 2u);  // the open and the block: the child's open went nowhere
     EXPECT_TRUE(blocks[1].data == test::waveData(2200000));
+}
+
+// A large block whose file cannot be filled (here a file-size limit) is said once in the message's
+// status text, however many listeners it was for, and leaves nothing behind.
+TEST(SonauxBlockMappings, AFillThatFailsIsSaidOnceAndLeavesNothing) {
+    test::TestNamespace space;
+    {
+        test::ListenerFixture first(space.settings(), {.flags = kWantsDirection1});
+        first.askForData();
+        test::ListenerFixture second(space.settings(), {.flags = kWantsDirection1});
+        test::ProbeProcess producer(space.environment());
+        const std::string slot = openedSlot(producer);
+        first.takeBlocks();
+        second.takeBlocks();
+        ASSERT_EQ(producer.ask("limit-file-size 1000000"), "limited");
+        const std::string reply = producer.ask("data " + slot + " 2200000");
+        EXPECT_TRUE(reply.starts_with("4 ")) << reply;
+        EXPECT_TRUE(reply.ends_with(" text:\\n32: Err.1-27 f. CreateFileMapping")) << reply;
+        for (test::ListenerFixture* listener : {&first, &second}) {
+            EXPECT_TRUE(listener->takeBlocks().empty());
+            EXPECT_EQ(listener->segment().i32(segment::kDroppedBlocks), 1);
+        }
+        EXPECT_EQ(first.companion().area().inUse(kMappingTable), 0);
+        const auto names = space.objectNames();
+        EXPECT_EQ(std::count_if(
+                      names.begin(), names.end(),
+                      [](const std::string& name) { return name.find(" 2200000 ") != std::string::npos; }),
+                  0);
+        EXPECT_EQ(producer.quit(), 0);
+    }
+    EXPECT_EQ(space.objectNames(), onlyTheGuard(space));
+}
+
+// A listener killed with -9 while its large blocks wait unread gives their records and files back as soon
+// as it is found dead: at the next large block it is offered, or, when no block comes its way any more,
+// once its records would cost a live listener its share. Nor does a dead listener that holds none wait
+// for a record. A listener that stalls afterwards keeps what the share gives it.
+TEST(SonauxBlockMappings, AListenerKilledWithUnreadLargeBlocksGivesTheirRecordsBack) {
+    constexpr uint32_t kLarge = 2200000;
+    const std::string large = " " + std::to_string(kLarge);
+    struct Case {
+        const char* what;
+        bool sameStream;  // else its stream sends nothing after its death
+        int unread;
+    };
+    for (const Case& c : {Case{"unread blocks of the readers' stream", true, 2},
+                          Case{"unread blocks of a stream that sends no more", false, 2},
+                          Case{"no unread block", false, 0}}) {
+        test::TestNamespace space;
+        test::ListenerFixture reader(space.settings(), {.flags = kWantsDirection1});
+        reader.askForData();
+        test::ProbeProcess doomed(space.environment(), true);
+        const uint16_t doomedFlags = c.sameStream ? kWantsDirection1 : listenerRecord::kWantsDirection0;
+        ASSERT_EQ(doomed.ask("listen " + std::to_string(doomedFlags)), "1");
+        const uint32_t doomedId =
+            reader.companion().area().entry(kListenerTable, 1).u32(listenerRecord::kInstanceId);
+        test::ProbeProcess producer(space.environment());
+        const std::string slot = openedSlot(producer);
+        std::string doomedSlot = slot;
+        if (!c.sameStream) {
+            const std::string opened = producer.ask("open 0");
+            ASSERT_TRUE(opened.starts_with("5 slot:")) << opened;
+            doomedSlot = opened.substr(7, opened.find(' ', 7) - 7);
+        }
+        reader.takeBlocks();
+        for (int i = 0; i < c.unread; ++i) {
+            ASSERT_TRUE(producer.ask("data " + doomedSlot + large).starts_with("5 ")) << c.what;
+            reader.takeBlocks();
+        }
+        // The ids of the block mappings whose records name the listener.
+        const auto recordsOf = [&](uint32_t listenerId) {
+            std::vector<uint32_t> ids;
+            HeldLock held(reader.companion().mainLock());
+            for (int32_t index = 0; index < kTables[kMappingTable].capacity; ++index) {
+                const ByteView record = reader.companion().area().entry(kMappingTable, index);
+                if (record.i32(mappingRecord::kId) > 0 &&
+                    record.u32(mappingRecord::kHolderId[1]) == listenerId) {
+                    ids.push_back(record.u32(mappingRecord::kId));
+                }
+            }
+            return ids;
+        };
+        const auto doomedBlocks = recordsOf(doomedId);
+        ASSERT_EQ(doomedBlocks.size(), static_cast<std::size_t>(c.unread)) << c.what;
+        doomed.kill();
+
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(producer.ask("data " + slot + large).starts_with("5 ")) << c.what << " " << i;
+            const auto blocks = reader.takeBlocks();
+            ASSERT_EQ(blocks.size(), 1u) << c.what << " " << i;
+            EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << c.what << " " << i;
+        }
+        if (c.sameStream) {
+            EXPECT_TRUE(recordsOf(doomedId).empty()) << c.what;
+            for (const uint32_t id : doomedBlocks) {
+                EXPECT_FALSE(space.hasObject(reader.companion().names().mapping(kLarge, id))) << c.what;
+            }
+        }
+
+        test::ListenerFixture stalled(space.settings(), {.flags = kWantsDirection1});
+        ASSERT_TRUE(producer.ask("open 1").starts_with("5 ")) << c.what;  // links the new listener
+        ASSERT_EQ(stalled.linkedStream(1), std::stoi(slot)) << c.what;
+        constexpr int kBlocks = 4;
+        for (int i = 0; i < kBlocks; ++i) {
+            const std::string reply = producer.ask("data " + slot + large);
+            EXPECT_TRUE(reply.starts_with(i < 3 ? "5 " : "4 ")) << c.what << " " << i << ": " << reply;
+            const auto blocks = reader.takeBlocks();
+            ASSERT_EQ(blocks.size(), 1u) << c.what << " " << i;
+            EXPECT_TRUE(blocks[0].data == test::waveData(kLarge)) << c.what << " " << i;
+        }
+        const auto kept = stalled.takeBlocks();
+        EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                                [](const auto& block) { return block.data == test::waveData(kLarge); }),
+                  3)
+            << c.what;
+        EXPECT_EQ(stalled.segment().i32(segment::kDroppedBlocks), 1) << c.what;
+        EXPECT_TRUE(recordsOf(doomedId).empty()) << c.what;
+        for (const uint32_t id : doomedBlocks) {
+            EXPECT_FALSE(space.hasObject(reader.companion().names().mapping(kLarge, id))) << c.what;
+        }
+        EXPECT_EQ(producer.quit(), 0);
+    }
 }
 
 TEST(SonauxBlockMappings, ProducersKilledMidStreamLoseNoBlockAnswered5) {

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "area_reader.h"
 #include "companion.h"
+#include "platform/fault_points.h"
+#include "platform/lock_object.h"
 #include "test_namespace.h"
 
 namespace sonaux {
@@ -133,6 +140,107 @@ TEST_F(SonauxExchangeArea, ObjectsAreOwnerOnlyAndForeignOnesAreRefused) {
     companion.openNamedMapping(pair, 4096, 7);
     EXPECT_EQ(pair.handle, 0u);
     EXPECT_EQ(companion.errorRecord().value, static_cast<uint32_t>(EACCES));
+}
+
+// Another process of the user renames a file of its own over an object's staging name while its maker
+// lays the object out: the object is not published with another file under its name, and its maker is
+// told (its registration fails) rather than holding a file nobody else can open.
+std::string stagingToReplace;  // the staging name, or its start for a liveness marker
+std::string replacingStep;
+std::string replacedIn;
+uint64_t replacementSize = 0;
+mode_t replacementMode = 0600;
+bool replaced = false;
+
+void replaceStagedObject(const char* step) {
+    if (replaced || replacingStep != step) {
+        return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(replacedIn)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(stagingToReplace) || name.find(" new") == std::string::npos) {
+            continue;
+        }
+        replaced = true;
+        const std::string foreign = replacedIn + "/foreign";
+        const int fd = ::open(foreign.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const bool made = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(replacementSize)) == 0 &&
+                          ::fchmod(fd, replacementMode) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!made || ::rename(foreign.c_str(), entry.path().c_str()) != 0) {
+            ADD_FAILURE() << "could not replace " << name;
+        }
+    }
+}
+
+TEST(SonauxStagedObjects, AnObjectReplacedUnderItsStagingNameIsNotPublished) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const ObjectNames&)> staging;
+        const char* step;
+        uint64_t size;
+        const char* functionName;
+    };
+    const Case cases[] = {
+        {"the area", [](const ObjectNames& names) { return names.mapping(area::kSize, 0) + " new"; }, "sized",
+         area::kSize, "CreateFileMapping"},
+        {"the main lock", [](const ObjectNames& names) { return names.mainLock() + " new"; }, "laid out",
+         lockObject::kSize, "CreateMutex"},
+        // A marker nobody holds locked would make every other process judge this one dead.
+        {"a liveness marker", [](const ObjectNames&) { return std::string(ObjectNames::kMarkerBase); },
+         "laid out", 0, "CreateMutex"},
+    };
+    for (const Case& c : cases) {
+        test::TestNamespace space;
+        const ObjectNames names(space.suffix());
+        stagingToReplace = c.staging(names);
+        replacingStep = c.step;
+        replacedIn = space.objectFolder();
+        replacementSize = c.size;
+        replacementMode = 0600;
+        replaced = false;
+        {
+            Companion maker(space.settings());
+            faultPoints::setHook(&replaceStagedObject);
+            maker.attachProcess();
+            faultPoints::setHook(nullptr);
+            ASSERT_TRUE(replaced) << c.what;
+            EXPECT_FALSE(maker.registered()) << c.what;
+            EXPECT_EQ(maker.errorRecord().functionName, c.functionName) << c.what;
+            EXPECT_EQ(maker.errorRecord().value, static_cast<uint32_t>(ENOENT)) << c.what;
+        }
+        // Nothing of it is left under any name, and the next process makes it whole.
+        EXPECT_EQ(space.objectNames(), std::vector<std::string>{names.guard()}) << c.what;
+        Companion next(space.settings());
+        next.attachProcess();
+        EXPECT_TRUE(next.registered()) << c.what;
+    }
+}
+
+// The guard is made the same way: one that another process put in its place, with an access this library
+// refuses, is not linked, and the next attempt makes it whole.
+TEST(SonauxStagedObjects, AGuardReplacedUnderItsStagingNameIsMadeAgain) {
+    test::TestNamespace space;
+    const ObjectNames names(space.suffix());
+    stagingToReplace = names.guard();
+    replacingStep = "guard staged";
+    replacedIn = space.objectFolder();
+    replacementSize = 0;
+    replacementMode = 0644;
+    replaced = false;
+    Companion maker(space.settings());
+    faultPoints::setHook(&replaceStagedObject);
+    const int error = maker.ensureFolder();
+    faultPoints::setHook(nullptr);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(error, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat((space.objectFolder() + "/" + names.guard()).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    maker.attachProcess();
+    EXPECT_TRUE(maker.registered());
 }
 
 TEST(SonauxObjectFolder, AFolderOthersCanReachIsRefused) {

@@ -1,11 +1,15 @@
 // A process that loads libsonaux.so with dlopen and runs commands from its standard input, one reply line
 // per command, so tests can drive several real processes.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +36,7 @@ using GetMixChangesFn = int32_t (*)(int32_t, void*);
 using MapMessageFn = int32_t (*)(void*, void*, const void*, const void*);
 using ReadRegValuesFn = int32_t (*)(void*, uint32_t);
 using SetMixChangeFn = void (*)(int32_t, int32_t, int32_t);
+using DllMainFn = int32_t (*)(void*, uint32_t, void*);
 
 struct Library {
     void* handle = nullptr;
@@ -40,6 +45,7 @@ struct Library {
     MapMessageFn mapMessage = nullptr;
     ReadRegValuesFn readRegValues = nullptr;
     SetMixChangeFn setMixChange = nullptr;
+    DllMainFn dllMain = nullptr;
 
     bool load(const char* path) {
         handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -51,6 +57,7 @@ struct Library {
         mapMessage = reinterpret_cast<MapMessageFn>(dlsym(handle, "MapMessage"));
         readRegValues = reinterpret_cast<ReadRegValuesFn>(dlsym(handle, "ReadRegValues"));
         setMixChange = reinterpret_cast<SetMixChangeFn>(dlsym(handle, "SetMixChange"));
+        dllMain = reinterpret_cast<DllMainFn>(dlsym(handle, "DllMain"));
         return true;
     }
     void unload() {
@@ -102,26 +109,48 @@ std::string devicesText(const unsigned char* status, std::size_t offset) {
     return out;
 }
 
-// "<open files of the object folder> <of them, large block files whose staging name has gone>", as this
-// process's descriptors name them.
-std::string folderDescriptors() {
+// This process's descriptors of files of the object folder.
+std::vector<int> folderDescriptorNumbers(std::vector<std::string>* targets = nullptr) {
     const std::string folder = CompanionSettings::fromEnvironment().objectFolder + "/";
-    // A large block's staging name ends with a number after "new", which other objects' do not.
-    static const std::regex stagedBlock(" new [0-9]+ \\(deleted\\)$");
-    int inFolder = 0;
-    int blockFiles = 0;
+    std::vector<int> numbers;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
         const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
         if (error || !target.starts_with(folder)) {
             continue;
         }
-        ++inFolder;
-        if (std::regex_search(target, stagedBlock)) {
-            ++blockFiles;
+        numbers.push_back(std::stoi(entry.path().filename().string()));
+        if (targets != nullptr) {
+            targets->push_back(target);
         }
     }
-    return std::to_string(inFolder) + " " + std::to_string(blockFiles);
+    return numbers;
+}
+
+// "<open files of the object folder> <of them, large block files whose staging name has gone>", as this
+// process's descriptors name them.
+std::string folderDescriptors() {
+    // A large block's staging name ends with a number after "new", which other objects' do not.
+    static const std::regex stagedBlock(" new [0-9]+ \\(deleted\\)$");
+    std::vector<std::string> targets;
+    folderDescriptorNumbers(&targets);
+    const auto blockFiles = std::count_if(targets.begin(), targets.end(), [](const std::string& target) {
+        return std::regex_search(target, stagedBlock);
+    });
+    return std::to_string(targets.size()) + " " + std::to_string(blockFiles);
+}
+
+// Reads what a forked child wrote into `channel` until it closes it, and reaps the child.
+std::string childReply(int channel, pid_t child, int* exitStatus = nullptr) {
+    char buffer[512];
+    std::string reply;
+    ssize_t got = 0;
+    while ((got = read(channel, buffer, sizeof buffer)) > 0) {
+        reply.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(channel);
+    waitpid(child, exitStatus, 0);
+    return reply;
 }
 
 // Holds a lock of the library's object folder directly, as another process of the recorder would.
@@ -260,15 +289,8 @@ int main(int argc, char** argv) {
                 std::exit(0);
             }
             close(channel[1]);
-            char buffer[512];
-            std::string reply;
-            ssize_t got = 0;
-            while ((got = read(channel[0], buffer, sizeof buffer)) > 0) {
-                reply.append(buffer, static_cast<std::size_t>(got));
-            }
-            close(channel[0]);
             int childStatus = 0;
-            waitpid(child, &childStatus, 0);
+            const std::string reply = childReply(channel[0], child, &childStatus);
             std::printf("%s exit:%d\n", reply.c_str(),
                         WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : -1);
         } else if (command == "forkfiles") {
@@ -287,15 +309,46 @@ int main(int argc, char** argv) {
                 _exit(write(channel[1], reply.data(), reply.size()) < 0 ? 3 : 0);
             }
             close(channel[1]);
-            char buffer[128];
-            std::string reply;
-            ssize_t got = 0;
-            while ((got = read(channel[0], buffer, sizeof buffer)) > 0) {
-                reply.append(buffer, static_cast<std::size_t>(got));
-            }
-            close(channel[0]);
-            waitpid(child, nullptr, 0);
+            const std::string reply = childReply(channel[0], child);
             std::printf("parent:%s child:%s\n", parentFiles.c_str(), reply.c_str());
+        } else if (command == "forkregister") {
+            // A child made by fork without exec opens files of its own where its parent's library files
+            // were, registers afresh and sends an open message, then unloads: "<files> <of them still
+            // open> <open message's result>".
+            int channel[2];
+            if (pipe(channel) != 0) {
+                std::printf("pipe failed\n");
+                continue;
+            }
+            const std::vector<int> parentFiles = folderDescriptorNumbers();
+            const pid_t child = fork();
+            if (child == 0) {
+                close(channel[0]);
+                const int own = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                for (const int fd : parentFiles) {
+                    ::dup2(own, fd);
+                }
+                library.dllMain(nullptr, 1, nullptr);
+                const auto open = test::waveMessage(layout::waveMessage::kOpen, false, 0);
+                unsigned char result[12] = {};
+                const int32_t opened = library.mapMessage(status, result, open.data(), nullptr);
+                library.dllMain(nullptr, 0, nullptr);
+                const auto stillOpen = std::count_if(parentFiles.begin(), parentFiles.end(),
+                                                     [](int fd) { return ::fcntl(fd, F_GETFD) != -1; });
+                const std::string reply = std::to_string(parentFiles.size()) + " " +
+                                          std::to_string(stillOpen) + " " + std::to_string(opened);
+                _exit(write(channel[1], reply.data(), reply.size()) < 0 ? 3 : 0);
+            }
+            close(channel[1]);
+            std::printf("%s\n", childReply(channel[0], child).c_str());
+        } else if (command == "limit-file-size") {
+            // limit-file-size <bytes>: this process writes no file past <bytes>, and such a write fails
+            // (EFBIG) instead of ending it
+            rlim_t bytes = 0;
+            words >> bytes;
+            const rlimit limit{bytes, bytes};
+            std::signal(SIGXFSZ, SIG_IGN);
+            std::printf("%s\n", ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? "limited" : "failed");
         } else if (command == "open" || command == "data" || command == "close") {
             // open <direction> | data <slot> <length> [rate align] | close <slot>
             int32_t slot = layout::kEmptySlot;

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +58,18 @@ class SonauxWaveMessages : public ::testing::Test {
     unsigned char result[12] = {};
 };
 
+// The tables of cases below: each case has a name, which names its test.
+template <typename Case>
+class SonauxWaveCases : public SonauxWaveMessages, public ::testing::WithParamInterface<Case> {};
+
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 TEST_F(SonauxWaveMessages, LargeDataGoesToABlockMappingOfItsOwn) {
     auto listener = listen({.flags = kWants1});
     int32_t slot = 0;
@@ -92,67 +106,145 @@ TEST_F(SonauxWaveMessages, LargeDataGoesToABlockMappingOfItsOwn) {
     EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end());
 }
 
-// Another process of the user cuts a large block's file short once its producer has written it.
-std::string folderToCut;
-uint64_t cutTo = 0;
-void cutStagedBlocks(const char* step) {
-    if (std::string_view(step) != "block staging filled") {
-        return;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(folderToCut)) {
-        if (entry.path().filename().string().find(" new ") != std::string::npos &&
-            std::filesystem::file_size(entry.path()) > cutTo) {
-            std::filesystem::resize_file(entry.path(), cutTo);
-        }
-    }
-}
-
-struct CutCase {
-    const char* name;
-    uint32_t length;
-    uint64_t cutTo;
-};
-
-void PrintTo(const CutCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class SonauxCutShortBlocks : public SonauxWaveMessages, public ::testing::WithParamInterface<CutCase> {};
-
-TEST_P(SonauxCutShortBlocks, ALargeBlockWhoseFileWasCutShortIsDropped) {
+// The data goes into its file a part of 1 MiB at a time: every part lands where it belongs.
+TEST_F(SonauxWaveMessages, LargeBlocksArriveByteForByte) {
     auto listener = listen({.flags = kWants1});
     int32_t slot = 0;
     ASSERT_EQ(open(slot), 5);
     listener->takeBlocks();
-    folderToCut = space.objectFolder();
-    cutTo = GetParam().cutTo;
-    faultPoints::setHook(&cutStagedBlocks);
-    const int32_t outcome = send(0, slot, GetParam().length);
+    constexpr uint32_t kMiB = 1u << 20;
+    for (const uint32_t length : {2096068u, 3000000u, 3 * kMiB, 3 * kMiB + 1}) {
+        ASSERT_EQ(send(0, slot, length), 5) << length;
+        const auto blocks = listener->takeBlocks();
+        ASSERT_EQ(blocks.size(), 1u) << length;
+        ASSERT_EQ(blocks[0].data.size(), length);
+        const auto expected = test::waveData(length);
+        const auto differs = std::mismatch(blocks[0].data.begin(), blocks[0].data.end(), expected.begin());
+        EXPECT_EQ(differs.first - blocks[0].data.begin(), static_cast<std::ptrdiff_t>(length))
+            << length << ": the first byte that differs";
+    }
+}
+
+// Another process of the user tampers with a large block's file once its producer has written it, before
+// it is linked into place: it cuts the file short, or renames a file of its own over the staging name.
+enum class Tampering { cut, replaced };
+std::string folderToTamper;
+Tampering tampering = Tampering::cut;
+uint64_t tamperedSize = 0;
+uint64_t wholeSize = 0;
+bool replacedOnce = false;
+
+void tamperWithStagedBlocks(const char* step) {
+    if (std::string_view(step) != "block staging filled") {
+        return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folderToTamper)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(" new ") == std::string::npos) {
+            continue;
+        }
+        if (tampering == Tampering::cut) {
+            if (std::filesystem::file_size(entry.path()) > tamperedSize) {
+                std::filesystem::resize_file(entry.path(), tamperedSize);
+            }
+        } else if (!replacedOnce && std::filesystem::file_size(entry.path()) == wholeSize) {
+            // Once the producer's file is whole: a file of other bytes, as the folder's own, in its place.
+            replacedOnce = true;
+            const std::string foreign = folderToTamper + "/foreign";
+            const int fd = ::open(foreign.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const std::vector<unsigned char> bytes(tamperedSize, 0x5A);
+            const bool written =
+                fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            if (!written || ::rename(foreign.c_str(), entry.path().c_str()) != 0) {
+                ADD_FAILURE() << "could not replace " << name;
+            }
+        }
+    }
+}
+
+struct TamperCase {
+    const char* name;
+    Tampering tampering;
+    uint32_t length;
+    uint64_t size;  // what the file is cut to, or the size of the file put in its place
+    const char* line;
+};
+
+using SonauxTamperedBlocks = SonauxWaveCases<TamperCase>;
+
+TEST_P(SonauxTamperedBlocks, ALargeBlockWhoseFileWasTamperedWithIsDropped) {
+    const TamperCase& c = GetParam();
+    auto listener = listen({.flags = kWants1});
+    int32_t slot = 0;
+    ASSERT_EQ(open(slot), 5);
+    listener->takeBlocks();
+    folderToTamper = space.objectFolder();
+    tampering = c.tampering;
+    tamperedSize = c.size;
+    wholeSize = c.length;
+    replacedOnce = false;
+    faultPoints::setHook(&tamperWithStagedBlocks);
+    const int32_t outcome = send(0, slot, c.length);
     faultPoints::setHook(nullptr);
+    ASSERT_TRUE(c.tampering == Tampering::cut || replacedOnce);
+    // The producer is told, and the block is counted as the listener's loss.
     EXPECT_EQ(outcome, 4);
-    EXPECT_NE(text().find("CreateFileMapping"), std::string::npos) << text();
+    EXPECT_EQ(text(), c.line);
     EXPECT_EQ(listener->segment().i32(segment::kDroppedBlocks), 1);
-    // A block that reached the segment would be read through a view past the file's end.
+    // A block that reached the segment would be read through a view past the file's end, or would hand
+    // the listener another process's bytes as the producer's.
     EXPECT_TRUE(listener->takeBlocks().empty());
     EXPECT_EQ(producer.area().inUse(kMappingTable), 0);
-    ASSERT_EQ(send(0, slot, GetParam().length), 5);  // the next one is whole
+    // Names of files of this block's size: under a block's name (`staging` false), or a staging name.
+    const auto named = [&](bool staging) {
+        const auto names = space.objectNames();
+        return std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+            return name.find(" " + std::to_string(c.length) + " ") != std::string::npos &&
+                   (name.find(" new ") != std::string::npos) == staging;
+        });
+    };
+    EXPECT_EQ(named(false), 0);
+    ASSERT_EQ(send(0, slot, c.length), 5);  // the next one is whole, and what was put in its way goes
     const auto blocks = listener->takeBlocks();
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_TRUE(blocks[0].data == test::waveData(GetParam().length));
+    EXPECT_TRUE(blocks[0].data == test::waveData(c.length));
+    ASSERT_EQ(send(0, slot, 16), 5);
+    listener->takeBlocks();
+    EXPECT_EQ(named(false), 0);
+    EXPECT_EQ(named(true), 0);
 }
 
 constexpr uint32_t kPage = 4096;
-INSTANTIATE_TEST_SUITE_P(Cuts, SonauxCutShortBlocks,
-                         ::testing::Values(CutCase{"ToAThousandBytes", 2200000, 1000},
-                                           // The last byte was alone on its page: the view's last page
-                                           // has no file under it.
-                                           CutCase{"ByItsLastByteAloneOnAPage", 537 * kPage + 1, 537 * kPage},
-                                           CutCase{"ByOneByte", 2200000, 2200000 - 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr const char* kCutLine = "\n32: Err.1-74 f. CreateFileMapping";
+constexpr const char* kReplacedLine = "\n32: Err.1-2 f. CreateFileMapping";
+INSTANTIATE_TEST_SUITE_P(
+    Tamperings, SonauxTamperedBlocks,
+    ::testing::Values(
+        TamperCase{"CutToAThousandBytes", Tampering::cut, 2200000, 1000, kCutLine},
+        // The last byte was alone on its page: the view's last page has no file under it.
+        TamperCase{"CutByItsLastByteAloneOnAPage", Tampering::cut, 537 * kPage + 1, 537 * kPage, kCutLine},
+        TamperCase{"CutByOneByte", Tampering::cut, 2200000, 2200000 - 1, kCutLine},
+        TamperCase{"ReplacedByAFileOfTheSameSize", Tampering::replaced, 2200000, 2200000, kReplacedLine},
+        TamperCase{"ReplacedByAFileOneByteShort", Tampering::replaced, 2200000, 2200000 - 1, kReplacedLine}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 std::size_t openDescriptors() {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                                   std::filesystem::directory_iterator()));
+}
+
+// The descriptors of the library's files that name a block of `length` bytes.
+std::size_t blockFilesOpen(uint32_t length) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        count += !error && target.find(" " + std::to_string(length) + " ") != std::string::npos ? 1 : 0;
+    }
+    return count;
 }
 
 TEST_F(SonauxWaveMessages, LargeBlocksReadAndFreedLeaveNoDescriptorOpen) {
@@ -172,12 +264,20 @@ TEST_F(SonauxWaveMessages, LargeBlocksReadAndFreedLeaveNoDescriptorOpen) {
     listener->takeBlocks();
     EXPECT_EQ(producer.area().inUse(kMappingTable), 0);
     EXPECT_EQ(openDescriptors(), before);
+    // The last block's file is kept until the producer's next message, or until it unloads.
+    ASSERT_EQ(send(0, slot, 2200000), 5);
+    listener->takeBlocks();
+    EXPECT_EQ(blockFilesOpen(2200000), 1u);
+    producer.libraryUnload();
+    EXPECT_FALSE(producer.registered());
+    EXPECT_EQ(blockFilesOpen(2200000), 0u);
 }
 
 // Four block mapping records serve every listener's large blocks. A listener that leaves its blocks unread
 // takes another record only while one stays free for each other active listener that holds none (and one
 // for a listener yet to come); inactive listeners take no blocks and wait for no record.
-enum class Role { reads, stalled, inactive };
+// A listener process may keep several records: it counts once.
+enum class Role { reads, readsWithTwoRecords, stalled, inactive };
 
 struct ShareCase {
     const char* name;
@@ -186,11 +286,7 @@ struct ShareCase {
     std::vector<int> received;
 };
 
-void PrintTo(const ShareCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class SonauxMappingShare : public SonauxWaveMessages, public ::testing::WithParamInterface<ShareCase> {};
+using SonauxMappingShare = SonauxWaveCases<ShareCase>;
 
 TEST_P(SonauxMappingShare, AListenersUnreadBlocksLeaveTheOthersTheirRecords) {
     const ShareCase& c = GetParam();
@@ -198,6 +294,9 @@ TEST_P(SonauxMappingShare, AListenersUnreadBlocksLeaveTheOthersTheirRecords) {
     for (const Role role : c.listeners) {
         const uint16_t inactive = role == Role::inactive ? listenerRecord::kInactive : 0;
         listeners.push_back(listen({.flags = static_cast<uint16_t>(kWants1 | inactive)}));
+        if (role == Role::readsWithTwoRecords) {
+            listeners.back()->addRecord({.flags = kWants0});  // linked to no stream
+        }
         if (listeners.size() > 1) {
             ASSERT_LT(listeners[listeners.size() - 2]->index(), listeners.back()->index());
         }
@@ -217,13 +316,13 @@ TEST_P(SonauxMappingShare, AListenersUnreadBlocksLeaveTheOthersTheirRecords) {
     for (int i = 0; i < c.blocks; ++i) {
         send(0, slot, kLarge);
         for (std::size_t n = 0; n < listeners.size(); ++n) {
-            if (c.listeners[n] == Role::reads) {
+            if (c.listeners[n] == Role::reads || c.listeners[n] == Role::readsWithTwoRecords) {
                 received[n] += whole(listeners[n]->takeBlocks());
             }
         }
     }
     for (std::size_t n = 0; n < listeners.size(); ++n) {
-        if (c.listeners[n] != Role::reads) {
+        if (c.listeners[n] != Role::reads && c.listeners[n] != Role::readsWithTwoRecords) {
             received[n] = whole(listeners[n]->takeBlocks());
         }
     }
@@ -250,7 +349,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {4, 0, 0, 3}},
         // Two listeners hold an unread block each: the one served first takes a second record, since one
         // still stays free for the reader, which holds none; the other finds none to spare.
-        ShareCase{"TwoHoldingUnreadBlocks", {Role::reads, Role::stalled, Role::stalled}, 3, {3, 1, 2}}),
+        ShareCase{"TwoHoldingUnreadBlocks", {Role::reads, Role::stalled, Role::stalled}, 3, {3, 1, 2}},
+        // The reader keeps a second record: one record stays free for it, not two, and the stalled
+        // listener keeps three.
+        ShareCase{"AReaderWithTwoRecords", {Role::readsWithTwoRecords, Role::stalled}, 4, {4, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SonauxWaveMessages, AFullSegmentDropsAndCountsTheBlock) {
@@ -286,6 +388,58 @@ TEST_F(SonauxWaveMessages, AFullSegmentDropsAndCountsTheBlock) {
         EXPECT_EQ(segment.u32(segment::kUsed), segment::kSize - 17000);
     }
 }
+
+// Where a block goes depends on the room between the used offset and the segment's end: a block that fills
+// the segment exactly is delivered, one byte more is dropped, and a used offset the listener side spoilt
+// (below its header's end, or past the segment) places nothing at all.
+struct RoomCase {
+    const char* name;
+    uint32_t length;
+    uint32_t used;
+    bool delivered;
+};
+
+using SonauxSegmentRoom = SonauxWaveCases<RoomCase>;
+
+TEST_P(SonauxSegmentRoom, ABlockGoesOnlyWhereItFits) {
+    const RoomCase& c = GetParam();
+    auto listener = listen({.flags = kWants1});
+    int32_t slot = 0;
+    ASSERT_EQ(open(slot), 5);  // the producer maps the segment while its header is sound
+    listener->takeBlocks();
+    const ByteView segment = listener->segment();
+    segment.setU32(segment::kUsed, c.used);
+    const std::vector<unsigned char> header(segment.data(), segment.data() + segment::kHeaderEnd);
+    const int32_t outcome = send(0, slot, c.length);
+    if (c.delivered) {
+        EXPECT_EQ(outcome, 5);
+        EXPECT_EQ(segment.u32(segment::kUsed), segment::kSize);
+        const auto blocks = listener->takeBlocks();
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].offset, c.used);
+        EXPECT_TRUE(blocks[0].data == test::waveData(c.length));
+        return;
+    }
+    EXPECT_EQ(outcome, 4);
+    EXPECT_EQ(segment.i32(segment::kDroppedBlocks), 1);
+    // Nothing else of the header changed: no block was written over it, nor past the segment's end.
+    EXPECT_TRUE(std::equal(header.begin() + segment::kPendingBlocks, header.end(),
+                           segment.data() + segment::kPendingBlocks));
+    EXPECT_EQ(producer.area().inUse(kMappingTable), 0);
+}
+
+constexpr uint32_t kLargeBlock = 2200000;
+constexpr uint32_t kSegmentSize = segment::kSize;
+constexpr uint32_t kHeaderEnd = segment::kHeaderEnd;
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, SonauxSegmentRoom,
+    ::testing::Values(RoomCase{"ABlockThatFillsTheSegment", 1000, kSegmentSize - 1000 - 84, true},
+                      RoomCase{"ABlockOneByteTooLarge", 1000, kSegmentSize - 1000 - 83, false},
+                      RoomCase{"AReferenceThatFillsTheSegment", kLargeBlock, kSegmentSize - 92, true},
+                      RoomCase{"AReferenceOneByteTooLarge", kLargeBlock, kSegmentSize - 91, false},
+                      RoomCase{"AUsedOffsetInsideTheHeader", 1000, kHeaderEnd - 4, false},
+                      RoomCase{"AUsedOffsetPastTheSegment", 1000, kSegmentSize + 4, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SonauxWaveMessages, AFullSegmentDropsOnlyThatListenersBlock) {
     auto lower = listen({.flags = kWants1});

@@ -89,7 +89,7 @@ int createStaged(ObjectFolder& folder, const std::string& name, const Shape& sha
         faultPoints::reach("laid out");
     }
     if (error == 0) {
-        error = folder.link(staging, name);
+        error = folder.linkOpenFile(staging, fd, name);
         faultPoints::reach("linked");
     }
     folder.remove(staging);

@@ -123,8 +123,8 @@ int ObjectFolder::openGuard(const std::string& guardName) {
             return error;
         }
         faultPoints::reach("guard staged");
+        error = linkOpenFile(staging, fd, guardName);
         ::close(fd);
-        error = link(staging, guardName);
         remove(staging);
         if (error != 0 && error != EEXIST && error != ENOENT) {
             return error;  // EEXIST: another process made it first; ENOENT: the staging file went
@@ -191,11 +191,23 @@ void ObjectFolder::remove(const std::string& name) {
     }
 }
 
-int ObjectFolder::link(const std::string& from, const std::string& to) {
+int ObjectFolder::linkOpenFile(const std::string& from, int fd, const std::string& to) {
     if (dirFd_ < 0) {
         return EBADF;
     }
-    return ::linkat(dirFd_, from.c_str(), dirFd_, to.c_str(), 0) == 0 ? 0 : errno;
+    if (::linkat(dirFd_, from.c_str(), dirFd_, to.c_str(), 0) != 0) {
+        return errno;
+    }
+    // Between its making and here another process of the user may have renamed a file of its own over
+    // `from`: what was checked and laid out was the open file, so only it may go under the new name.
+    struct stat named {};
+    struct stat open {};
+    if (::fstatat(dirFd_, to.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+        named.st_dev == open.st_dev && named.st_ino == open.st_ino) {
+        return 0;
+    }
+    ::unlinkat(dirFd_, to.c_str(), 0);
+    return ENOENT;
 }
 
 std::vector<std::string> ObjectFolder::list() const {

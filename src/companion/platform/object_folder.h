@@ -34,7 +34,10 @@ class ObjectFolder {
     // Removes `name` only while it still names the file open as `fd`.
     void removeIfSame(const std::string& name, int fd);
     void remove(const std::string& name);
-    int link(const std::string& from, const std::string& to);
+    // Links `from`, made as the file open as `fd`, under `to`. Checked on the file the new name names: a
+    // file another process put under `from` meanwhile is withdrawn, never left under `to` (ENOENT, as
+    // the file open as `fd` no longer has the name).
+    int linkOpenFile(const std::string& from, int fd, const std::string& to);
     // The names of the folder's files.
     std::vector<std::string> list() const;
 

@@ -26,10 +26,21 @@ inline std::array<unsigned char, layout::waveMessage::kSize> waveMessage(uint32_
     return message;
 }
 
+// A byte of a sequence that does not repeat within 4 GiB: a part of a block written at the wrong place,
+// or twice, never reads the same as the part that belongs there (a pattern whose period divides the
+// library's 1 MiB fill parts would hide it).
+inline unsigned char patternByte(uint32_t index, uint32_t seed) {
+    uint32_t x = index * 0x9E3779B1u + seed * 0x85EBCA77u;
+    x ^= x >> 15;
+    x *= 0x2C1B3C6Du;
+    x ^= x >> 12;
+    return static_cast<unsigned char>(x >> 24);
+}
+
 inline std::vector<unsigned char> waveData(uint32_t length) {
     std::vector<unsigned char> data(length);
     for (std::size_t i = 0; i < data.size(); ++i) {
-        data[i] = static_cast<unsigned char>(i * 13 + length);
+        data[i] = patternByte(static_cast<uint32_t>(i), length);
     }
     return data;
 }
@@ -49,7 +60,7 @@ inline std::array<unsigned char, layout::waveMessage::kSize> numberedMessage(uin
 inline std::vector<unsigned char> numberedData(uint32_t number, uint32_t length) {
     std::vector<unsigned char> data(length);
     for (std::size_t i = 0; i < data.size(); ++i) {
-        data[i] = static_cast<unsigned char>(i * 13 + 1 + (number % 2) * 128);
+        data[i] = patternByte(static_cast<uint32_t>(i), 1 + number % 2);
     }
     return data;
 }
