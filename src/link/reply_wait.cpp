@@ -5,7 +5,7 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/wait.h"
-#include "input_while_busy/stray_repair.h"
+#include "stray_repair.h"
 #include "input_while_busy/transfer_activity.h"
 #include "link.h"
 #include "link_state.h"

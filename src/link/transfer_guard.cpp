@@ -1,8 +1,8 @@
 #include "transfer_guard.h"
 
 #include "common/message_box.h"
-#include "input_while_busy/stray_repair.h"
-#include "input_while_busy/stray_transfer.h"
+#include "stray_repair.h"
+#include "stray_transfer.h"
 #include "input_while_busy/transfer_activity.h"
 #include "interface_address.h"
 #include "link_state.h"

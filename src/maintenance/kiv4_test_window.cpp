@@ -9,7 +9,7 @@
 #include "common/windows1252.h"
 #include "kiv4_settings.h"
 #include "link/com_port_link.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/device_exchange.h"
 #include "link/link_state.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"

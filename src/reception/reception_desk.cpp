@@ -19,7 +19,7 @@
 #include "input_while_busy/user_change.h"
 #include "link/com_port_link.h"
 #include "link/command_channel.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/device_exchange.h"
 #include "link/interface_address.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"

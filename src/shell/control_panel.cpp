@@ -20,7 +20,7 @@
 #include "input_while_busy/user_change.h"
 #include "link/bridge_state.h"
 #include "link/command_channel.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/device_exchange.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "link/waiting_dialog.h"

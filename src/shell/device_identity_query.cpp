@@ -9,7 +9,7 @@
 #include "device_identity.h"
 #include "link/bridge_state.h"
 #include "link/command_channel.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/device_exchange.h"
 #include "version_reply.h"
 
 #include <QScopeGuard>

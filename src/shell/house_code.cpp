@@ -9,7 +9,7 @@
 #include "device_identity.h"
 #include "link/command_channel.h"
 #include "link/console_echo.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/device_exchange.h"
 #include "link/link.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"

@@ -10,7 +10,7 @@
 #include "common/window_registry.h"
 #include "input_while_busy/form_activation.h"
 #include "input_while_busy/transfer_activity.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/device_exchange.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "maintenance/bootloader_callers.h"

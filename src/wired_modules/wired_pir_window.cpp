@@ -7,7 +7,7 @@
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "input_while_busy/transfer_activity.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/device_exchange.h"
 #include "link/wired_bus.h"
 #include "map_template_panel.h"
 #include "pir_auto_off.h"

@@ -6,7 +6,7 @@
 #include "common/project_database.h"
 #include "common/wait.h"
 #include "link/command_channel.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/device_exchange.h"
 #include "link/link_state.h"
 #include "link/wired_bus.h"
 #include "wired_device_access.h"

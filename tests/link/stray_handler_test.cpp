@@ -4,7 +4,7 @@
 // outcome are those of a run nobody touched, the link stays open, and the user is told once.
 #include "link/block_transfer.h"
 #include "link/command_channel.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/device_exchange.h"
 #include "link/reply_wait.h"
 #include "link/transfer_guard.h"
 #include "link/wired_bus.h"

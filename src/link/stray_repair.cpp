@@ -4,7 +4,7 @@
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "link/wired_bus.h"
-#include "transfer_activity.h"
+#include "input_while_busy/transfer_activity.h"
 
 #include <algorithm>
 #include <array>

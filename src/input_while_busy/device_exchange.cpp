@@ -3,10 +3,10 @@
 #include "common/clock.h"
 #include "common/wait.h"
 #include "input_while_busy/deferred_input.h"
-#include "input_while_busy/stray_repair.h"
+#include "link/stray_repair.h"
 #include "input_while_busy/transfer_activity.h"
-#include "reply_wait.h"
-#include "wired_bus.h"
+#include "link/reply_wait.h"
+#include "link/wired_bus.h"
 
 #include <utility>
 
