@@ -1,6 +1,7 @@
 #include "transfer_activity.h"
 
 #include "common/clock.h"
+#include "common/event_loop_rule.h"
 #include "common/message_box.h"
 #include "common/wait.h"
 
@@ -118,7 +119,22 @@ void sendHeld() {
 
 }  // namespace
 
+void TransferActivity::takePartInEventLoops() {
+    static bool installed = false;
+    if (std::exchange(installed, true))
+        return;
+    EventLoopRule rule;
+    rule.turnsAwayWait = turnAwayStray;
+    rule.skipsPendingEvents = isStray;
+    rule.answersBoxUnseen = isTurnedAway;
+    rule.beforeWaitCondition = repairAfterStrays;
+    rule.enteringEventLoop = enteringEventLoop;
+    rule.leftEventLoop = leftEventLoop;
+    installEventLoopRule(rule);
+}
+
 void TransferActivity::begin(TransferKind kind) {
+    takePartInEventLoops();
     ActivityState& s = state();
     const bool first = s.levels.isEmpty();
     s.levels.append({eventLoopDepth(), kind});

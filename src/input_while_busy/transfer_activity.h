@@ -85,7 +85,8 @@ class TransferActivity {
     static void forgetHeld();
 
   private:
-    friend class NestedEventLoop;
+    // The waits and boxes below take part in the rule from its first transfer on.
+    static void takePartInEventLoops();
     // An event loop is about to run at the current depth, and has ended.
     static void enteringEventLoop();
     static void leftEventLoop();

@@ -1,9 +1,8 @@
 // The user's input that reaches a window while a background read waits for its device goes to the
 // window once the read has ended, in the order it came; so does input that comes after the read's end
 // but before what was held has gone out. A transfer the user started holds no input back.
-#include "input_while_busy/deferred_input.h"
 #include "common/wait.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "support/virtual_clock.h"
 
 #include <gtest/gtest.h>

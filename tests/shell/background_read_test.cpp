@@ -9,7 +9,7 @@
 #include "common/clock.h"
 #include "common/wait.h"
 #include "common/window_registry.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "main_window_fixture.h"
 #include "program_subsystems.h"
 #include "sim_on_com_port.h"
