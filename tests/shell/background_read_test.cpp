@@ -392,4 +392,55 @@ INSTANTIATE_TEST_SUITE_P(
                                   0}),
     [](const ::testing::TestParamInfo<GiveWayCase>& info) { return std::string(info.param.name); });
 
+// The read gives way a quarter of a second after the first input held in its wait, however much input
+// comes behind it: a click, and the pointer moved on every tenth of a second after it for three seconds,
+// while the sensor takes four seconds to answer.
+struct GiveWayDeadlineCase {
+    const char* name;
+    int pointerMovesBehind;
+};
+
+void PrintTo(const GiveWayDeadlineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackgroundReadGiveWayDeadlineTest : public BackgroundReadFixture,
+                                          public ::testing::WithParamInterface<GiveWayDeadlineCase> {};
+
+TEST_P(BackgroundReadGiveWayDeadlineTest, TheReadGivesWayAQuarterSecondAfterTheFirstInputHeld) {
+    constexpr int kSensorLateMs = 4000;
+    constexpr int kMoveEveryMs = 100;
+    openWindows();
+    answerEveryRequestLate(kSensorLateMs);
+    QAbstractButton* off = control(QStringLiteral("Channel"), QStringLiteral("Command3_0"));
+    ASSERT_NE(off, nullptr);
+    qint64 clickedAt = -1;
+    actInTheNextStatusRead([&] {
+        clickedAt = kestal::clock().nowMs();
+        clickThroughWindow(off);
+        for (int move = 1; move <= GetParam().pointerMovesBehind; ++move)
+            kestal::clock().callAt(clickedAt + move * kMoveEveryMs, off, [off, move] {
+                movePointerThroughWindow(off, off->rect().center() + QPoint(move % 2 * 3, 0));
+            });
+    });
+    ASSERT_TRUE(
+        readOnUntil([&] { return clickedAt >= 0 && firstLineAfter(QStringLiteral("off"), clickedAt) >= 0; }));
+    const qint64 offAt = firstLineAfter(QStringLiteral("off"), clickedAt);
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, kSensorLateMs);
+
+    EXPECT_GE(offAt - clickedAt, kBackgroundReadGiveWayMs);
+    EXPECT_LT(offAt - clickedAt, 1000);
+    EXPECT_EQ(count(QStringLiteral("off")), 1);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, BackgroundReadGiveWayDeadlineTest,
+                         ::testing::Values(GiveWayDeadlineCase{"ClickAlone", 0},
+                                           GiveWayDeadlineCase{"ClickThenPointerMoves", 30}),
+                         [](const ::testing::TestParamInfo<GiveWayDeadlineCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
