@@ -5,7 +5,7 @@
 #include "common/program_state.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
-#include "input_while_busy/form_activation.h"
+#include "input_while_busy/input_while_busy.h"
 #include "player_description_client.h"
 #include "shell/device_identity.h"
 

@@ -13,7 +13,7 @@
 #include "common/project_database.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
-#include "input_while_busy/form_activation.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/link_hooks.h"
 #include "link/transfer_guard.h"
 #include "maintenance/version_check.h"

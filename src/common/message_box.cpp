@@ -1,6 +1,6 @@
 #include "message_box.h"
 
-#include "input_while_busy/transfer_activity.h"
+#include "event_loop_rule.h"
 #include "wait.h"
 
 namespace kestal {
@@ -65,7 +65,7 @@ void setMessageBoxService(MessageBoxService* service) {
 MessageAnswer showMessage(const QString& text, MessageButtons buttons, MessageIcon icon,
                           const QString& title) {
     // It could only report what it was kept from doing, and its box would hold up the transfer.
-    if (TransferActivity::isTurnedAway())
+    if (eventLoopRule().answersBoxUnseen && eventLoopRule().answersBoxUnseen())
         return closedAnswerOf(buttons);
     const NestedEventLoop loop;
     return messageBoxes().show({text, title.isEmpty() ? programTitle() : title, icon, buttons});

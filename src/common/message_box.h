@@ -36,7 +36,7 @@ QString programTitle();
 
 // Shows a message box through the installed service; an empty title becomes the program's title. A
 // stray of a running transfer that was turned away shows none: its box is answered as if closed
-// (transfer_activity.h).
+// (event_loop_rule.h).
 MessageAnswer showMessage(const QString& text, MessageButtons buttons = MessageButtons::Ok,
                           MessageIcon icon = MessageIcon::None, const QString& title = QString());
 // Shows a box with an OK button and goes on without waiting for it to be closed: nothing the program

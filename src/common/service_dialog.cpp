@@ -7,7 +7,14 @@
 
 namespace kestal {
 
+namespace {
+
+constexpr char kServiceDialogProperty[] = "kestalServiceDialog";
+
+}  // namespace
+
 void placeOverActiveWindow(QDialog* dialog) {
+    dialog->setProperty(kServiceDialogProperty, true);
     // The window system keeps only a weak reference to a transient parent.
     if (QWidget* active = QApplication::activeWindow();
         active && active != dialog && active->windowHandle()) {
@@ -15,6 +22,10 @@ void placeOverActiveWindow(QDialog* dialog) {
         if (QWindow* handle = dialog->windowHandle())
             handle->setTransientParent(active->windowHandle());
     }
+}
+
+bool isServiceDialog(const QWidget* window) {
+    return window && window->property(kServiceDialogProperty).toBool();
 }
 
 std::optional<int> execOverActiveWindow(QDialog* dialog) {

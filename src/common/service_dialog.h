@@ -10,8 +10,12 @@
 
 namespace kestal {
 
-// Stacks and places `dialog`, which has no parent, over the active window without its belonging to it.
+// Stacks and places `dialog`, which has no parent, over the active window without its belonging to it;
+// it is a service's dialog from then on.
 void placeOverActiveWindow(QDialog* dialog);
+// Whether `window` is a dialog of the program's services (a message box, a notice, a file, font, colour
+// or printer dialog): one that only answers its caller, and sends nothing of its own.
+bool isServiceDialog(const QWidget* window);
 // Runs `dialog`, which has no parent, modally over the active window. Returns exec()'s result, or
 // nothing when the dialog was deleted before it was answered.
 std::optional<int> execOverActiveWindow(QDialog* dialog);

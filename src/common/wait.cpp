@@ -1,7 +1,7 @@
 #include "wait.h"
 
 #include "clock.h"
-#include "input_while_busy/transfer_activity.h"
+#include "event_loop_rule.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -32,14 +32,15 @@ class AsWaiter {
 }  // namespace
 
 bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs, WaitSite site) {
-    if (TransferActivity::turnAwayStray())
+    if (eventLoopRule().turnsAwayWait && eventLoopRule().turnsAwayWait())
         return false;
     const WaitSite* const outer = std::exchange(gCurrentWait, &site);
     const auto restore = qScopeGuard([outer] { gCurrentWait = outer; });
     const int depth = gEventLoopDepth;
     const auto doneAsWaiter = [&done, depth] {
         const AsWaiter waiter(depth);
-        TransferActivity::repairAfterStrays();
+        if (eventLoopRule().beforeWaitCondition)
+            eventLoopRule().beforeWaitCondition();
         return done();
     };
     for (;;) {
@@ -78,7 +79,7 @@ void blockFor(qint64 ms) {
 }
 
 void processPendingEvents() {
-    if (TransferActivity::isStray())
+    if (eventLoopRule().skipsPendingEvents && eventLoopRule().skipsPendingEvents())
         return;
     const NestedEventLoop loop;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -89,13 +90,15 @@ int eventLoopDepth() {
 }
 
 NestedEventLoop::NestedEventLoop() {
-    TransferActivity::enteringEventLoop();
+    if (eventLoopRule().enteringEventLoop)
+        eventLoopRule().enteringEventLoop();
     ++gEventLoopDepth;
 }
 
 NestedEventLoop::~NestedEventLoop() {
     --gEventLoopDepth;
-    TransferActivity::leftEventLoop();
+    if (eventLoopRule().leftEventLoop)
+        eventLoopRule().leftEventLoop();
 }
 
 }  // namespace kestal

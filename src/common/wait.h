@@ -18,7 +18,7 @@ struct WaitSite {
 // deadline in each round: a condition that holds when the wait looks again is met, also when the clock
 // passed the deadline meanwhile (a handler that ran in the wait, such as a question another window
 // asked, held it up while the answer arrived). Returns true when the condition was met. A stray of a
-// running transfer (transfer_activity.h) waits for nothing: its wait ends at once, unmet.
+// running transfer (event_loop_rule.h) waits for nothing: its wait ends at once, unmet.
 bool waitUntil(const std::function<bool()>& done, qint64 deadlineMs, WaitSite site = {});
 // The same, with the deadline given as a time from now.
 bool waitFor(const std::function<bool()>& done, qint64 timeoutMs, WaitSite site = {});
@@ -33,7 +33,7 @@ bool isHandlingWaitEvents();
 // handler may run.
 void blockFor(qint64 ms);
 // Processes the events that are pending now, without waiting for more. A stray of a running transfer
-// processes none (transfer_activity.h).
+// processes none (event_loop_rule.h).
 void processPendingEvents();
 
 // How deeply the program's event loops nest where the code runs now: each wait, each round of pending

@@ -1,5 +1,6 @@
 #include "deferred_input.h"
 
+#include "common/service_dialog.h"
 #include "transfer_activity.h"
 
 #include <QApplication>
@@ -70,16 +71,41 @@ std::function<std::unique_ptr<QEvent>()> remakeOf(const QEvent* event) {
     return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
 }
 
+// The window of the program an event is for: the widget's, or the one a window of the window system
+// shows.
+QWidget* topLevelOf(QObject* receiver) {
+    if (auto* widget = qobject_cast<QWidget*>(receiver))
+        return widget->window();
+    if (auto* window = qobject_cast<QWindow*>(receiver))
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == window)
+                return widget;
+    return nullptr;
+}
+
+// Whether a modal box now shuts `window` out (the window system then drops its input): an
+// application-modal box that is not the window or one of its own, or a window-modal one over it.
+bool behindModalBox(const QWidget* window) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !window)
+        return false;
+    for (const QWidget* own = window; own; own = own->parentWidget())
+        if (own == modal)
+            return false;
+    if (modal->windowModality() != Qt::WindowModal)
+        return true;
+    for (const QWidget* below = modal->parentWidget(); below; below = below->parentWidget())
+        if (below->window() == window)
+            return true;
+    return false;
+}
+
 // The control an event acts on: the widget it is sent to, or for what comes through the window system
 // the widget under the pointer, or the one with the focus for keys; a shortcut's own action or shortcut.
 QObject* controlOf(QObject* receiver, const QEvent* event) {
-    auto* window = qobject_cast<QWindow*>(receiver);
-    if (!window)
+    if (!qobject_cast<QWindow*>(receiver))
         return receiver;
-    QWidget* top = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->windowHandle() == window)
-            top = widget;
+    QWidget* top = topLevelOf(receiver);
     if (!top)
         return receiver;
     if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event)) {
@@ -106,6 +132,11 @@ class InputDeferral final : public QObject {
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (!isHeldInput(event->type()) || !TransferActivity::defersInput())
             return false;
+        // A box or dialog of the program's services only answers its caller, whose code goes on once the
+        // read below it has ended: it takes its input at once, and never waits behind the read.
+        QWidget* top = topLevelOf(receiver);
+        if (isServiceDialog(top))
+            return false;
         // The event is the sender's; what goes out later is made again, to the same receiver (the window
         // for what comes through the window system, which passes it on to its control then).
         QPointer<QObject> target(receiver);
@@ -113,12 +144,16 @@ class InputDeferral final : public QObject {
         const auto unchanged = [control, before = stateOf(control)] {
             return control && stateOf(control) == before;
         };
-        TransferActivity::holdInput(receiver, control, unchanged, [target, remake = remakeOf(event)] {
-            if (!target)
-                return;
-            const std::unique_ptr<QEvent> remade = remake();
-            QCoreApplication::sendEvent(target, remade.get());
-        });
+        const auto goesNowhere = [target, window = QPointer<QWidget>(top)] {
+            return !target || behindModalBox(window);
+        };
+        TransferActivity::holdInput(
+            {receiver, control, unchanged, goesNowhere, [target, remake = remakeOf(event)] {
+                 if (!target)
+                     return;
+                 const std::unique_ptr<QEvent> remade = remake();
+                 QCoreApplication::sendEvent(target, remade.get());
+             }});
         return true;
     }
 };

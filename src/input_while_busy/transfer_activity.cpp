@@ -1,6 +1,7 @@
 #include "transfer_activity.h"
 
 #include "common/clock.h"
+#include "common/event_loop_rule.h"
 #include "common/message_box.h"
 #include "common/wait.h"
 
@@ -20,9 +21,11 @@ struct HeldSend {
     std::function<void()> send;
     // Held in turn (the user's input), never replaced.
     bool inTurn = false;
-    // The user's input: the control it acts on, and whether that control is still as the input found it.
+    // The user's input: the control it acts on, whether that control is still as the input found it,
+    // and whether the input would go nowhere now (its window behind a modal box).
     QPointer<QObject> control;
     std::function<bool()> unchanged;
+    std::function<bool()> goesNowhere;
 };
 
 struct Level {
@@ -39,13 +42,20 @@ struct OwnLoop {
 struct ActivityState {
     // The event-loop depth at which each running transfer began, the outermost first.
     QList<Level> levels;
+    // What is held, in the order it goes out: one queue, so that nothing held later can go ahead of it.
     QList<HeldSend> held;
-    // What was held and goes out now, the next first.
-    QList<HeldSend> sending;
     // Of the controls whose held input goes out now: those that took some of it, and those whose state
-    // changed meanwhile.
+    // changed meanwhile. Forgotten once everything held has gone out.
     QList<QPointer<QObject>> acted;
     QList<QPointer<QObject>> stale;
+    // The held sends under way (a question or a wait of theirs may run meanwhile), and whether a round
+    // of sending is posted.
+    QList<quint64> openSends;
+    quint64 lastSendId = 0;
+    // The event-loop depths at which held sends go out now: what they deliver there (a window passes a
+    // replayed click on to its button) is theirs, not input to hold.
+    QList<int> replayDepths;
+    bool roundPosted = false;
     // When the background read that runs now first held the user's input, -1 while it holds none.
     qint64 inputHeldAtMs = -1;
     // The depths at which the transfers' own parts run now.
@@ -78,56 +88,141 @@ bool userStartedRunning() {
                        [](const Level& level) { return level.kind == TransferKind::UserStarted; });
 }
 
-// Sends what is left of the held input being sent, the next first. A control that something else
-// changed meanwhile (the read's failure unticked the box that was clicked) takes none of its input:
-// it acted on a state that is gone. Once one of a control's events has gone out, its later ones follow:
-// what they find is the gesture's own doing.
-void sendRest() {
+bool backgroundReadRunsNow() {
+    return !state().levels.isEmpty() && !userStartedRunning();
+}
+
+// The running background read waits for the user's input that is held now: it gives way to it in
+// time, counted from the first input held, however much more comes behind it.
+void makeTheReadGiveWay() {
     ActivityState& s = state();
-    while (!s.sending.isEmpty()) {
-        const HeldSend next = s.sending.takeFirst();
-        if (!next.owner)
-            continue;
-        if (next.inTurn && next.control) {
-            QObject* control = next.control;
-            if (s.stale.contains(control))
-                continue;
-            if (!s.acted.contains(control)) {
-                if (next.unchanged && !next.unchanged()) {
-                    s.stale.append(control);
-                    continue;
-                }
-                s.acted.append(control);
-            }
+    if (s.inputHeldAtMs >= 0 || !backgroundReadRunsNow())
+        return;
+    // The read gives way once the time is up; a waiting clock is woken then.
+    s.inputHeldAtMs = clock().nowMs();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        clock().callAt(s.inputHeldAtMs + kBackgroundReadGiveWayMs, application, [] {});
+}
+
+bool inputHeld() {
+    const QList<HeldSend>& held = state().held;
+    return std::any_of(held.begin(), held.end(), [](const HeldSend& h) { return h.inTurn && h.owner; });
+}
+
+// A control that something else changed meanwhile (the read's failure unticked the box that was
+// clicked) takes none of its input: it acted on a state that is gone. Once one of a control's events
+// has gone out, its later ones follow: what they find is the gesture's own doing.
+bool mayAct(const HeldSend& next) {
+    ActivityState& s = state();
+    if (!next.inTurn || !next.control)
+        return true;
+    QObject* control = next.control;
+    if (s.stale.contains(control))
+        return false;
+    if (!s.acted.contains(control)) {
+        if (next.unchanged && !next.unchanged()) {
+            s.stale.append(control);
+            return false;
         }
-        next.send();
+        s.acted.append(control);
+    }
+    return true;
+}
+
+void sendHeld();
+
+// One held send. One that opens an event loop of its own (a question's modal box, a wait, a transfer
+// it starts) has the rest go out inside it, as the rest would have come there without the read: they
+// wait neither for the box to be answered nor for the wait to end.
+void sendOne(const HeldSend& next) {
+    ActivityState& s = state();
+    const quint64 id = ++s.lastSendId;
+    s.openSends.append(id);
+    if (!s.held.isEmpty())
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QTimer::singleShot(0, application, [id] {
+                if (state().openSends.contains(id))
+                    sendHeld();
+            });
+    s.replayDepths.append(eventLoopDepth());
+    next.send();
+    if (!state().replayDepths.isEmpty())
+        state().replayDepths.removeLast();
+    state().openSends.removeOne(id);
+}
+
+// What is held goes out in the order it was held, as far as it may now. Input that would go nowhere
+// now (its window is behind a modal box that input ahead of it opened) goes nowhere, as the window
+// system drops input to such a window. A background read begun meanwhile has the rest wait for it,
+// and gives way to it. While a transfer the user started runs (input of the batch started it), the
+// user's input goes on into it, to be turned away if it turns it away; the program's own sends wait
+// for its end.
+void sendHeld() {
+    ActivityState& s = state();
+    qsizetype at = 0;
+    while (at < s.held.size()) {
+        const HeldSend& next = s.held.at(at);
+        if (!next.owner || (next.inTurn && next.goesNowhere && next.goesNowhere())) {
+            s.held.removeAt(at);
+            continue;
+        }
+        if (backgroundReadRunsNow()) {
+            makeTheReadGiveWay();
+            return;
+        }
+        if (!next.inTurn && !s.levels.isEmpty()) {
+            ++at;
+            continue;
+        }
+        const HeldSend taken = s.held.takeAt(at);
+        if (mayAct(taken))
+            sendOne(taken);
+        // What the send ran may have sent some of the rest already.
+        at = 0;
+    }
+    if (s.held.isEmpty()) {
+        s.acted.clear();
+        s.stale.clear();
     }
 }
 
-// What was held goes out once no transfer runs any more, in the order it was held; what is held while
-// it goes out waits for the next round.
-void sendHeld() {
+// A round of sending, once the code running now has returned to the event loop.
+void postSendHeld() {
     ActivityState& s = state();
-    if (!s.levels.isEmpty() || !s.sending.isEmpty())
+    QCoreApplication* application = QCoreApplication::instance();
+    // Without an event loop (a tool, a benchmark) nothing is held.
+    if (!application || std::exchange(s.roundPosted, true))
         return;
-    s.sending = std::exchange(s.held, {});
-    s.acted.clear();
-    s.stale.clear();
-    sendRest();
+    QTimer::singleShot(0, application, [] {
+        state().roundPosted = false;
+        sendHeld();
+    });
 }
 
 }  // namespace
 
+void TransferActivity::takePartInEventLoops() {
+    static bool installed = false;
+    if (std::exchange(installed, true))
+        return;
+    EventLoopRule rule;
+    rule.turnsAwayWait = turnAwayStray;
+    rule.skipsPendingEvents = isStray;
+    rule.answersBoxUnseen = isTurnedAway;
+    rule.beforeWaitCondition = repairAfterStrays;
+    rule.enteringEventLoop = enteringEventLoop;
+    rule.leftEventLoop = leftEventLoop;
+    installEventLoopRule(rule);
+}
+
 void TransferActivity::begin(TransferKind kind) {
+    takePartInEventLoops();
     ActivityState& s = state();
-    const bool first = s.levels.isEmpty();
     s.levels.append({eventLoopDepth(), kind});
-    // Held input that starts a transfer: what came after it reaches the program inside that transfer, as
-    // it would have without the read, and is turned away if the transfer turns it away; it is not queued
-    // for after the transfer.
-    if (first && kind == TransferKind::UserStarted && !s.sending.isEmpty())
-        if (QCoreApplication* application = QCoreApplication::instance())
-            QTimer::singleShot(0, application, sendRest);
+    // A read begun while the user's input still waits to go out gives way to it as to input that came
+    // in its wait.
+    if (inputHeld())
+        makeTheReadGiveWay();
 }
 
 void TransferActivity::end() {
@@ -138,11 +233,8 @@ void TransferActivity::end() {
     if (!s.levels.isEmpty())
         return;
     s.inputHeldAtMs = -1;
-    if (s.held.isEmpty())
-        return;
-    // Without an event loop (a tool, a benchmark) nothing is held.
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QTimer::singleShot(0, application, sendHeld);
+    if (!s.held.isEmpty())
+        postSendHeld();
 }
 
 bool TransferActivity::isRunning() {
@@ -161,11 +253,11 @@ bool TransferActivity::defersInput() {
     if (!s.levels.isEmpty())
         return !userStartedRunning() && eventLoopDepth() == s.levels.first().depth + 1 &&
                isHandlingWaitEvents();
-    return std::any_of(s.held.begin(), s.held.end(), [](const HeldSend& h) { return h.inTurn && h.owner; });
+    return inputHeld() && !s.replayDepths.contains(eventLoopDepth());
 }
 
 bool TransferActivity::backgroundReadRuns() {
-    return !state().levels.isEmpty() && !userStartedRunning();
+    return backgroundReadRunsNow();
 }
 
 bool TransferActivity::backgroundReadGivesWay() {
@@ -244,23 +336,21 @@ void TransferActivity::hold(QObject* owner, std::function<void()> send) {
         return;
     }
     release(owner);
-    state().held.append({owner, std::move(send), false, nullptr, {}});
+    state().held.append({owner, std::move(send), false, nullptr, {}, {}});
 }
 
-void TransferActivity::holdInput(QObject* owner, QObject* control, std::function<bool()> unchanged,
-                                 std::function<void()> send) {
+void TransferActivity::holdInput(HeldInput input) {
     ActivityState& s = state();
     if (!isRunning() && s.held.isEmpty()) {
-        send();
+        input.send();
         return;
     }
-    s.held.append({owner, std::move(send), true, control, std::move(unchanged)});
-    if (!isRunning() || s.inputHeldAtMs >= 0)
-        return;
-    // The read gives way once the time is up; a waiting clock is woken then.
-    s.inputHeldAtMs = clock().nowMs();
-    if (QCoreApplication* application = QCoreApplication::instance())
-        clock().callAt(s.inputHeldAtMs + kBackgroundReadGiveWayMs, application, [] {});
+    s.held.append({input.owner, std::move(input.send), true, input.control, std::move(input.unchanged),
+                   std::move(input.goesNowhere)});
+    if (isRunning())
+        makeTheReadGiveWay();
+    else
+        postSendHeld();
 }
 
 void TransferActivity::release(QObject* owner) {
@@ -271,7 +361,11 @@ void TransferActivity::release(QObject* owner) {
 void TransferActivity::forgetHeld() {
     ActivityState& s = state();
     s.held.clear();
-    s.sending.clear();
+    s.acted.clear();
+    s.stale.clear();
+    s.openSends.clear();
+    s.replayDepths.clear();
+    s.roundPosted = false;
     s.inputHeldAtMs = -1;
     s.told = false;
 }

@@ -67,12 +67,22 @@ class TransferActivity {
     // in the order it was last held: holding again for the same `owner` replaces its earlier send.
     // Nothing runs for an owner that is gone. Runs `send` at once when no transfer runs.
     static void hold(QObject* owner, std::function<void()> send);
-    // The user's input that arrives while a background read waits: each call holds its own send, after
-    // everything held so far, so the events of a gesture go out one after the other. It goes out only
-    // while `control` (the widget or action the input acts on) is still as `unchanged` finds it; nothing
-    // runs for an owner that is gone. The first input held makes the read give way.
-    static void holdInput(QObject* owner, QObject* control, std::function<bool()> unchanged,
-                          std::function<void()> send);
+    // The user's input that arrives while a background read waits.
+    struct HeldInput {
+        QObject* owner;
+        // The widget or action the input acts on, and whether it is still as the input found it.
+        QObject* control;
+        std::function<bool()> unchanged;
+        // Whether the input would go nowhere now (its window is behind a modal box).
+        std::function<bool()> goesNowhere;
+        std::function<void()> send;
+    };
+    // Each call holds its own send, after everything held so far, so the events of a gesture go out one
+    // after the other, in one ordered batch once the read has ended. It goes out only while its control
+    // is unchanged; it goes nowhere while it would go nowhere; nothing runs for an owner that is gone.
+    // The first input held makes the read give way. A send that opens a question or a wait has the rest
+    // go out inside it: nothing waits behind a box.
+    static void holdInput(HeldInput input);
     // The background read that runs now has kept the user's input waiting long enough: its waits end
     // unmet, it sends nothing more and reports nothing (as a cancelled transfer does), and its window
     // tries again on its next turn.
@@ -85,7 +95,8 @@ class TransferActivity {
     static void forgetHeld();
 
   private:
-    friend class NestedEventLoop;
+    // The waits and boxes below take part in the rule from its first transfer on.
+    static void takePartInEventLoops();
     // An event loop is about to run at the current depth, and has ended.
     static void enteringEventLoop();
     static void leftEventLoop();

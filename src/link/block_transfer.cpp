@@ -7,7 +7,7 @@
 #include "common/number_text.h"
 #include "common/settings.h"
 #include "common/wait.h"
-#include "device_exchange.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link_state.h"
 #include "owed_replies.h"
 #include "reply_wait.h"

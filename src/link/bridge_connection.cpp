@@ -11,7 +11,7 @@
 #include "common/message_box.h"
 #include "common/wait.h"
 #include "discovery_reply.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link.h"
 #include "link_hooks.h"
 #include "link_state.h"

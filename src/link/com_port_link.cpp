@@ -5,7 +5,7 @@
 #include "common/message_box.h"
 #include "common/settings.h"
 #include "common/wait.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "interface_address.h"
 #include "link_comeback.h"
 #include "link_hooks.h"

@@ -1,7 +1,7 @@
 #include "command_channel.h"
 
 #include "common/windows1252.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link.h"
 #include "link_hooks.h"
 #include "link_state.h"

@@ -3,7 +3,7 @@
 #include "bridge_link.h"
 #include "bridge_state.h"
 #include "ftdi_link.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link_state.h"
 #include "usb_hid_link.h"
 

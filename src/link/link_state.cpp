@@ -1,7 +1,7 @@
 #include "link_state.h"
 
 #include "bridge_state.h"
-#include "device_exchange.h"
+#include "input_while_busy/input_while_busy.h"
 #include "interface_address.h"
 #include "owed_replies.h"
 #include "reply_wait.h"

@@ -3,7 +3,7 @@
 #include "common/message_box.h"
 #include "common/windows1252.h"
 #include "console_echo.h"
-#include "input_while_busy/stray_repair.h"
+#include "stray_repair.h"
 #include "link.h"
 #include "link_hooks.h"
 #include "link_state.h"

@@ -5,42 +5,35 @@
 #include "common/message_box.h"
 #include "common/number_text.h"
 #include "common/wait.h"
-#include "input_while_busy/stray_repair.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link.h"
 #include "link_state.h"
+#include "stray_repair.h"
 
 namespace kestal {
 
-namespace {
-
-bool gTransferCancelled = false;
-
-}  // namespace
-
 void cancelTransfer() {
     gTransferOk = false;
-    gTransferCancelled = true;
+    setTransferCancel(true);
     // Also ends a wait that watches only the prompt flag.
     gReplyReceived = true;
     noteCancelForStrayRepair();
 }
 
 bool isTransferCancelled() {
-    return gTransferCancelled || TransferActivity::backgroundReadGivesWay() ||
-           TransferActivity::turnAwayStray();
+    return exchangeEndsAsCancelled();
 }
 
 void forgetTransferCancel() {
-    gTransferCancelled = false;
+    setTransferCancel(false);
 }
 
 bool transferCancelFlag() {
-    return gTransferCancelled;
+    return transferCancel();
 }
 
 void restoreTransferCancelFlag(bool cancelled) {
-    gTransferCancelled = cancelled;
+    setTransferCancel(cancelled);
 }
 
 namespace {
@@ -58,7 +51,7 @@ bool backgroundReadLostItsDevice() {
 
 bool waitForReply(const std::function<bool()>& answered, qint64 deadlineMs) {
     // A background read that gives way to the user's input ends its waits as a Cancel does.
-    const auto ended = [] { return gTransferCancelled || TransferActivity::backgroundReadGivesWay(); };
+    const auto ended = [] { return exchangeWaitEnds(); };
     return waitUntil([&answered, &ended] { return ended() || backgroundReadLostItsDevice() || answered(); },
                      deadlineMs) &&
            !ended() && !backgroundReadLostItsDevice();

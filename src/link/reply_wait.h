@@ -16,12 +16,12 @@ inline constexpr qint64 kDataReplyTimeoutMs = 5000;
 // ends at once too, and no new exchange with a device starts. A cancelled wait is no answer and no
 // time-out: nothing reports it as a failure.
 void cancelTransfer();
-// Also true for a stray of the running transfer, which is turned away as a cancelled one is
-// (input_while_busy/transfer_activity.h).
+// Also true while a background read gives way, and for a stray of the running transfer, which is
+// turned away as a cancelled one is (input_while_busy/device_exchange.h).
 bool isTransferCancelled();
 // A transfer's progress is shown or hidden: a Cancel of an earlier transfer no longer counts.
 void forgetTransferCancel();
-// The Cancel alone, as the link's shared state holds it, and put back (stray_repair.h).
+// The Cancel alone, as it is held (input_while_busy/device_exchange.h), and put back (stray_repair.h).
 bool transferCancelFlag();
 void restoreTransferCancelFlag(bool cancelled);
 

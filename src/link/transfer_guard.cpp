@@ -1,12 +1,11 @@
 #include "transfer_guard.h"
 
 #include "common/message_box.h"
-#include "input_while_busy/stray_repair.h"
-#include "input_while_busy/stray_transfer.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "interface_address.h"
 #include "link_state.h"
 #include "reply_wait.h"
+#include "stray_transfer.h"
 #include "uploading_dialog.h"
 
 #include <QCloseEvent>
@@ -135,7 +134,6 @@ QString partialUploadNotice(QStringView device, QStringView what) {
 
 TransferGuard::TransferGuard(const QList<QWidget*>& callers, std::function<void()> cancel)
     : cancel_(std::move(cancel)), writesAtStart_(deviceWriteCount()) {
-    keepLinkStateFromStrays();
     if (TransferActivity::turnAwayStray())
         stray_ = std::make_unique<StrayTransfer>();
     for (QWidget* caller : callers) {

@@ -1,7 +1,7 @@
 #include "uploading_dialog.h"
 
 #include "common/message_box.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link_hooks.h"
 #include "reply_wait.h"
 

@@ -4,7 +4,7 @@
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/number_text.h"
-#include "device_exchange.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link_hooks.h"
 #include "link_state.h"
 #include "reply_wait.h"

@@ -3,7 +3,7 @@
 #include "bootloader_state.h"
 #include "common/message_box.h"
 #include "common/wait.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/com_port_link.h"
 #include "link/command_channel.h"
 #include "link/ftdi_link.h"

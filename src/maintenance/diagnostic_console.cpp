@@ -10,7 +10,7 @@
 #include "console_expression.h"
 #include "control_panel.h"
 #include "diagnostic_log.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/command_channel.h"
 #include "link/console_echo.h"
 #include "link/link_hooks.h"

@@ -3,7 +3,7 @@
 #include "common/message_box.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
-#include "input_while_busy/form_activation.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/module_upload.h"
 #include "link/transfer_guard.h"
 #include "shell/control_panel.h"

@@ -7,7 +7,7 @@
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
 #include "database/bound_records.h"
-#include "input_while_busy/form_activation.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/command_channel.h"
 #include "link/link_state.h"
 #include "link/module_upload.h"

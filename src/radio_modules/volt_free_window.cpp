@@ -9,7 +9,7 @@
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
-#include "input_while_busy/form_activation.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/command_channel.h"
 #include "link/module_upload.h"
 #include "link/reply_wait.h"

@@ -5,7 +5,7 @@
 #include "common/number_text.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
-#include "input_while_busy/form_activation.h"
+#include "input_while_busy/input_while_busy.h"
 #include "placed_control.h"
 #include "rooms_fields.h"
 #include "rooms_row_codec.h"

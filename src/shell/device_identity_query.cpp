@@ -7,9 +7,9 @@
 #include "common/wait.h"
 #include "control_panel_rules.h"
 #include "device_identity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/bridge_state.h"
 #include "link/command_channel.h"
-#include "link/device_exchange.h"
 #include "version_reply.h"
 
 #include <QScopeGuard>

@@ -13,7 +13,7 @@
 #include "control_panel.h"
 #include "device_identity_query.h"
 #include "dilswitch_window.h"
-#include "input_while_busy/form_activation.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/bridge_state.h"
 #include "link/link_hooks.h"
 #include "link/link_shutdown.h"

@@ -6,8 +6,7 @@
 #include "common/number_text.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
-#include "input_while_busy/transfer_activity.h"
-#include "link/device_exchange.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/wired_bus.h"
 #include "map_template_panel.h"
 #include "pir_auto_off.h"
@@ -238,7 +237,7 @@ void WiredPirWindow::tick() {
     QPointer<WiredPirWindow> self(this);
     {
         // Nobody asked for this read just now: it gives way to a click in any window meanwhile.
-        const BackgroundReadScope background;
+        const BackgroundReadScope background(kWiredDataReplyTimeoutMs);
         showLiveStatus();
     }
     if (self && chkRefresh_->isChecked())

@@ -4,7 +4,7 @@
 #include "common/number_text.h"
 #include "common/twips_placement.h"
 #include "common/window_registry.h"
-#include "input_while_busy/form_activation.h"
+#include "input_while_busy/input_while_busy.h"
 #include "unit_upload_plans.h"
 #include "upload_runner.h"
 

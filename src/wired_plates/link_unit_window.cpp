@@ -8,7 +8,7 @@
 #include "common/unsaved_changes.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
-#include "input_while_busy/form_activation.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link_map_entry.h"
 #include "unit_list_selection.h"
 #include "unit_upload_plans.h"

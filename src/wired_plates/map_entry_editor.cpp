@@ -6,7 +6,7 @@
 #include "common/number_text.h"
 #include "common/twips_placement.h"
 #include "database/room_map.h"
-#include "input_while_busy/user_change.h"
+#include "input_while_busy/input_while_busy.h"
 #include "shell/device_identity.h"
 
 #include <QCheckBox>

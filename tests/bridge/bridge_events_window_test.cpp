@@ -5,7 +5,7 @@
 #include "bridge_window_fixture.h"
 #include "common/twips.h"
 #include "common/window_registry.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/uploading_dialog.h"
 #include "support/clipped_text.h"
 #include "support/user_gestures.h"

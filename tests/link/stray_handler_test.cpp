@@ -2,9 +2,9 @@
 // the transfer: whatever it tries of the link (a line, an exchange with its own wait, a module byte, a
 // block read, a pause, closing the port, a transfer of its own), the transfer's bytes, answers, time and
 // outcome are those of a run nobody touched, the link stays open, and the user is told once.
+#include "input_while_busy/input_while_busy.h"
 #include "link/block_transfer.h"
 #include "link/command_channel.h"
-#include "link/device_exchange.h"
 #include "link/reply_wait.h"
 #include "link/transfer_guard.h"
 #include "link/wired_bus.h"
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StrayHandlerTest, AnExchangeAfterABackgroundReadTurnsTheOtherWindowsAwayAgain) {
     ASSERT_TRUE(openLinkWithPrompt());
     {
-        const BackgroundReadScope background;
+        const BackgroundReadScope background(kWiredDataReplyTimeoutMs);
         const DeviceExchangeScope read;
         ASSERT_TRUE(read.acquired());
     }

@@ -5,15 +5,10 @@
 // or silent sensor's read is given up within a quarter of a second, without a word. Nothing is turned
 // away. A transfer the user started (Refresh Room, the sensor's upload) still turns the other windows
 // away with the notice.
-#include "../database/database_test_support.h"
+#include "background_read_fixture.h"
 #include "common/clock.h"
 #include "common/wait.h"
-#include "common/window_registry.h"
-#include "input_while_busy/transfer_activity.h"
-#include "main_window_fixture.h"
-#include "program_subsystems.h"
-#include "sim_on_com_port.h"
-#include "sim_wired_bus.h"
+#include "input_while_busy/input_while_busy.h"
 #include "support/clipped_text.h"
 #include "support/user_gestures.h"
 #include "wired_modules/pir_status_widgets.h"
@@ -30,172 +25,11 @@
 #include <utility>
 
 using namespace kestal;
+using namespace kestal::test;
 
 namespace {
 
-constexpr int kRoom = 4;
-constexpr int kSensorUid = 200;
-constexpr int kSensorDevice = 100;
-constexpr int kSensorType = 10;
-const QString kStatusRequest = QStringLiteral("240000000206");
-const QString kWaitForTheTransfer = QStringLiteral("Please wait until the transfer in progress has ended.");
-// How late the installation answers each line, in turn.
-constexpr int kLateMs[] = {30, 55, 80, 42, 67};
-
-// What the sensor reports, and what the window shows of it.
-struct SensorStatus {
-    QByteArray bytes;
-    QColor lamp;
-    QString timeOut;
-};
-const SensorStatus kStill{QByteArray::fromHex("000E1040FF00"), QColor(224, 224, 224),
-                          QStringLiteral("Auto Off: 01:00:00")};
-const SensorStatus kMovement{QByteArray::fromHex("01FFFF00004B"), QColor(0, 255, 0),
-                             QStringLiteral("Exit Delay: 01:15")};
-
-QWidget* window(const QString& name) {
-    return WindowRegistry::byName(name);
-}
-
-template <class W = QAbstractButton>
-W* control(const QString& windowName, const QString& name) {
-    QWidget* target = window(windowName);
-    W* found = target ? target->findChild<W*>(name) : nullptr;
-    EXPECT_NE(found, nullptr) << windowName.toStdString() << " " << name.toStdString();
-    return found;
-}
-
-class BackgroundReadTest : public test::MainWindowFixture {
-  protected:
-    BackgroundReadTest() {
-        registerProgramSubsystems();
-        bus.addDevice(kSensorUid, kRoom, kSensorDevice, kSensorType);
-        bus.setLiveStatus(kSensorUid, kStill.bytes);
-        comPort.sim.addCommandHandler([this](const QString& line) -> std::optional<QString> {
-            observe(line);
-            return std::nullopt;
-        });
-        // The interface's "OK" to the request and the packet line of the sensor's data reply after it
-        // answer the read.
-        QObject::connect(&comPort.sim, &sim::SimInstallation::transmit, &comPort.sim,
-                         [this](const QByteArray& bytes) {
-                             if (bytes.contains("OK") && bytes.contains('*'))
-                                 readOpen_ = false;
-                         });
-    }
-
-    // The room editor on room 4, the diagnostic console, and the PIR window on its sensor with AutoUpdate
-    // ticked, as a user opens them; the installation answers late from now on.
-    void openWindows() {
-        setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("%1, 'Kitchen'").arg(kRoom)});
-        test::runSqliteScript(
-            defaultDatabase(),
-            QStringLiteral("DELETE FROM canPIR;\n"
-                           "INSERT INTO canPIR (UniqudId, RoomNumber, DeviceNumber, RoomName, Options, "
-                           "autoOffTime, MapData) VALUES ('%1','%2','%3','Hall PIR','0',' 3725','%4');\n")
-                .arg(kSensorUid)
-                .arg(kRoom)
-                .arg(kSensorDevice)
-                .arg(QString(240, QLatin1Char('0'))));
-        ASSERT_NE(loadMainWindow(), nullptr);
-        ASSERT_TRUE(comPort.open());
-        clickMenu({QStringLiteral("mnuHelp"), QStringLiteral("mnuDiag")});
-        clickMenu({QStringLiteral("mnuControls"), QStringLiteral("mnuChannelControls")});
-        clickMenu(
-            {QStringLiteral("mnuControls"), QStringLiteral("mnuCanMain"), QStringLiteral("mnuWiredPIR")});
-        pir_ = window(QStringLiteral("frmWiredPIR"));
-        ASSERT_NE(pir_, nullptr);
-        waitFor([this] { return QGuiApplication::focusWindow() == pir_->windowHandle(); }, 1000);
-        waitFor([] { return false; }, 1000);
-        late_ = true;
-        test::clickControl(autoUpdate());
-        ASSERT_TRUE(autoUpdate()->isChecked());
-    }
-
-    QCheckBox* autoUpdate() const { return pir_->findChild<QCheckBox*>(QStringLiteral("chkRefresh")); }
-
-    // The status the PIR window shows.
-    void expectShown(const SensorStatus& status) const {
-        EXPECT_EQ(pir_->findChild<PirLamp*>(QStringLiteral("PIRLED"))->colour(), status.lamp);
-        EXPECT_EQ(pir_->findChild<QLabel*>(QStringLiteral("lblTimeOut"))->text(), status.timeOut);
-    }
-
-    // Each status read is "tcan" and the request, one right after the other.
-    static void expectReadsWhole(const QStringList& lines) {
-        int reads = 0;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (lines[i] != QLatin1String("tcan"))
-                continue;
-            ++reads;
-            EXPECT_EQ(lines.value(i + 1), kStatusRequest) << "after line " << i;
-        }
-        EXPECT_GT(reads, 0);
-    }
-
-    // Lets the reads go on until `done` holds (on the test's clock).
-    static bool readOnUntil(const std::function<bool()>& done) { return waitFor(done, 120000); }
-
-    // `act` is done once inside each of the next `times` status reads: while the read waits for the
-    // interface's "Data?" and, in the next read, while it waits for the sensor's reply, in turn.
-    void actInsideReads(int times, std::function<void()> act) {
-        actsLeft_ = times;
-        act_ = std::move(act);
-        betweenRequestAndReply_.clear();
-    }
-    // `act` is done once, in the wait that follows the line for which `at` first holds.
-    void actAfterLine(std::function<bool(const QString&)> at, std::function<void()> act) {
-        actAt_ = std::move(at);
-        act_ = std::move(act);
-    }
-
-    int count(const QString& line) const { return int(comPort.sim.receivedLines().count(line)); }
-
-    // The next status request is answered (the interface's "OK" and the sensor's reply) this late.
-    void answerNextRequestLate(int ms) { nextRequestLateMs_ = ms; }
-
-    test::SimOnComPort comPort{env};
-    sim::SimWiredBus bus{comPort.sim};
-    QWidget* pir_ = nullptr;
-    // How often the act ran while a transfer or read was under way, and lines that went between a read's
-    // request and its reply.
-    int actsInside_ = 0;
-    QStringList betweenRequestAndReply_;
-
-  private:
-    void observe(const QString& line) {
-        if (late_)
-            comPort.sim.setFault(sim::Fault::LatePrompt,
-                                 line == kStatusRequest && nextRequestLateMs_ > 0
-                                     ? std::exchange(nextRequestLateMs_, 0)
-                                     : kLateMs[lines_++ % std::size(kLateMs)],
-                                 1);
-        const bool announce = line == QLatin1String("tcan");
-        const bool request = line == kStatusRequest;
-        if (readOpen_ && !request)
-            betweenRequestAndReply_ << line;
-        readOpen_ = readOpen_ || announce;
-        const bool inRead = actsLeft_ > 0 && (announce || request) && (reads_ % 2 == 0) == announce;
-        if (inRead || (actAt_ && actAt_(line))) {
-            actsLeft_ -= inRead;
-            actAt_ = nullptr;
-            // In the wait that follows, as the user's input arrives.
-            QTimer::singleShot(0, &comPort.sim, [this] {
-                actsInside_ += TransferActivity::isRunning();
-                act_();
-            });
-        }
-        reads_ += request;
-    }
-
-    bool late_ = false;
-    int nextRequestLateMs_ = 0;
-    bool readOpen_ = false;
-    int lines_ = 0;
-    int reads_ = 0;
-    int actsLeft_ = 0;
-    std::function<bool(const QString&)> actAt_;
-    std::function<void()> act_;
-};
+class BackgroundReadTest : public BackgroundReadFixture {};
 
 // Off in the room editor clicked during 30 reads: every click sends its `off`, after the read's reply;
 // nobody is told to wait; the reads go on whole and the window shows what the sensor reports, also once
@@ -207,8 +41,8 @@ TEST_F(BackgroundReadTest, OffClickedDuringTheStatusReadsGoesOutEveryTimeAfterTh
     comPort.sim.clearReceived();
     actInsideReads(30, [off] { QTest::mouseClick(off, Qt::LeftButton); });
     ASSERT_TRUE(readOnUntil([this] { return actsInside_ >= 15; }));
-    expectShown(kStill);
-    bus.setLiveStatus(kSensorUid, kMovement.bytes);
+    expectShown(kSensorStill);
+    bus.setLiveStatus(kSensorUid, kSensorMovement.bytes);
     ASSERT_TRUE(readOnUntil([this] { return actsInside_ >= 30; }));
     // Two reads more: the last click's line has gone out, and the window shows what the sensor reports.
     const int requests = count(kStatusRequest);
@@ -221,9 +55,9 @@ TEST_F(BackgroundReadTest, OffClickedDuringTheStatusReadsGoesOutEveryTimeAfterTh
     EXPECT_EQ(betweenRequestAndReply_, QStringList());
     expectReadsWhole(comPort.sim.receivedLines());
     EXPECT_EQ(env.messages.texts(), QStringList());
-    expectShown(kMovement);
-    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
-    EXPECT_EQ(test::clippedTexts(pir_), QStringList());
+    expectShown(kSensorMovement);
+    EXPECT_EQ(clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+    EXPECT_EQ(clippedTexts(pir_), QStringList());
 }
 
 // A transfer the user started, while AutoUpdate is ticked, and what the user does in another window in
@@ -266,8 +100,8 @@ TEST_P(BackgroundReadTransferTest, ATransferTheUserStartedStillTurnsTheOtherWind
     EXPECT_EQ(lines.count(c.actLine), 0);
     EXPECT_EQ(lines.count(kStatusRequest), 0);
     EXPECT_EQ(env.messages.texts(), QStringList{kWaitForTheTransfer});
-    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
-    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Diagnostic"))), QStringList());
+    EXPECT_EQ(clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+    EXPECT_EQ(clippedTexts(window(QStringLiteral("Diagnostic"))), QStringList());
 }
 
 void clickOff() {
@@ -324,28 +158,26 @@ TEST_P(BackgroundReadGestureTest, WhatTheUserDoesDuringAReadGoesOutWholeAfterIt)
         waitFor([next] { return QGuiApplication::focusWindow() == next->windowHandle(); }, 1000);
         waitFor([] { return false; }, 1000);
     }
-    test::clickControl(autoUpdate());
+    clickControl(autoUpdate());
     ASSERT_TRUE(autoUpdate()->isChecked());
     comPort.sim.clearReceived();
     // AutoUpdate unticked as well: it waits for the read too, and goes after the act.
     actInsideReads(1, [this, &c] {
         c.act();
-        test::clickControl(autoUpdate());
+        clickControl(autoUpdate());
     });
     ASSERT_TRUE(readOnUntil([this] { return actsInside_ == 1 && !autoUpdate()->isChecked(); }));
     waitFor([] { return false; }, 2000);
     EXPECT_EQ(comPort.sim.receivedLines(), QStringList({QStringLiteral("tcan"), kStatusRequest}) + untouched);
     EXPECT_EQ(betweenRequestAndReply_, QStringList());
     EXPECT_EQ(env.messages.texts(), QStringList());
-    expectShown(kStill);
+    expectShown(kSensorStill);
 }
 
 // Off clicked as the window system delivers a click: to the room editor's window, which passes it on
 // to the button under the pointer.
 void clickOffThroughTheWindowSystem() {
-    QWidget* off = control(QStringLiteral("Channel"), QStringLiteral("Command3_0"));
-    QTest::mouseClick(off->window()->windowHandle(), Qt::LeftButton, {},
-                      off->mapTo(off->window(), off->rect().center()));
+    clickThroughWindow(control(QStringLiteral("Channel"), QStringLiteral("Command3_0")));
 }
 
 void clickRefreshRoom() {
@@ -396,7 +228,7 @@ TEST_F(BackgroundReadTest, ADeviceAnnouncedDuringAReadTellsNobodyToWait) {
     EXPECT_EQ(env.messages.texts(), QStringList{"Unknown device in setup.  Check for upgrades."});
     EXPECT_EQ(betweenRequestAndReply_, QStringList());
     expectReadsWhole(comPort.sim.receivedLines());
-    expectShown(kStill);
+    expectShown(kSensorStill);
 }
 
 // The cable pulled while a read waits for its sensor: the read fails as soon as the link notices (its
@@ -423,7 +255,7 @@ TEST_F(BackgroundReadTest, ACablePulledDuringAReadIsNoticedAtOnce) {
         env.messages.texts().first().startsWith(QStringLiteral("Error communicating with the device (")))
         << env.messages.texts().join(u' ').toStdString();
     EXPECT_FALSE(autoUpdate()->isChecked());
-    EXPECT_EQ(test::clippedTexts(pir_), QStringList());
+    EXPECT_EQ(clippedTexts(pir_), QStringList());
 }
 
 // The sensor whose status read is waiting when the user acts: it answers in time, never, late (the
@@ -456,20 +288,14 @@ class BackgroundReadGiveWayTest : public BackgroundReadTest,
             answerNextRequestLate(GetParam().lateMs);
         if (GetParam().answer == SensorAnswer::Short)
             bus.shortenReplies(1);
-        actAfterLine([](const QString& line) { return line == kStatusRequest; },
-                     [this, act = std::move(act)] {
-                         actedAtMs_ = kestal::clock().nowMs();
-                         act();
-                     });
+        actInTheNextStatusRead([this, act = std::move(act)] {
+            actedAtMs_ = kestal::clock().nowMs();
+            act();
+        });
     }
 
     // When the line first reached the installation after the act, -1 if it did not.
-    qint64 firstAfterAct(const QString& line) const {
-        for (const sim::SimInstallation::TimedLine& timed : comPort.sim.timedLines())
-            if (timed.line == line && timed.atMs >= actedAtMs_)
-                return timed.atMs;
-        return -1;
-    }
+    qint64 firstAfterAct(const QString& line) const { return firstLineAfter(line, actedAtMs_); }
 
     qint64 actedAtMs_ = -1;
 };
@@ -490,7 +316,7 @@ TEST_P(BackgroundReadGiveWayTest, AClickDuringTheReadReachesTheDeviceWithinASeco
     });
     actWhileTheSensorIsAwaited([this, off] {
         QTest::mouseClick(off, Qt::LeftButton);
-        bus.setLiveStatus(kSensorUid, kMovement.bytes);
+        bus.setLiveStatus(kSensorUid, kSensorMovement.bytes);
     });
     ASSERT_TRUE(readOnUntil([this] { return actedAtMs_ >= 0 && firstAfterAct(QStringLiteral("off")) >= 0; }));
     const qint64 offAt = firstAfterAct(QStringLiteral("off"));
@@ -506,9 +332,9 @@ TEST_P(BackgroundReadGiveWayTest, AClickDuringTheReadReachesTheDeviceWithinASeco
     EXPECT_EQ(env.messages.texts(), GetParam().readSays);
     if (GetParam().readSays.isEmpty()) {
         EXPECT_EQ(requestsAfterAct, 1);
-        expectShown(kMovement);
+        expectShown(kSensorMovement);
     }
-    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+    EXPECT_EQ(clippedTexts(window(QStringLiteral("Channel"))), QStringList());
 }
 
 // AutoUpdate unticked while the read waits stays unticked: no read goes out after it, and no failure is
@@ -526,7 +352,7 @@ TEST_P(BackgroundReadGiveWayTest, AutoUpdateUntickedDuringTheReadStaysOffAndRead
     EXPECT_FALSE(autoUpdate()->isChecked());
     EXPECT_EQ(count(kStatusRequest), requests);
     EXPECT_EQ(env.messages.texts(), GetParam().readSays);
-    EXPECT_EQ(test::clippedTexts(pir_), QStringList());
+    EXPECT_EQ(clippedTexts(pir_), QStringList());
 }
 
 // Refresh Room clicked twice, 150 ms apart, while the read waits: one Refresh Room goes out; the second
@@ -551,7 +377,7 @@ TEST_P(BackgroundReadGiveWayTest, TwoRefreshRoomClicksDuringTheReadGiveOneRefres
     QStringList said = env.messages.texts();
     EXPECT_LE(said.removeAll(kWaitForTheTransfer), 1);
     EXPECT_EQ(said, GetParam().readSays);
-    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+    EXPECT_EQ(clippedTexts(window(QStringLiteral("Channel"))), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -565,5 +391,56 @@ INSTANTIATE_TEST_SUITE_P(
                                   {QStringLiteral("Error communicating with the device (2).")},
                                   0}),
     [](const ::testing::TestParamInfo<GiveWayCase>& info) { return std::string(info.param.name); });
+
+// The read gives way a quarter of a second after the first input held in its wait, however much input
+// comes behind it: a click, and the pointer moved on every tenth of a second after it for three seconds,
+// while the sensor takes four seconds to answer.
+struct GiveWayDeadlineCase {
+    const char* name;
+    int pointerMovesBehind;
+};
+
+void PrintTo(const GiveWayDeadlineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackgroundReadGiveWayDeadlineTest : public BackgroundReadFixture,
+                                          public ::testing::WithParamInterface<GiveWayDeadlineCase> {};
+
+TEST_P(BackgroundReadGiveWayDeadlineTest, TheReadGivesWayAQuarterSecondAfterTheFirstInputHeld) {
+    constexpr int kSensorLateMs = 4000;
+    constexpr int kMoveEveryMs = 100;
+    openWindows();
+    answerEveryRequestLate(kSensorLateMs);
+    QAbstractButton* off = control(QStringLiteral("Channel"), QStringLiteral("Command3_0"));
+    ASSERT_NE(off, nullptr);
+    qint64 clickedAt = -1;
+    actInTheNextStatusRead([&] {
+        clickedAt = kestal::clock().nowMs();
+        clickThroughWindow(off);
+        for (int move = 1; move <= GetParam().pointerMovesBehind; ++move)
+            kestal::clock().callAt(clickedAt + move * kMoveEveryMs, off, [off, move] {
+                movePointerThroughWindow(off, off->rect().center() + QPoint(move % 2 * 3, 0));
+            });
+    });
+    ASSERT_TRUE(
+        readOnUntil([&] { return clickedAt >= 0 && firstLineAfter(QStringLiteral("off"), clickedAt) >= 0; }));
+    const qint64 offAt = firstLineAfter(QStringLiteral("off"), clickedAt);
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, kSensorLateMs);
+
+    EXPECT_GE(offAt - clickedAt, kBackgroundReadGiveWayMs);
+    EXPECT_LT(offAt - clickedAt, 1000);
+    EXPECT_EQ(count(QStringLiteral("off")), 1);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, BackgroundReadGiveWayDeadlineTest,
+                         ::testing::Values(GiveWayDeadlineCase{"ClickAlone", 0},
+                                           GiveWayDeadlineCase{"ClickThenPointerMoves", 30}),
+                         [](const ::testing::TestParamInfo<GiveWayDeadlineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "common/wait.h"
 #include "common/window_registry.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/uploading_dialog.h"
 #include "sim_installation.h"
 

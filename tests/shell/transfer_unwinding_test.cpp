@@ -6,7 +6,7 @@
 #include "bridge/bridge_name_upload.h"
 #include "bridge/bridge_upload_progress.h"
 #include "common/window_registry.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/interface_address.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"

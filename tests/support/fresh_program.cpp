@@ -11,7 +11,7 @@
 #include "common/settings.h"
 #include "common/window_registry.h"
 #include "database/room_map.h"
-#include "input_while_busy/transfer_activity.h"
+#include "input_while_busy/input_while_busy.h"
 #include "link/block_transfer.h"
 #include "link/link_state.h"
 #include "link/wired_bus.h"

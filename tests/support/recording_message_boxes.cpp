@@ -1,5 +1,10 @@
 #include "recording_message_boxes.h"
 
+#include "common/widget_message_boxes.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace kestal::test {
 
 RecordingMessageBoxes::RecordingMessageBoxes() {
@@ -12,6 +17,14 @@ RecordingMessageBoxes::~RecordingMessageBoxes() {
 
 MessageAnswer RecordingMessageBoxes::show(const MessageRequest& request) {
     shown_.append(request);
+    if (realBoxes) {
+        if (onShow)
+            QTimer::singleShot(0, QCoreApplication::instance(), [this, request] {
+                if (onShow)
+                    onShow(request);
+            });
+        return WidgetMessageBoxes().show(request);
+    }
     if (onShow)
         onShow(request);
     if (!answers.isEmpty())
@@ -36,6 +49,8 @@ QStringList RecordingMessageBoxes::texts() const {
 
 void RecordingMessageBoxes::notice(const MessageRequest& request) {
     shown_.append(request);
+    if (realBoxes)
+        WidgetMessageBoxes().notice(request);
 }
 
 }  // namespace kestal::test

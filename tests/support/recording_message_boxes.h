@@ -1,5 +1,6 @@
 #pragma once
-// Answers the program's message boxes in tests and records what was shown.
+// Answers the program's message boxes in tests and records what was shown; or records them and shows
+// the program's own boxes, which the test answers as a user does.
 #include "common/message_box.h"
 
 #include <QList>
@@ -22,6 +23,10 @@ class RecordingMessageBoxes final : public MessageBoxService {
     QList<MessageAnswer> answers;
     // Runs while a box is "up", as a user would act then (other events may run meanwhile too).
     std::function<void(const MessageRequest&)> onShow;
+    // The program's own boxes (common/widget_message_boxes.h) from now on: modal windows that take
+    // the user's clicks and keys; `answers` are not used. `onShow` runs in the box's own event loop,
+    // once the box is up.
+    bool realBoxes = false;
 
     const QList<MessageRequest>& shown() const { return shown_; }
     QStringList texts() const;

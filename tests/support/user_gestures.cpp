@@ -3,14 +3,17 @@
 #include "common/wait.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWindow>
 
 namespace kestal::test {
 
@@ -41,6 +44,13 @@ QStyleOptionSlider sliderOption(const QSlider* slider) {
 QRect handleRect(const QSlider* slider) {
     const QStyleOptionSlider option = sliderOption(slider);
     return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+}
+
+// The control's window, and where `at` in the control lies in it (the control's middle when null).
+std::pair<QWindow*, QPoint> windowPoint(QWidget* control, QPoint at) {
+    QWidget* top = control->window();
+    const QPoint inControl = at.isNull() ? control->rect().center() : at;
+    return {top->windowHandle(), control->mapTo(top, inControl)};
 }
 
 }  // namespace
@@ -125,6 +135,35 @@ void editAtEnd(QLineEdit* box, int erased, const QString& text) {
     for (int i = 0; i < erased; ++i)
         QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
+}
+
+void clickThroughWindow(QWidget* control, QPoint at) {
+    const auto [window, point] = windowPoint(control, at);
+    QTest::mouseClick(window, Qt::LeftButton, {}, point);
+}
+
+void doubleClickThroughWindow(QWidget* control, QPoint at) {
+    const auto [window, point] = windowPoint(control, at);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, point);
+}
+
+void movePointerThroughWindow(QWidget* control, QPoint at) {
+    const auto [window, point] = windowPoint(control, at);
+    QTest::mouseMove(window, point);
+}
+
+void typeKeyThroughWindow(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (QWindow* focus = QGuiApplication::focusWindow())
+        QTest::keyClick(focus, key, modifiers);
+}
+
+QMessageBox* openMessageBox() {
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+void clickBoxButton(QMessageBox* box, QMessageBox::StandardButton button) {
+    if (QAbstractButton* target = box ? box->button(button) : nullptr)
+        clickThroughWindow(target);
 }
 
 }  // namespace kestal::test

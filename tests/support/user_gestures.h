@@ -1,6 +1,8 @@
 #pragma once
 // A user's hands on controls, through real mouse and key events on them: a drag of a slider's handle, a
 // click on its groove, a choice from a list box's list, a box typed anew.
+#include <QMessageBox>
+#include <QPoint>
 #include <QString>
 #include <Qt>
 
@@ -9,6 +11,7 @@ class QAbstractItemView;
 class QComboBox;
 class QLineEdit;
 class QSlider;
+class QWidget;
 
 namespace kestal::test {
 
@@ -34,5 +37,21 @@ void editAtEnd(QLineEdit* box, int erased, const QString& text);
 // A left click on a button where the user aims: a push button's middle, a check or option box's own box
 // (its caption may end well before the control does). The events that follow are let run.
 void clickControl(QAbstractButton* button);
+
+// The user's mouse and keys as the window system delivers them: each event goes to the window the
+// control is in (at the control's middle, or at `at` in the control), which passes it on to the
+// control under the pointer or with the focus; a window behind a modal box takes none of it. A gesture
+// that opens a box of the program's returns only once the box has been answered.
+void clickThroughWindow(QWidget* control, QPoint at = {});
+// Two clicks within the double-click time: the second press reaches the control as a double click.
+void doubleClickThroughWindow(QWidget* control, QPoint at = {});
+// The pointer moved, no button held, to `at` in the control.
+void movePointerThroughWindow(QWidget* control, QPoint at = {});
+// A key pressed and released on the window that has the keyboard focus now.
+void typeKeyThroughWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The program's modal message box that is up now (the innermost one), or nullptr.
+QMessageBox* openMessageBox();
+// A click on one of the box's buttons, through its window.
+void clickBoxButton(QMessageBox* box, QMessageBox::StandardButton button);
 
 }  // namespace kestal::test

@@ -1,9 +1,11 @@
 // The user's input that reaches a window while a background read waits for its device goes to the
 // window once the read has ended, in the order it came; so does input that comes after the read's end
 // but before what was held has gone out. A transfer the user started holds no input back.
-#include "input_while_busy/deferred_input.h"
+#include "common/message_box.h"
 #include "common/wait.h"
-#include "input_while_busy/transfer_activity.h"
+#include "common/widget_message_boxes.h"
+#include "input_while_busy/input_while_busy.h"
+#include "support/user_gestures.h"
 #include "support/virtual_clock.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,54 @@ TEST_F(DeferredInputTest, InputInTheWaitOfAHeldClickGoesThroughAtOnce) {
     waitFor([this] { return clicks.size() >= 2; }, 1000);
     EXPECT_EQ(clicksInTheWait, (QStringList{"first", "second"}));
     EXPECT_EQ(clicks, (QStringList{"first", "second"}));
+}
+
+// The next read begins before what the last one held has gone out: it gives way to that input as to
+// input held in its own wait.
+TEST_F(DeferredInputTest, AReadBegunWhileHeldInputWaitsGivesWayToIt) {
+    TransferActivity::begin(TransferKind::Background);
+    clickDuringAWait(&first);
+    TransferActivity::end();
+    TransferActivity::begin(TransferKind::Background);
+    EXPECT_FALSE(TransferActivity::backgroundReadGivesWay());
+    clock.advance(kBackgroundReadGiveWayMs);
+    EXPECT_TRUE(TransferActivity::backgroundReadGivesWay());
+    TransferActivity::end();
+    processPendingEvents();
+    EXPECT_EQ(clicks, QStringList{"first"});
+}
+
+// A held click that opens a question: the input held behind it meets the question's box, and goes
+// nowhere, as the window system drops input to a window behind a modal box; also when the next read
+// begins before that input could go and the user answers the box while that read waits.
+TEST_F(DeferredInputTest, InputHeldBehindAClickThatOpensAQuestionGoesNowhere) {
+    WidgetMessageBoxes boxes;
+    setMessageBoxService(&boxes);
+    QStringList answers;
+    QObject::connect(&first, &QPushButton::clicked, &first, [&answers] {
+        const bool ok = showMessage(QStringLiteral("Sure?"), MessageButtons::OkCancel) == MessageAnswer::Ok;
+        answers << QString::fromLatin1(ok ? "ok" : "cancel");
+    });
+    TransferActivity::begin(TransferKind::Background);
+    QTimer::singleShot(0, &first, [this] {
+        test::clickThroughWindow(&first);
+        test::clickThroughWindow(&second);
+    });
+    waitFor([] { return false; }, 100);
+    TransferActivity::end();
+    // In the box's first turn: the next read, and the user's Cancel while it waits.
+    QTimer::singleShot(0, &first, [] {
+        TransferActivity::begin(TransferKind::Background);
+        QTimer::singleShot(0, [] { test::clickBoxButton(test::openMessageBox(), QMessageBox::Cancel); });
+        waitFor([] { return false; }, 100);
+        TransferActivity::end();
+    });
+    waitFor([&answers] { return !answers.isEmpty(); }, 1000);
+    waitFor([] { return false; }, 500);
+    setMessageBoxService(nullptr);
+    EXPECT_EQ(answers, QStringList{"cancel"});
+    EXPECT_EQ(clicks, QStringList{"first"});
+    EXPECT_EQ(test::openMessageBox(), nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "stray_repair.h"
 
+#include "input_while_busy/input_while_busy.h"
 #include "link/block_transfer.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
 #include "link/wired_bus.h"
-#include "transfer_activity.h"
 
 #include <algorithm>
 #include <array>
@@ -105,13 +105,16 @@ void putBack() {
     restoreTransferCancelFlag(kept()->cancelled);
 }
 
-}  // namespace
+// The link's state is kept from strays from the program's start on, before any transfer can begin
+// (a transfer begins in the link, in the input rule's device exchanges or in a window, and any of them
+// may come first). Every program that can receive a reply links this file: the receive decoder notes
+// its decoding here.
+[[maybe_unused]] const bool gKeptFromStrays = [] {
+    TransferActivity::setStrayRepair(keep, putBack);
+    return true;
+}();
 
-void keepLinkStateFromStrays() {
-    static bool registered = false;
-    if (!std::exchange(registered, true))
-        TransferActivity::setStrayRepair(keep, putBack);
-}
+}  // namespace
 
 void noteDecodedForStrayRepair() {
     if (kept() && TransferActivity::isRunning())

@@ -1,8 +1,8 @@
 // A live control's write runs once per gesture of the user's own that changed its value: keys pressed
 // and released on it, a mouse press and release, the wheel, a choice from a list box's list. Releases
 // of keys pressed elsewhere, keys and clicks that move nothing and values the program sets run nothing.
-#include "input_while_busy/user_change.h"
 #include "common/wait.h"
+#include "input_while_busy/input_while_busy.h"
 #include "support/user_gestures.h"
 
 #include <gtest/gtest.h>

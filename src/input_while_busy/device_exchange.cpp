@@ -2,11 +2,8 @@
 
 #include "common/clock.h"
 #include "common/wait.h"
-#include "input_while_busy/deferred_input.h"
-#include "input_while_busy/stray_repair.h"
-#include "input_while_busy/transfer_activity.h"
-#include "reply_wait.h"
-#include "wired_bus.h"
+#include "deferred_input.h"
+#include "transfer_activity.h"
 
 #include <utility>
 
@@ -25,6 +22,10 @@ int gBackgroundReadDepth = -1;
 // other background read begins, so that none takes that answer for its own (a user's exchange is
 // matched as after any read that gave up).
 qint64 gBackgroundReadsRestUntilMs = -1;
+// How late the innermost background read's reply may still come once it gave way.
+qint64 gBackgroundReadLateReplyMs = 0;
+
+bool gTransferCancelled = false;
 
 TransferKind kindBegunHere() {
     return gBackgroundReadDepth == eventLoopDepth() ? TransferKind::Background : TransferKind::UserStarted;
@@ -32,33 +33,51 @@ TransferKind kindBegunHere() {
 
 }  // namespace
 
-BackgroundReadScope::BackgroundReadScope()
-    : outerDepth_(std::exchange(gBackgroundReadDepth, eventLoopDepth())) {
+BackgroundReadScope::BackgroundReadScope(qint64 lateReplyMs)
+    : outerDepth_(std::exchange(gBackgroundReadDepth, eventLoopDepth())),
+      outerLateReplyMs_(std::exchange(gBackgroundReadLateReplyMs, lateReplyMs)) {
     deferInputDuringBackgroundReads();
 }
 
 BackgroundReadScope::~BackgroundReadScope() {
     gBackgroundReadDepth = outerDepth_;
+    gBackgroundReadLateReplyMs = outerLateReplyMs_;
 }
 
 void forgetBackgroundReadRest() {
     gBackgroundReadsRestUntilMs = -1;
 }
 
+void setTransferCancel(bool cancelled) {
+    gTransferCancelled = cancelled;
+}
+
+bool transferCancel() {
+    return gTransferCancelled;
+}
+
+bool exchangeEndsAsCancelled() {
+    return gTransferCancelled || TransferActivity::backgroundReadGivesWay() ||
+           TransferActivity::turnAwayStray();
+}
+
+bool exchangeWaitEnds() {
+    return gTransferCancelled || TransferActivity::backgroundReadGivesWay();
+}
+
 // An exchange asked for by a stray while one runs is told like any other stray, not refused unseen.
 DeviceExchangeScope::DeviceExchangeScope() {
     if (gExchangeRunning && eventLoopDepth() == gExchangeDepth) {
-        acquired_ = !isTransferCancelled();
+        acquired_ = !exchangeEndsAsCancelled();
         joined_ = true;
         return;
     }
-    acquired_ = !TransferActivity::turnAwayStart(gExchangeRunning) && !isTransferCancelled();
+    acquired_ = !TransferActivity::turnAwayStart(gExchangeRunning) && !exchangeEndsAsCancelled();
     if (acquired_ && kindBegunHere() == TransferKind::Background &&
         clock().nowMs() < gBackgroundReadsRestUntilMs)
         acquired_ = false;
     if (!acquired_)
         return;
-    keepLinkStateFromStrays();
     gExchangeRunning = true;
     gExchangeDepth = eventLoopDepth();
     TransferActivity::begin(kindBegunHere());
@@ -70,7 +89,7 @@ DeviceExchangeScope::~DeviceExchangeScope() {
     gExchangeRunning = false;
     gExchangeDepth = -1;
     if (TransferActivity::backgroundReadGivesWay())
-        gBackgroundReadsRestUntilMs = clock().nowMs() + kWiredDataReplyTimeoutMs;
+        gBackgroundReadsRestUntilMs = clock().nowMs() + gBackgroundReadLateReplyMs;
     TransferActivity::end();
 }
 

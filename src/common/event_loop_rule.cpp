@@ -1,0 +1,19 @@
+#include "event_loop_rule.h"
+
+namespace kestal {
+
+namespace {
+
+EventLoopRule gRule;
+
+}  // namespace
+
+void installEventLoopRule(const EventLoopRule& rule) {
+    gRule = rule;
+}
+
+const EventLoopRule& eventLoopRule() {
+    return gRule;
+}
+
+}  // namespace kestal
