@@ -19,23 +19,23 @@
 //    one (form_activation.h), a live control's write when the control still shows the value
 //    (user_change.h). A periodic read skips its turn.
 // 3. A background read (a periodic status read nobody asked for just now, such as the ZEPIR window's
-//    AutoUpdate) keeps its lines together too, but gives way to the user. Input that arrives while it
-//    waits for its device (mouse, wheel, keys, shortcuts, context menus) waits at most
-//    kBackgroundReadGiveWayMs, counted from the first input held, however much comes behind it: a read
-//    answered in time ends whole first; a slower one is given up then,
-//    without a word and without unticking anything, and the background reads rest until its reply can
-//    no longer come, so that none takes that late reply for its own (device_exchange.h); the
-//    reply matching drops what comes before a request's "OK" (link/wired_reply_match.h). A read whose
-//    link lost its device fails at once instead of at its time-out. The input then goes out in the
-//    order it came, in one batch that nothing held later goes ahead of, but only to a control that is
-//    still as it was when the input came (deferred_input.h). Input of it that opens an event loop of
-//    its own takes the rest along into it, as the rest would have come there: a second click that
-//    the transfer started by the first turns away is turned away, not queued for after it; what comes
-//    behind a click that opened a question (a modal box) meets the box, and goes nowhere, as the
-//    window system drops input to a window behind a modal box. Nothing waits for a box to be
-//    answered, and a box or dialog of the program's services takes its own input at once, read or no
-//    read: it only answers its caller, whose code goes on once the read below it has ended. What is
-//    no input (a device's announcement during the read) gives way without a word.
+//    AutoUpdate) keeps its lines together too, but gives way to the user. Input that arrives while it waits
+//    for its device (mouse, wheel, keys, shortcuts, context menus) waits at most kBackgroundReadGiveWayMs,
+//    counted from the first input held, however much comes behind it: a read answered in time ends whole
+//    first; a slower one is given up then, without a word and without unticking anything, and the background
+//    reads rest until its reply can no longer come, so that none takes that late reply for its own
+//    (device_exchange.h); a user's read of that device waits for the owed reply, or for its deadline, before
+//    its own request goes out, and the reply matching drops what comes before a request's "OK"
+//    (link/wired_reply_match.h). A read whose link lost its device fails at once instead of at its time-out.
+//    The input then goes out in the order it came, in one batch that nothing held later goes ahead of, but
+//    only to a control that is still as it was when the input came (deferred_input.h). Input of it that opens
+//    an event loop of its own takes the rest along into it, as the rest would have come there: a second click
+//    that the transfer started by the first turns away is turned away, not queued for after it; what comes
+//    behind a click that opened a question (a modal box) meets the box, and goes nowhere, as the window
+//    system drops input to a window behind a modal box. Nothing waits for a box to be answered, and a box or
+//    dialog of the program's services takes its own input at once, read or no read: it only answers its
+//    caller, whose code goes on once the read below it has ended. What is no input (a device's announcement
+//    during the read) gives way without a word.
 #include "deferred_input.h"
 #include "device_exchange.h"
 #include "form_activation.h"
