@@ -19,6 +19,7 @@
 #include "bench_namespace.h"
 #include "companion.h"
 #include "listener_fixture.h"
+#include "support/own_child.h"
 #include "wave_message.h"
 
 namespace sonaux {
@@ -242,7 +243,7 @@ pid_t startLockHolder(const CompanionSettings& settings) {
     const bool ok = pid > 0 && readByte(replies[0], held) && held == 'h';
     ::close(replies[0]);
     if (!ok && pid > 0) {
-        ::kill(pid, SIGKILL);
+        kestal::test::signalRunningChild(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         return -1;
     }
@@ -267,7 +268,7 @@ void nextMessageAfterAKilledLockHolder(benchmark::State& state) {
             break;
         }
         const auto start = Clock::now();
-        ::kill(holder, SIGKILL);
+        kestal::test::signalRunningChild(holder, SIGKILL);
         const int32_t outcome = producer.mapMessage(status, result, message.data(), data.data());
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         ::waitpid(holder, nullptr, 0);

@@ -36,6 +36,7 @@
 #include "companion.h"
 #include "listener_fixture.h"
 #include "soak_common.h"
+#include "support/own_child.h"
 
 namespace sonaux::soak {
 namespace {
@@ -513,7 +514,7 @@ void Supervisor::endProducer(int k, bool kill) {
     slot.running = false;
     offerPids();
     if (kill) {
-        ::kill(slot.child.pid, SIGKILL);
+        kestal::test::signalRunningChild(slot.child.pid, SIGKILL);
         ++figures_.producerKills;
     } else {
         writeByte(slot.child.commands, 'q');
@@ -541,7 +542,7 @@ void Supervisor::startUpKill() {
         [run, rate](int commands, int replies) { return runProducer(run, rate, commands, replies); }, true);
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random_)));
-    ::kill(child.pid, SIGKILL);
+    kestal::test::signalRunningChild(child.pid, SIGKILL);
     reap(child.pid);
     closeChild(child);
     ++figures_.startUpKills;
@@ -609,7 +610,7 @@ void Supervisor::killListener(int l) {
     if (slot.child.pid <= 0) {
         return;
     }
-    ::kill(slot.child.pid, SIGKILL);
+    kestal::test::signalRunningChild(slot.child.pid, SIGKILL);
     reap(slot.child.pid);
     book->listeners[slot.run].alive = 0;
     closeChild(slot.child);

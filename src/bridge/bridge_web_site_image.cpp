@@ -79,6 +79,10 @@ void WebSiteImageDownload::arrived() {
         downloadFailed(read_->failureReason());
         return;
     }
+    // The image is in place, whole: only its lasting through a power loss is not assured.
+    const QStringList warnings = read_->placingWarnings();
+    for (const QString& warning : warnings)
+        showMessage(warning, MessageButtons::Ok, MessageIcon::Exclamation);
     showMessage(QStringLiteral("Download Complete."));
     emit downloaded(path);
 }

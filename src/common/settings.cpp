@@ -4,13 +4,14 @@
 #include "settings_line.h"
 #include "staged_file.h"
 
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
-#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace kestal {
@@ -30,92 +31,50 @@ QString settingsPath() {
     return programPath(QStringLiteral("kestal.ini"));
 }
 
-namespace {
-
-QSettings openSettings() {
-    return QSettings(settingsPath(), QSettings::IniFormat);
+QString settingsFileProblem() {
+    // Asked of the name alone: opening a named pipe or a device to read it could wait for ever.
+    struct stat status {};
+    if (::stat(QFile::encodeName(settingsPath()).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return {};
+    const char* kind = S_ISDIR(status.st_mode)                              ? "a folder"
+                       : S_ISFIFO(status.st_mode)                           ? "a named pipe"
+                       : S_ISSOCK(status.st_mode)                           ? "a socket"
+                       : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+                                                                            : "no file";
+    return QStringLiteral("it is %1, not a regular file").arg(QLatin1String(kind));
 }
+
+namespace {
 
 // The file may hold the hash of a secret (the service code), so only its owner may read it.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Why a write into `scratch` failed, as the system says it: the settings writer reports no reason of
-// its own, so the same file is written again, here, to hear it.
-QString refusalOf(const QString& scratch, qint64 bytes) {
-    QFile probe(scratch);
-    if (probe.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        probe.write(QByteArray(std::max<qint64>(bytes, 4096), '\n')) >= 0 && probe.flush())
-        return QStringLiteral("the settings writer was refused");
-    return probe.errorString();
-}
-
-// The settings file as it is with the one setting changed: its other lines, comments and blank lines
-// kept as they are. The setting's own lines are made by the settings' writer, in a scratch file beside
-// the settings that is read back and removed (the writer reports no refusal of its own sync or close,
-// so the settings file itself is written apart).
-std::optional<QByteArray> settingsWith(const QString& path, const QString& key, const QVariant& value,
-                                       QString* error) {
-    QByteArray old;
-    if (QFileInfo::exists(path)) {
-        // A file the reader cannot parse is not replaced.
-        QSettings reader(path, QSettings::IniFormat);
-        reader.allKeys();
-        if (reader.status() != QSettings::NoError) {
-            *error = QStringLiteral("it is not a settings file");
-            return std::nullopt;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = file.errorString();
-            return std::nullopt;
-        }
-        old = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            *error = file.errorString();
-            return std::nullopt;
-        }
-    }
-    const QString scratch = createStagingFile(
-        QFileInfo(path).absoluteDir().filePath(QStringLiteral("kestal-settings")), kOwnerOnly, error);
-    if (scratch.isEmpty())
-        return std::nullopt;
-    QByteArray made;
-    bool madeWhole = false;
-    {
-        QSettings next(scratch, QSettings::IniFormat);
-        next.setValue(key, value);
-        next.sync();
-        if (next.status() != QSettings::NoError) {
-            *error = refusalOf(scratch, old.size());
-        } else {
-            QFile file(scratch);
-            if (file.open(QIODevice::ReadOnly))
-                made = file.readAll();
-            madeWhole = file.isOpen() && file.error() == QFileDevice::NoError;
-            if (!madeWhole)
-                *error = file.errorString();
-        }
-    }
-    QFile::remove(scratch);
-    if (!madeWhole)
-        return std::nullopt;
-    // The writer's file of one setting: its section line, then its own line.
-    QByteArray sectionLine;
-    QByteArray keyLine;
-    for (QByteArray line : made.split('\n')) {
-        line = line.trimmed();
-        if (line.startsWith('[') && sectionLine.isEmpty() && keyLine.isEmpty())
-            sectionLine = line;
-        else if (line.contains('=') && keyLine.isEmpty())
-            keyLine = line;
-    }
-    if (keyLine.isEmpty()) {
-        *error = QStringLiteral("the settings writer was refused");
+// The settings file's text as it is now: empty when there is none; nullopt with the reason when it
+// cannot be read or parsed (it is then not replaced).
+std::optional<QByteArray> currentSettings(const QString& path, QString* error) {
+    if (const QString problem = settingsFileProblem(); !problem.isEmpty()) {
+        *error = problem;
         return std::nullopt;
     }
-    if (sectionLine == "[General]")
-        sectionLine.clear();
-    return withSettingLine(old, sectionLine, keyLine);
+    if (!QFileInfo::exists(path))
+        return QByteArray();
+    QSettings reader(path, QSettings::IniFormat);
+    reader.allKeys();
+    if (reader.status() != QSettings::NoError) {
+        *error = QStringLiteral("it is not a settings file");
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return text;
 }
 
 // The settings reader keeps what it read of a file and reads it again only when its size or time
@@ -127,6 +86,30 @@ void markAsNewer(QFileDevice& file, qint64 size, const QString& old) {
     const QDateTime time = before.lastModified();
     if (file.fileTime(QFileDevice::FileModificationTime) == time)
         file.setFileTime(time.addMSecs(1), QFileDevice::FileModificationTime);
+}
+
+// Replaces the settings file with `change` of its text: its other lines, comments and blank lines kept.
+FilePlacement rewriteSettings(const std::function<QByteArray(const QByteArray&)>& change) {
+    const QString shown = settingsPath();
+    const QString path = replacedFilePath(shown);
+    QString why;
+    const std::optional<QByteArray> old = currentSettings(path, &why);
+    if (!old)
+        return FilePlacement::notWritten(shown, why);
+    const QByteArray bytes = change(*old);
+    StagedFile file(shown);
+    // Readable by its owner only before anything is in it, whatever the old file allowed.
+    if (!file.openWithPermissions(kOwnerOnly) || !file.write(bytes)) {
+        why = file.errorString();
+        file.cancel();
+        return FilePlacement::notWritten(shown, why);
+    }
+    markAsNewer(file.device(), bytes.size(), path);
+    return file.place();
+}
+
+QSettings openSettings() {
+    return QSettings(settingsPath(), QSettings::IniFormat);
 }
 
 }  // namespace
@@ -143,23 +126,30 @@ QVariant setting(const QString& key, const QVariant& fallback) {
         }
         return fallback;
     }
+    // Not opened at all when it is no regular file (the start says so).
+    if (!settingsFileProblem().isEmpty())
+        return fallback;
     return openSettings().value(key, fallback);
 }
 
-bool setSetting(const QString& key, const QVariant& value, QString* error) {
-    const QString path = replacedFilePath(settingsPath());
+FilePlacement setSetting(const QString& key, const QVariant& value) {
+    if (!value.isValid())
+        return removeSetting(key);
     QString why;
-    const std::optional<QByteArray> bytes = settingsWith(path, key, value, &why);
-    StagedFile file(path);
-    // Readable by its owner only before anything is in it, whatever the old file allowed.
-    const bool written = bytes && file.openWithPermissions(kOwnerOnly) && file.write(*bytes);
-    if (written)
-        markAsNewer(file.device(), bytes->size(), path);
-    if (written && file.commit())
-        return true;
-    if (error)
-        *error = bytes ? file.errorString() : why;
-    return false;
+    const std::optional<SettingLine> line = settingLine(key, value, &why);
+    if (!line)
+        return FilePlacement::notWritten(settingsPath(), why);
+    return rewriteSettings(
+        [&line](const QByteArray& old) { return withSettingLine(old, line->sectionLine, line->keyLine); });
+}
+
+FilePlacement removeSetting(const QString& key) {
+    QString why;
+    const std::optional<SettingLine> line = settingLine(key, QString(), &why);
+    if (!line)
+        return FilePlacement::notWritten(settingsPath(), why);
+    return rewriteSettings(
+        [&line](const QByteArray& old) { return withoutSettingLine(old, line->sectionLine, line->key); });
 }
 
 }  // namespace kestal

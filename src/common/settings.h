@@ -1,6 +1,8 @@
 #pragma once
 // The program folder and the settings a Linux installation needs beyond the project database: one INI
 // file, "kestal.ini", in the program folder. Every setting defaults to the value the program always had.
+#include "staged_file.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -17,10 +19,16 @@ QString programPath(const QString& relative);
 // Reads a setting of kestal.ini ("Group/key"), or `fallback` when it is not set. Only the keys of the
 // settings catalogue (settings_catalogue.h) are read; any other gives `fallback`.
 QVariant setting(const QString& key, const QVariant& fallback);
-// Writes a setting into kestal.ini, replacing the file once the new one is on the disk; false when it
-// could not be (the setting is then not kept), with the system's reason in `error` where it gave one.
-bool setSetting(const QString& key, const QVariant& value, QString* error = nullptr);
+// Writes a setting (text or a number) into kestal.ini, replacing the file once the new one is on the
+// disk, its other lines kept as they stand. Not in place when it could not be (the setting is then not
+// kept, the old file whole), with the system's reason. No value (an invalid QVariant) removes it.
+FilePlacement setSetting(const QString& key, const QVariant& value);
+// Removes the setting's line from kestal.ini in the same way, so that it takes its default.
+FilePlacement removeSetting(const QString& key);
 // The settings file, kestal.ini in the program folder.
 QString settingsPath();
+// Why the settings file is not read (it is there but no regular file: a folder, a named pipe, a socket
+// or a device, which a read could wait on for ever); empty when it is read, or not there.
+QString settingsFileProblem();
 
 }  // namespace kestal

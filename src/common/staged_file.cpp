@@ -264,6 +264,26 @@ QString unassuredFileText(const QString& path, const QString& reason) {
         .arg(path, reason);
 }
 
+FilePlacement placeStaged(const QString& staging, const QString& finalPath, const QString& shownPath) {
+    const QString path = shownPath.isEmpty() ? finalPath : shownPath;
+    QString error;
+    bool inPlace = false;
+    if (placeStagedFile(staging, finalPath, &error, &inPlace))
+        return FilePlacement::written(path);
+    return inPlace ? FilePlacement::unassured(path, error) : FilePlacement::notWritten(path, error);
+}
+
+FilePlacement writeStagedFile(const QString& path, QByteArrayView bytes,
+                              std::optional<QFileDevice::Permissions> newFilePermissions) {
+    StagedFile file(path);
+    if (!file.open(newFilePermissions) || !file.write(bytes)) {
+        const QString why = file.errorString();
+        file.cancel();
+        return FilePlacement::notWritten(path, why);
+    }
+    return file.place();
+}
+
 StagedFile::StagedFile(QString path) : path_(std::move(path)) {}
 
 StagedFile::~StagedFile() {
@@ -331,6 +351,16 @@ bool StagedFile::commit() {
         return false;
     }
     return renameIntoPlace(std::exchange(staging_, QString()), finalPath_, &error_, &inPlace_);
+}
+
+FilePlacement StagedFile::place() {
+    if (commit())
+        return FilePlacement::written(path_);
+    const QString why = errorString();
+    if (inPlace_)
+        return FilePlacement::unassured(path_, why);
+    cancel();
+    return FilePlacement::notWritten(path_, why);
 }
 
 void StagedFile::cancel() {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace kestal {
 
@@ -38,6 +39,43 @@ bool placeStagedFile(const QString& staging, const QString& finalPath, QString* 
 // The words for a file that took its name but whose folder the system refused to sync (`reason`).
 QString unassuredFileText(const QString& path, const QString& reason);
 
+// How the writing of a file through a staging file ended, for its writer to say: not written (the old
+// file kept), written, or written but not assured to outlast a power loss (only the folder's sync was
+// refused after the rename), which is said as what it is and never as a failed write.
+class FilePlacement {
+  public:
+    static FilePlacement written(QString path) { return {std::move(path), true, {}}; }
+    static FilePlacement notWritten(QString path, QString reason) {
+        return {std::move(path), false, std::move(reason)};
+    }
+    // Written, but the system refused to sync its folder for `reason`.
+    static FilePlacement unassured(QString path, QString reason) {
+        return {std::move(path), true, std::move(reason)};
+    }
+
+    // The new file is under its name, whole (also when it is not assured).
+    bool isInPlace() const { return inPlace_; }
+    explicit operator bool() const { return inPlace_; }
+    bool isUnassured() const { return inPlace_ && !reason_.isEmpty(); }
+    // Why it was not written, or why its folder's sync was refused, in the system's words.
+    const QString& reason() const { return reason_; }
+    // The words for an unassured file (unassuredFileText); empty for any other end.
+    QString warning() const { return isUnassured() ? unassuredFileText(path_, reason_) : QString(); }
+    const QString& path() const { return path_; }
+
+  private:
+    FilePlacement(QString path, bool inPlace, QString reason)
+        : path_(std::move(path)), reason_(std::move(reason)), inPlace_(inPlace) {}
+
+    QString path_;
+    QString reason_;
+    bool inPlace_ = false;
+};
+
+// placeStagedFile, told as a placement of `shownPath` (the name its writer gives the file; `finalPath`
+// when empty).
+FilePlacement placeStaged(const QString& staging, const QString& finalPath, const QString& shownPath = {});
+
 // How the final name of `finalPath` stands in its staging names.
 QString stagingNameStem(const QString& finalPath);
 // Removes the staging files beside `finalPath` that writers of that name left when they were ended: only
@@ -46,6 +84,12 @@ QString stagingNameStem(const QString& finalPath);
 void removeAbandonedStagingFiles(const QString& finalPath);
 // The same for every final name in `folder`.
 void removeAbandonedStagingFilesIn(const QString& folder);
+
+class StagedFile;
+
+// Writes `bytes` as the whole new file `path` through a staging file (StagedFile::open's permissions).
+FilePlacement writeStagedFile(const QString& path, QByteArrayView bytes,
+                              std::optional<QFileDevice::Permissions> newFilePermissions = std::nullopt);
 
 class StagedFile {
   public:
@@ -71,6 +115,8 @@ class StagedFile {
     // Whether the last commit gave the new file its final name (true also when only the folder's sync
     // was then refused).
     bool isInPlace() const { return inPlace_; }
+    // commit(), told as a placement of the path the file was made for.
+    FilePlacement place();
     // Removes the staging file; the old file is kept.
     void cancel();
 

@@ -95,7 +95,7 @@ bool createFactoryTables(const QString& path, QString* error) {
     return true;
 }
 
-bool buildFactoryDatabase(const QString& path, QString* error) {
+bool buildFactoryDatabase(const QString& path, QString* error, QString* warning) {
     const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath()))
         return fail(error, QStringLiteral("Cannot create folder '%1'.").arg(target.absolutePath()));
@@ -106,9 +106,12 @@ bool buildFactoryDatabase(const QString& path, QString* error) {
     const SchemaCheckResult check = ensureDatabaseSchema(partial);
     if (!check.completed)
         return fail(error, check.errorText);
-    QString why;
-    if (!placeStagedFile(partial, path, &why))
-        return fail(error, QStringLiteral("Cannot rename '%1' to '%2': %3").arg(partial, path, why));
+    const FilePlacement placed = placeStaged(partial, path);
+    if (!placed)
+        return fail(error,
+                    QStringLiteral("Cannot rename '%1' to '%2': %3").arg(partial, path, placed.reason()));
+    if (warning)
+        *warning = placed.warning();
     return true;
 }
 
@@ -130,7 +133,7 @@ QString factoryCopyProblem() {
     return checkProjectFile(path).reason();
 }
 
-bool ensureWorkingDatabase(QString* error) {
+bool ensureWorkingDatabase(QString* error, QString* warning) {
     const QString working = workingDatabasePath();
     if (QFileInfo::exists(working))
         return true;
@@ -155,8 +158,11 @@ bool ensureWorkingDatabase(QString* error) {
                         QStringLiteral("%1: %2").arg(block.isEmpty() ? factory.fileName() : working, why));
         }
     }
-    if (!copy.commit())
-        return fail(error, QStringLiteral("%1: %2").arg(working, copy.errorString()));
+    const FilePlacement placed = copy.place();
+    if (!placed)
+        return fail(error, QStringLiteral("%1: %2").arg(working, placed.reason()));
+    if (warning)
+        *warning = placed.warning();
     return true;
 }
 

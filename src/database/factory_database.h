@@ -31,8 +31,9 @@ QString workingDatabasePath();  // Data/lights.mdb under the program folder
 // settings row, and empty Profiles and Rooms. `path` must not exist yet.
 bool createFactoryTables(const QString& path, QString* error = nullptr);
 // The factory database: those tables brought up to the full schema by the schema check. Built beside
-// `path` and renamed into place.
-bool buildFactoryDatabase(const QString& path, QString* error = nullptr);
+// `path` and renamed into place. `warning` takes the words for a file in place whose folder the system
+// refused to sync (empty when none was refused).
+bool buildFactoryDatabase(const QString& path, QString* error = nullptr, QString* warning = nullptr);
 
 // Why the factory database cannot serve as a new project, tested as any project is (a regular file, the
 // database header, the engine reading it, no damage, the tables and columns every project holds); empty
@@ -41,7 +42,8 @@ QString factoryCopyProblem();
 
 // On first start the working database is missing: it becomes a copy of the factory database (written
 // to a temporary file and renamed into place), unless that cannot serve (nothing is written then). An
-// existing working database is left alone. False when no working database could be provided.
-bool ensureWorkingDatabase(QString* error = nullptr);
+// existing working database is left alone. False when no working database could be provided; `warning`
+// as for buildFactoryDatabase.
+bool ensureWorkingDatabase(QString* error = nullptr, QString* warning = nullptr);
 
 }  // namespace kestal

@@ -13,9 +13,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     QString error;
-    if (!kestal::buildFactoryDatabase(arguments.at(1), &error)) {
+    QString warning;
+    if (!kestal::buildFactoryDatabase(arguments.at(1), &error, &warning)) {
         err << "kestal_factory_database: " << error << '\n';
         return 1;
     }
+    if (!warning.isEmpty())
+        err << "kestal_factory_database: " << warning << '\n';
     return 0;
 }

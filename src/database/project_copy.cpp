@@ -123,12 +123,11 @@ ProjectCopyResult copyProjectDatabase(const QString& source, const QString& targ
     if (error.isEmpty() && to.exists())
         QFile::setPermissions(partial, to.permissions());
     // The engine synced the copy's pages; the rename still has to reach the disk.
-    bool inPlace = false;
-    if (error.isEmpty() && !placeStagedFile(partial, to.absoluteFilePath(), &error, &inPlace)) {
-        if (inPlace)
-            return {true, {}, unassuredFileText(to.absoluteFilePath(), error)};
-        if (error.isEmpty())
-            error = QStringLiteral("Path/File access error");
+    if (error.isEmpty()) {
+        const FilePlacement placed = placeStaged(partial, to.absoluteFilePath());
+        if (placed)
+            return {true, {}, placed.warning()};
+        error = placed.reason().isEmpty() ? QStringLiteral("Path/File access error") : placed.reason();
     }
     if (!error.isEmpty()) {
         QFile::remove(partial);

@@ -420,6 +420,8 @@ bool BootloaderWindow::encryptFile() {
         self->text3_->setText(written ? kDataEncrypted : kDataNotEncrypted);
     if (result.end == ScrambleEnd::Refused || result.end == ScrambleEnd::Failed)
         showMessage(result.errorText, MessageButtons::Ok, MessageIcon::Critical, kTroubleTitle);
+    else if (!result.warning.isEmpty())
+        showMessage(result.warning, MessageButtons::Ok, MessageIcon::Exclamation, kTroubleTitle);
     return written;
 }
 

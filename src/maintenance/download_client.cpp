@@ -152,17 +152,31 @@ void DownloadClient::store() {
     }
     // The signature first: between the two renames a reader sees a new signature with the old file,
     // which fails its check, never an unchecked pairing that passes.
+    QStringList warnings;
     if (!head_) {
         FileDownload* failed = nullptr;
-        if (signature_ && !signature_->moveTo(signaturePathOf(localPath_)))
-            failed = signature_;
-        else if (!file_->moveTo(localPath_))
-            failed = file_;
+        const auto place = [&](FileDownload* part, const QString& path) {
+            const FilePlacement placed = part->moveTo(path);
+            if (!placed)
+                failed = part;
+            else if (placed.isUnassured())
+                warnings.append(placed.warning());
+            return placed.isInPlace();
+        };
+        if (!signature_ || place(signature_, signaturePathOf(localPath_)))
+            place(file_, localPath_);
         if (failed) {
             reportFileError(failed->failureText());
             endWithFailure(QStringLiteral("the file could not be written (") + failed->failureText() + u')');
             return;
         }
+    }
+    // Stored, whole: only its lasting through a power loss is not assured.
+    const QPointer<DownloadClient> self(this);
+    for (const QString& warning : std::as_const(warnings)) {
+        showMessage(warning, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Trouble"));
+        if (!self)
+            return;
     }
     file_->deleteLater();
     if (signature_)

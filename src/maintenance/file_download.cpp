@@ -80,16 +80,19 @@ QString FileDownload::temporaryPath() const {
     return outcome_ == Outcome::Complete && file_ ? file_->fileName() : QString();
 }
 
-bool FileDownload::moveTo(const QString& path) {
+FilePlacement FileDownload::moveTo(const QString& path) {
     if (outcome_ != Outcome::Complete || !file_)
-        return false;
+        return FilePlacement::notWritten(path, QStringLiteral("the download is not complete"));
     // The rename replaces the target in one step, once the file is on the disk, so readers see the old
     // file or the new one, never a part.
-    if (!placeStagedFile(file_->fileName(), path, &failureText_))
-        return false;
+    const FilePlacement placed = placeStaged(file_->fileName(), path);
+    if (!placed) {
+        failureText_ = placed.reason();
+        return placed;
+    }
     file_->setAutoRemove(false);
     file_.reset();
-    return true;
+    return placed;
 }
 
 QString FileDownload::takeTemporaryFile() {

@@ -5,6 +5,8 @@
 // are 64-bit. A download that receives nothing for kDownloadStallMs on the program clock fails, and so
 // does one whose body passes its bound, as soon as its length or its bytes show it. The body goes to
 // the file as it arrives, so memory stays the same whatever its size.
+#include "common/staged_file.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -58,9 +60,9 @@ class FileDownload : public QObject {
 
     // The completed data's temporary file (empty unless Complete).
     QString temporaryPath() const;
-    // Moves the completed data to `path`, replacing a file there in one step. False when not Complete
-    // or the rename failed.
-    bool moveTo(const QString& path);
+    // Moves the completed data to `path`, replacing a file there in one step. Not in place when not
+    // Complete or the rename failed.
+    FilePlacement moveTo(const QString& path);
     // Hands the temporary file to the caller: it is no longer removed with this object.
     QString takeTemporaryFile();
 

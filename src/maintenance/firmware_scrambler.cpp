@@ -158,9 +158,12 @@ ScrambleResult writeScrambledCopy(const QString& sourcePath, int bootBlock, cons
         copy.cancel();
         return result.end == ScrambleEnd::Failed ? notWritten(result.errorText) : result;
     }
-    if (!copy.commit())
-        return notWritten(copy.errorString());
-    return result;
+    const FilePlacement placed = copy.place();
+    if (!placed)
+        return notWritten(placed.reason());
+    ScrambleResult written = result;
+    written.warning = placed.warning();
+    return written;
 }
 
 }  // namespace kestal

@@ -32,6 +32,7 @@ enum class ScrambleEnd {
 struct ScrambleResult {
     ScrambleEnd end = ScrambleEnd::Failed;
     QString errorText;  // Refused and Failed: why
+    QString warning;    // Written, but its folder's sync refused: the words that say so
     int badLine = 0;    // Refused: the line of the damaged record
     int keptRecords = 0;
     quint32 byteTotal = 0;  // the total the trailer carries

@@ -85,9 +85,20 @@ bool SignedRead::placeVerified(const QString& target) {
     file_.reset();
     signature_.reset();
     // Each is on the disk before it takes its name.
-    QString why;
-    if (placeStagedFile(signature, signaturePathOf(target), &why) && placeStagedFile(file, target, &why))
+    warnings_.clear();
+    bool placed = true;
+    for (const auto& [staging, path] :
+         {std::pair(signature, signaturePathOf(target)), std::pair(file, target)}) {
+        const FilePlacement placing = placeStaged(staging, path);
+        placed = placing.isInPlace();
+        if (!placed)
+            break;
+        if (placing.isUnassured())
+            warnings_.append(placing.warning());
+    }
+    if (placed)
         return true;
+    warnings_.clear();
     failure_ = QStringLiteral("the file could not be placed as ") + target;
     QFile::remove(file);
     QFile::remove(signature);

@@ -5,6 +5,7 @@
 // nothing is read; a signature longer than one fails its read at once.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kestal {
@@ -30,6 +31,9 @@ class SignedRead : public QObject {
     // Why the last start, read or placing failed, as the end of a sentence that tells the user ("the
     // signature does not match the configured key"); empty when nothing failed.
     QString failureReason() const { return failure_; }
+    // After a placing: the words for each file placed whose folder the system refused to sync (the pair
+    // is in place, whole; only its lasting through a power loss is not assured).
+    const QStringList& placingWarnings() const { return warnings_; }
 
   signals:
     // The file's read moved on (the signature's is not told).
@@ -50,6 +54,7 @@ class SignedRead : public QObject {
     std::optional<QString> file_;
     std::optional<QString> signature_;
     QString failure_;
+    QStringList warnings_;
 };
 
 }  // namespace kestal

@@ -80,6 +80,10 @@ void WebUpgrade::downloadComplete() {
         upgradeFailed(whyNot);
         return;
     }
+    // The program is in place, whole: only its lasting through a power loss is not assured.
+    const QStringList warnings = read_->placingWarnings();
+    for (const QString& warning : warnings)
+        showMessage(warning, MessageButtons::Ok, MessageIcon::Exclamation);
     if (showMessage(QStringLiteral("Download Complete. Press OK to upgrade."), MessageButtons::OkCancel,
                     MessageIcon::Question) != MessageAnswer::Ok)
         return;

@@ -75,7 +75,7 @@ bool endsWhole(const QString& path) {
 }  // namespace
 
 bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, const PrinterTarget& target,
-                  const DiagramProgress& progress) {
+                  const DiagramProgress& progress, QString* warning) {
     QPrinter printer(QPrinter::HighResolution);
     // The print engine says nothing of a write the disk refused: the PDF is written under a name of its
     // own and takes its file's place only when it ends as every whole PDF does, so a file cut short is
@@ -106,11 +106,14 @@ bool printDiagram(const DiagramCellModel& cells, const DiagramTitle& title, cons
     // The rename replaces an old file in one step, once the new one is on the disk; the new one keeps who
     // may read the old.
     const QFileInfo old(pdfFile);
-    QString why;
     if (started && endsWhole(staging) &&
-        (!old.exists() || QFile::setPermissions(staging, old.permissions())) &&
-        placeStagedFile(staging, pdfFile, &why))
-        return true;
+        (!old.exists() || QFile::setPermissions(staging, old.permissions()))) {
+        const FilePlacement placed = placeStaged(staging, pdfFile, target.pdfFile);
+        if (placed && warning)
+            *warning = placed.warning();
+        if (placed)
+            return true;
+    }
     QFile::remove(staging);
     return false;
 }

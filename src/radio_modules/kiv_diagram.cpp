@@ -101,10 +101,14 @@ void frmKivDiagram::DoIt(const QString& target) {
                               diagramPageCount(cells_.diagramUnitCount(), cells_.linkMapMode),
                               kProgressFromPages);
         // A file that cannot be made, or a printer that cannot be reached, is said, not passed over.
-        if (!printDiagram(cells_, diagramTitle(), currentPrinter(),
-                          [&progress](int page, int) { progress.setDone(page - 1); }))
+        QString warning;
+        if (!printDiagram(
+                cells_, diagramTitle(), currentPrinter(),
+                [&progress](int page, int) { progress.setDone(page - 1); }, &warning))
             showMessage(QStringLiteral("The diagram could not be printed to %1.").arg(printTargetName()),
                         MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Trouble"));
+        else if (!warning.isEmpty())
+            showMessage(warning, MessageButtons::Ok, MessageIcon::Exclamation, QStringLiteral("Trouble"));
         return;
     }
     if (preview_)

@@ -521,24 +521,22 @@ void MappingWindow::command6Click() {
     if (!self || answer.outcome != FileDialogOutcome::Chosen)
         return;
     const QString& path = answer.path;
-    QString error;
-    if (!writeReport(path, &error))
-        showMessage(QStringLiteral("The report could not be written to %1: %2").arg(path, error),
+    const FilePlacement report = writeReport(path);
+    if (!report)
+        showMessage(QStringLiteral("The report could not be written to %1: %2").arg(path, report.reason()),
                     MessageButtons::Ok, MessageIcon::Critical, kTrouble);
+    else if (report.isUnassured())
+        showMessage(report.warning(), MessageButtons::Ok, MessageIcon::Exclamation, kTrouble);
 }
 
-bool MappingWindow::writeReport(const QString& path, QString* error) {
+FilePlacement MappingWindow::writeReport(const QString& path) {
     QByteArray report;
     {
         DatabaseConnection connection;
         report = mappingReport(reportedReceivers(connection.database()));
     }
     // A report is whole or not there: an old file is replaced only once the new one is on the disk.
-    StagedFile file(path);
-    if (file.open() && file.write(report) && file.commit())
-        return true;
-    *error = file.errorString();
-    return false;
+    return writeStagedFile(path, report);
 }
 
 void MappingWindow::cmdDiagramClick() {

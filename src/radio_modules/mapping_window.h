@@ -3,6 +3,7 @@
 // The frame "Receiver" lists the units and addresses the one picked; below it the mappings of that unit
 // are listed, edited (each change is stored at once), uploaded to the unit, reported as CSV and drawn
 // as a diagram.
+#include "common/staged_file.h"
 #include "receiver_map_data.h"
 
 #include <QWidget>
@@ -69,9 +70,8 @@ class MappingWindow : public QWidget {
     void formActivate();
     std::optional<ReceiverAddress> currentReceiver() const;
     ReceiverAddress typedReceiver() const;
-    // False with the system's reason in `error` when the file could not be written; then no part of it
-    // is left and an old file of the name is whole.
-    bool writeReport(const QString& path, QString* error);
+    // A report not written leaves no part of it, and an old file of the name whole.
+    FilePlacement writeReport(const QString& path);
 
     QList<ReceiverAddress> receivers_;
     QList<ReceiverMapRecord> records_;

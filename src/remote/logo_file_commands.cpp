@@ -291,13 +291,17 @@ bool LogoEditWindow::saveLogoImageAs() {
     if (answer.outcome != FileDialogOutcome::Chosen)
         return false;
     rememberLogoDialog(LogoDialog::SaveAs, answer.path, answer.filterIndex + 1);
-    if (const std::optional<LogoFileError> error = writeLogoBitmap(answer.path, image())) {
+    QString warning;
+    if (const std::optional<LogoFileError> error = writeLogoBitmap(answer.path, image(), &warning)) {
         showMessage(error->message());
         return false;
     }
     lblPath_->setText(answer.path);
     gLogoImageChanged = false;
     update();
+    // Saved, whole: only its lasting through a power loss is not assured.
+    if (!warning.isEmpty())
+        showMessage(warning, MessageButtons::Ok, MessageIcon::Exclamation);
     return true;
 }
 

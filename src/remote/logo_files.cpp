@@ -90,16 +90,18 @@ LogoImage placeLogoPicture(const QImage& picture) {
     return image;
 }
 
-std::optional<LogoFileError> writeLogoBitmap(const QString& path, const LogoImage& image) {
+std::optional<LogoFileError> writeLogoBitmap(const QString& path, const LogoImage& image, QString* warning) {
     // A 32-bit image is written with 24 bits a pixel. Made in memory first: the image writer takes a
     // write the disk cut short for a whole one.
     const QImage pixels = image.image().convertToFormat(QImage::Format_RGB32);
     QBuffer bitmap;
     bitmap.open(QIODevice::WriteOnly);
     pixels.save(&bitmap, "BMP");
-    StagedFile file(path);
-    if (!file.open() || !file.write(bitmap.data()) || !file.commit())
-        return LogoFileError{kLogoFileAccessError, QStringLiteral("%1: %2").arg(path, file.errorString())};
+    const FilePlacement placed = writeStagedFile(path, bitmap.data());
+    if (!placed)
+        return LogoFileError{kLogoFileAccessError, QStringLiteral("%1: %2").arg(path, placed.reason())};
+    if (warning)
+        *warning = placed.warning();
     return std::nullopt;
 }
 

@@ -45,7 +45,10 @@ bool needsLogoImport(const QSize& pictureSize);
 // A picture that fits, drawn at the top left of a black image.
 LogoImage placeLogoPicture(const QImage& picture);
 // Writes the image as a 24-bit bitmap, whole or not at all: a failed save leaves an earlier file as it was.
-std::optional<LogoFileError> writeLogoBitmap(const QString& path, const LogoImage& image);
+// A bitmap in place whose folder the system refused to sync is written: `warning` then takes the words
+// that say so (empty otherwise).
+std::optional<LogoFileError> writeLogoBitmap(const QString& path, const LogoImage& image,
+                                             QString* warning = nullptr);
 
 // "Created", or the lower-cased name of the current file without folder and extension.
 QString proposedLogoFileName(const QString& currentPath);

@@ -253,17 +253,10 @@ bool writeRoomReport(const QString& databasePath, const QString& fileName, const
         file.cancel();
         return false;
     }
-    if (file.commit())
-        return true;
-    if (file.isInPlace()) {
-        if (error)
-            *error = unassuredFileText(fileName, file.errorString());
-        return true;
-    }
-    if (error && error->isEmpty())
-        *error = file.errorString();
-    file.cancel();
-    return false;
+    const FilePlacement placed = file.place();
+    if (error && (placed.isUnassured() || (!placed && error->isEmpty())))
+        *error = placed ? placed.warning() : placed.reason();
+    return placed.isInPlace();
 }
 
 }  // namespace kestal::rooms

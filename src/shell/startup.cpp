@@ -59,6 +59,14 @@ StartupResult StartUp::run() {
         const bool updated = swap.run(upgradeFileName(programFileName_)) == SwapOutcome::Updated;
         return {false, updated ? 0 : kExitFailure};
     }
+    // Its settings (the device paths, the guards, the addresses) are unknown: the program does not guess.
+    if (const QString problem = settingsFileProblem(); !problem.isEmpty()) {
+        showMessage(QStringLiteral("The settings file '%1' cannot be read: %2.\r\nRemove it, or put a "
+                                   "settings file in its place.")
+                        .arg(settingsPath(), problem),
+                    MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Settings file error."));
+        return {false, kExitFailure};
+    }
     if (commandLine.mode == StartMode::MakeHex)
         return {false, runMakeHex(commandLine.words, seams_.firmwareWindow)};
     if (!takeInstanceLock()) {
@@ -129,10 +137,15 @@ bool StartUp::openProjectDatabase(const QString& projectPath) {
         gDatabasePath = programPath(kDefaultDatabase);
         // First start: the default project is made from the factory copy.
         QString copyError;
-        if (!QFileInfo::exists(gDatabasePath) && !ensureWorkingDatabase(&copyError)) {
+        QString copyWarning;
+        if (!QFileInfo::exists(gDatabasePath) && !ensureWorkingDatabase(&copyError, &copyWarning)) {
             reportNoWorkingDatabase(gDatabasePath, factoryDatabasePath(), copyError);
             return false;
         }
+        // The copy is whole and opened; only its lasting through a power loss is not assured.
+        if (!copyWarning.isEmpty())
+            showMessage(copyWarning, MessageButtons::Ok, MessageIcon::Exclamation,
+                        QStringLiteral("File Trouble"));
     } else {
         gDatabasePath = projectPath;
     }

@@ -30,19 +30,13 @@ void settle(const QWidget* window) {
 
 }  // namespace
 
-bool saveWindowPicture(QWidget& window, const QString& path, QString* error) {
+FilePlacement saveWindowPicture(QWidget& window, const QString& path) {
     // Made in memory first: the image writer takes a write the disk cut short for a whole one.
     QBuffer png;
     png.open(QIODevice::WriteOnly);
-    if (!window.grab().save(&png, "PNG")) {
-        *error = QStringLiteral("the picture could not be made");
-        return false;
-    }
-    StagedFile file(path);
-    if (file.open() && file.write(png.data()) && file.commit())
-        return true;
-    *error = file.errorString();
-    return false;
+    if (!window.grab().save(&png, "PNG"))
+        return FilePlacement::notWritten(path, QStringLiteral("the picture could not be made"));
+    return writeStagedFile(path, png.data());
 }
 
 int saveWindowPictures(const QString& folder) {
@@ -62,9 +56,13 @@ int saveWindowPictures(const QString& folder) {
         }
         settle(window);
         const QString path = QDir(folder).filePath(view.name + QStringLiteral(".png"));
-        if (QString why; !saveWindowPicture(*window, path, &why)) {
-            err << view.name << ": cannot write " << path << ": " << why << '\n';
+        const FilePlacement picture = saveWindowPicture(*window, path);
+        if (!picture) {
+            err << view.name << ": cannot write " << path << ": " << picture.reason() << '\n';
             status = 1;
+        } else if (picture.isUnassured()) {
+            // The picture is there, whole: no failure of the run.
+            err << view.name << ": " << picture.warning() << '\n';
         }
         if (view.name.startsWith(QStringLiteral("KIVO")))
             mainWindow = window;

@@ -209,15 +209,13 @@ void MapTemplatePanel::exportClicked() {
         return;
     // Written beside the target and renamed into place once on the disk, so a failed export leaves the
     // old file whole.
-    StagedFile file(answer.path);
-    const QByteArray bytes = TemplateFile::fileBytes(config_.headerText, QDateTime::currentDateTime(), *rows);
-    if (file.open() && file.write(bytes) && file.commit())
-        return;
-    if (file.isInPlace())
-        trouble(unassuredFileText(answer.path, file.errorString()), MessageIcon::Exclamation);
-    else
+    const FilePlacement placed = writeStagedFile(
+        answer.path, TemplateFile::fileBytes(config_.headerText, QDateTime::currentDateTime(), *rows));
+    if (placed.isUnassured())
+        trouble(placed.warning(), MessageIcon::Exclamation);
+    else if (!placed)
         trouble(QStringLiteral("The template file %1 could not be written: %2")
-                    .arg(answer.path, file.errorString()));
+                    .arg(answer.path, placed.reason()));
 }
 
 void MapTemplatePanel::importClicked() {

@@ -13,6 +13,7 @@
 #include "maintenance/web_settings.h"
 #include "shell/device_identity.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/test_signing_key.h"
 
 #include <arpa/inet.h>
@@ -432,6 +433,33 @@ TEST_F(BridgeWebSiteTest, TheFileButtonOffersImageFiles) {
     dialogs.cancel();
     click(window, QStringLiteral("Command1"));
     EXPECT_EQ(boxText(window, "txtUploadFile"), "/images/site.bin");
+}
+
+// Only the folder's sync refused, after the image took its name: it is in place, whole, and offered for
+// the upload; the words say only that its lasting through a power loss is not assured.
+TEST_F(BridgeWebSiteTest, ADownloadedImageWhoseFolderSyncIsRefusedIsPlacedAndSaidToBeNotAssured) {
+    const QByteArray image = fixtureImage(5000);
+    QDir().mkpath(firmwareFolder());
+    const QString local = QDir(firmwareFolder()).filePath(QStringLiteral("NOVIMG.bin"));
+    server.serve(kNovImagePath, image);
+    server.serve(kNovImagePath + ".sig", key.sign(image));
+    WebSiteUploadWindow* window = open();
+    gBridgeType = QStringLiteral("QSC-BRIDGE");
+    {
+        // The second sync of the folder: the image's own, after its signature's.
+        const test::FailingSync disk({test::RefusedCall::Sync, 2, EIO}, firmwareFolder(),
+                                     test::kTheFolderItself);
+        click(window, QStringLiteral("cmdDownload"));
+        waitFor([&] { return env.messages.shown().size() >= 2; }, 60000);
+        EXPECT_TRUE(disk.refused());
+    }
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{test::unassuredWords(local), QStringLiteral("Download Complete.")}));
+    ASSERT_EQ(env.messages.shown().size(), 2);
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(readAll(local), image);
+    EXPECT_EQ(boxText(window, "txtUploadFile"), local);
+    EXPECT_TRUE(clippedTexts(window).isEmpty()) << clippedTexts(window).join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(BridgeWebSiteTest, DownloadFetchesTheSignedImageOfTheBridgeType) {

@@ -3,13 +3,16 @@
 #include "common/settings_catalogue.h"
 #include "common/settings.h"
 #include "link/bridge_settings.h"
+#include "support/child_process.h"
 #include "support/link_test_environment.h"
 #include "support/loopback_settings.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -174,6 +177,50 @@ INSTANTIATE_TEST_SUITE_P(Every, TestEnvironmentSettings, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "LinkTestEnvironment" : "FreshProgram";
                          });
+
+// Whoever runs the suite may have a KESTAL_HOME of their own (an installation, its kestal.ini holding
+// real addresses): the test program, started so, still gives every test its own folder pointed at this
+// machine, and reads and writes nothing of theirs.
+constexpr char kCallersFolderChild[] = "KESTAL_CALLERS_FOLDER_CHILD";
+
+TEST(TestEnvironmentSettingsChild, HoldWithTheCallersFolder) {
+    if (!qEnvironmentVariableIsSet(kCallersFolderChild))
+        GTEST_SKIP() << "run by TestEnvironmentSettingsOfACaller.HoldWhateverFolderTheCallerNames";
+    EXPECT_NE(qEnvironmentVariable(kProgramFolderVariable), qEnvironmentVariable("KESTAL_CALLERS_FOLDER"));
+    // Written and read back in the test's own folder.
+    ASSERT_TRUE(setSetting(QStringLiteral("Web/ServerUrl"), QStringLiteral("http://127.0.0.1:10")));
+    EXPECT_EQ(setting(QStringLiteral("Web/ServerUrl"), QString()).toString(),
+              QStringLiteral("http://127.0.0.1:10"));
+}
+
+TEST(TestEnvironmentSettingsOfACaller, HoldWhateverFolderTheCallerNames) {
+    if (qEnvironmentVariableIsSet(kCallersFolderChild))
+        GTEST_SKIP();
+    QTemporaryDir callers;
+    const QByteArray theirs =
+        "[Web]\nServerUrl=http://www.kivo.invalid\n[AudioPlayers]\nSearchAddress=239.255.255.250\n";
+    const QString ini = QDir(callers.path()).filePath(QStringLiteral("kestal.ini"));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(theirs), theirs.size());
+    }
+    QProcess child;
+    test::startThisProgramAsChild(
+        child, kCallersFolderChild,
+        QStringLiteral("Every/TestEnvironmentSettings.*:TestEnvironmentSettingsChild.*"),
+        {{QString::fromLatin1(kProgramFolderVariable), callers.path()},
+         {QStringLiteral("KESTAL_CALLERS_FOLDER"), callers.path()}});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << output.toStdString();
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs);
+    EXPECT_EQ(QDir(callers.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("kestal.ini")});
+}
 
 // The bridge discovery address of the kestal.ini that these printf formats write (each %s standing for
 // a path), as the program reads it.

@@ -195,6 +195,27 @@ TEST_P(LongFinalName, IsWrittenThroughAStagingNameThatFits) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, LongFinalName, ::testing::Values(200, 238, 250, 255));
 
+// A long name of four-byte characters (each two halves in the program's text) is shortened between
+// two characters, never between the halves of one, whatever its length: the staging name is text the
+// file system takes back as it was written.
+TEST(StagedFile, ALongNameIsShortenedOnlyBetweenWholeCharacters) {
+    QTemporaryDir folder;
+    const QString face = QString::fromUtf8("\xf0\x9f\x98\x80");
+    // From the first length that is shortened to the longest the file system takes.
+    for (int characters = 55; characters <= 63; ++characters) {
+        SCOPED_TRACE(characters);
+        const QString name = QString(characters % 4, QLatin1Char('r')) + face.repeated(characters);
+        const QString stem = stagingNameStem(folder.filePath(name));
+        ASSERT_NE(stem, name);
+        EXPECT_EQ(QString::fromUtf8(QFile::encodeName(stem)), stem);
+        EXPECT_FALSE(stem.contains(QChar(QChar::ReplacementCharacter)));
+        QString error;
+        ASSERT_TRUE(writeStaged(folder.filePath(name), &error)) << error.toStdString();
+        EXPECT_EQ(bytesOf(folder.filePath(name)), kNew);
+        QFile::remove(folder.filePath(name));
+    }
+}
+
 // Two long names alike up to the limit still get staging names of their own.
 TEST(StagedFile, LongNamesAlikeInTheirStartStageApart) {
     QTemporaryDir folder;

@@ -222,7 +222,7 @@ TEST(SonauxBlockMappings, AStoppedListenerLosesOnlyItsOwnLargeBlocks) {
                     otherProducer.mapMessage(status, result, message.data(), data.data()) == 5 ? 0 : 1;
             }
         }
-        ASSERT_EQ(::kill(stalled.pid(), SIGSTOP), 0);
+        ASSERT_TRUE(stalled.signal(SIGSTOP));
         test::ProbeProcess producer(space.environment());
         const std::string slot = openedSlot(producer);
         first.takeBlocks();
@@ -249,7 +249,7 @@ TEST(SonauxBlockMappings, AStoppedListenerLosesOnlyItsOwnLargeBlocks) {
         }
         EXPECT_EQ(first.segment().i32(segment::kDroppedBlocks), 0) << context;
         EXPECT_EQ(third.segment().i32(segment::kDroppedBlocks), 0) << context;
-        ASSERT_EQ(::kill(stalled.pid(), SIGCONT), 0);
+        ASSERT_TRUE(stalled.signal(SIGCONT));
         EXPECT_EQ(stalled.ask("pid"), std::to_string(stalled.pid())) << context;
         EXPECT_EQ(producer.quit(), 0);
     }
@@ -307,7 +307,7 @@ TEST(SonauxBlockMappings, AProducerStoppedAnywhereInALargeSendHoldsNobodyUp) {
             }
         }
         if (!finished) {
-            ASSERT_EQ(::kill(stoppable.pid(), SIGCONT), 0);
+            ASSERT_TRUE(stoppable.signal(SIGCONT));
             const std::string reply = stoppable.readLineWithin(kGenerous);
             EXPECT_TRUE(reply.starts_with("5 ")) << point << ": " << reply;
         }

@@ -105,7 +105,7 @@ TEST(SonauxWaveProcesses, AListenerStoppedWithSigstopCostsOnlyItself) {
         live.companion().area().entry(kListenerTable, 1).u32(listenerRecord::kInstanceId);
     test::ProbeProcess producer(space.environment());
     ASSERT_TRUE(producer.ask("open 1").starts_with("5 slot:0 "));
-    ASSERT_EQ(::kill(stopped.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(stopped.signal(SIGSTOP));
 
     // Its 8 MB segment is full after eight of these; the live listener gets every one.
     int refused = 0;
@@ -126,7 +126,7 @@ TEST(SonauxWaveProcesses, AListenerStoppedWithSigstopCostsOnlyItself) {
         EXPECT_EQ(segment.bytes().i32(segment::kPendingBlocks), 9);  // the open message and eight
         EXPECT_EQ(live.segment().i32(segment::kDroppedBlocks), 0);
     }
-    ASSERT_EQ(::kill(stopped.pid(), SIGCONT), 0);
+    ASSERT_TRUE(stopped.signal(SIGCONT));
     EXPECT_EQ(stopped.ask("pid"), std::to_string(stopped.pid()));
     EXPECT_EQ(producer.quit(), 0);
 }

@@ -103,17 +103,12 @@ void makeUnwritable(const QString& path) {
 
 void DatabaseTest::SetUp() {
     ASSERT_TRUE(folder.isValid());
-    hadHome_ = qEnvironmentVariableIsSet(kProgramFolderVariable);
-    savedHome_ = qgetenv(kProgramFolderVariable);
-    qputenv(kProgramFolderVariable, folder.path().toLocal8Bit());
-    ASSERT_TRUE(test::writeLoopbackNetworkSettings(folder.path()));
+    home_.emplace(folder.path());
+    ASSERT_TRUE(home_->isReady());
 }
 
 void DatabaseTest::TearDown() {
-    if (hadHome_)
-        qputenv(kProgramFolderVariable, savedHome_);
-    else
-        qunsetenv(kProgramFolderVariable);
+    home_.reset();
 }
 
 QString DatabaseTest::path(const QString& name) const {

@@ -1,12 +1,14 @@
 #pragma once
 // Helpers of the database tests: a temporary program folder, fixture scripts loaded with the sqlite3
 // program, dumps, and queries whose rows read as "a|b|c" (Null as "NULL").
+#include "support/loopback_settings.h"
 #include "support/recording_message_boxes.h"
 
 #include <gtest/gtest.h>
 #include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace kestal::test {
 
@@ -47,8 +49,7 @@ class DatabaseTest : public ::testing::Test {
     RecordingMessageBoxes messages;
 
   private:
-    QByteArray savedHome_;
-    bool hadHome_ = false;
+    std::optional<TestProgramFolder> home_;
 };
 
 }  // namespace kestal::test

@@ -2,10 +2,12 @@
 #include "database/database_file_check.h"
 #include "database/schema_check.h"
 #include "database_test_support.h"
+#include "support/failing_sync.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 namespace kestal::test {
 namespace {
@@ -33,6 +35,35 @@ TEST_F(DatabaseTest, BuiltFactoryDatabaseIsCompleteAndCurrent) {
     const QString dump = sqliteDump(file);
     ASSERT_TRUE(ensureDatabaseSchema(file).completed);
     EXPECT_EQ(sqliteDump(file), dump);
+}
+
+// The build's factory database in place and only the folder's last sync (the one after the rename)
+// refused: it is built, whole, and the words say only that its lasting through a power loss is not
+// assured. Without the refusal there are no such words.
+TEST_F(DatabaseTest, AFactoryDatabaseWhoseFolderSyncIsRefusedIsBuiltAndSaidToBeNotAssured) {
+    const QString folder = path(QStringLiteral("Backup"));
+    const QString file = QDir(folder).filePath(QStringLiteral("lights.mdb"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString error;
+    QString warning = QStringLiteral("none yet");
+    int syncs = 0;
+    {
+        const FailingSync count({RefusedCall::Sync, std::numeric_limits<int>::max(), EIO}, folder,
+                                kTheFolderItself);
+        ASSERT_TRUE(buildFactoryDatabase(file, &error, &warning)) << error.toStdString();
+        syncs = count.seen();
+    }
+    EXPECT_EQ(warning, QString());
+    ASSERT_GT(syncs, 0);
+    ASSERT_TRUE(QFile::remove(file));
+    {
+        const FailingSync disk({RefusedCall::Sync, syncs, EIO}, folder, kTheFolderItself);
+        ASSERT_TRUE(buildFactoryDatabase(file, &error, &warning)) << error.toStdString();
+        EXPECT_TRUE(disk.refused());
+    }
+    EXPECT_EQ(warning, test::unassuredWords(file));
+    EXPECT_EQ(checkDatabaseFile(file), DatabaseFileCheck::Passed);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lights.mdb")});
 }
 
 TEST_F(DatabaseTest, BuildPutsTheFactoryDatabaseBesideTheProgram) {

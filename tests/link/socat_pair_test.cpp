@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -22,12 +21,8 @@ constexpr qint64 kEndMs = 10000;
 
 // Gone, or ended and not yet reaped by whoever took it over.
 bool hasEnded(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype end = text.lastIndexOf(')');
-    return end < 0 || end + 2 >= text.size() || text[end + 2] == 'Z' || text[end + 2] == 'X';
+    const char state = processState(pid_t(pid));
+    return state == 0 || state == 'Z' || state == 'X';
 }
 
 bool awaitEnd(qint64 pid) {
@@ -57,6 +52,10 @@ TEST(SocatPairChild, HoldsAPairUntilKilled) {
 TEST(SocatPairTest, ItsSocatEndsWhenTheTestsProcessIsKilled) {
     if (qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP();
+    // The child's socat becomes this process's own once the child is gone: it may be waited for and,
+    // should it outlive the child, ended as this process's own.
+    const AdoptedOrphans adopted;
+    ASSERT_TRUE(adopted.isReady());
     QProcess child;
     startThisProgramAsChild(child, kChildVariable, QStringLiteral("SocatPairChild.HoldsAPairUntilKilled"));
     ASSERT_TRUE(child.waitForStarted());
@@ -65,17 +64,16 @@ TEST(SocatPairTest, ItsSocatEndsWhenTheTestsProcessIsKilled) {
         while (child.canReadLine() && !line.startsWith(QStringLiteral("socat ")))
             line = QString::fromLocal8Bit(child.readLine()).trimmed();
     }
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    signalRunningChild(child, SIGKILL);
     child.waitForFinished();
     ASSERT_TRUE(line.startsWith(QStringLiteral("socat "))) << child.readAllStandardOutput().toStdString();
     const qint64 socat = line.section(QLatin1Char(' '), 1, 1).toLongLong();
     const QString programSide = line.section(QLatin1Char(' '), 2);
     ASSERT_GT(socat, 0);
     const bool ended = awaitEnd(socat);
-    if (!ended) {
-        ::kill(static_cast<pid_t>(socat), SIGTERM);
+    if (!ended && signalRunningChild(pid_t(socat), SIGTERM))
         awaitEnd(socat);
-    }
+    reapChild(pid_t(socat), kEndMs);
     EXPECT_TRUE(ended) << "socat " << socat << " outlived the test's process";
     EXPECT_FALSE(QFileInfo::exists(programSide)) << "its terminal's name is left";
     QDir().rmdir(QFileInfo(programSide).path());

@@ -115,6 +115,25 @@ TEST_F(MakeHexProgramTest, ACopyWhoseSyncOrCloseIsRefusedFailsAndKeepsTheEarlier
     }
 }
 
+// Only the folder's sync refused, after the copy took its name: the copy is whole and the mode succeeds,
+// its words saying only that the copy's lasting through a power loss is not assured.
+TEST_F(MakeHexProgramTest, ACopyWhoseFolderSyncIsRefusedIsWrittenAndSaidToBeNotAssured) {
+    QTemporaryDir folder;
+    const QString hex = QDir(folder.path()).filePath(QStringLiteral("firmware.hex"));
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("firmwaree.hex"));
+    ASSERT_TRUE(writeFile(hex, plainProgram(900)));
+    const ProgramRun result =
+        run({hex}, refusalInChild({RefusedCall::Sync, 1, EIO}, folder.path(), kTheFolderItself));
+    EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.reasons.isEmpty()) << result.reasons.join(u'|').toStdString();
+    ASSERT_EQ(result.boxes.size(), 1) << result.standardError.toStdString();
+    EXPECT_TRUE(result.boxes[0].contains(QStringLiteral(" Exclamation: ") + unassuredWords(copy)))
+        << result.boxes[0].toStdString();
+    EXPECT_TRUE(readScrambledCopy(readFile(copy)).trailerFound);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("firmware.hex"), QStringLiteral("firmwaree.hex")}));
+}
+
 TEST_F(MakeHexProgramTest, LeavesOtherFilesAlone) {
     struct Case {
         const char* name;

@@ -3,6 +3,7 @@
 #include "download_client.h"
 #include "link/tools_window.h"
 #include "main_window_seams.h"
+#include "support/failing_sync.h"
 #include "upgrade_fixture.h"
 #include "web_upgrade_window.h"
 
@@ -98,6 +99,28 @@ TEST_F(ToolsDownloadsTest, GetUpdateShowsProgressAndCompletionOnly) {
         env.messages.texts()[0].startsWith(QStringLiteral("Download Complete") + env.programFolder.path()));
     EXPECT_EQ(quitRequests, 0);
     EXPECT_TRUE(linkStillUp());
+}
+
+// Only the folder's sync refused, after the download took its name (its signature first, then the
+// program): it is stored, whole, the words say only that that file's lasting through a power loss is not
+// assured, and the upgrade goes on as ever.
+TEST_F(ToolsDownloadsTest, AnUpgradeWhoseFolderSyncIsRefusedIsStoredSaidToBeNotAssuredAndStarted) {
+    key.install();
+    serveUpgrade(&key);
+    {
+        const FailingSync disk({RefusedCall::Sync, 1, EIO}, env.programFolder.path(), kTheFolderItself);
+        click("cmdUpgrade");
+        EXPECT_TRUE(disk.refused());
+    }
+    ASSERT_TRUE(waitForMarker());
+    EXPECT_EQ(env.messages.texts(),
+              QStringList{test::unassuredWords(folderPath(QStringLiteral("kivoUpgrade.sig")))});
+    ASSERT_EQ(env.messages.shown().size(), 1);
+    EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(env.messages.shown()[0].title, QStringLiteral("Trouble"));
+    EXPECT_EQ(toolsDownloadClient().downloadBusy(), kDownloadStored);
+    EXPECT_EQ(readFile(marker()), "/UPGRADE\n");
+    EXPECT_EQ(quitRequests, 1);
 }
 
 TEST_F(ToolsDownloadsTest, GetLatestVersionStoresVersionsAndShowsErrors) {

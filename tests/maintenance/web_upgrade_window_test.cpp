@@ -2,6 +2,7 @@
 #include "common/window_registry.h"
 #include "download_client.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "tools_downloads.h"
 #include "upgrade_fixture.h"
 #include "web_upgrade.h"
@@ -115,6 +116,34 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"wrongly_signed", true, true, true,
                                   QStringLiteral("the signature does not match the configured key")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only the folder's sync refused, after the signature (the first placed) or the program took its name:
+// the upgrade is placed, whole, and the words say only that the one file's lasting through a power
+// loss is not assured; then the upgrade is offered as ever.
+TEST_F(WebUpgradeWindowTest, AnUpgradeWhoseFolderSyncIsRefusedIsPlacedAndSaidToBeNotAssured) {
+    key.install();
+    serveUpgrade(&key);
+    for (const auto& [nth, name] : {std::pair(1, "kivoUpdate.sig"), std::pair(2, "kivoUpdate")}) {
+        SCOPED_TRACE(name);
+        env.messages.clear();
+        env.messages.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
+        {
+            const FailingSync disk({RefusedCall::Sync, nth, EIO}, env.programFolder.path(), kTheFolderItself);
+            upgrade();
+            waitFor([this] { return env.messages.shown().size() >= 2; }, kDownloadStallMs);
+            EXPECT_TRUE(disk.refused());
+        }
+        EXPECT_EQ(env.messages.texts(),
+                  (QStringList{test::unassuredWords(folderPath(QString::fromLatin1(name))),
+                               QStringLiteral("Download Complete. Press OK to upgrade.")}));
+        ASSERT_EQ(env.messages.shown().size(), 2);
+        EXPECT_EQ(env.messages.shown()[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(readFile(folderPath(QStringLiteral("kivoUpdate"))), kUpgradeScript);
+        EXPECT_EQ(folderFiles(),
+                  (QStringList{QStringLiteral("kivoUpdate"), QStringLiteral("kivoUpdate.sig")}));
+        EXPECT_EQ(quitRequests, 0);
+    }
+}
 
 TEST_F(WebUpgradeWindowTest, CancelKeepsTheVerifiedFileAndTheNextUpgradeDeletesIt) {
     key.install();

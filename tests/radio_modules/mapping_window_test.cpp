@@ -390,6 +390,32 @@ TEST_F(MappingWindowTest, AReportWhoseSyncOrCloseIsRefusedSaysWhyAndKeepsTheOldR
     }
 }
 
+// Only the folder's sync refused, after the report took its name: the report is there, whole, and
+// said to be written, its lasting through a power loss not assured (not that it could not be written).
+TEST_F(MappingWindowTest, AReportWhoseFolderSyncIsRefusedIsSaidToBeWrittenButNotAssured) {
+    QTemporaryDir dir;
+    ASSERT_NE(open(), nullptr);
+    const QString path = dir.filePath("Mapping.csv");
+    dialogs.choose(path);
+    press("Command6");
+    ASSERT_TRUE(env.messages.texts().isEmpty()) << env.messages.texts().join(u'|').toStdString();
+    const QByteArray whole = test::fileBytes(path);
+    ASSERT_TRUE(whole.startsWith("\"Receiver \",1,"));
+    QFile::remove(path);
+    dialogs.choose(path);
+    {
+        const test::FailingSync disk({test::RefusedCall::Sync, 2, EIO}, dir.path());
+        press("Command6");
+        EXPECT_TRUE(disk.refused());
+    }
+    EXPECT_EQ(env.messages.texts(), QStringList{test::unassuredWords(path)});
+    ASSERT_FALSE(env.messages.shown().isEmpty());
+    EXPECT_EQ(env.messages.shown().constLast().icon, MessageIcon::Exclamation);
+    EXPECT_EQ(env.messages.shown().constLast().title, "Trouble");
+    EXPECT_EQ(test::fileBytes(path), whole);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Mapping.csv"});
+}
+
 // A comment of the project that a spreadsheet would run as a formula is written as text.
 TEST_F(MappingWindowTest, ReportWritesACommentThatLooksLikeAFormulaAsText) {
     test::runSqliteScript(
@@ -475,6 +501,32 @@ TEST_F(MappingWindowTest, ADiagramPrintTheDiskCutsShortSaysSoAndLeavesNoPartOfIt
               QStringList{QStringLiteral("The diagram could not be printed to %1.").arg(pdf)});
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{});
+}
+
+// Only the folder's sync refused, after the PDF took its name: the diagram is printed, whole, and the
+// words say only that its lasting through a power loss is not assured.
+TEST_F(MappingWindowTest, ADiagramPdfWhoseFolderSyncIsRefusedIsSaidToBeWrittenButNotAssured) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(QStringLiteral("map.pdf"));
+    test::AnsweredPrinterDialogs printers;
+    auto* preview = previewPrintingTo(printers, pdf);
+    ASSERT_NE(preview, nullptr);
+    {
+        const test::FailingSync disk({test::RefusedCall::Sync, 1, EIO}, folder.path(),
+                                     test::kTheFolderItself);
+        click(preview, "Command1");
+        EXPECT_TRUE(disk.refused());
+    }
+    EXPECT_EQ(env.messages.texts(), QStringList{test::unassuredWords(pdf)});
+    ASSERT_FALSE(env.messages.shown().isEmpty());
+    EXPECT_EQ(env.messages.shown().constLast().icon, MessageIcon::Exclamation);
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains("200/3"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("map.pdf")});
 }
 
 // A PDF printed again over an old one keeps what the old file had: its permissions, and a link of its

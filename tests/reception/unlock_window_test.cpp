@@ -13,17 +13,30 @@
 #include "support/stub_windows.h"
 #include "unlock_check.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
+#include <functional>
 
 namespace kestal::test {
 namespace {
+
+// A socket listening under `path`, left open for the test program's life (a closed one's name stays).
+bool makeListeningSocket(const QString& path) {
+    auto* server = new QLocalServer(QCoreApplication::instance());
+    return server->listen(path);
+}
 
 class UnlockWindowTest : public ReceptionTest {
   protected:
@@ -79,6 +92,20 @@ class UnlockWindowTest : public ReceptionTest {
         }
         return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
                 QString::fromLocal8Bit(tool.readAllStandardError()), tool.readAllStandardOutput()};
+    }
+
+    // kestal.ini in `home` holding `bytes`; its path.
+    static QString writeSettingsFile(const QTemporaryDir& home, const QByteArray& bytes) {
+        const QString ini = QDir(home.path()).filePath(QStringLiteral("kestal.ini"));
+        QFile file(ini);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return ini;
+    }
+    // The tool's environment with `home` as its program folder.
+    static QProcessEnvironment toolEnvironment(const QTemporaryDir& home) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
+        return environment;
     }
 
     int mainWindowShown = 0;
@@ -305,28 +332,32 @@ TEST_F(UnlockWindowTest, TheToolKeepsTheLinesOfAHandWrittenSettingsFile) {
     EXPECT_EQ(fileBytes(ini), expected);
     EXPECT_TRUE(unlock(QStringLiteral("NIGHTDESK")));
 
+    // --clear removes the line, and only it.
     const ToolRun cleared = runTool(QProcessEnvironment::systemEnvironment(), {QStringLiteral("--clear")});
     ASSERT_EQ(cleared.exitCode, 0) << cleared.standardError.toStdString();
-    expected.replace("ServiceCode=" + kept.toLatin1(), "ServiceCode=");
-    EXPECT_EQ(fileBytes(ini), expected);
+    EXPECT_EQ(fileBytes(ini), before);
+    EXPECT_FALSE(unlock(QStringLiteral("NIGHTDESK")));
 }
 
-// A settings file whose sync or close the disk refuses (a network share, a quota, a failing disk): the
-// tool says so with the reason and fails, the old file whole and nothing beside it.
+// A settings file whose sync or close the disk refuses (a network share, a quota, a failing disk), or
+// its rename (a share that takes the bytes but not the name): the tool says so with the system's reason
+// and fails, the old file whole and nothing beside it.
 TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFilesSyncOrCloseIsRefused) {
     QTemporaryDir home;
-    const QString ini = QDir(home.path()).filePath(QStringLiteral("kestal.ini"));
     const QByteArray old = "[Reception]\nServiceCode=\n";
-    QFile file(ini);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
-    file.close();
-    for (const LateRefusal& refusal : kFileRefusals) {
+    const QString ini = writeSettingsFile(home, old);
+    // The settings file's own writes, not the read of the old one; any rename of a name the settings
+    // take.
+    QList<std::pair<LateRefusal, QString>> refusals;
+    for (const LateRefusal& refusal : kFileRefusals)
+        refusals.append({refusal, QStringLiteral("kestal.ini.")});
+    for (const int error : {EACCES, EXDEV})
+        refusals.append({{RefusedCall::Rename, 1, error}, QStringLiteral("kestal")});
+    for (const auto& [refusal, namePart] : refusals) {
         for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--clear")}}) {
             SCOPED_TRACE(describe(refusal) + " " + arguments.join(u' ').toStdString());
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QString::fromLatin1(kProgramFolderVariable), home.path());
-            // The settings file's own writes: not the read of the old one.
-            refuseInChild(environment, refusal, home.path(), QStringLiteral("kestal.ini."));
+            QProcessEnvironment environment = toolEnvironment(home);
+            refuseInChild(environment, refusal, home.path(), namePart);
             const ToolRun run = runTool(environment, arguments);
             EXPECT_EQ(run.standardError,
                       QStringLiteral("The service code was not changed: %1 could not be written (%2).\n")
@@ -336,6 +367,118 @@ TEST_F(UnlockWindowTest, TheToolSaysWhenTheSettingsFilesSyncOrCloseIsRefused) {
             EXPECT_EQ(fileBytes(ini), old);
             EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
                       QStringList{QStringLiteral("kestal.ini")});
+        }
+    }
+}
+
+// Only the folder's sync refused, after the new settings file took its name: the code is set (or
+// removed), said so, and the words add that its lasting through a power loss is not assured; the tool
+// succeeds. Without the refusal it says nothing more.
+TEST_F(UnlockWindowTest, TheToolSaysASettingsFileWhoseFolderSyncIsRefusedIsWrittenButNotAssured) {
+    QTemporaryDir home;
+    const QByteArray old = "; by hand\n[Reception]\nPasswordHashIterations=1000\n";
+    const QString ini = writeSettingsFile(home, old);
+    const QString unassured = unassuredWords(ini) + u'\n';
+    for (const bool refused : {false, true}) {
+        for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--clear")}}) {
+            SCOPED_TRACE((refused ? "refused " : "not refused ") + arguments.join(u' ').toStdString());
+            QProcessEnvironment environment = toolEnvironment(home);
+            if (refused)
+                refuseInChild(environment, {RefusedCall::Sync, 1, EIO}, home.path(), kTheFolderItself);
+            const ToolRun run = runTool(environment, arguments);
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.standardError, refused ? unassured : QString());
+            const QByteArray now = fileBytes(ini);
+            if (arguments.isEmpty()) {
+                EXPECT_EQ(run.standardOutput,
+                          QStringLiteral("Service code set in %1.\n").arg(ini).toLocal8Bit());
+                EXPECT_TRUE(now.startsWith(old + "ServiceCode=")) << now.toStdString();
+            } else {
+                EXPECT_EQ(run.standardOutput, QByteArray("Service code removed.\n"));
+                EXPECT_EQ(now, old);
+            }
+            EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("kestal.ini")});
+        }
+    }
+}
+
+// A settings file written by hand with blanks around its '=': the tool replaces that line, and --clear
+// removes it, rather than leaving the old code beside the new.
+TEST_F(UnlockWindowTest, TheToolReplacesAHandWrittenServiceCodeLineWithBlanksAroundItsEquals) {
+    const QString ini = path(QStringLiteral("kestal.ini"));
+    const QString old = passwordHash(QStringLiteral("OLDSECRET"));
+    const QByteArray before =
+        "[Reception]\r\nServiceCode = " + old.toLatin1() + "\r\nPasswordHashIterations=1000\r\n";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(before), before.size());
+    }
+    ASSERT_TRUE(unlock(QStringLiteral("OLDSECRET")));
+    const ToolRun set = runTool(QProcessEnvironment::systemEnvironment(), {});
+    ASSERT_EQ(set.exitCode, 0) << set.standardError.toStdString();
+    const QString kept = setting(QString::fromLatin1(kServiceCodeSetting), QString()).toString();
+    EXPECT_EQ(fileBytes(ini),
+              "[Reception]\r\nServiceCode=" + kept.toLatin1() + "\r\nPasswordHashIterations=1000\r\n");
+    EXPECT_TRUE(unlock(QStringLiteral("NIGHTDESK")));
+    EXPECT_FALSE(unlock(QStringLiteral("OLDSECRET")));
+
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(before), before.size());
+    }
+    const ToolRun cleared = runTool(QProcessEnvironment::systemEnvironment(), {QStringLiteral("--clear")});
+    ASSERT_EQ(cleared.exitCode, 0) << cleared.standardError.toStdString();
+    EXPECT_EQ(fileBytes(ini), QByteArray("[Reception]\r\nPasswordHashIterations=1000\r\n"));
+    EXPECT_FALSE(unlock(QStringLiteral("OLDSECRET")));
+}
+
+// A settings file that is no regular file (a named pipe, a socket, a device, a folder): the tool
+// refuses it in words at once, without opening it (a pipe's open would wait for a writer for ever).
+TEST_F(UnlockWindowTest, TheToolRefusesASettingsFileThatIsNoRegularFileWithoutOpeningIt) {
+    const auto pipe = [](const QString& at) {
+        return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
+    };
+    const struct {
+        const char* made;
+        const char* kind;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"a named pipe", "a named pipe", pipe},
+        {"a link to a named pipe", "a named pipe",
+         [&pipe](const QString& at) {
+             return pipe(at + QStringLiteral(".pipe")) && QFile::link(at + QStringLiteral(".pipe"), at);
+         }},
+        {"a socket", "a socket", [](const QString& at) { return makeListeningSocket(at); }},
+        // A device of its own (the null device's numbers), never a link to the system's: a writer that
+        // replaced the file a link points to would replace that device.
+        {"a device", "a device",
+         [](const QString& at) {
+             return ::mknod(QFile::encodeName(at).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         }},
+        {"a folder", "a folder", [](const QString& at) { return QDir().mkdir(at); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        QTemporaryDir home;
+        const QString ini = QDir(home.path()).filePath(QStringLiteral("kestal.ini"));
+        if (!c.make(ini)) {
+            // Making a device needs root.
+            EXPECT_EQ(std::string(c.made), "a device") << std::strerror(errno);
+            continue;
+        }
+        for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--clear")}}) {
+            const ToolRun run = runTool(toolEnvironment(home), arguments);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(
+                run.standardError,
+                QStringLiteral("The service code was not changed: %1 could not be written (it is %2, not "
+                               "a regular file).\n")
+                    .arg(ini, QLatin1String(c.kind)));
+            EXPECT_TRUE(run.standardOutput.isEmpty());
+            EXPECT_FALSE(QFileInfo(ini).isFile());
         }
     }
 }

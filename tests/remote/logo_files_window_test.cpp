@@ -11,10 +11,12 @@
 #include "logo_view.h"
 #include "remote_window_support.h"
 #include "support/clipped_text.h"
+#include "support/failing_sync.h"
 #include "support/recording_file_dialogs.h"
 #include "support/recording_message_boxes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace kestal::test {
 namespace {
@@ -230,6 +233,37 @@ TEST_F(LogoFilesWindowTest, SavingAndOpeningGivesBackEveryPixelAndProposesTheFil
     dialogs.cancel();
     clickTool(QStringLiteral("imgSave"));
     EXPECT_EQ(dialogs.shown().last().defaultName, "logo1");
+}
+
+// Only the folder's sync refused, after the bitmap took its name: it is saved, whole (the editor names
+// it and takes it as unchanged), and the words say only that its lasting through a power loss is not
+// assured. Without the refusal nothing is said.
+TEST_F(LogoFilesWindowTest, ABitmapWhoseFolderSyncIsRefusedIsSavedAndSaidToBeNotAssured) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "not refused");
+        messages.clear();
+        draw(1, 1, qRgb(255, 255, 255));
+        const QString path = file(refused ? QStringLiteral("refused.bmp") : QStringLiteral("kept.bmp"));
+        dialogs.choose(path);
+        {
+            std::optional<FailingSync> disk;
+            if (refused)
+                disk.emplace(LateRefusal{RefusedCall::Sync, 1, EIO}, folder.path(), kTheFolderItself);
+            clickTool(QStringLiteral("imgSave"));
+            EXPECT_EQ(disk.has_value() && disk->refused(), refused);
+        }
+        EXPECT_EQ(messages.texts(), refused ? QStringList{unassuredWords(path)} : QStringList());
+        if (refused) {
+            ASSERT_FALSE(messages.shown().isEmpty());
+            EXPECT_EQ(messages.shown().constLast().icon, MessageIcon::Exclamation);
+        }
+        EXPECT_EQ(lblPath(), path);
+        EXPECT_FALSE(gLogoImageChanged);
+        EXPECT_EQ(QImage(path, "BMP").size(), QSize(96, 48));
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("kept.bmp"), QStringLiteral("refused.bmp")}));
+    EXPECT_EQ(clippedTexts(editor.get()), QStringList());
 }
 
 TEST_F(LogoFilesWindowTest, TheDialogsReopenInTheirLastFolderAndFilterAfterARestart) {

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace kestal;
 
@@ -429,6 +430,62 @@ TEST_F(ProgramProcessTest, AFirstStartWhoseCopysSyncOrCloseIsRefusedSaysWhyAndLe
                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("Backup")});
     }
+}
+
+// The first start's copy of the default project in place, and only the folder's sync refused: the
+// program goes on with it, the words saying only that its lasting through a power loss is not assured.
+TEST_F(ProgramProcessTest, AFirstStartWhoseCopysFolderSyncIsRefusedGoesOnAndSaysItIsNotAssured) {
+    const QString working = homeFile(QStringLiteral("Data/lights.mdb"));
+    extraEnvironment = test::refusalInChild({test::RefusedCall::Sync, 1, EIO},
+                                            homeFile(QStringLiteral("Data")), test::kTheFolderItself);
+    const ProgramRun result = runProgram({});
+    extraEnvironment.clear();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(
+        result.boxes,
+        (QStringList{QStringLiteral("message box \"File Trouble\" Ok Exclamation: ") +
+                         test::unassuredWords(working) + QStringLiteral("  -> Ok"),
+                     QStringLiteral("message box \"Communications Error\" Ok Critical: Unable to find an "
+                                    "available COM port.  -> Ok")}));
+    EXPECT_EQ(test::fileBytes(working).left(16),
+              test::fileBytes(homeFile(QStringLiteral("Data/Backup/lights.mdb"))).left(16));
+    EXPECT_EQ(QDir(homeFile(QStringLiteral("Data"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("lights.mdb")});
+}
+
+// A kestal.ini that is no regular file is refused in words at once, without being opened (a named pipe's
+// open would wait for a writer for ever): the program cannot know its settings and ends.
+TEST_F(ProgramProcessTest, ASettingsFileThatIsNoRegularFileIsRefusedAtTheStartWithoutOpeningIt) {
+    const QString ini = homeFile(QStringLiteral("kestal.ini"));
+    const QByteArray settings = test::fileBytes(ini);
+    const struct {
+        const char* kind;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0; }},
+        {"a folder", [&] { return QDir().mkdir(ini); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QFile::remove(ini);
+        ASSERT_TRUE(c.make());
+        const ProgramRun result = runProgram({});
+        QDir().rmdir(ini);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.boxes,
+                  QStringList{QStringLiteral(
+                                  "message box \"Settings file error.\" Ok Critical: The settings file '%1' "
+                                  "cannot be read: it is %2, not a regular file.\\r\\nRemove it, or put a "
+                                  "settings file in its place.  -> Ok")
+                                  .arg(ini, QLatin1String(c.kind))});
+        EXPECT_FALSE(QFile::exists(homeFile(QStringLiteral("Data/lights.mdb"))));
+    }
+    // A settings file in its place again: the program starts.
+    QFile::remove(ini);
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
+    file.close();
+    EXPECT_EQ(runProgram({}).exitCode, 0);
 }
 
 // Said in words, once, naming the file: a project that must be brought up to date first cannot be used.

@@ -8,10 +8,12 @@
 #include "link/link_state.h"
 #include "link/options_window.h"
 #include "main_window_fixture.h"
+#include "support/failing_sync.h"
 #include "support/stub_windows.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -109,6 +111,28 @@ TEST_F(ProjectCommandsTest, NewRestoresTheFactoryDatabaseKeepingTheComPort) {
     EXPECT_TRUE(save->findChild<QLabel*>(QStringLiteral("Label3"))->isHidden());
     EXPECT_FALSE(save->findChild<QPushButton*>(QStringLiteral("Command1_0"))->isHidden());
     EXPECT_FALSE(save->findChild<QPushButton*>(QStringLiteral("Command1_1"))->isHidden());
+}
+
+// Only the folder's sync refused, after the restored project took its name: File > New goes on with it,
+// whole, and says only that its lasting through a power loss is not assured.
+TEST_F(ProjectCommandsTest, NewWhoseFolderSyncIsRefusedGoesOnAndSaysItIsNotAssured) {
+    env.messages.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    {
+        // The engine syncs the folder first as it makes the copy's journal; the second is the one after
+        // the rename.
+        const FailingSync disk({RefusedCall::Sync, 2, EIO}, QFileInfo(defaultDatabase()).absolutePath(),
+                               kTheFolderItself);
+        trigger(QStringLiteral("mnuNew"));
+        EXPECT_TRUE(disk.refused());
+    }
+    EXPECT_EQ(env.messages.texts(), (QStringList{kRevertQuestion, test::unassuredWords(defaultDatabase())}));
+    ASSERT_EQ(env.messages.shown().size(), 2);
+    EXPECT_EQ(env.messages.shown()[1].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(env.messages.shown()[1].title, QStringLiteral("File Trouble"));
+    EXPECT_EQ(test::sqliteDump(defaultDatabase()), factoryWithPort(kPortInUse));
+    EXPECT_EQ(gDatabasePath, defaultDatabase());
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_TRUE(mainWindow()->isVisible());
 }
 
 TEST_F(ProjectCommandsTest, NewWithAProjectFileOpenOpensTheRestoredDefaultAndLeavesTheFile) {

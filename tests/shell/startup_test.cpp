@@ -204,11 +204,12 @@ qint64 killedProcessId() {
     return id;
 }
 
-// A program killed while it wrote a Room Report, a template export, a copy or its settings left its
-// staging file: the next start removes it beside the project and in the program's folders, and leaves
-// a staging file of a writer that still runs and the user's files that only look alike.
+// A program killed while it wrote a Room Report, a template export, a copy, its settings, a download or
+// a desk picture left its staging file: the next start removes it beside the project and in the
+// program's folders (the program folder, Data/, firmware/, graphics/), and leaves a staging file of a
+// writer that still runs and the user's files that only look alike.
 TEST_F(StartupTest, StagingFilesAKilledProgramLeftAreRemovedAtTheNextStart) {
-    for (const char* folder : {"Projects", "firmware"})
+    for (const char* folder : {"Projects", "firmware", "graphics"})
         QDir(env.programFolder.path()).mkpath(QString::fromLatin1(folder));
     const QString project = programFile(QStringLiteral("Projects/Hotel.kvd"));
     ASSERT_TRUE(QFile::copy(defaultDatabase(), project));
@@ -220,7 +221,8 @@ TEST_F(StartupTest, StagingFilesAKilledProgramLeftAreRemovedAtTheNextStart) {
         QStringLiteral("Projects/.Hotel copy.kvd.%1-0badf00d.partial-journal").arg(killed),
         QStringLiteral("Data/.lights.mdb.%1-0badf00d.partial").arg(killed),
         QStringLiteral(".kestal.ini.%1-0badf00d.partial").arg(killed),
-        QStringLiteral("firmware/.KIVO.hex.%1-0badf00d.partial").arg(killed)};
+        QStringLiteral("firmware/.KIVO.hex.%1-0badf00d.partial").arg(killed),
+        QStringLiteral("graphics/.CustomIcon.gif.%1-0badf00d.partial").arg(killed)};
     const QStringList kept{
         QStringLiteral("Projects/.Hotel Room Report.rtf.%1-0badf00d.partial").arg(::getppid()),
         QStringLiteral("Projects/.Hotel Room Report.rtf.notes.partial"),

@@ -31,8 +31,9 @@ class WindowPicturesTest : public ::testing::Test {
 };
 
 TEST_F(WindowPicturesTest, APictureIsTheWholeWindow) {
-    QString why;
-    ASSERT_TRUE(saveWindowPicture(window, path(), &why)) << why.toStdString();
+    const FilePlacement saved = saveWindowPicture(window, path());
+    ASSERT_TRUE(saved) << saved.reason().toStdString();
+    EXPECT_FALSE(saved.isUnassured());
     const QImage picture(path());
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), window.size() * window.devicePixelRatio());
@@ -42,21 +43,23 @@ TEST_F(WindowPicturesTest, APictureIsTheWholeWindow) {
 // A disk that takes part of the picture, or refuses its sync or close, leaves no cut or empty picture
 // under the window's name.
 TEST_F(WindowPicturesTest, APictureTheDiskRefusesLeavesNoFileUnderItsName) {
-    QString why;
+    FilePlacement saved = FilePlacement::written(path());
     {
         const test::FileSizeLimit limit(64);
-        EXPECT_FALSE(saveWindowPicture(window, path(), &why));
+        saved = saveWindowPicture(window, path());
+        EXPECT_FALSE(saved);
     }
-    EXPECT_EQ(why, QStringLiteral("File too large"));
+    EXPECT_EQ(saved.reason(), QStringLiteral("File too large"));
     EXPECT_EQ(entries(), QStringList());
     for (const test::LateRefusal& refusal : test::kFileRefusals) {
         SCOPED_TRACE(test::describe(refusal));
         {
             const test::FailingSync disk(refusal, folder.path());
-            EXPECT_FALSE(saveWindowPicture(window, path(), &why));
+            saved = saveWindowPicture(window, path());
+            EXPECT_FALSE(saved);
             EXPECT_TRUE(disk.refused());
         }
-        EXPECT_EQ(why, qt_error_string(refusal.error));
+        EXPECT_EQ(saved.reason(), qt_error_string(refusal.error));
         EXPECT_EQ(entries(), QStringList());
     }
 }

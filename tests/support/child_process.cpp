@@ -20,14 +20,24 @@ void endWithThisProcess(QProcess& process, std::function<void()> alsoInChild) {
     });
 }
 
-void startThisProgramAsChild(QProcess& child, const char* variable, const QString& test) {
+void startThisProgramAsChild(QProcess& child, const char* variable, const QString& test,
+                             const QHash<QString, QString>& alsoSet) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+    for (auto entry = alsoSet.cbegin(); entry != alsoSet.cend(); ++entry)
+        environment.insert(entry.key(), entry.value());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("GTEST_SHUFFLE"));
+    // A parallel run's shard would leave the one test to another shard, and the child would run none.
+    for (const char* sharding : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        environment.remove(QString::fromLatin1(sharding));
     child.setProcessEnvironment(environment);
     endWithThisProcess(child);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+}
+
+bool signalRunningChild(const QProcess& child, int signal) {
+    return child.state() != QProcess::NotRunning && signalRunningChild(pid_t(child.processId()), signal);
 }
 
 }  // namespace kestal::test

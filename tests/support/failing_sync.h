@@ -74,7 +74,19 @@ class FailingSync {
 
     // Whether the refusal was met: a test that never reached it proves nothing.
     bool refused() const { return kestalFailingSyncFailed() > 0; }
+    // How many calls of the refused kind met the rule so far (with an `nth` never reached: how many a
+    // writer makes, so that a test can refuse its last).
+    int seen() const { return kestalFailingSyncSeen(); }
 };
+
+// The words every writer gives for a file that took its name, `path`, when the system then refused to
+// sync its folder with `error`.
+inline QString unassuredWords(const QString& path, int error = EIO) {
+    return QStringLiteral(
+               "The file %1 is written, but its safety on a power loss is not assured: the system "
+               "refused to sync its folder (%2).")
+        .arg(path, qt_error_string(error));
+}
 
 // The variables that give a program started with them the same refusal (the library preloaded).
 inline QHash<QString, QString> refusalInChild(const LateRefusal& refusal, const QString& folder,

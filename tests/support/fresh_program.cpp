@@ -82,23 +82,30 @@ void unloadEveryWindow() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The program folder as the process was started with it. A test program started without one gives
-// each test a new empty folder, whose kestal.ini points every network setting at this machine: a test
-// that sets up no environment of its own neither reaches the network nor reads or writes the settings
-// beside the test program.
-void restoreProgramFolderVariable() {
-    static const bool wasSet = qEnvironmentVariableIsSet(kProgramFolderVariable);
-    static const QByteArray startValue = qgetenv(kProgramFolderVariable);
-    if (wasSet) {
-        qputenv(kProgramFolderVariable, startValue);
-        return;
-    }
+// What a test program started by a test makes for its tests goes into that test's folder (the user
+// settings folder of the parent's test, named by this variable), so that it goes with it also when the
+// child is killed.
+constexpr char kTestSettingsVariable[] = "KESTAL_TEST_USER_SETTINGS";
+
+std::unique_ptr<QTemporaryDir> newTestFolder(const char* kind) {
+    static const QString parents = qEnvironmentVariable(kTestSettingsVariable);
+    return parents.isEmpty() ? std::make_unique<QTemporaryDir>()
+                             : std::make_unique<QTemporaryDir>(parents + u'/' + QLatin1String(kind) +
+                                                               QStringLiteral("-XXXXXX"));
+}
+
+// Every test has a new empty program folder, whose kestal.ini points every network setting at this
+// machine, whatever the environment the suite was started in names: a KESTAL_HOME the person running
+// the tests set (their own installation) would hand the tests its settings, the built-in broadcast and
+// web addresses among them, and its files. No test reads or writes a folder it did not make.
+void freshProgramFolder() {
     static std::unique_ptr<QTemporaryDir> folder;
     folder.reset();
-    folder = std::make_unique<QTemporaryDir>();
+    folder = newTestFolder("home");
     if (!folder->isValid() || !writeLoopbackNetworkSettings(folder->path())) {
         ADD_FAILURE() << "no program folder for the test: " << folder->errorString().toStdString();
-        qunsetenv(kProgramFolderVariable);
+        // Never the caller's folder: one that does not exist.
+        qputenv(kProgramFolderVariable, "/nonexistent/kestal-test-program-folder");
         return;
     }
     qputenv(kProgramFolderVariable, QFile::encodeName(folder->path()));
@@ -119,16 +126,11 @@ void resetLinkFlags() {
 // What Qt keeps for the user (QSettings in the user's scope, such as the logo editor's folders, and
 // the file dialogs' history) goes to a new empty folder for every test: no test reads what the user or
 // an earlier test left there, nor writes into the home of whoever runs the suite. Programs a test starts
-// take the same folder through XDG_CONFIG_HOME; a test program started by a test makes its folders in
-// that test's, so that they go with it also when the child is killed.
-constexpr char kTestSettingsVariable[] = "KESTAL_TEST_USER_SETTINGS";
-
+// take the same folder through XDG_CONFIG_HOME.
 void freshUserSettings() {
-    static const QString parents = qEnvironmentVariable(kTestSettingsVariable);
     static std::unique_ptr<QTemporaryDir> folder;
     folder.reset();
-    folder = parents.isEmpty() ? std::make_unique<QTemporaryDir>()
-                               : std::make_unique<QTemporaryDir>(parents + QStringLiteral("/child-XXXXXX"));
+    folder = newTestFolder("child");
     const QString path = folder->path();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
@@ -173,7 +175,7 @@ void resetToFreshProgram() {
     forgetChosenFolders();
     currentPrinter() = PrinterTarget();
     setClock(nullptr);
-    restoreProgramFolderVariable();
+    freshProgramFolder();
     freshUserSettings();
 }
 

@@ -2,7 +2,8 @@
 // Every test of a program starts as in a program just started: whatever an earlier test in the same
 // process left behind (loaded windows, a quit asked for, installed services, remembered folders and
 // printer, the clock, program-wide flags, the link's flags, the room lookup tables, QTest's mouse, the
-// user's Qt settings) is put back before the test's fixture is built.
+// user's Qt settings) is put back before the test's fixture is built, and the test gets a program folder
+// of its own, whatever the environment the test program was started in names.
 #include <gtest/gtest.h>
 
 namespace kestal::test {

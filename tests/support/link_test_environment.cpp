@@ -50,15 +50,15 @@ void failTransfersLeftWithoutEnd(QtMsgType type, const QMessageLogContext& conte
 LinkTestEnvironment::LinkTestEnvironment() {
     if (gEnvironments++ == 0)
         gPreviousHandler = qInstallMessageHandler(failTransfersLeftWithoutEnd);
-    qputenv(kProgramFolderVariable, programFolder.path().toLocal8Bit());
-    if (!writeLoopbackNetworkSettings(programFolder.path()))
+    inUse_.emplace(programFolder.path());
+    if (!inUse_->isReady())
         ADD_FAILURE() << "the test program folder's kestal.ini could not be written";
     clearLinkGlobals();
 }
 
 LinkTestEnvironment::~LinkTestEnvironment() {
     clearLinkGlobals();
-    qunsetenv(kProgramFolderVariable);
+    inUse_.reset();
     if (--gEnvironments == 0)
         qInstallMessageHandler(gPreviousHandler);
 }

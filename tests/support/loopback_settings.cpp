@@ -1,6 +1,9 @@
 #include "loopback_settings.h"
 
+#include "common/settings.h"
+
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 namespace kestal::test {
@@ -26,6 +29,20 @@ bool writeLoopbackNetworkSettings(const QString& folder) {
     }
     ini.sync();
     return ini.status() == QSettings::NoError;
+}
+
+TestProgramFolder::TestProgramFolder(const QString& folder)
+    : before_(qgetenv(kProgramFolderVariable)),
+      hadBefore_(qEnvironmentVariableIsSet(kProgramFolderVariable)) {
+    qputenv(kProgramFolderVariable, QFile::encodeName(folder));
+    ready_ = writeLoopbackNetworkSettings(folder);
+}
+
+TestProgramFolder::~TestProgramFolder() {
+    if (hadBefore_)
+        qputenv(kProgramFolderVariable, before_);
+    else
+        qunsetenv(kProgramFolderVariable);
 }
 
 }  // namespace kestal::test

@@ -224,7 +224,8 @@ TEST_F(TemplateImportTest, KilledHalfwayThroughAnImportTheProjectIsAsBefore) {
                 halfway = true;
         }
     }
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    // Only while it runs: an ended child's id reads 0, the whole process group of this test run.
+    signalRunningChild(child, SIGKILL);
     child.waitForFinished();
     EXPECT_TRUE(halfway) << child.readAllStandardOutput().toStdString();
     ASSERT_FALSE(database.isEmpty());

@@ -1,5 +1,7 @@
 #include "probe_process.h"
 
+#include "support/own_child.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -146,13 +147,8 @@ bool ProbeProcess::readSome() {
 
 bool ProbeProcess::stoppedWithin(std::chrono::milliseconds limit) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const std::string statPath = "/proc/" + std::to_string(pid_) + "/stat";
     for (;;) {
-        // The state follows the command name, which ends at the last ')'.
-        std::ifstream stat(statPath);
-        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const auto end = line.rfind(')');
-        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T') {
+        if (kestal::test::processState(pid_) == 'T') {
             return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -162,9 +158,13 @@ bool ProbeProcess::stoppedWithin(std::chrono::milliseconds limit) const {
     }
 }
 
+bool ProbeProcess::signal(int signal) const {
+    return kestal::test::signalRunningChild(pid_, signal);
+}
+
 void ProbeProcess::kill() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
+        signal(SIGKILL);
         reap();
     }
 }

@@ -33,6 +33,9 @@ class ProbeProcess {
     // Whether the probe is stopped (by a signal) within `limit`: a probe that says it stops itself has
     // written its line before it stops, so what relies on the stop waits for it first.
     bool stoppedWithin(std::chrono::milliseconds limit) const;
+    // Sends `signal` to the probe while it runs (never to another process that took its id, nor to a
+    // process group); whether it was sent.
+    bool signal(int signal) const;
     // Ends the probe with SIGKILL and reaps it.
     void kill();
     // Asks the probe to end normally (the library unloads) and reaps it; returns its exit status.
