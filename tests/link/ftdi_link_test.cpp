@@ -316,7 +316,9 @@ TEST_F(FtdiLinkOverPty, ACablePulledBetweenAnAddressAndItsDataLeavesTheMemoryOfA
     ftdi.beforeWrite = nullptr;
     EXPECT_TRUE(pulled);
     EXPECT_TRUE(gTransferOk);
-    EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
+    // Back before anything noticed it was gone: the write that found the old handle dead opens the cable
+    // again, and there is no loss left to tell.
+    EXPECT_EQ(env.messages.texts(), QStringList());
 
     QByteArray expected = test::moduleUploadBytes(kBytes);
     const QByteArray comeback = "\rro:5\rch:3\radd: " + QByteArray::number(kPulledBefore) + "\r";
