@@ -239,6 +239,31 @@ TEST_F(OptionsWindowTest, ThePortChosenAgainAfterItsCableCameBackIsOpenedAgain) 
     EXPECT_EQ(env.messages.texts(), QStringList{"Warning: The interface on COM3 has been removed."});
 }
 
+// The adapter pulled, plugged back and its port chosen again in the window before the port's own retry
+// found it: the port chosen afresh starts a new watch, so a second pull is told as the first was.
+TEST_F(OptionsWindowTest, ASecondPullAfterThePortIsChosenAgainIsToldAgain) {
+    run(QStringLiteral("UPDATE Config SET commport = %1").arg(kFreePort));
+    linkHooks().reloadMainWindow = [this] {
+        ++reloads;
+        int port = stored("commport").toInt();
+        openCommPort(port, 1200);
+    };
+    const QString removed = QStringLiteral("Warning: The interface on COM3 has been removed.");
+    ASSERT_TRUE(openPort(kFreePort));
+    freePty.pull();
+    ASSERT_TRUE(waitFor([] { return !comPortLink().port().isOpen(); }, 2000));
+    ASSERT_EQ(env.messages.texts(), QStringList{removed});
+    ASSERT_TRUE(freePty.plugBack());
+    showWindow();
+    choose(QStringLiteral("COM3:"));
+    ASSERT_TRUE(comPortLink().port().isOpen());
+
+    freePty.pull();
+    ASSERT_TRUE(waitFor([] { return !comPortLink().port().isOpen(); }, 2000));
+    EXPECT_TRUE(waitFor([this] { return env.messages.texts().size() == 2; }, 2000));
+    EXPECT_EQ(env.messages.texts(), (QStringList{removed, removed}));
+}
+
 TEST_F(OptionsWindowTest, APortInUseIsRefusedOnce) {
     QSerialPort holder;
     holder.setPortName(heldPty.programSide());

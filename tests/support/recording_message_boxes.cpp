@@ -12,6 +12,7 @@ RecordingMessageBoxes::~RecordingMessageBoxes() {
 
 MessageAnswer RecordingMessageBoxes::show(const MessageRequest& request) {
     shown_.append(request);
+    ++waitedOn_;
     if (onShow)
         onShow(request);
     if (!answers.isEmpty())
