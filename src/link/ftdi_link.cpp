@@ -51,10 +51,11 @@ bool FtdiLink::isConnected() const {
 
 void FtdiLink::sendText(const QByteArray& bytes) {
     ftdiWrite(bytes);
-    // A cable whose write failed is let go, and its text did not reach the device.
+    // A cable whose write failed is let go, and its text did not reach the device (a comeback's own
+    // address lines are no sender's text: the text they go ahead of is refused for them).
     if (gCable)
         noteTextWritten(bytes);
-    else
+    else if (!gFtdiReopening)
         noteTextRefused();
 }
 

@@ -674,7 +674,8 @@ TEST_F(RoomRefreshOverPtyTest, RefreshRoomAfterTheCablePulledMidRunCameBackRunsW
 // pulls nothing): the failure is said within a second of the pull, as the link notices it, not at the
 // reply's time-out, and the run ends there with the windows given back. Without a pull the run ends
 // whole, without a word.
-class RoomRefreshPulledAtRandom : public RoomRefreshOverPtyTest, public ::testing::WithParamInterface<quint32> {};
+class RoomRefreshPulledAtRandom : public RoomRefreshOverPtyTest,
+                                  public ::testing::WithParamInterface<quint32> {};
 
 TEST_P(RoomRefreshPulledAtRandom, TheFailureIsSaidWithinASecondOfThePull) {
     fixtureRoom();

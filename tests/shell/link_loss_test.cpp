@@ -138,8 +138,8 @@ void PrintTo(const Comeback& c, std::ostream* os) {
 class UploadAllComebackTest : public LinkLossTest {
   protected:
     // Upload All cut by the pull (the main window the active one afterwards), the adapter back as `c`
-    // tells, then Upload All again, clicked from the main window. What that last gesture said, and whether every
-    // byte of a whole upload went out with it.
+    // tells, then Upload All again, clicked from the main window. What that last gesture said, and whether
+    // every byte of a whole upload went out with it.
     void live(const Comeback& c) {
         test::runSqliteScript(defaultDatabase(), QString::fromLatin1(kMapping));
         openWindows(link, QStringLiteral("mnuMapping"), QStringLiteral("Mapping"));
@@ -207,7 +207,8 @@ class UploadAllComebackTest : public LinkLossTest {
         ASSERT_TRUE(received.endsWith(whole)) << received.size() << " bytes of " << whole.size();
         const QByteArray lead = received.left(received.size() - whole.size());
         static const QRegularExpression comeback(QStringLiteral("^\r?((ro|ch)[: ][^\r]*\r)+$"));
-        EXPECT_TRUE(lead.isEmpty() || comeback.match(QString::fromLatin1(lead)).hasMatch()) << lead.toStdString();
+        EXPECT_TRUE(lead.isEmpty() || comeback.match(QString::fromLatin1(lead)).hasMatch())
+            << lead.toStdString();
     }
 
     test::PullableInstallation link{test::PulledLink::ComPort, env};
@@ -230,17 +231,19 @@ TEST_P(UploadAllAfterTheCableIsBack, SendsEveryByteWithNoLossWords) {
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Mapping"))), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pulls, UploadAllAfterTheCableIsBack,
-    ::testing::Values(Comeback{"NoPull", 0, -1, 0}, Comeback{"BackWhileTheLossWordsAreUp", 5, 1500, 0},
-                      Comeback{"BackJustBeforeTheClick", 5, -1, 0},
-                      Comeback{"BackWellBeforeTheClick", 5, -1, 1500}),
-    [](const ::testing::TestParamInfo<Comeback>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pulls, UploadAllAfterTheCableIsBack,
+                         ::testing::Values(Comeback{"NoPull", 0, -1, 0},
+                                           Comeback{"BackWhileTheLossWordsAreUp", 5, 1500, 0},
+                                           Comeback{"BackJustBeforeTheClick", 5, -1, 0},
+                                           Comeback{"BackWellBeforeTheClick", 5, -1, 1500}),
+                         [](const ::testing::TestParamInfo<Comeback>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The pull at a random write, the adapter back while the words are read or after them, the click a
 // random while later: fixed seeds, each a case of the rule above.
-class UploadAllComebackAtRandom : public UploadAllComebackTest, public ::testing::WithParamInterface<quint32> {
-};
+class UploadAllComebackAtRandom : public UploadAllComebackTest,
+                                  public ::testing::WithParamInterface<quint32> {};
 
 TEST_P(UploadAllComebackAtRandom, SendsEveryByteWithNoLossWords) {
     QRandomGenerator random(GetParam());
@@ -274,7 +277,9 @@ void PrintTo(const FlagCase& c, std::ostream* os) {
 
 class FlagWhileTheBridgeIsGone : public LinkLossTest, public ::testing::WithParamInterface<FlagCase> {
   protected:
-    QCheckBox* flag() const { return control<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_5")); }
+    QCheckBox* flag() const {
+        return control<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_5"));
+    }
     QString storedFlags() const {
         auto* box = control<QLineEdit>(QStringLiteral("Channel"), QStringLiteral("Text2"));
         return box ? box->text() : QString();
@@ -319,7 +324,8 @@ TEST_P(FlagWhileTheBridgeIsGone, IsToldAndNotKeptAndGoesOutOnceTheLinkIsBack) {
         if (c.goes == Goes::BeforeTheClick)
             EXPECT_EQ(said.words, pair);
         else
-            EXPECT_TRUE(said.words == QStringList{kBridgeLost} || said.words == QStringList{kBridgeLost} + pair)
+            EXPECT_TRUE(said.words == QStringList{kBridgeLost} ||
+                        said.words == QStringList{kBridgeLost} + pair)
                 << said.words.join(u' ').toStdString();
         // One reconnection's time at most: its deadline and the quick try before it.
         EXPECT_LT(cost, kBridgeConnectTimeoutMs + kQuietReconnectTimeoutMs + 1000);
@@ -338,24 +344,28 @@ TEST_P(FlagWhileTheBridgeIsGone, IsToldAndNotKeptAndGoesOutOnceTheLinkIsBack) {
     EXPECT_NE(flag()->isChecked(), before);
     EXPECT_NE(storedFlags(), storedBefore);
     // A comeback the user was told of is told back, as a notice: nothing of the click waits on it.
-    EXPECT_TRUE(said.words.isEmpty() || said.words == QStringList{kBack}) << said.words.join(u' ').toStdString();
+    EXPECT_TRUE(said.words.isEmpty() || said.words == QStringList{kBack})
+        << said.words.join(u' ').toStdString();
     EXPECT_FALSE(said.waitedOnABox);
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, FlagWhileTheBridgeIsGone,
-    ::testing::Values(FlagCase{"FaultFree", Goes::Never}, FlagCase{"GoneBeforeTheClick", Goes::BeforeTheClick},
-                      FlagCase{"GoneAfterTheAddressLine", Goes::AfterItsAddressLine}),
-    [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, FlagWhileTheBridgeIsGone,
+                         ::testing::Values(FlagCase{"FaultFree", Goes::Never},
+                                           FlagCase{"GoneBeforeTheClick", Goes::BeforeTheClick},
+                                           FlagCase{"GoneAfterTheAddressLine", Goes::AfterItsAddressLine}),
+                         [](const ::testing::TestParamInfo<FlagCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- A house change whose answer never comes ----
 
 enum class LostAnswer { None, StatusReportInstead, AdapterPulledBehindTheLine };
 
 void PrintTo(LostAnswer lost, std::ostream* os) {
-    *os << (lost == LostAnswer::None ? "None" : lost == LostAnswer::StatusReportInstead ? "StatusReportInstead"
-                                                                                          : "AdapterPulled");
+    *os << (lost == LostAnswer::None                  ? "None"
+            : lost == LostAnswer::StatusReportInstead ? "StatusReportInstead"
+                                                      : "AdapterPulled");
 }
 
 class HouseChangeAnswerLost : public LinkLossTest, public ::testing::WithParamInterface<LostAnswer> {
