@@ -19,8 +19,10 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QTest>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 using namespace kestal;
@@ -155,6 +157,9 @@ class UploadAllComebackTest : public LinkLossTest {
                 return;
             EXPECT_TRUE(link.plugBack());
             settle(readMs);
+            // The port's own retry (each second) does not wait for the words to be closed.
+            if (readMs > 1100)
+                reopenedWhileReading = comPortLink().port().isOpen();
         };
         if (c.pullAtWrite > 0) {
             int written = 0;
@@ -214,6 +219,7 @@ class UploadAllComebackTest : public LinkLossTest {
     test::PullableInstallation link{test::PulledLink::ComPort, env};
     QByteArray whole;
     int lossWords = 0;
+    std::optional<bool> reopenedWhileReading;
     Said again;
 };
 
@@ -228,6 +234,7 @@ TEST_P(UploadAllAfterTheCableIsBack, SendsEveryByteWithNoLossWords) {
     expectNoLossWords();
     expectWholeUpload();
     EXPECT_LE(lossWords, 1);
+    EXPECT_NE(reopenedWhileReading, false);
     EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Mapping"))), QStringList());
 }
 
@@ -256,6 +263,7 @@ TEST_P(UploadAllComebackAtRandom, SendsEveryByteWithNoLossWords) {
     expectNoLossWords();
     expectWholeUpload();
     EXPECT_LE(lossWords, 1);
+    EXPECT_NE(reopenedWhileReading, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, UploadAllComebackAtRandom, ::testing::Values(11u, 23u, 37u, 41u, 59u, 73u));
