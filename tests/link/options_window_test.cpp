@@ -122,6 +122,17 @@ class OptionsWindowTest : public ::testing::Test {
         gCommPortOpen = false;
         return openCommPort(number, 1200);
     }
+    // The free port is the project's, and the main window's loading opens the project's port; it is
+    // open now.
+    void openTheFreePortAsTheMainWindowDoes() {
+        run(QStringLiteral("UPDATE Config SET commport = %1").arg(kFreePort));
+        linkHooks().reloadMainWindow = [this] {
+            ++reloads;
+            int port = stored("commport").toInt();
+            openCommPort(port, 1200);
+        };
+        ASSERT_TRUE(openPort(kFreePort));
+    }
     int stopReports() const {
         return static_cast<int>(std::count_if(hid.written.begin(), hid.written.end(),
                                               [](const auto& w) { return w.report == kStopReportBytes; }));
@@ -211,14 +222,7 @@ TEST_F(OptionsWindowTest, ChoosingAFreePortStoresItAndReloadsTheMainWindow) {
 }
 
 TEST_F(OptionsWindowTest, ThePortChosenAgainAfterItsCableCameBackIsOpenedAgain) {
-    run(QStringLiteral("UPDATE Config SET commport = %1").arg(kFreePort));
-    // The main window's loading opens the configured port.
-    linkHooks().reloadMainWindow = [this] {
-        ++reloads;
-        int port = stored("commport").toInt();
-        openCommPort(port, 1200);
-    };
-    ASSERT_TRUE(openPort(kFreePort));
+    openTheFreePortAsTheMainWindowDoes();
     freePty.pull();
     ASSERT_TRUE(waitFor([] { return !comPortLink().port().isOpen(); }, 2000)) << "the lost port is let go";
     ASSERT_TRUE(freePty.plugBack());
@@ -242,14 +246,8 @@ TEST_F(OptionsWindowTest, ThePortChosenAgainAfterItsCableCameBackIsOpenedAgain) 
 // The adapter pulled, plugged back and its port chosen again in the window before the port's own retry
 // found it: the port chosen afresh starts a new watch, so a second pull is told as the first was.
 TEST_F(OptionsWindowTest, ASecondPullAfterThePortIsChosenAgainIsToldAgain) {
-    run(QStringLiteral("UPDATE Config SET commport = %1").arg(kFreePort));
-    linkHooks().reloadMainWindow = [this] {
-        ++reloads;
-        int port = stored("commport").toInt();
-        openCommPort(port, 1200);
-    };
+    openTheFreePortAsTheMainWindowDoes();
     const QString removed = QStringLiteral("Warning: The interface on COM3 has been removed.");
-    ASSERT_TRUE(openPort(kFreePort));
     freePty.pull();
     ASSERT_TRUE(waitFor([] { return !comPortLink().port().isOpen(); }, 2000));
     ASSERT_EQ(env.messages.texts(), QStringList{removed});

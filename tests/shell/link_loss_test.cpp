@@ -43,21 +43,9 @@ const QString kBridgeReconnecting =
     QStringLiteral("Warning: The connection to the Kivo Bridge has been lost.  Attempting to reconnect.");
 const QString kBridgeUnreachable = QStringLiteral("Problem connecting to the KIVO Bridge");
 
-QWidget* window(const QString& name) {
-    return test::loadedWindow(name);
-}
-
-template <class W>
-W* control(const QString& windowName, const QString& name) {
-    QWidget* target = window(windowName);
-    return target ? target->findChild<W*>(name) : nullptr;
-}
-
-void press(const QString& windowName, const QString& button) {
-    auto* pressed = control<QAbstractButton>(windowName, button);
-    ASSERT_NE(pressed, nullptr) << button.toStdString();
-    QTest::mouseClick(pressed, Qt::LeftButton);
-}
+using test::clickButtonOf;
+using test::controlOf;
+using test::loadedWindow;
 
 // A click on a button of a window that is not the active one, as the window system delivers it: the
 // press makes the window the active one first (its activation runs), and a box that waits, brought up
@@ -67,7 +55,7 @@ void clickInInactiveWindow(const test::RecordingMessageBoxes& messages, const QS
     const int waited = messages.boxesWaitedOn();
     test::activateWindowNamed(windowName);
     if (messages.boxesWaitedOn() == waited)
-        press(windowName, button);
+        clickButtonOf(windowName, button);
 }
 
 // Lets the lines and answers on their way arrive; `ms` of quiet on the program's clock.
@@ -145,7 +133,7 @@ class UploadAllComebackTest : public LinkLossTest {
     void live(const Comeback& c) {
         test::runSqliteScript(defaultDatabase(), QString::fromLatin1(kMapping));
         openWindows(link, QStringLiteral("mnuMapping"), QStringLiteral("Mapping"));
-        press(QStringLiteral("Mapping"), QStringLiteral("Command2"));
+        clickButtonOf(QStringLiteral("Mapping"), QStringLiteral("Command2"));
         settle();
         whole = link.sim().received();
         ASSERT_FALSE(whole.isEmpty());
@@ -174,7 +162,7 @@ class UploadAllComebackTest : public LinkLossTest {
                         plugBackAndRead(c.readsLossWordsMs);
                 };
             }
-            press(QStringLiteral("Mapping"), QStringLiteral("Command2"));
+            clickButtonOf(QStringLiteral("Mapping"), QStringLiteral("Command2"));
             settle();
             // The windows come back to the user, who looks at the main window (which addresses the
             // interface as it becomes the active one).
@@ -235,7 +223,7 @@ TEST_P(UploadAllAfterTheCableIsBack, SendsEveryByteWithNoLossWords) {
     expectWholeUpload();
     EXPECT_LE(lossWords, 1);
     EXPECT_NE(reopenedWhileReading, false);
-    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Mapping"))), QStringList());
+    EXPECT_EQ(test::clippedTexts(loadedWindow(QStringLiteral("Mapping"))), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pulls, UploadAllAfterTheCableIsBack,
@@ -286,10 +274,10 @@ void PrintTo(const FlagCase& c, std::ostream* os) {
 class FlagWhileTheBridgeIsGone : public LinkLossTest, public ::testing::WithParamInterface<FlagCase> {
   protected:
     QCheckBox* flag() const {
-        return control<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_5"));
+        return controlOf<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_5"));
     }
     QString storedFlags() const {
-        auto* box = control<QLineEdit>(QStringLiteral("Channel"), QStringLiteral("Text2"));
+        auto* box = controlOf<QLineEdit>(QStringLiteral("Channel"), QStringLiteral("Text2"));
         return box ? box->text() : QString();
     }
     test::PullableInstallation link{test::PulledLink::Bridge, env};
@@ -355,7 +343,7 @@ TEST_P(FlagWhileTheBridgeIsGone, IsToldAndNotKeptAndGoesOutOnceTheLinkIsBack) {
     EXPECT_TRUE(said.words.isEmpty() || said.words == QStringList{kBack})
         << said.words.join(u' ').toStdString();
     EXPECT_FALSE(said.waitedOnABox);
-    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("Channel"))), QStringList());
+    EXPECT_EQ(test::clippedTexts(loadedWindow(QStringLiteral("Channel"))), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FlagWhileTheBridgeIsGone,
@@ -389,7 +377,7 @@ class HouseChangeAnswerLost : public LinkLossTest, public ::testing::WithParamIn
 TEST_P(HouseChangeAnswerLost, LeavesTheInterfaceAndTheProgramInOneHouse) {
     const LostAnswer lost = GetParam();
     openWindows(link, QStringLiteral("mnuChannelControls"), QStringLiteral("KIVO"));
-    auto* house = control<QLineEdit>(QStringLiteral("KIVO"), QStringLiteral("Text5"));
+    auto* house = controlOf<QLineEdit>(QStringLiteral("KIVO"), QStringLiteral("Text5"));
     ASSERT_NE(house, nullptr);
     const auto changeHouse = [house](const QString& text) {
         house->setFocus();
@@ -435,7 +423,7 @@ TEST_P(HouseChangeAnswerLost, LeavesTheInterfaceAndTheProgramInOneHouse) {
         ASSERT_TRUE(link.plugBack());
         settle();
         link.sim().clearReceived();
-        press(QStringLiteral("KIVO"), QStringLiteral("Command1"));
+        clickButtonOf(QStringLiteral("KIVO"), QStringLiteral("Command1"));
         settle();
         const QStringList lines = link.sim().receivedLines();
         ASSERT_GE(lines.size(), 3) << lines.join(u' ').toStdString();
@@ -443,7 +431,7 @@ TEST_P(HouseChangeAnswerLost, LeavesTheInterfaceAndTheProgramInOneHouse) {
         EXPECT_EQ(lines.constLast(), QStringLiteral("sc 1"));
     }
     EXPECT_EQ(link.sim().currentHouse(), kept);
-    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("KIVO"))), QStringList());
+    EXPECT_EQ(test::clippedTexts(loadedWindow(QStringLiteral("KIVO"))), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, HouseChangeAnswerLost,
