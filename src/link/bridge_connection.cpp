@@ -128,6 +128,18 @@ void probe() {
     waitFor([] { return gReplyReceived; }, kProbeReplyTimeoutMs);
 }
 
+// The connection is made: the link is the bridge's, its panels say so, and it is probed and asked its
+// version.
+void finishConnection(BridgeLink& link) {
+    gBridgeConnected = true;
+    state().lastBridgeIp = link.peerAddress();
+    callHook(linkHooks().setStatusPanel, 2,
+             configuredBridgeSettings().address + QStringLiteral(" (") + state().lastBridgeIp + u')');
+    callHook(linkHooks().setStatusPanel, 1, QStringLiteral("Connected"));
+    probe();
+    callHook(linkHooks().updateVersionInfo);
+}
+
 }  // namespace
 
 void tcpBridgeInit() {
@@ -158,13 +170,30 @@ void tcpBridgeInit() {
         reportFailure(link, socketState);
         return;
     }
-    gBridgeConnected = true;
-    connection.lastBridgeIp = link.peerAddress();
-    callHook(linkHooks().setStatusPanel, 2,
-             configuredBridgeSettings().address + QStringLiteral(" (") + connection.lastBridgeIp + u')');
-    callHook(linkHooks().setStatusPanel, 1, QStringLiteral("Connected"));
-    probe();
-    callHook(linkHooks().updateVersionInfo);
+    finishConnection(link);
+}
+
+bool reconnectBridgeQuietly() {
+    if (TransferActivity::turnAwayStray())
+        return false;
+    ConnectionState& connection = state();
+    if (connection.running || connection.lastBridgeIp.isEmpty())
+        return false;
+    connection.running = true;
+    const auto done = qScopeGuard([&connection] { connection.running = false; });
+    BridgeLink& link = bridgeLink();
+    link.startConnecting(connection.lastBridgeIp, bridgeTcpPort());
+    const auto settled = [&link] {
+        const int seen = link.socketState();
+        return seen == kSocketConnected || seen == kSocketError || seen == kSocketClosed;
+    };
+    waitUntil(settled, clock().nowMs() + kQuietReconnectTimeoutMs);
+    if (link.socketState() != kSocketConnected) {
+        link.close();
+        return false;
+    }
+    finishConnection(link);
+    return true;
 }
 
 void forgetLastBridgeIp() {

@@ -20,6 +20,15 @@ inline constexpr qint64 kProbeReplyTimeoutMs = 2000;
 // gBridgeConnected is unchanged. A call made while one runs returns at once.
 void tcpBridgeInit();
 
+// A reconnection's first try: the bridge last connected, at its address, within this time.
+inline constexpr qint64 kQuietReconnectTimeoutMs = 1000;
+
+// Connects again to the bridge last connected, straight to its address and without a word: true when it
+// took the connection (the probe and the version query have run, as after tcpBridgeInit). False at once
+// when no bridge was connected yet; false, with the attempt dropped, when it refused or did not answer in
+// time, for the caller to go on with tcpBridgeInit and its messages.
+bool reconnectBridgeQuietly();
+
 // Forgets the address of the last successful connection (the link window does so when it loads): the
 // next attempt goes to the chosen or configured bridge again.
 void forgetLastBridgeIp();

@@ -3,9 +3,11 @@
 #include "bridge_connection.h"
 #include "bridge_socket_state.h"
 #include "bridge_state.h"
+#include "command_channel.h"
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "common/wait.h"
+#include "gesture_count.h"
 #include "interface_address.h"
 #include "link_comeback.h"
 #include "link_hooks.h"
@@ -43,21 +45,28 @@ class FlagScope {
 }  // namespace
 
 BridgeLink::BridgeLink() : socket_(new QTcpSocket(this)) {
+    watchUserGestures();
     socket_->setReadBufferSize(kReadBufferBytes);
     connect(socket_, &QTcpSocket::readyRead, this, [] { receiveEvent(); });
     connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
         if (socket_->bytesToWrite() == 0)
             sendPending_ = false;
     });
-    connect(socket_, &QTcpSocket::connected, this, [this] { wasConnected_ = true; });
+    connect(socket_, &QTcpSocket::connected, this, [this] {
+        wasConnected_ = true;
+        lost_ = false;
+        failedForGesture_.reset();
+    });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         failed_ = true;
         hostNotFound_ = error == QAbstractSocket::HostNotFoundError;
     });
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
         const bool lost = std::exchange(wasConnected_, false) && !closing_;
-        if (lost)
+        if (lost) {
+            lost_ = true;
             connectionClosedByBridge();
+        }
     });
 }
 
@@ -98,6 +107,7 @@ void BridgeLink::close() {
     FlagScope closing(closing_);
     socket_->abort();
     wasConnected_ = false;
+    lost_ = false;
     failed_ = hostNotFound_ = false;
     readdressOwed_ = false;
 }
@@ -135,6 +145,7 @@ void BridgeLink::dropPendingOutput() {
         socket_->abort();
         wasConnected_ = false;
         readdressOwed_ = false;
+        lost_ = true;
     }
 }
 
@@ -154,54 +165,76 @@ void BridgeLink::sendText(const QByteArray& bytes) {
     if (socket_->state() == QAbstractSocket::ConnectedState) {
         if (std::exchange(readdressOwed_, false))
             readdressAndSend(bytes);
-        else
-            writeAndWait(bytes);
+        else if (!writeAndWait(bytes))
+            noteTextRefused();
         return;
     }
     if (reconnecting_) {
         // One reconnection at a time: this text goes out once it has succeeded, or is dropped with it.
         // Until then it is owed no answer.
         withdrawLinesSent(static_cast<int>(bytes.count('\r')));
-        if (heldTexts_.size() >= kMaxHeldTexts)
+        if (heldTexts_.size() >= kMaxHeldTexts) {
             heldTexts_.removeFirst();
+            noteTextRefused();
+        }
         heldTexts_.append(bytes);
+        return;
+    }
+    // The bridge could not be reached for this gesture: the rest of it costs no second wait or word.
+    if (failedForGesture_ == userGestureCount()) {
+        withdrawLinesSent(static_cast<int>(bytes.count('\r')));
+        noteTextRefused();
         return;
     }
     reconnectAndSend(bytes);
 }
 
-void BridgeLink::writeAndWait(const QByteArray& bytes) {
+bool BridgeLink::writeAndWait(const QByteArray& bytes) {
     if (socket_->state() != QAbstractSocket::ConnectedState)
-        return;
+        return false;
     sendPending_ = true;
     socket_->write(bytes);
     noteTextWritten(bytes);
     const qint64 deadline = clock().nowMs() + kBridgeSendTimeoutMs;
     waitUntil([this] { return !sendPending_ || socket_->state() != QAbstractSocket::ConnectedState; },
               deadline);
+    // Still in the socket's hands when the connection ended: it never reached the bridge.
+    return !sendPending_ || socket_->state() == QAbstractSocket::ConnectedState;
 }
 
 void BridgeLink::writeOwed(const QByteArray& bytes) {
     LinkComeback::noteKeptText(bytes);
-    writeAndWait(bytes);
+    if (!writeAndWait(bytes))
+        noteTextRefused();
 }
 
 void BridgeLink::reconnectAndSend(const QByteArray& kept) {
     FlagScope reconnecting(reconnecting_);
     heldTexts_.clear();
     LinkComeback comeback;
-    callHook(linkHooks().setStatusPanel, 1, QStringLiteral("Disconnected"));
-    showMessage(
-        QStringLiteral("Warning: The connection to the Kivo Bridge has been lost.  Attempting to reconnect."),
-        MessageButtons::Ok, MessageIcon::Information);
-    tcpBridgeInit();
-    processPendingEvents();
+    // A bridge that is back is simply connected again: the user was told of its loss when it happened.
+    if (!reconnectBridgeQuietly()) {
+        callHook(linkHooks().setStatusPanel, 1, QStringLiteral("Disconnected"));
+        showMessage(
+            QStringLiteral(
+                "Warning: The connection to the Kivo Bridge has been lost.  Attempting to reconnect."),
+            MessageButtons::Ok, MessageIcon::Information);
+        tcpBridgeInit();
+        processPendingEvents();
+    }
     if (socket_->state() == QAbstractSocket::ConnectedState) {
         comeback.readdress([this](const QByteArray& bytes) { writeAndWait(bytes); }, kept);
         writeOwed(kept);
         while (!heldTexts_.isEmpty())
             writeOwed(heldTexts_.takeFirst());
+        return;
     }
+    lost_ = true;
+    // Taken after the reconnection's own boxes were answered: the clicks on them begin no gesture.
+    failedForGesture_ = userGestureCount();
+    noteTextRefused();
+    for (qsizetype held = heldTexts_.size(); held > 0; --held)
+        noteTextRefused();
     heldTexts_.clear();
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // The bridge link: the command channel over one TCP connection to a network bridge. A text sent while
-// the bridge has dropped the connection starts one reconnection and is sent after it.
+// the bridge has dropped the connection starts one reconnection and is sent after it. A bridge that
+// cannot be reached is tried once per gesture of the user: the rest of the gesture's texts are refused
+// at once, without another wait or another word; every text that does not reach the bridge is counted
+// as refused (textsRefused()), so the windows keep no change the bridge never got.
 #include "link.h"
 
 #include <QList>
 #include <QObject>
+#include <optional>
 
 class QTcpSocket;
 
@@ -20,9 +24,11 @@ class BridgeLink : public QObject, public Link {
     ~BridgeLink() override;
 
     bool isConnected() const override;
-    // Writes the text and waits until the socket has written it. When the connection is lost: the
-    // "Disconnected" panel, the warning, one reconnection, then a lone carriage return, the main
-    // window's address lines and the text. Texts sent while that reconnection runs follow it.
+    // Writes the text and waits until the socket has written it. When the connection is lost, one
+    // reconnection: first straight to the bridge last connected, without a word (a bridge that is back
+    // takes the gesture as if it had never gone); when that fails, the "Disconnected" panel, the warning
+    // and the whole connection with its deadline. Once connected, a lone carriage return, the address
+    // lines and the text. Texts sent while that reconnection runs follow it.
     void sendText(const QByteArray& bytes) override;
     bool collectReceived(QByteArray& received) override;
     bool decodesPartialText() const override { return false; }
@@ -31,6 +37,10 @@ class BridgeLink : public QObject, public Link {
     // out, and made afresh to the same bridge at once, which drops the old one with what it had not
     // read. The next text follows a lone carriage return and the address lines, as after a reconnection.
     void dropPendingOutput() override;
+
+    // The bridge dropped the connection (or could not be reached again since) and no reconnection runs:
+    // nothing sent now can be answered.
+    bool isLost() const override { return lost_ && !reconnecting_; }
 
     // The socket's state by the program's numbering (BridgeSocketState).
     int socketState() const;
@@ -46,7 +56,8 @@ class BridgeLink : public QObject, public Link {
     int attempts() const { return attempts_; }
 
   private:
-    void writeAndWait(const QByteArray& bytes);
+    // False when the connection ended before the socket had written the text.
+    bool writeAndWait(const QByteArray& bytes);
     // Writes a text that was held back, now owed its answers.
     void writeOwed(const QByteArray& bytes);
     void reconnectAndSend(const QByteArray& kept);
@@ -65,6 +76,10 @@ class BridgeLink : public QObject, public Link {
     bool reconnecting_ = false;
     // The connection was made afresh: the next text is preceded by what a reconnection sends.
     bool readdressOwed_ = false;
+    // The bridge dropped the connection, or a reconnection failed; a connection made clears it.
+    bool lost_ = false;
+    // The user's gesture during which a reconnection last failed (userGestureCount()).
+    std::optional<quint64> failedForGesture_;
     int attempts_ = 0;
     QList<QByteArray> heldTexts_;
 };

@@ -13,7 +13,6 @@
 #include "receive_decoder.h"
 
 #include <QSerialPort>
-#include <QTimer>
 #include <limits>
 #include <utility>
 
@@ -29,6 +28,11 @@ constexpr qint64 kReopenIntervalMs = 1000;
 bool isLoss(QSerialPort::SerialPortError error) {
     return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
            error == QSerialPort::WriteError;
+}
+
+// A transfer the user started tells a failure of its own; a background read gives up without a word.
+bool userTransferRuns() {
+    return TransferActivity::isRunning() && !TransferActivity::backgroundReadRuns();
 }
 
 void closePort(QSerialPort& port) {
@@ -80,28 +84,27 @@ void ComPortLink::deviceLost() {
     port_->close();
     port_->clearError();
     const quint64 loss = ++losses_;
-    // Told once the port's own signal has returned; a running transfer says its own failure instead, and
-    // the first text after it tells.
-    QTimer::singleShot(0, this, [this, loss] {
-        if (loss == losses_)
-            warnLost();
-    });
+    // Told as it happens; a transfer the user started says its own failure instead, and the next text
+    // sent while the device is still away tells it.
+    warnLost();
     scheduleReopen(loss);
 }
 
+// Neither word is a box that waits: said from inside a send (or the port's own signal), such a box would
+// hold up the gesture that sent, and the retries, until it is closed; a click it caught would be lost.
 void ComPortLink::warnLost() {
-    if (!lost_ || lostWarned_ || TransferActivity::isRunning())
+    if (!lost_ || lostWarned_ || userTransferRuns())
         return;
     lostWarned_ = true;
-    showMessage(QStringLiteral("Warning: The interface on COM%1 has been removed.").arg(portNumber_),
-                MessageButtons::Ok, MessageIcon::Information);
+    showNotice(QStringLiteral("Warning: The interface on COM%1 has been removed.").arg(portNumber_),
+               MessageIcon::Information);
 }
 
 void ComPortLink::warnBack() {
     if (!std::exchange(lostWarned_, false))
         return;
-    showMessage(QStringLiteral("The interface on COM%1 has been re initialized.").arg(portNumber_),
-                MessageButtons::Ok, MessageIcon::Information, QStringLiteral("Disconnection"));
+    showNotice(QStringLiteral("The interface on COM%1 has been re initialized.").arg(portNumber_),
+               MessageIcon::Information, QStringLiteral("Disconnection"));
 }
 
 void ComPortLink::scheduleReopen(quint64 loss) {

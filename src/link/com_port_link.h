@@ -1,11 +1,13 @@
 #pragma once
 // The serial COM port link. The program numbers ports COM1 to COM14 as the installation's users know
 // them; each number maps to a device path through the setting "ComPorts/COM<n>". When the port's device
-// goes away (a USB-serial adapter pulled out), the link closes the port and tells the user ("Warning:
-// The interface on COM3 has been removed.", left to the transfer's own failure while one runs). It
-// tries the same device path again every second while nothing is sent, and at every text sent; once it
-// is back the user is told so ("The interface on COM3 has been re initialized.") and the installation is
-// addressed again before the next text.
+// goes away (a USB-serial adapter pulled out), the link closes the port and tells the user as it happens
+// ("Warning: The interface on COM3 has been removed.", left to the transfer's own failure while one the
+// user started runs, and then told by the next text sent while the device is still away). It tries the
+// same device path again every second while nothing is sent, and at every text sent; once it is back the
+// user is told so ("The interface on COM3 has been re initialized.", when the loss was told) and the
+// installation is addressed again before the next text, which goes out. Both words are notices that
+// nothing waits for.
 #include "link.h"
 
 #include <QObject>

@@ -1,5 +1,6 @@
 #include "ftdi_link.h"
 
+#include "command_channel.h"
 #include "common/message_box.h"
 #include "common/windows1252.h"
 #include "input_while_busy/input_while_busy.h"
@@ -18,6 +19,8 @@ constexpr qsizetype kShownDescriptionLength = 21;
 
 std::unique_ptr<FtdiCable> gCable;
 bool gFtdiRemovedWarned = false;
+// A write or read failed, and the cable has not been opened again since.
+bool gFtdiLost = false;
 // Set while a cable that came back is being re-addressed: a write failing then must not re-open again.
 bool gFtdiReopening = false;
 
@@ -48,9 +51,16 @@ bool FtdiLink::isConnected() const {
 
 void FtdiLink::sendText(const QByteArray& bytes) {
     ftdiWrite(bytes);
-    // A cable whose write failed is let go.
+    // A cable whose write failed is let go, and its text did not reach the device (a comeback's own
+    // address lines are no sender's text: the text they go ahead of is refused for them).
     if (gCable)
         noteTextWritten(bytes);
+    else if (!gFtdiReopening)
+        noteTextRefused();
+}
+
+bool FtdiLink::isLost() const {
+    return gFtdiConnected && gFtdiLost;
 }
 
 bool FtdiLink::collectReceived(QByteArray& received) {
@@ -107,6 +117,7 @@ bool ftdiOpen() {
     }
     gCable = std::move(cable);
     gFtdiConnected = true;
+    gFtdiLost = false;
     if (chosen->description->startsWith(kTimeClockPrefix))
         gFtdiIsTimeClock = true;
     return true;
@@ -119,24 +130,32 @@ void ftdiWrite(const QByteArray& text) {
     }
     // The handle of a cable that went away is of no further use.
     gCable.reset();
-    warnRemoved();
+    gFtdiLost = true;
     if (gFtdiReopening)
         return;
+    // The cable is tried again before anything is said: one that is back takes the text, and a loss that
+    // was never told is not told now, after the fact.
     LinkComeback comeback;
-    if (!ftdiOpen())
+    if (!ftdiOpen()) {
+        warnRemoved();
         return;
+    }
+    gFtdiLost = false;
     gFtdiReopening = true;
-    showMessage(QStringLiteral("The KVH Smart has been re initialized."), MessageButtons::Ok,
-                MessageIcon::Information, QStringLiteral("Disconnection"));
+    // A notice that nothing waits for: a box that waited here would hold up the gesture that sent.
+    if (std::exchange(gFtdiRemovedWarned, false))
+        showNotice(QStringLiteral("The KVH Smart has been re initialized."), MessageIcon::Information,
+                   QStringLiteral("Disconnection"));
     comeback.readdress([](const QByteArray& bytes) { ftdiWrite(bytes); }, text);
     gFtdiReopening = false;
-    gFtdiRemovedWarned = false;
     // The text whose sending found the cable back goes out after the address lines, once: a cable that
     // fails again now is left to the next text.
     LinkComeback::noteKeptText(text);
     if (gCable && gCable->write(text))
         return;
     gCable.reset();
+    gFtdiLost = true;
+    warnRemoved();
 }
 
 QByteArray ftdiRead() {
@@ -146,6 +165,7 @@ QByteArray ftdiRead() {
     if (!waiting) {
         // Let go at once: the next write opens the cable again instead of failing on the old handle.
         gCable.reset();
+        gFtdiLost = true;
         warnRemoved();
         return {};
     }
@@ -164,7 +184,7 @@ void ftdiClose() {
 
 void resetFtdiCable() {
     gCable.reset();
-    gFtdiRemovedWarned = gFtdiReopening = false;
+    gFtdiRemovedWarned = gFtdiReopening = gFtdiLost = false;
 }
 
 }  // namespace kestal

@@ -22,6 +22,8 @@ class FtdiLink final : public Link {
     void sendText(const QByteArray& bytes) override;
     bool collectReceived(QByteArray& received) override;
     bool decodesPartialText() const override { return true; }
+    // A write or read failed and the cable has not been opened again since.
+    bool isLost() const override;
 };
 
 // The cables the program uses: descriptions beginning "KIVO KVH" (the remote's) or "KIVO TZ4" (the
@@ -35,9 +37,9 @@ FtdiLink& ftdiLink();
 // exactly that device and sets its line. True when it is open; sets gFtdiConnected and gFtdiIsTimeClock.
 // A cable still held from before is closed first.
 bool ftdiOpen();
-// Sends the bytes, all of them. A failed write (or one after a failed read) warns once that the cable
-// was removed and tries to open it again; once back, the user is told, a carriage return and the current
-// address lines follow, and then the text.
+// Sends the bytes, all of them. A failed write (or one after a failed read) tries to open the cable
+// again; once back, the user is told (when the loss was told), a carriage return and the current address
+// lines follow, and then the text. A cable still away is warned of once, and the text refused.
 void ftdiWrite(const QByteArray& text);
 // Everything received since the last call; empty when nothing is waiting, the link is not open or the
 // cable failed (which warns once, like a failed write, and lets the cable go).

@@ -114,6 +114,8 @@ struct Address {
     SentLine room;
     SentLine channel;
     QString memoryAddress;
+    // The line that puts the program's house back on an interface that may hold another.
+    QString owedHouse;
 };
 
 Address gAddress;
@@ -175,6 +177,19 @@ QString memoryAddressLineFor(QByteArrayView text) {
 
 void forgetAddressLines() {
     gAddress = Address();
+}
+
+void oweHouseLine(const QString& houseLine) {
+    gAddress.owedHouse = houseLine;
+}
+
+QString owedHouseLine() {
+    return gAddress.owedHouse;
+}
+
+void settleHouseLine(const QString& houseLine) {
+    if (gAddress.owedHouse == houseLine)
+        gAddress.owedHouse.clear();
 }
 
 namespace {

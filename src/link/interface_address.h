@@ -33,6 +33,15 @@ QString memoryAddressLineFor(QByteArrayView text);
 // Forgets the address (a fresh program).
 void forgetAddressLines();
 
+// A house change the interface never confirmed (its answer lost, the adapter pulled behind it) may have
+// left it in another house than the program holds: `houseLine` ("ho:12") puts the program's house back,
+// and a link that comes back gives it first. Until it is settled (the interface answered that line, or a
+// later change of house), owedHouseLine() gives it; empty while none is owed.
+void oweHouseLine(const QString& houseLine);
+QString owedHouseLine();
+// The interface answered `houseLine` (or a change of house since): nothing is owed for it any more.
+void settleHouseLine(const QString& houseLine);
+
 // What a write is for, as the lines that address it in the order its window sends them: a room line
 // alone ("ro 4") for writes that name their channel themselves, a channel and a room line ("ch:ALL",
 // "ro:4"), or a wired device's room and device number ("ro:6,0", "ch:2"). Lines are compared by the

@@ -18,13 +18,18 @@ void LinkComeback::readdress(const std::function<void(const QByteArray&)>& write
     const QStringList address = addressLines();
     // Taken before the address lines go out, which are no text of the sender's.
     const QString memoryAddress = memoryAddressLineFor(kept);
+    // The house first: a room and channel given in another house reach other modules.
+    const QString house = owedHouseLine();
+    if (!house.isEmpty())
+        sendCommandLine(house);
     if (address.isEmpty())
         callHook(linkHooks().activateMainWindow);
     for (const QString& line : address)
         sendCommandLine(line);
     if (!memoryAddress.isEmpty())
         sendCommandLine(memoryAddress);
-    awaitOwedReplies();
+    if (awaitOwedReplies() && !house.isEmpty())
+        settleHouseLine(house);
     // Whole, the line count with it: waiters compare that count with the one they noted before their
     // send, and the comeback's lines are no lines completed since.
     gReply = sendersReply_;

@@ -27,10 +27,10 @@ class LinkComeback {
     LinkComeback& operator=(const LinkComeback&) = delete;
 
     // Once the link is open again: a lone carriage return through `writeRaw` ends a line the device may
-    // hold half, the address lines follow through the command channel (the main window's while none
-    // went out yet), and the module memory address line before `kept` when that text writes module
-    // memory at it; once their answers are in (or their time is up), the sender's reply state is put
-    // back whole.
+    // hold half, the house line owed to an unconfirmed house change (interface_address.h) and the address
+    // lines follow through the command channel (the main window's while none went out yet), and the
+    // module memory address line before `kept` when that text writes module memory at it; once their
+    // answers are in (or their time is up), the sender's reply state is put back whole.
     void readdress(const std::function<void(const QByteArray&)>& writeRaw, const QByteArray& kept);
 
     // A text that goes out now, after being kept back, is owed its answers from here on.

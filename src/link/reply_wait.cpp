@@ -36,25 +36,28 @@ void restoreTransferCancelFlag(bool cancelled) {
     setTransferCancel(cancelled);
 }
 
-namespace {
-
-// A background read whose link lost its device can get no answer: it fails at once, as it would at its
-// time-out. A transfer the user started waits on, for the link's comeback.
-bool backgroundReadLostItsDevice() {
-    if (!TransferActivity::backgroundReadRuns())
-        return false;
+// A link that lost its device can carry no answer: an exchange over it fails at once, as it would at its
+// time-out, whoever began it (a background read also when no link is left at all).
+bool activeLinkLostItsDevice() {
     const Link* link = activeLink();
-    return !link || link->isLost();
+    if (!link)
+        return TransferActivity::backgroundReadRuns();
+    return link->isLost();
 }
-
-}  // namespace
 
 bool waitForReply(const std::function<bool()>& answered, qint64 deadlineMs) {
     // A background read that gives way to the user's input ends its waits as a Cancel does.
     const auto ended = [] { return exchangeWaitEnds(); };
-    return waitUntil([&answered, &ended] { return ended() || backgroundReadLostItsDevice() || answered(); },
-                     deadlineMs) &&
-           !ended() && !backgroundReadLostItsDevice();
+    // What holds already (the channel is idle, nothing is owed) holds over a lost link too: the next
+    // send is what opens it again.
+    bool met = false;
+    waitUntil(
+        [&] {
+            met = answered();
+            return met || ended() || activeLinkLostItsDevice();
+        },
+        deadlineMs);
+    return met && !ended();
 }
 
 void showCommunicationFailure() {

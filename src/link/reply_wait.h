@@ -26,8 +26,12 @@ bool transferCancelFlag();
 void restoreTransferCancelFlag(bool cancelled);
 
 // The wait of every exchange with a device: processes events until `answered` holds, the clock reaches
-// deadlineMs or the user cancels the transfer. True only when answered in time and not cancelled.
+// deadlineMs, the user cancels the transfer or the link loses its device (activeLinkLostItsDevice()).
+// True only when answered in time, not cancelled and not lost.
 bool waitForReply(const std::function<bool()>& answered, qint64 deadlineMs);
+// The open link's device went away under it (an adapter pulled, a bridge that dropped the connection):
+// nothing sent now can be answered until it is back. Also true for a background read with no link left.
+bool activeLinkLostItsDevice();
 
 // Clears the prompt flag, sends the text, and waits for the interface's prompt until deadlineMs (a
 // status report's or a packet's prompt is none). True when the prompt came in time (the flag is then

@@ -1,5 +1,6 @@
 #include "usb_hid_link.h"
 
+#include "command_channel.h"
 #include "common/message_box.h"
 #include "common/wait.h"
 #include "hid_framing.h"
@@ -44,9 +45,16 @@ bool UsbHidLink::isConnected() const {
 }
 
 void UsbHidLink::sendText(const QByteArray& bytes) {
-    if (lost_ && !reconnectLost(bytes))
+    // Still away, or gone during the write: the text did not reach the interface.
+    if (lost_ && !reconnectLost(bytes)) {
+        noteTextRefused();
         return;
+    }
     writeReports(bytes);
+    if (lost_) {
+        noteTextRefused();
+        return;
+    }
     noteTextWritten(bytes);
 }
 

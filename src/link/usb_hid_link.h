@@ -26,7 +26,8 @@ class UsbHidLink final : public Link {
 
     bool isConnected() const override;
     // After a loss the interface is connected again first (with its start report), and the
-    // installation addressed again, before the text goes out. While it is still away the text is dropped.
+    // installation addressed again, before the text goes out. While it is still away, or when it goes
+    // away during the write, the text is refused (textsRefused() counts it).
     void sendText(const QByteArray& bytes) override;
     // Reads one input report: text reports add their characters, analogue reports set gAnalogVolts.
     // False (end of the decoder run) when no report was taken.

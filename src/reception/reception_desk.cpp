@@ -768,7 +768,7 @@ void ReceptionDesk::fadeStop(int button) {
     const quint64 prompts = interfacePromptCount();
     sendCommandLine(kDeskFadeStopLine);
     const bool answered =
-        waitUntil([prompts] { return fadeStopAnswered(prompts); }, start + kDeskFadeStopTimeoutMs);
+        waitForReply([prompts] { return fadeStopAnswered(prompts); }, start + kDeskFadeStopTimeoutMs);
     if (!self || !key)
         return;
     if (!answered) {

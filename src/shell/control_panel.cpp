@@ -479,7 +479,7 @@ void ControlPanel::changeHouseId() {
     houseChangeBusy_ = true;
     QPointer<ControlPanel> self(this);
     const HouseChangeOutcome outcome =
-        changeInterfaceHouse(text5_->text(), [self] { return !self || self->gone(); });
+        changeInterfaceHouse(text5_->text(), houseIdOnFocus_, [self] { return !self || self->gone(); });
     if (!self)
         return;
     houseChangeBusy_ = false;

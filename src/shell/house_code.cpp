@@ -10,6 +10,7 @@
 #include "input_while_busy/input_while_busy.h"
 #include "link/command_channel.h"
 #include "link/console_echo.h"
+#include "link/interface_address.h"
 #include "link/link.h"
 #include "link/link_state.h"
 #include "link/reply_wait.h"
@@ -140,21 +141,12 @@ void probeInterfaceHouse(const HouseProbeTarget& target) {
     }
 }
 
-HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const std::function<bool()>& abandoned) {
-    if (!isValidHouseText(houseText)) {
-        showHouseRangeMessage();
-        return HouseChangeOutcome::Refused;
-    }
-    if (showMessage(QStringLiteral("Do you really want to change the house code?"), MessageButtons::OkCancel,
-                    MessageIcon::Question, QStringLiteral("Change House ID")) != MessageAnswer::Ok)
-        return HouseChangeOutcome::Cancelled;
-    if (abandoned())
-        return HouseChangeOutcome::Abandoned;
+namespace {
 
-    // The change and its prompt are one exchange: a periodic read's prompt meanwhile is no answer to it.
-    const DeviceExchangeScope exchange;
-    if (!exchange.acquired())
-        return HouseChangeOutcome::Abandoned;
+// Sends "ho:" and the house number and waits for the prompt, showing the waiting dialog while the
+// interface holds the change back. Changed, Failed (no prompt in time, or the link lost its device) or
+// Abandoned.
+HouseChangeOutcome sendHouseAndWait(const QString& houseText, const std::function<bool()>& abandoned) {
     gReplyReceived = false;
     const quint64 prompts = interfacePromptCount();
     sendCommandLine(houseCommand(u"ho:", houseText));
@@ -164,7 +156,7 @@ HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const std::fun
     const auto dialogShowing = [&dialog] { return dialog && dialog->isVisible(); };
     HouseChangeOutcome outcome = HouseChangeOutcome::Changed;
     for (;;) {
-        const bool woken = waitUntil(
+        const bool woken = waitForReply(
             [&] { return interfacePromptSince(prompts) || (houseChangeHeldBack() && !dialogShowing()); },
             deadline);
         if (abandoned()) {
@@ -187,10 +179,49 @@ HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const std::fun
     }
     if (dialog)
         dialog->hide();
-    if (outcome == HouseChangeOutcome::Failed)
-        showCommunicationFailure();
     if (outcome == HouseChangeOutcome::Changed && gWaitTicks >= 1)
         gWaitTicks -= kTicksPerHouseChange;
+    return outcome;
+}
+
+// The interface may have taken the change whose answer never came: it is given the program's house
+// again at once, or, when the link cannot carry it now, by the link's comeback.
+void putHouseBack(const QString& previousHouseText, const std::function<bool()>& abandoned) {
+    const QString line = houseCommand(u"ho:", previousHouseText);
+    oweHouseLine(line);
+    if (abandoned() || activeLinkLostItsDevice() || !activeLink())
+        return;
+    if (sendHouseAndWait(previousHouseText, abandoned) == HouseChangeOutcome::Changed)
+        settleHouseLine(line);
+}
+
+}  // namespace
+
+HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const QString& previousHouseText,
+                                        const std::function<bool()>& abandoned) {
+    if (!isValidHouseText(houseText)) {
+        showHouseRangeMessage();
+        return HouseChangeOutcome::Refused;
+    }
+    if (showMessage(QStringLiteral("Do you really want to change the house code?"), MessageButtons::OkCancel,
+                    MessageIcon::Question, QStringLiteral("Change House ID")) != MessageAnswer::Ok)
+        return HouseChangeOutcome::Cancelled;
+    if (abandoned())
+        return HouseChangeOutcome::Abandoned;
+
+    // The change and its prompt are one exchange: a periodic read's prompt meanwhile is no answer to it.
+    const DeviceExchangeScope exchange;
+    if (!exchange.acquired())
+        return HouseChangeOutcome::Abandoned;
+    const HouseChangeOutcome outcome = sendHouseAndWait(houseText, abandoned);
+    if (outcome == HouseChangeOutcome::Changed) {
+        // The interface holds the new house: a put-back still owed from before would undo it.
+        settleHouseLine(owedHouseLine());
+    } else if (outcome == HouseChangeOutcome::Failed) {
+        showCommunicationFailure();
+        if (isValidHouseText(previousHouseText))
+            putHouseBack(previousHouseText, abandoned);
+    }
     return outcome;
 }
 

@@ -47,8 +47,11 @@ enum class HouseChangeOutcome {
 };
 
 // Asks, then sends "ho:" and the house number and waits for the prompt. The caller puts the previous
-// house back unless the house changed.
-HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const std::function<bool()>& abandoned);
+// house back into its box unless the house changed. A change whose answer never came (Failed) may still
+// have been taken: the interface is given `previousHouseText` again at once, or by the link's comeback
+// when the link lost its device, so that it and the program stay in one house.
+HouseChangeOutcome changeInterfaceHouse(const QString& houseText, const QString& previousHouseText,
+                                        const std::function<bool()>& abandoned);
 
 // The message of a house number out of range.
 void showHouseRangeMessage();

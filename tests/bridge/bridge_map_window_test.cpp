@@ -472,9 +472,8 @@ TEST_F(BridgeMapWindowTest, AnUploadAfterTheBridgeCameBackRunsWhole) {
     sim.clearReceived();
     const QString image = storedImage();
     QTest::mouseClick(control<QPushButton>(window, QStringLiteral("cmdUpload")), Qt::LeftButton);
-    EXPECT_EQ(
-        env.messages.texts(),
-        QStringList{"Warning: The connection to the Kivo Bridge has been lost.  Attempting to reconnect."});
+    // The loss was told when it happened; the bridge that is back is connected again without a word.
+    EXPECT_EQ(env.messages.texts(), QStringList());
     EXPECT_EQ(memory.blocksWritten(1).size(), 20);
     EXPECT_EQ(bridgeBytes(1, 20, 1280), QByteArray::fromHex(image.toLatin1()));
     EXPECT_EQ(endpoint.connectionsAccepted(), 2);

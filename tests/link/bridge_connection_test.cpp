@@ -192,6 +192,8 @@ TEST_F(BridgeConnectionTest, EmptyAddressFailsAtOnce) {
     EXPECT_FALSE(gBridgeConnected);
 }
 
+// The loss is told as it happens; the bridge is back by the next send, which connects again without
+// another word and goes out after the reconnection's lines.
 TEST_F(BridgeConnectionTest, AfterADropTheNextSendReconnectsOnceAndFollowsTheAddressLines) {
     connectBridge();
     dropConnection();
@@ -201,9 +203,7 @@ TEST_F(BridgeConnectionTest, AfterADropTheNextSendReconnectsOnceAndFollowsTheAdd
     EXPECT_EQ(panels[1], QStringLiteral("Disconnected"));
     env.messages.clear();
     send(QStringLiteral("sc 1\r"));
-    ASSERT_EQ(env.messages.shown().size(), 1);
-    EXPECT_TRUE(sameBox(env.messages.shown()[0], kReconnectWarning, QString(), MessageIcon::Information,
-                        MessageButtons::Ok));
+    EXPECT_EQ(env.messages.texts(), QStringList());
     EXPECT_EQ(bridgeReceived("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\r"),
               QByteArray("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\r"));
     EXPECT_EQ(endpoint.connectionsAccepted(), 2);
@@ -227,7 +227,7 @@ TEST_F(BridgeConnectionTest, AGiveUpDuringAReconnectionLeavesTheNewConnectionAlo
     };
     send(QStringLiteral("sc 1\r"));
     EXPECT_EQ(giveUps, 1);
-    EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning});
+    EXPECT_EQ(env.messages.texts(), QStringList());
     EXPECT_EQ(endpoint.connectionsAccepted(), 2);
     EXPECT_EQ(bridgeReceived("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\r"),
               QByteArray("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\r"));
@@ -281,22 +281,25 @@ TEST_F(BridgeConnectionTest, EveryKindOfExchangeRunsWholeAfterAReconnection) {
         dropConnection();
         env.messages.clear();
         EXPECT_TRUE(c.exchange()) << c.name;
-        EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning}) << c.name;
+        EXPECT_EQ(env.messages.texts(), QStringList()) << c.name;
     }
 }
 
 TEST_F(BridgeConnectionTest, ACancelDuringTheReconnectionStillEndsTheWaitOfTheTextThatStartedIt) {
     connectBridge();
+    // Not back at once: the reconnection says so and tries for its time, in which the bridge comes back.
+    endpoint.setRefusing(true);
     dropConnection();
     env.messages.clear();
     auto* uploading = WindowRegistry::instance<UploadingDialog>();
     uploading->show();
     // The user presses Cancel while the reconnection's warning is up, and answers Yes.
     env.messages.answers = {MessageAnswer::Yes};
-    env.messages.onShow = [uploading](const MessageRequest& box) {
-        if (box.text == kReconnectWarning)
-            QTest::mouseClick(uploading->findChild<QPushButton*>(QStringLiteral("CancelButton")),
-                              Qt::LeftButton);
+    env.messages.onShow = [this, uploading](const MessageRequest& box) {
+        if (box.text != kReconnectWarning)
+            return;
+        endpoint.setRefusing(false);
+        QTest::mouseClick(uploading->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
     };
     // The bridge takes the line but never answers it.
     sim.setFault(sim::Fault::Silence, 0, 1, QStringLiteral("ro:7"));
@@ -312,11 +315,14 @@ TEST_F(BridgeConnectionTest, ACancelDuringTheReconnectionStillEndsTheWaitOfTheTe
 
 TEST_F(BridgeConnectionTest, ASendDuringTheReconnectionWaitsForIt) {
     connectBridge();
+    endpoint.setRefusing(true);
     dropConnection();
     env.messages.clear();
-    env.messages.onShow = [](const MessageRequest& box) {
-        if (box.text == kReconnectWarning)
-            send(QStringLiteral("ro:9\r"));
+    env.messages.onShow = [this](const MessageRequest& box) {
+        if (box.text != kReconnectWarning)
+            return;
+        endpoint.setRefusing(false);
+        send(QStringLiteral("ro:9\r"));
     };
     send(QStringLiteral("sc 1\r"));
     EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning});
@@ -324,22 +330,59 @@ TEST_F(BridgeConnectionTest, ASendDuringTheReconnectionWaitsForIt) {
               QByteArray("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 1\rro:9\r"));
 }
 
+// A bridge still away when the user's gesture sends: one reconnection with its warning and its failure,
+// the text refused. The next gesture finds it back and goes out without a word.
 TEST_F(BridgeConnectionTest, FailedReconnectionDropsTheTextAndWarnsAgainForTheNext) {
     connectBridge();
     endpoint.setRefusing(true);
     dropConnection();
     env.messages.clear();
+    const quint64 refused = textsRefused();
+    QPushButton gesture;
+    QTest::mouseClick(&gesture, Qt::LeftButton);
     send(QStringLiteral("sc 1\r"));
-    EXPECT_EQ(env.messages.texts(),
-              (QStringList{kReconnectWarning, "Problem connecting to the KIVO Bridge"}));
+    ASSERT_EQ(env.messages.shown().size(), 2);
+    EXPECT_TRUE(sameBox(env.messages.shown()[0], kReconnectWarning, QString(), MessageIcon::Information,
+                        MessageButtons::Ok));
+    EXPECT_EQ(env.messages.texts().value(1), QStringLiteral("Problem connecting to the KIVO Bridge"));
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_TRUE(gBridgeConnected);
+    EXPECT_EQ(textsRefused(), refused + 1);
     endpoint.setRefusing(false);
     env.messages.clear();
+    QTest::mouseClick(&gesture, Qt::LeftButton);
     send(QStringLiteral("sc 2\r"));
-    EXPECT_EQ(env.messages.texts(), QStringList{kReconnectWarning});
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    EXPECT_EQ(textsRefused(), refused + 1);
     EXPECT_EQ(bridgeReceived("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 2\r"),
               QByteArray("X\rVER\rST\rST 1\r\rch:3\rro:5\rsc 2\r"));
+}
+
+// A gesture whose lines find the bridge away (a flag's three lines): one reconnection, one warning and
+// one failure for all of them, every line refused; the next gesture tries once again.
+TEST_F(BridgeConnectionTest, ALostBridgeCostsOneWaitAndOnePairOfWordsPerGesture) {
+    connectBridge();
+    endpoint.setRefusing(true);
+    dropConnection();
+    const QStringList pair{kReconnectWarning, "Problem connecting to the KIVO Bridge"};
+    QPushButton flag;
+    for (int gesture = 0; gesture < 2; ++gesture) {
+        env.messages.clear();
+        const quint64 refused = textsRefused();
+        const int attempts = bridgeLink().attempts();
+        const qint64 start = env.clock.nowMs();
+        QTest::mouseClick(&flag, Qt::LeftButton);
+        for (const char* line : {"ADD:24\r", "CHA: 5\r", "DAT: 255\r"})
+            send(QString::fromLatin1(line));
+        EXPECT_EQ(env.messages.texts(), pair) << gesture;
+        EXPECT_EQ(textsRefused(), refused + 3) << gesture;
+        EXPECT_LT(env.clock.nowMs() - start, kBridgeConnectTimeoutMs + kQuietReconnectTimeoutMs + 1000)
+            << gesture;
+        EXPECT_LE(bridgeLink().attempts() - attempts,
+                  1 + kBridgeConnectTimeoutMs / kBridgeConnectRetryPauseMs + 1)
+            << "one reconnection, with its paced retries";
+    }
+    EXPECT_TRUE(sim.received().isEmpty());
 }
 
 TEST_F(BridgeConnectionTest, LossOfTheConnectionAsksWhetherToExit) {

@@ -154,8 +154,11 @@ TEST_F(FtdiLinkTest, UnplugWarnsOnceAndReplugReaddressesTheInstallation) {
     ASSERT_TRUE(ftdiOpen());
     send(QStringLiteral("x\r"));
     ftdi.unplug(cable);
+    const quint64 refused = textsRefused();
     send(QStringLiteral("lost one\r"));
     send(QStringLiteral("lost two\r"));
+    EXPECT_EQ(textsRefused(), refused + 2) << "what never reached the cable is refused";
+    EXPECT_TRUE(ftdiLink().isLost());
     EXPECT_EQ(ftdiRead(), QByteArray());
     EXPECT_EQ(env.messages.texts(), QStringList{kRemoteRemoved});
     EXPECT_EQ(env.messages.shown()[0].title, programTitle());
@@ -164,6 +167,8 @@ TEST_F(FtdiLinkTest, UnplugWarnsOnceAndReplugReaddressesTheInstallation) {
 
     ftdi.plug(cable);
     send(QStringLiteral("lost three\r"));
+    EXPECT_EQ(textsRefused(), refused + 2);
+    EXPECT_FALSE(ftdiLink().isLost());
     EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
     EXPECT_EQ(env.messages.shown()[1].title, "Disconnection");
     EXPECT_EQ(ftdi.cables[cable].written, "x\r\rch:3\rro:12\rlost three\r")
@@ -200,13 +205,18 @@ TEST_F(FtdiLinkTest, ACableThatFailsAgainWhileBeingReaddressedDoesNotLoop) {
     ftdi.unplug(cable);
     send(QStringLiteral("a\r"));
     ftdi.plug(cable);
-    // The cable goes away again while the user reads the message.
-    env.messages.onShow = [&](const MessageRequest& box) {
-        if (box.text == kReinitialised)
+    // The cable goes away again as the comeback's first line is written.
+    ftdi.beforeWrite = [&](int, const QByteArray& bytes) {
+        if (bytes == "\r")
             ftdi.unplug(cable);
     };
+    const quint64 refused = textsRefused();
     send(QStringLiteral("b\r"));
-    EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
+    ftdi.beforeWrite = nullptr;
+    // Gone again: a loss of its own, told once.
+    EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised, kRemoteRemoved}));
+    EXPECT_EQ(textsRefused(), refused + 1);
+    EXPECT_TRUE(ftdiLink().isLost());
 }
 
 // The simulated installation at the far end of the cable, on a pty pair.
@@ -316,7 +326,9 @@ TEST_F(FtdiLinkOverPty, ACablePulledBetweenAnAddressAndItsDataLeavesTheMemoryOfA
     ftdi.beforeWrite = nullptr;
     EXPECT_TRUE(pulled);
     EXPECT_TRUE(gTransferOk);
-    EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
+    // Back before anything noticed it was gone: the write that found the old handle dead opens the cable
+    // again, and there is no loss left to tell.
+    EXPECT_EQ(env.messages.texts(), QStringList());
 
     QByteArray expected = test::moduleUploadBytes(kBytes);
     const QByteArray comeback = "\rro:5\rch:3\radd: " + QByteArray::number(kPulledBefore) + "\r";

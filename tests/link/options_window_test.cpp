@@ -122,6 +122,17 @@ class OptionsWindowTest : public ::testing::Test {
         gCommPortOpen = false;
         return openCommPort(number, 1200);
     }
+    // The free port is the project's, and the main window's loading opens the project's port; it is
+    // open now.
+    void openTheFreePortAsTheMainWindowDoes() {
+        run(QStringLiteral("UPDATE Config SET commport = %1").arg(kFreePort));
+        linkHooks().reloadMainWindow = [this] {
+            ++reloads;
+            int port = stored("commport").toInt();
+            openCommPort(port, 1200);
+        };
+        ASSERT_TRUE(openPort(kFreePort));
+    }
     int stopReports() const {
         return static_cast<int>(std::count_if(hid.written.begin(), hid.written.end(),
                                               [](const auto& w) { return w.report == kStopReportBytes; }));
@@ -211,14 +222,7 @@ TEST_F(OptionsWindowTest, ChoosingAFreePortStoresItAndReloadsTheMainWindow) {
 }
 
 TEST_F(OptionsWindowTest, ThePortChosenAgainAfterItsCableCameBackIsOpenedAgain) {
-    run(QStringLiteral("UPDATE Config SET commport = %1").arg(kFreePort));
-    // The main window's loading opens the configured port.
-    linkHooks().reloadMainWindow = [this] {
-        ++reloads;
-        int port = stored("commport").toInt();
-        openCommPort(port, 1200);
-    };
-    ASSERT_TRUE(openPort(kFreePort));
+    openTheFreePortAsTheMainWindowDoes();
     freePty.pull();
     ASSERT_TRUE(waitFor([] { return !comPortLink().port().isOpen(); }, 2000)) << "the lost port is let go";
     ASSERT_TRUE(freePty.plugBack());
@@ -237,6 +241,25 @@ TEST_F(OptionsWindowTest, ThePortChosenAgainAfterItsCableCameBackIsOpenedAgain) 
     EXPECT_EQ(device.readAll(), "ro:1\r");
     // The loss was told; the port chosen afresh is no comeback to tell.
     EXPECT_EQ(env.messages.texts(), QStringList{"Warning: The interface on COM3 has been removed."});
+}
+
+// The adapter pulled, plugged back and its port chosen again in the window before the port's own retry
+// found it: the port chosen afresh starts a new watch, so a second pull is told as the first was.
+TEST_F(OptionsWindowTest, ASecondPullAfterThePortIsChosenAgainIsToldAgain) {
+    openTheFreePortAsTheMainWindowDoes();
+    const QString removed = QStringLiteral("Warning: The interface on COM3 has been removed.");
+    freePty.pull();
+    ASSERT_TRUE(waitFor([] { return !comPortLink().port().isOpen(); }, 2000));
+    ASSERT_EQ(env.messages.texts(), QStringList{removed});
+    ASSERT_TRUE(freePty.plugBack());
+    showWindow();
+    choose(QStringLiteral("COM3:"));
+    ASSERT_TRUE(comPortLink().port().isOpen());
+
+    freePty.pull();
+    ASSERT_TRUE(waitFor([] { return !comPortLink().port().isOpen(); }, 2000));
+    EXPECT_TRUE(waitFor([this] { return env.messages.texts().size() == 2; }, 2000));
+    EXPECT_EQ(env.messages.texts(), (QStringList{removed, removed}));
 }
 
 TEST_F(OptionsWindowTest, APortInUseIsRefusedOnce) {

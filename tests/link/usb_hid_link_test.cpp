@@ -171,6 +171,24 @@ TEST_F(UsbHidLinkTest, CloseSendsTheStopReportAndWaitsBeforeDisconnecting) {
     EXPECT_TRUE(gUsbHidConnected) << "left to the caller";
 }
 
+// What the interface never got is refused, so that a window keeps no change as done that did not go
+// out: the text whose write found it gone and the texts sent while it is away; once it is back, nothing.
+TEST_F(UsbHidLinkTest, TextsTheInterfaceNeverGotAreRefused) {
+    ASSERT_TRUE(connectUsbHid());
+    const quint64 refused = textsRefused();
+    hid.removed = true;
+    send(QStringLiteral("ro:4\r"));
+    EXPECT_TRUE(usbHidLink().isLost());
+    EXPECT_EQ(textsRefused(), refused + 1);
+    send(QStringLiteral("ch:2\r"));
+    EXPECT_EQ(textsRefused(), refused + 2);
+    EXPECT_EQ(env.messages.texts(), QStringList{kDisconnectWarning});
+    hid.removed = false;
+    send(QStringLiteral("sc 1\r"));
+    EXPECT_FALSE(usbHidLink().isLost());
+    EXPECT_EQ(textsRefused(), refused + 2);
+}
+
 TEST_F(UsbHidLinkTest, APulledInterfaceIsConnectedAgainByTheNextTransfer) {
     // The simulated installation behind the interface: text reports in, input reports of up to seven
     // characters out, one taken per decoder run.

@@ -94,6 +94,14 @@ bool CountingComLink::decodesPartialText() const {
     return comPortLink().decodesPartialText();
 }
 
+void CountingComLink::dropPendingOutput() {
+    comPortLink().dropPendingOutput();
+}
+
+bool CountingComLink::isLost() const {
+    return comPortLink().isLost();
+}
+
 DeskFixture::DeskFixture() {
     registerReceptionSubsystem();
     // Storing the settings hashes the password: what opens the desk is tested elsewhere, not its cost.

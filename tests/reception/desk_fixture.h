@@ -38,6 +38,8 @@ class CountingComLink final : public Link {
     void sendText(const QByteArray& bytes) override;
     bool collectReceived(QByteArray& received) override;
     bool decodesPartialText() const override;
+    void dropPendingOutput() override;
+    bool isLost() const override;
 
     qint64 sentBytes = 0;
     qint64 collectedBytes = 0;

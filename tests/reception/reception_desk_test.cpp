@@ -243,6 +243,40 @@ TEST_P(DeskFadeStopTest, AStopAnsweredOnlyByAStatusReportIsAFailure) {
     EXPECT_FALSE(gTransferOk);
 }
 
+// The link's device gone just as the stop goes out (the COM adapter pulled, the USB interface removed):
+// the failure is said as soon as the link notices, not at the stop's time-out.
+TEST_P(DeskFadeStopTest, AStopWhoseLinkGoesIsAFailureSaidWithinASecond) {
+    openDesk(GetParam());
+    settle();
+    FadeButton* up = upButton();
+    QTest::mousePress(up, Qt::LeftButton);
+    settle();
+    qint64 goneAt = -1;
+    installation().addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line != QLatin1String("com 15") || goneAt >= 0)
+            return std::nullopt;
+        goneAt = env.clock.nowMs();
+        if (comPort)
+            comPort->pullCable();
+        else
+            usbHid->hid.removed = true;
+        return std::nullopt;
+    });
+    qint64 saidAt = -1;
+    env.messages.onShow = [&](const MessageRequest& box) {
+        if (box.text.startsWith(QLatin1String("Communication Failure")) && saidAt < 0)
+            saidAt = env.clock.nowMs();
+    };
+    gTransferOk = true;
+    QTest::mouseRelease(up, Qt::LeftButton);
+    settle();
+    env.messages.onShow = nullptr;
+    ASSERT_GE(goneAt, 0);
+    ASSERT_GE(saidAt, 0) << env.messages.texts().join(u' ').toStdString();
+    EXPECT_LT(saidAt - goneAt, 1000);
+    EXPECT_FALSE(gTransferOk);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DeskFadeStopTest, ::testing::Values(DeskLink::ComPort, DeskLink::UsbHid),
                          [](const auto& info) {
                              return std::string(info.param == DeskLink::ComPort ? "ComPort" : "UsbHid");

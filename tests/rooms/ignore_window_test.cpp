@@ -345,9 +345,11 @@ TEST_F(IgnoreWindowOverPtyTest, AllChannelsUpdatedWhileTheAdapterIsOutKeepTheSto
     update();
     EXPECT_EQ(channel()->roomFlags(), kDifferingFlags);
     EXPECT_EQ(frameValues(2), shownBefore);
-    EXPECT_EQ(env.messages.texts(),
-              (QStringList{kChannelsDiffer,
-                           QStringLiteral("Communication Failure.  Check COMM port and try again.")}));
+    // The loss is told as it happens, before the update; the update's own failure follows.
+    EXPECT_EQ(
+        env.messages.texts(),
+        (QStringList{QStringLiteral("Warning: The interface on COM3 has been removed."), kChannelsDiffer,
+                     QStringLiteral("Communication Failure.  Check COMM port and try again.")}));
 
     ASSERT_TRUE(comPort.plugCableBack());
     ASSERT_TRUE(waitFor([] { return comPortLink().port().isOpen(); }, 5000));

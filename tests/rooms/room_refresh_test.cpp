@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <functional>
 
@@ -668,5 +669,50 @@ TEST_F(RoomRefreshOverPtyTest, RefreshRoomAfterTheCablePulledMidRunCameBackRunsW
         EXPECT_EQ(comPort.sim.moduleMemory(kRoom, channel, 21), directIgnoreByte(channel)) << channel;
     }
 }
+
+// The adapter pulled as the interface takes a line of the run chosen at random (fixed seeds; the first
+// pulls nothing): the failure is said within a second of the pull, as the link notices it, not at the
+// reply's time-out, and the run ends there with the windows given back. Without a pull the run ends
+// whole, without a word.
+class RoomRefreshPulledAtRandom : public RoomRefreshOverPtyTest,
+                                  public ::testing::WithParamInterface<quint32> {};
+
+TEST_P(RoomRefreshPulledAtRandom, TheFailureIsSaidWithinASecondOfThePull) {
+    fixtureRoom();
+    ASSERT_NE(open(), nullptr);
+    gFtdiConnected = false;
+    ASSERT_TRUE(comPort.open());
+    watchMainWindow();
+    QRandomGenerator random(GetParam());
+    const int pullAt = GetParam() == 0 ? -1 : int(random.bounded(1, 110));
+    SCOPED_TRACE(testing::Message() << "pulled at line " << pullAt);
+    int taken = 0;
+    qint64 pulledAt = -1;
+    qint64 saidAt = -1;
+    comPort.sim.addCommandHandler([&](const QString&) -> std::optional<QString> {
+        if (++taken == pullAt) {
+            pulledAt = kestal::clock().nowMs();
+            comPort.pullCable();
+        }
+        return std::nullopt;
+    });
+    env.messages.onShow = [&saidAt](const MessageRequest& box) {
+        if (box.text == kCommunicationFailure && saidAt < 0)
+            saidAt = kestal::clock().nowMs();
+    };
+    click(QStringLiteral("Command5"));
+    env.messages.onShow = nullptr;
+    if (pullAt < 0) {
+        EXPECT_EQ(env.messages.texts(), QStringList());
+    } else {
+        ASSERT_GE(pulledAt, 0);
+        ASSERT_GE(saidAt, 0) << env.messages.texts().join(u' ').toStdString();
+        EXPECT_LT(saidAt - pulledAt, 1000);
+        EXPECT_EQ(env.messages.texts().count(kCommunicationFailure), 1);
+    }
+    expectEndedCleanly();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RoomRefreshPulledAtRandom, ::testing::Values(0u, 5u, 17u, 29u, 61u, 83u));
 
 }  // namespace

@@ -250,9 +250,12 @@ TEST_F(BackgroundReadTest, ACablePulledDuringAReadIsNoticedAtOnce) {
     ASSERT_TRUE(readOnUntil([&toldAtMs] { return toldAtMs >= 0; }));
     env.messages.onShow = nullptr;
     EXPECT_LT(toldAtMs - pulledAtMs, 1000);
-    ASSERT_FALSE(env.messages.texts().isEmpty());
+    // The loss as it happens, then the read's own failure.
+    ASSERT_EQ(env.messages.texts().size(), 2) << env.messages.texts().join(u' ').toStdString();
+    EXPECT_EQ(env.messages.texts().first(),
+              QStringLiteral("Warning: The interface on COM3 has been removed."));
     EXPECT_TRUE(
-        env.messages.texts().first().startsWith(QStringLiteral("Error communicating with the device (")))
+        env.messages.texts().last().startsWith(QStringLiteral("Error communicating with the device (")))
         << env.messages.texts().join(u' ').toStdString();
     EXPECT_FALSE(autoUpdate()->isChecked());
     EXPECT_EQ(clippedTexts(pir_), QStringList());

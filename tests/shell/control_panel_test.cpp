@@ -577,6 +577,9 @@ TEST_P(UnansweredHouseChange, PutsTheOldHouseBack) {
     EXPECT_EQ(env.messages.texts(), (QStringList{kHouseQuestion, kCommunicationFailure}));
     EXPECT_EQ(house->text(), QStringLiteral("1"));
     EXPECT_EQ(config(QStringLiteral("HouseId")).toInt(), 1);
+    // The interface may have taken the change: it is given the program's house again.
+    EXPECT_EQ(lines(), (QStringList{"ho:12", "ho:1"}));
+    EXPECT_EQ(cable.sim.currentHouse(), 1);
     EXPECT_EQ(test::clippedTexts(mainWindow()), QStringList());
 }
 

@@ -1,12 +1,16 @@
 #include "transfer_recording.h"
 
+#include <gtest/gtest.h>
+
 #include "common/wait.h"
 #include "common/window_registry.h"
 #include "input_while_busy/input_while_busy.h"
 #include "link/uploading_dialog.h"
 #include "sim_installation.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -36,6 +40,12 @@ void activateWindowNamed(const QString& name) {
     target->activateWindow();
     waitFor([target] { return QGuiApplication::focusWindow() == target->windowHandle(); }, 1000);
     processPendingEvents();
+}
+
+void clickButtonOf(const QString& windowName, const QString& button) {
+    auto* pressed = controlOf<QAbstractButton>(windowName, button);
+    ASSERT_NE(pressed, nullptr) << button.toStdString();
+    QTest::mouseClick(pressed, Qt::LeftButton);
 }
 
 struct TransferRecording::State {

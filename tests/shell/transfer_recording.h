@@ -2,14 +2,13 @@
 // A transfer run against the simulated installation as a user lives it: the installation answers
 // late, the user's gestures are made as it takes the transfer's lines (inside the transfer's waits),
 // and what reached it is told apart: the lines while the transfer ran and those after. Also the
-// program's windows found by name and made the active one, as the window system does on a click on a
-// title bar.
+// program's windows and their controls found by name, a window made the active one as the window system
+// does on a click on its title bar, and a named button clicked.
 #include <QList>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <memory>
-
-class QWidget;
 
 namespace kestal::sim {
 class SimInstallation;
@@ -21,6 +20,14 @@ namespace kestal::test {
 QWidget* loadedWindow(const QString& name);
 // The window made the active one, waiting (boundedly) until the window system says so.
 void activateWindowNamed(const QString& name);
+// A control of a loaded window, by the window's name and its own; nullptr when either is not there.
+template <class W>
+W* controlOf(const QString& windowName, const QString& name) {
+    QWidget* target = loadedWindow(windowName);
+    return target ? target->findChild<W*>(name) : nullptr;
+}
+// A left click on a named button of a loaded window, as the user's (the test fails without the button).
+void clickButtonOf(const QString& windowName, const QString& button);
 
 class TransferRecording {
   public:

@@ -76,14 +76,11 @@ void activateNow(const QString& name) {
 
 template <class W>
 W* control(const QString& windowName, const QString& name) {
-    QWidget* target = window(windowName);
-    return target ? target->findChild<W*>(name) : nullptr;
+    return test::controlOf<W>(windowName, name);
 }
 
 void press(const QString& windowName, const QString& button) {
-    auto* pressed = control<QAbstractButton>(windowName, button);
-    ASSERT_NE(pressed, nullptr) << button.toStdString();
-    QTest::mouseClick(pressed, Qt::LeftButton);
+    test::clickButtonOf(windowName, button);
 }
 
 class WriteTargetTest : public test::MainWindowFixture {

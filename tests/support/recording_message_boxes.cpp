@@ -17,6 +17,7 @@ RecordingMessageBoxes::~RecordingMessageBoxes() {
 
 MessageAnswer RecordingMessageBoxes::show(const MessageRequest& request) {
     shown_.append(request);
+    ++waitedOn_;
     if (realBoxes) {
         if (onShow)
             QTimer::singleShot(0, QCoreApplication::instance(), [this, request] {

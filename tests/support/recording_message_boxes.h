@@ -29,6 +29,9 @@ class RecordingMessageBoxes final : public MessageBoxService {
     bool realBoxes = false;
 
     const QList<MessageRequest>& shown() const { return shown_; }
+    // How many of the boxes shown so far the program waited on (notices excluded): a box that waits
+    // takes the user's input, so a click made while it is up reaches no other window.
+    int boxesWaitedOn() const { return waitedOn_; }
     QStringList texts() const;
     void clear() { shown_.clear(); }
     // What a user's action brings up: forgets what was shown before, answers the boxes `act` shows with
@@ -37,6 +40,7 @@ class RecordingMessageBoxes final : public MessageBoxService {
 
   private:
     QList<MessageRequest> shown_;
+    int waitedOn_ = 0;
 };
 
 }  // namespace kestal::test
