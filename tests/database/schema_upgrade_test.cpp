@@ -340,6 +340,45 @@ INSTANTIATE_TEST_SUITE_P(
              "(SELECT group_concat(name) FROM pragma_index_xinfo('plate_maps') WHERE cid >= 0) || ' ' || "
              "group_concat(quote(MapData)) FROM canPlate",
              {"LONGTEXT RoomNumber,MapData '00FF','A0'"}}},
+        // The table is made again from its own definition: the columns keep their order, sizes,
+        // defaults, constraints, collations and comments, the rows their ids, and a computed column
+        // and a trigger of the user's still work.
+        ConvertedColumnCase{
+            "MemoMapsInATableOfConstraints",
+            "CREATE TABLE canPlate (UniqudId VARCHAR(16) NOT NULL DEFAULT ' 0' COLLATE NOCASE, MapData /* "
+            "hex "
+            "*/ MEMO (1050) UNIQUE, RoomNumber VARCHAR(16) CHECK (RoomNumber <> 'x'), mapLength AS "
+            "(length(MapData)));"
+            "INSERT INTO canPlate (rowid, UniqudId, MapData, RoomNumber) VALUES (7, ' 17', '00FF', '4'), "
+            "(3, ' 18', '12', '5');"
+            "CREATE TABLE moves (plate VARCHAR(16), map TEXT);"
+            "CREATE TRIGGER logMoves AFTER UPDATE OF RoomNumber ON canPlate BEGIN INSERT INTO moves VALUES "
+            "(NEW.UniqudId, NEW.MapData); END;"
+            "UPDATE canPlate SET RoomNumber = '6' WHERE rowid = 3;",
+            {"SELECT group_concat(c, '; ') FROM (SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+             "ifnull(dflt_value, '-') || ' ' || hidden AS c FROM pragma_table_xinfo('canPlate') WHERE cid < "
+             "4) "
+             "UNION ALL SELECT instr(sql, 'UniqudId VARCHAR(16) NOT NULL DEFAULT '' 0'' COLLATE NOCASE, "
+             "MapData "
+             "/* hex */ LONGTEXT UNIQUE, RoomNumber VARCHAR(16) CHECK (RoomNumber <> ''x''), mapLength AS "
+             "(length(MapData))') > 0 FROM sqlite_master WHERE name = 'canPlate' UNION ALL SELECT "
+             "group_concat(rowid || ' ' || quote(MapData) || ' ' || mapLength || ' ' || (SELECT count(*) "
+             "FROM "
+             "canPlate WHERE UniqudId = ' 18'), '; ') FROM canPlate UNION ALL SELECT "
+             "group_concat(quote(map)) "
+             "FROM moves UNION ALL SELECT name FROM sqlite_master WHERE type = 'trigger'",
+             {"UniqudId VARCHAR(16) 1 ' 0' 0; MapData LONGTEXT 0 - 0; RoomNumber VARCHAR(16) 0 - 0; "
+              "mapLength  0 - 2",
+              "1", "3 '12' 2 1; 7 '00FF' 4 1", "'12'", "logMoves"}}},
+        ConvertedColumnCase{"MemoMapsOfAUniqueKey",
+                            "CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO UNIQUE);"
+                            "INSERT INTO canPlate VALUES (' 17', '00FF'), (' 18', '0A');",
+                            {"SELECT (SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData') "
+                             "|| ' ' || (SELECT "
+                             "count(*) FROM pragma_index_list('canPlate') WHERE \"unique\") || ' ' || "
+                             "group_concat(quote(MapData)) "
+                             "FROM canPlate",
+                             {"LONGTEXT 1 '00FF','0A'"}}},
         ConvertedColumnCase{
             "MemoOptionsOfRooms",
             "DROP TABLE Rooms; CREATE TABLE Rooms (RoomNumber INTEGER, RoomName VARCHAR(50), "
@@ -349,20 +388,61 @@ INSTANTIATE_TEST_SUITE_P(
              {"Options64 MEMO,Options LONGTEXT", "'x''x'"}}}),
     [](const ::testing::TestParamInfo<ConvertedColumnCase>& info) { return std::string(info.param.name); });
 
-// A column the engine will not give another type (one of a unique key) ends the check with the engine's
-// words, and the file is left as it was: it was let through for the conversion.
-TEST_F(DatabaseTest, AConversionTheEngineRefusesEndsTheCheckAndWritesNothing) {
+struct RefusedConversionCase {
+    const char* name;
+    const char* older;  // script run on the factory tables
+    const char* error;  // the check's error
+};
+
+void PrintTo(const RefusedConversionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedConversion : public DatabaseTest, public ::testing::WithParamInterface<RefusedConversionCase> {};
+
+// A table whose own definition, or one of whose indexes, refuses its values once they are kept as the
+// program keeps them ends the check naming what refuses it and what to do, and the file is left as it
+// was: it was let through for the conversion.
+TEST_P(RefusedConversion, EndsTheCheckNamingWhatRefusesItAndWritesNothing) {
     const QString file = path(QStringLiteral("older.kvd"));
     ASSERT_TRUE(createFactoryTables(file));
-    runSqliteScript(file, QStringLiteral("CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO UNIQUE);"
-                                         "INSERT INTO canPlate VALUES (' 17', '00FF');"));
+    runSqliteScript(file, QString::fromUtf8(GetParam().older));
     const QByteArray before = fileBytes(file);
     const SchemaCheckResult result = ensureDatabaseSchema(file);
     EXPECT_FALSE(result.completed);
     EXPECT_FALSE(result.readOnly);
-    EXPECT_TRUE(result.errorText.contains(QStringLiteral("MapData"))) << result.errorText.toStdString();
+    EXPECT_EQ(result.errorText, QString::fromUtf8(GetParam().error));
     EXPECT_EQ(fileBytes(file), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedConversion,
+    ::testing::Values(
+        // The older release's MEMO kept the 12 as a number, which the check no longer lets through as text.
+        RefusedConversionCase{
+            "ByTheTablesCheck",
+            "CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO CHECK (typeof(MapData) <> 'text' OR "
+            "MapData <> '12'));"
+            "INSERT INTO canPlate VALUES (' 17', '12');",
+            "the project's table 'canPlate' cannot be brought up to date: its own definition refuses it once "
+            "the "
+            "table keeps 'MapData' as LONGTEXT, as the program does (CHECK constraint failed: "
+            "typeof(MapData) <> "
+            "'text' OR MapData <> '12'). Change the table's definition with another program, such as "
+            "sqlite3, "
+            "then open the project again"},
+        // A map kept as a number and one kept as text: one kind each, until both are text.
+        RefusedConversionCase{
+            "ByAUniqueIndexOfTheUsers",
+            "CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO);"
+            "INSERT INTO canPlate VALUES (' 17', '12'), (' 18', '00FF');"
+            "CREATE UNIQUE INDEX oneMapOfEachKind ON canPlate (typeof(MapData));",
+            "the project's table 'canPlate' cannot be brought up to date: its index 'oneMapOfEachKind' "
+            "refuses "
+            "it once the table keeps 'MapData' as LONGTEXT, as the program does (UNIQUE constraint failed: "
+            "index 'oneMapOfEachKind'). Change or remove the index 'oneMapOfEachKind' with another program, "
+            "such as sqlite3, then open the project again"}),
+    [](const ::testing::TestParamInfo<RefusedConversionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseTest, ChecksTheFileAtTheProjectPath) {
     const QString file = path(QStringLiteral("project.kvd"));
