@@ -1,8 +1,9 @@
 #pragma once
 // A progress window for long work of the database engine on one open database, shown once the work has
-// run longer than kEngineWorkProgressAfterMs and repainted while the engine works (it looks at the
-// program's clock between the engine's steps), in the program's windows only (never in a tool without
-// them). The damage check and the upgrade of a project show theirs this way.
+// run kEngineWorkProgressAfterMs and repainted while the engine works (it looks at the program's clock
+// between the engine's steps), in the program's windows only (never in a tool without them): work that
+// takes longer than a second shows it within that second. The damage check and the upgrade of a project
+// show theirs this way.
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -14,8 +15,9 @@ namespace kestal {
 
 class WorkProgress;
 
-// After this long a piece of the engine's work shows that it is working.
-inline constexpr qint64 kEngineWorkProgressAfterMs = 1000;
+// After this long a piece of the engine's work shows that it is working: the window takes a look between
+// the engine's steps to come up, and is up before the second has passed.
+inline constexpr qint64 kEngineWorkProgressAfterMs = 800;
 
 class EngineWorkProgress {
   public:

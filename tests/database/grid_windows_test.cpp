@@ -144,6 +144,25 @@ TEST_F(ProfilesWindowTest, AddDeleteAndRefresh) {
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
+// The row the user deletes, which another program has deleted meanwhile: said so, and no other row goes.
+TEST_F(ProfilesWindowTest, DeletingARowAnotherProgramDeletedSaysSoAndDeletesNoOther) {
+    ProfilesGridWindow* window = open();
+    auto* grid = child<QTableView>(window, QStringLiteral("DBGrid1"));
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    sql("DELETE FROM Profiles WHERE \"Profile Name\" = 'Soft';");
+
+    click(window, "cmdDelete");
+
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList{QStringLiteral("Data error event hit err:The row of table 'Profiles' is no longer in the "
+                                   "project file '%1' (another program may have deleted it): the change "
+                                   "was not kept.")
+                        .arg(gDatabasePath)});
+    EXPECT_EQ(rows("SELECT \"Profile Name\" FROM Profiles ORDER BY rowid"),
+              (QStringList{"Linear (Read Only)", "Same", "Same"}));
+}
+
 TEST_F(ProfilesWindowTest, AFailedWriteIsShownAsADataError) {
     ProfilesGridWindow* window = open();
     makeUnwritable(gDatabasePath);

@@ -2,6 +2,7 @@
 #include "database/factory_database.h"
 #include "database/schema_check.h"
 #include "database_test_support.h"
+#include "support/progress_watch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -443,6 +444,75 @@ INSTANTIATE_TEST_SUITE_P(
             "index 'oneMapOfEachKind'). Change or remove the index 'oneMapOfEachKind' with another program, "
             "such as sqlite3, then open the project again"}),
     [](const ::testing::TestParamInfo<RefusedConversionCase>& info) { return std::string(info.param.name); });
+
+// An older project whose plate maps (`rows` of them, each a hex map of `mapBytes` bytes) are MEMO, with an
+// index over them: the check rewrites that table.
+void writeMemoMaps(const QString& file, int rows, int mapBytes) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), file));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    runSqliteScript(
+        file, QStringLiteral("DROP TABLE canPlate; CREATE TABLE canPlate (UniqudId VARCHAR(16), "
+                             "RoomNumber VARCHAR(16), MapData MEMO (1050));"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "INSERT INTO canPlate SELECT ' ' || i, i % 255, 'F' || hex(randomblob(%2)) "
+                             "FROM n; CREATE INDEX platesByRoom ON canPlate (RoomNumber, UniqudId);")
+                  .arg(rows)
+                  .arg(mapBytes / 2));
+}
+
+class UpgradeProgress : public DatabaseTest {
+  protected:
+    void TearDown() override {
+        setClock(nullptr);
+        DatabaseTest::TearDown();
+    }
+};
+
+// A long upgrade shows that it brings the project up to date, with a bar that comes to its end as the
+// rows are rewritten, and the window is gone once it ends; a short one shows nothing.
+TEST_F(UpgradeProgress, AnUpgradeLongerThanASecondShowsHowFarItHasCome) {
+    const QString quick = path(QStringLiteral("quick.kvd"));
+    writeMemoMaps(quick, 5000, 40);
+    const QString slow = path(QStringLiteral("slow.kvd"));
+    ASSERT_TRUE(QFile::copy(quick, slow));
+    SteppingClock stopped(0);
+    setClock(&stopped);
+    {
+        ProgressWatch watch;
+        ASSERT_TRUE(ensureDatabaseSchema(quick).completed);
+        EXPECT_EQ(watch.largest, -1);
+    }
+    SteppingClock stepping(250);
+    setClock(&stepping);
+    {
+        QList<int> values;
+        ProgressWatch watch([&](QProgressDialog* dialog) { values.append(dialog->value()); });
+        ASSERT_TRUE(ensureDatabaseSchema(slow, DamageCheck::DoneByCaller).completed);
+        EXPECT_EQ(watch.label, QStringLiteral("Bringing the project up to date…"));
+        EXPECT_TRUE(watch.modal);
+        EXPECT_EQ(watch.maximum, 1000);
+        EXPECT_EQ(watch.largest, 1000);
+        // It moved on as the passes went, not only at the end.
+        EXPECT_GT(std::count_if(values.begin(), values.end(), [](int v) { return v > 0 && v < 1000; }), 0);
+        EXPECT_FALSE(ProgressWatch::anyShown());
+    }
+    EXPECT_EQ(sqliteDump(slow), sqliteDump(quick));
+}
+
+// The table is written once, into the pages its old rows leave as they move: the file does not keep a
+// second copy of it, and nothing is left beside it.
+TEST_F(DatabaseTest, AConvertedTableIsRewrittenInTheSpaceItHeld) {
+    const QString file = path(QStringLiteral("older.kvd"));
+    writeMemoMaps(file, 12000, 600);
+    const qint64 before = QFileInfo(file).size();
+    ASSERT_GT(before, qint64(7) << 20);
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    EXPECT_LE(QFileInfo(file).size(), before * 6 / 5);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    expectRows(file, {{"SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData'", {"LONGTEXT"}},
+                      {"SELECT count(*), sum(length(MapData) = 601) FROM canPlate", {"12000|12000"}},
+                      {"PRAGMA integrity_check", {"ok"}}});
+}
 
 TEST_F(DatabaseTest, ChecksTheFileAtTheProjectPath) {
     const QString file = path(QStringLiteral("project.kvd"));

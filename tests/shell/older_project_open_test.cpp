@@ -172,6 +172,34 @@ QList<ProjectCase> olderProjects() {
           "UNION ALL SELECT UniqudId, quote(MapData), DeviceNumber, 0 FROM canPlate",
           {"1|3|1|'Ground'", "2|255|0|'2'", " 17|'00FF'| 2|0"}},
          {}},
+        // Type names are the engine's: in any letter case.
+        {"OlderTypeNamesInSmallLetters",
+         QStringLiteral(
+             "DROP TABLE Groups; CREATE TABLE Groups (groupNumber long, groupFlags short, groupMember1 bit, "
+             "groupName memo); INSERT INTO Groups VALUES (1, 0, 3, 'Ground'), (2, 0, 255, ' 2');"),
+         {"SELECT group_concat(name || ' ' || type) FROM pragma_table_info('Groups') WHERE cid < 4",
+          {"groupNumber long,groupFlags short,groupMember1 bit,groupName VARCHAR(16)"}},
+         {"SELECT groupNumber, groupMember1, quote(groupName) FROM Groups WHERE groupNumber < 3",
+          {"1|3|'Ground'", "2|255|'2'"}},
+         {}},
+        // Another program's Temp beside a short Options is its own: neither it nor Options changes.
+        {"OptionsBesideAWholeNumberTempOfAnotherProgram",
+         rooms("Options VARCHAR(255), Temp INTEGER", "Options, Temp", "'by the window', 7", "' 12', 8"),
+         {kOptionsColumns, {"Options VARCHAR(255)", "Temp INTEGER"}},
+         {"SELECT RoomNumber, quote(Options), quote(Temp) FROM Rooms ORDER BY rowid",
+          {"4|'by the window'|7", "5|' 12'|8"}},
+         {}},
+        // A key of text is a key, not the row id.
+        {"PlatesKeyedByTheirTextIds",
+         QStringLiteral(
+             "DROP TABLE canPlate; CREATE TABLE canPlate (UniqudId VARCHAR(16) PRIMARY KEY, RoomNumber "
+             "VARCHAR(16), MapData MEMO, DeviceNumber VARCHAR(16)); INSERT INTO canPlate VALUES (' 17', '4', "
+             "'00FF', ' 2'), (' 18', '5', '12', ' 3');"),
+         {"SELECT group_concat(name || ' ' || type || ' ' || pk) FROM pragma_table_info('canPlate') WHERE "
+          "cid < 3",
+          {"UniqudId VARCHAR(16) 1,RoomNumber VARCHAR(16) 0,MapData LONGTEXT 0"}},
+         {"SELECT UniqudId, quote(MapData) FROM canPlate ORDER BY UniqudId", {" 17|'00FF'", " 18|'12'"}},
+         {}},
         {"LinksOfMemoMapsBehindAView",
          QStringLiteral(
              "CREATE TABLE canLink (UniqudId VARCHAR(16), Mapping MEMO (1050), RoomNumber VARCHAR(16));"
@@ -288,6 +316,29 @@ QList<ProjectCase> refusedProjects() {
          {},
          kTable.arg(QStringLiteral("BridgeMacro")) +
              QStringLiteral("was made WITHOUT ROWID: the program finds its rows by their row id")},
+        {"RoomNumberInSmallLettersIsTheRowId",
+         rooms("Options VARCHAR(255)", "Options", "''", "''", "roomnumber INTEGER PRIMARY KEY"),
+         {},
+         {},
+         kTable.arg(QStringLiteral("Rooms")) +
+             QStringLiteral("makes column 'roomnumber' its row id (INTEGER PRIMARY KEY): a changed "
+                            "value would move the row, which the program finds by its row id")},
+        {"ComputedConfigAddress",
+         QStringLiteral(
+             "DROP TABLE Config; CREATE TABLE Config (commport INTEGER, config2 INTEGER, config3 "
+             "INTEGER, config4 VARCHAR(64) AS ('127.0.0.1') VIRTUAL, HouseId INTEGER, Room INTEGER);"
+             "INSERT INTO Config (commport, config2, config3, HouseId, Room) VALUES (3, 1, 1, 12, 7);"),
+         {},
+         {},
+         kTable.arg(QStringLiteral("Config")) +
+             QStringLiteral("computes column 'config4' from other columns, where the program stores "
+                            "values of its own")},
+        // Without Options, another program's Temp is no half-done migration: its numbers are no options.
+        {"Options64BesideAWholeNumberTempOfAnotherProgram",
+         rooms("Options64 VARCHAR(255), Temp INTEGER", "Options64, Temp", "'old', 7", "NULL, 8"),
+         {},
+         {},
+         kTable.arg(QStringLiteral("Rooms")) + QStringLiteral("has no column 'Options'")},
         // With an Options64 there already, Options cannot be turned into long text without losing one.
         {"OptionsAsWholeNumbersBesideAnOptions64",
          rooms("Options INTEGER, Options64 VARCHAR(255)", "Options, Options64", "1, 'a'", "2, 'b'"),
