@@ -2,7 +2,6 @@
 
 #include "sql_session.h"
 
-#include <QStringList>
 #include <algorithm>
 
 namespace kestal::schema {
@@ -16,6 +15,11 @@ struct Token {
     qsizetype length;
     qsizetype end() const { return start + length; }
 };
+
+// The blanks of the engine: ASCII ones only.
+bool isAsciiSpace(QChar c) {
+    return c == QLatin1Char(' ') || (c.unicode() >= 0x09 && c.unicode() <= 0x0d);
+}
 
 bool isWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
@@ -53,7 +57,7 @@ std::optional<QList<Token>> tokensOf(const QString& sql) {
     const qsizetype size = sql.size();
     while (i < size) {
         const QChar c = sql[i];
-        if (c.isSpace()) {
+        if (isAsciiSpace(c)) {
             ++i;
         } else if (c == QLatin1Char('-') && i + 1 < size && sql[i + 1] == QLatin1Char('-')) {
             const qsizetype lineEnd = sql.indexOf(QLatin1Char('\n'), i);
@@ -139,9 +143,30 @@ qsizetype closingBracket(const QString& sql, const QList<Token>& tokens, qsizety
     return -1;
 }
 
+// The length of a declared type once the engine has left out the "GENERATED ALWAYS" that ends it, as it
+// does: by the letters at its end ("always", then "generated"), blanks between, and only in a type of at
+// least 16 bytes.
+constexpr qsizetype kShortestWithGeneratedAlways = 16;
+
+qsizetype withoutGeneratedAlways(QStringView type) {
+    const auto endsWith = [&](QLatin1String word) { return type.endsWith(word, Qt::CaseInsensitive); };
+    const auto trimEnd = [&] {
+        while (!type.isEmpty() && isAsciiSpace(type.back()))
+            type.chop(1);
+    };
+    if (type.toUtf8().size() < kShortestWithGeneratedAlways || !endsWith(QLatin1String("always")))
+        return type.size();
+    type.chop(6);
+    trimEnd();
+    if (endsWith(QLatin1String("generated"))) {
+        type.chop(9);
+        trimEnd();
+    }
+    return type.size();
+}
+
 // The column defined by `tokens[first, last)`, with where its declared type stands: the type's words,
-// and the bracket of its size after them ("MEMO (1050)", "DOUBLE PRECISION"). The engine leaves a
-// trailing "GENERATED ALWAYS" out of the type.
+// and the bracket of its size after them ("MEMO (1050)", "DOUBLE PRECISION").
 std::optional<CreateTableText::Column> columnOf(const QString& sql, const QList<Token>& tokens,
                                                 qsizetype first, qsizetype last) {
     const Token& name = tokens[first];
@@ -151,9 +176,6 @@ std::optional<CreateTableText::Column> columnOf(const QString& sql, const QList<
     while (typeEnd < last && tokens[typeEnd].kind != Token::Kind::Punctuation &&
            !endsColumnType(sql, tokens[typeEnd]))
         ++typeEnd;
-    if (typeEnd - (first + 1) >= 2 && isWord(sql, tokens[typeEnd - 2], "GENERATED") &&
-        isWord(sql, tokens[typeEnd - 1], "ALWAYS"))
-        typeEnd -= 2;
     const bool hasTypeWords = typeEnd > first + 1;
     if (hasTypeWords && typeEnd < last && isPunctuation(sql, tokens[typeEnd], '(')) {
         typeEnd = closingBracket(sql, tokens, typeEnd);
@@ -162,13 +184,33 @@ std::optional<CreateTableText::Column> columnOf(const QString& sql, const QList<
     }
     CreateTableText::Column column;
     column.name = dequoted(QStringView(sql).mid(name.start, name.length));
+    column.nameStart = name.start;
+    column.nameLength = name.length;
     column.typeStart = hasTypeWords ? tokens[first + 1].start : name.end();
-    column.typeLength = hasTypeWords ? tokens[typeEnd - 1].end() - column.typeStart : 0;
+    const qsizetype typeWords = hasTypeWords ? tokens[typeEnd - 1].end() - column.typeStart : 0;
+    column.typeLength = withoutGeneratedAlways(QStringView(sql).mid(column.typeStart, typeWords));
+    column.typeLeftOutLength = typeWords - column.typeLength;
     column.storedType = dequoted(QStringView(sql).mid(column.typeStart, column.typeLength));
     return column;
 }
 
 }  // namespace
+
+// The text that takes the place of `column`'s declared type. Where the engine left words out of the type
+// ("GENERATED ALWAYS"), they must still be left out with the new one: apart from it, and with the type
+// and them as long as the engine's rule for leaving them out asks.
+QString CreateTableText::typeText(const Column& column, const QString& newType) const {
+    QString text = column.typeLength == 0 ? QStringLiteral(" ") + newType : newType;
+    if (column.typeLeftOutLength == 0)
+        return text;
+    const QStringView leftOut =
+        QStringView(sql_).mid(column.typeStart + column.typeLength, column.typeLeftOutLength);
+    if (!isAsciiSpace(leftOut.front()))
+        text += QLatin1Char(' ');
+    while (text.toUtf8().size() + leftOut.toUtf8().size() < kShortestWithGeneratedAlways)
+        text += QLatin1Char(' ');
+    return text;
+}
 
 std::optional<CreateTableText> CreateTableText::read(const QString& sql) {
     const std::optional<QList<Token>> tokens = tokensOf(sql);
@@ -206,6 +248,7 @@ std::optional<CreateTableText> CreateTableText::read(const QString& sql) {
         if (!column)
             return std::nullopt;
         text.columns_.append(*column);
+        text.columnsEnd_ = tokens->at(last - 1).end();
         first = last + 1;
     }
     if (text.columns_.isEmpty())
@@ -213,25 +256,32 @@ std::optional<CreateTableText> CreateTableText::read(const QString& sql) {
     return text;
 }
 
-std::optional<QString> CreateTableText::rewritten(const QString& table, const QList<Retype>& retypes) const {
+std::optional<QString> CreateTableText::rewritten(const QString& table, const QList<Change>& changes,
+                                                  const QStringList& added) const {
     struct Replacement {
         qsizetype start;
         qsizetype length;
         QString text;
     };
     QList<Replacement> replacements;
-    for (const Retype& retype : retypes) {
-        const auto named = [&](const Column& column) { return column.name == retype.column; };
+    if (!added.isEmpty())
+        replacements.append({columnsEnd_, 0, QStringLiteral(", ") + added.join(QStringLiteral(", "))});
+    for (const Change& change : changes) {
+        const auto named = [&](const Column& column) { return column.name == change.column; };
         if (std::count_if(columns_.begin(), columns_.end(), named) != 1)
             return std::nullopt;
         const Column& column = *std::find_if(columns_.begin(), columns_.end(), named);
-        if (column.storedType != retype.storedType)
+        if (column.storedType != change.storedType)
             return std::nullopt;
-        replacements.append({column.typeStart, column.typeLength,
-                             column.typeLength == 0 ? QLatin1Char(' ') + retype.newType : retype.newType});
+        if (change.newType)
+            replacements.append({column.typeStart, column.typeLength, typeText(column, *change.newType)});
+        if (change.newName)
+            replacements.append({column.nameStart, column.nameLength, SqlSession::quoted(*change.newName)});
     }
-    std::sort(replacements.begin(), replacements.end(),
-              [](const Replacement& a, const Replacement& b) { return a.start > b.start; });
+    // From the end, so that each one's place still holds. At one place (the type given to a last column
+    // of no type, and the columns added after it) the type goes in last, so it stands before them.
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const Replacement& a, const Replacement& b) { return a.start > b.start; });
     QString sql = sql_;
     for (const Replacement& replacement : replacements)
         sql.replace(replacement.start, replacement.length, replacement.text);

@@ -15,7 +15,8 @@ QStringList OlderColumnTypes::columnsConverted(const StoredSchema& stored, const
 bool OlderColumnTypes::run(TableAccess& table) const {
     for (const TableColumn& column : columns_) {
         const std::optional<StoredColumn> found = table.column(column.name);
-        if (found && storedTypeVerdict(column, found->declaredType) == StoredTypeVerdict::Converted)
+        if (found && !table.rowRewrite().changes(found->name) &&
+            storedTypeVerdict(column, found->declaredType) == StoredTypeVerdict::Converted)
             table.rowRewrite().retype(found->name, declaredType(column));
     }
     return true;

@@ -48,28 +48,23 @@ bool RoomsOptionsConversion::run(TableAccess& table) const {
     const Migration migration = migrationOf([&](const QString& name) { return table.column(name); });
     if (migration == Migration::None)
         return true;
-    const std::optional<StoredColumn> temp = table.column(kTemp);
-    const QString rooms = table.quotedTable();
-    SqlSession& sql = table.sql();
-    const auto rename = [&](const QString& from, const QString& to) {
-        return sql.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                            .arg(rooms, SqlSession::quoted(from), SqlSession::quoted(to)));
-    };
-    // The renames change only the table's definition; the values move in the table's one row rewrite,
-    // with the types of any other conversion.
-    bool converted = true;
-    if (migration == Migration::FromTheStart)
-        converted = sql.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3 DEFAULT ''")
-                                 .arg(rooms, SqlSession::quoted(kTemp), declaredType(memoColumn(kTemp))));
-    if (converted && migration != Migration::AfterRename) {
-        converted = rename(kOptions, kOptions64);
-        table.rowRewrite().copy(kOptions64, kOptions);
+    // Said to the table's rebuild, which makes the whole migration in its one pass over the rooms: the
+    // columns are not renamed in place, so a view, trigger or index of the user's over `Options` still
+    // names the column that holds the options.
+    RowRewrite& rewrite = table.rowRewrite();
+    const QString longText = declaredType(memoColumn(kOptions));
+    if (migration != Migration::AfterRename)
+        rewrite.rename(kOptions, kOptions64);
+    if (migration == Migration::FromTheStart) {
+        rewrite.add({kOptions, longText, QStringLiteral("''")});
+    } else {
+        rewrite.rename(kTemp, kOptions);
+        if (!isProgramLongText(table.column(kTemp)->declaredType))
+            rewrite.retype(kTemp, longText);
     }
-    converted = converted && rename(kTemp, kOptions);
-    if (temp && !isProgramLongText(temp->declaredType))
-        table.rowRewrite().retype(kOptions, declaredType(memoColumn(kOptions)));
-    table.refreshColumns();
-    return converted;
+    if (migration != Migration::AfterRename)
+        rewrite.copy(kOptions, kOptions);
+    return true;
 }
 
 }  // namespace kestal::schema

@@ -6,8 +6,9 @@
 // beside `Options`, the copy is made again and both are renamed; with `Temp` beside `Options64` and no
 // `Options`, `Temp` is renamed; either way the new `Options` is given the program's long text. It never
 // overwrites a column: with an `Options64` beside `Options`, or a `Temp` of another type, `Options` is
-// left as it is. The copy and the type are left to the table's row rewrite, so that the rooms, with any
-// other column to convert, are rewritten once.
+// left as it is. The whole migration is the table's row rewrite (see RowRewrite), so that the rooms, with
+// any other column to convert, are rewritten once, and the user's own objects over `Options` go on naming
+// the column that holds the options.
 #include "table_schema.h"
 
 namespace kestal::schema {

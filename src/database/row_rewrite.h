@@ -1,7 +1,9 @@
 #pragma once
-// What the conversions of one table change in its rows: each conversion says its part (a column given
-// another type, a column given another's values), and the rows are rewritten once, in one pass, after
-// all of them: a large project's table is not rewritten once per conversion.
+// What the conversions of one table change in it: columns given another type or another name, columns
+// added at its end, and where the new columns take their values from. Each conversion says its part, and
+// the table is rebuilt once, after all of them (see TableRebuild): a large project's table is rewritten
+// once, and no column is renamed in place, which the engine would carry into the user's own views,
+// triggers and indexes (or refuse over a view of the user's it cannot read).
 #include <QList>
 #include <QString>
 #include <functional>
@@ -16,33 +18,51 @@ using PassProgress = std::function<void(qint64 done, qint64 total)>;
 
 class RowRewrite {
   public:
-    struct Retype {
-        QString column;  // as the table names it when the pass runs
-        QString declaredType;
+    // A column of the table as it stands, and what it becomes.
+    struct Change {
+        QString column;
+        std::optional<QString> declaredType;  // its new type, values and all
+        std::optional<QString> name;          // its new name
     };
-    struct Copy {
-        QString from;  // both as the table names them when the pass runs
-        QString to;
+    // A column added at the end of the table.
+    struct Added {
+        QString name;
+        QString declaredType;
+        QString defaultValue;  // as the definition writes it ("''")
     };
 
-    // `column` is given `declaredType`, values and all; a column given a type already keeps that one.
+    // `column` is given `declaredType`.
     void retype(const QString& column, const QString& declaredType);
-    bool retypes(const QString& column) const;
-    // `to` takes the values of `from`.
+    // `column` takes the name `name`.
+    void rename(const QString& column, const QString& name);
+    void add(const Added& column);
+    // The new table's column `to` takes its values from the old table's `from` (by default a column
+    // takes the values it held, an added one its default).
     void copy(const QString& from, const QString& to);
 
-    const QList<Retype>& retyped() const { return retyped_; }
-    // The column whose values `column` takes: its own unless a copy says otherwise.
+    // Whether a conversion already changes `column` (of the table as it stands): the next keeps off it.
+    bool changes(const QString& column) const;
+    const QList<Change>& changed() const { return changes_; }
+    const QList<Added>& added() const { return added_; }
+    // The name `column` (of the table as it stands) has in the new table.
+    QString newNameOf(const QString& column) const;
+    // The old table's column the new table's `column` takes its values from; empty when none does.
     QString sourceOf(const QString& column) const;
-    bool isEmpty() const { return retyped_.isEmpty() && copies_.isEmpty(); }
+    bool isEmpty() const { return changes_.isEmpty() && added_.isEmpty() && copies_.isEmpty(); }
 
-    // Rewrites the rows of `table` as said: the copies alone are one UPDATE; a column of another type is
-    // the rebuild of the whole table (see TableRebuild), the copies made as its rows are. False when the
-    // engine refused it (the session's lastError() says why); the caller undoes what was done.
+    // Rebuilds `table` as said. False when the engine refused it (the session's lastError() says why);
+    // the caller undoes what was done.
     bool run(TableAccess& table, const PassProgress& progress) const;
 
   private:
-    QList<Retype> retyped_;
+    struct Copy {
+        QString from;
+        QString to;
+    };
+    Change& changeOf(const QString& column);
+
+    QList<Change> changes_;
+    QList<Added> added_;
     QList<Copy> copies_;
 };
 

@@ -23,7 +23,7 @@ QString quoted(const QString& name) {
 
 std::optional<QList<TableRebuild::StoredColumn>> TableRebuild::columnsOf(const QString& table) {
     const auto rows = table_.sql().select(
-        QStringLiteral("SELECT name, type, \"notnull\", quote(dflt_value), pk, hidden FROM "
+        QStringLiteral("SELECT name, type, \"notnull\", ifnull('=' || dflt_value, ''), pk, hidden FROM "
                        "pragma_table_xinfo(?) ORDER BY cid"),
         {table});
     if (!rows)
@@ -36,35 +36,39 @@ std::optional<QList<TableRebuild::StoredColumn>> TableRebuild::columnsOf(const Q
     return columns;
 }
 
-// The table made holds the old one's columns in their order, each as it was but for the planned types: the
-// definition was read as the engine reads it.
+// The table made holds the old one's columns in their order, each as it was but for the planned types and
+// names, and then the columns added: the definition was read as the engine reads it.
 bool TableRebuild::columnsAsPlanned(const QList<StoredColumn>& old, const QList<StoredColumn>& made) const {
-    if (old.size() != made.size())
-        return false;
-    for (qsizetype i = 0; i < old.size(); ++i) {
-        StoredColumn expected = old[i];
-        for (const RowRewrite::Retype& retype : rewrite_.retyped()) {
-            if (retype.column.compare(expected.name, Qt::CaseInsensitive) == 0)
-                expected.type = retype.declaredType;
+    QList<StoredColumn> expected;
+    for (StoredColumn column : old) {
+        for (const RowRewrite::Change& change : rewrite_.changed()) {
+            if (change.column.compare(column.name, Qt::CaseInsensitive) != 0)
+                continue;
+            column.type = change.declaredType.value_or(column.type);
+            column.name = change.name.value_or(column.name);
         }
-        if (!(made[i] == expected))
-            return false;
+        expected.append(column);
     }
-    return true;
+    for (const RowRewrite::Added& added : rewrite_.added())
+        expected.append({added.name, added.declaredType, QStringLiteral("0"),
+                         QLatin1Char('=') + added.defaultValue, QStringLiteral("0"), 0});
+    return made == expected;
 }
 
 bool TableRebuild::copyRows(const QString& from, const QString& to, const QList<StoredColumn>& columns,
                             const PassProgress& progress) {
     SqlSession& sql = table_.sql();
-    // Computed columns are made by the new table itself. The row ids go along: the rows keep their order,
-    // and a view or another program that names a row by its id finds it again.
+    // Computed columns are made by the new table itself, and an added column that takes no values gets
+    // its default. The row ids go along: the rows keep their order, and a view or another program that
+    // names a row by its id finds it again.
     QStringList targets{QStringLiteral("rowid")};
     QStringList sources{QStringLiteral("rowid")};
     for (const StoredColumn& column : columns) {
-        if (column.hidden != 0)
+        const QString source = rewrite_.sourceOf(column.name);
+        if (column.hidden != 0 || source.isEmpty())
             continue;
         targets.append(quoted(column.name));
-        sources.append(quoted(rewrite_.sourceOf(column.name)));
+        sources.append(quoted(source));
     }
     const auto total = sql.select(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(from)));
     if (!total)
@@ -121,8 +125,13 @@ bool TableRebuild::refused(const QString& what, const QString& remedy) {
     if (sql.lastErrorReadOnly() || (code != kEngineError && code != kEngineConstraint))
         return false;  // the file or the disk refused it: the engine's words say so
     QStringList types;
-    for (const RowRewrite::Retype& retype : rewrite_.retyped())
-        types.append(QStringLiteral("'%1' as %2").arg(retype.column, retype.declaredType));
+    for (const RowRewrite::Change& change : rewrite_.changed()) {
+        if (change.declaredType)
+            types.append(
+                QStringLiteral("'%1' as %2").arg(rewrite_.newNameOf(change.column), *change.declaredType));
+    }
+    for (const RowRewrite::Added& added : rewrite_.added())
+        types.append(QStringLiteral("'%1' as %2").arg(added.name, added.declaredType));
     sql.setLastError(
         QStringLiteral("the project's table '%1' cannot be brought up to date: %2 refuses it once the "
                        "table keeps %3, as the program does (%4). %5 with another program, such as "
@@ -172,18 +181,23 @@ bool TableRebuild::run(const PassProgress& progress) {
             break;
         newName += QLatin1Char('_');
     }
-    QList<CreateTableText::Retype> retypes;
-    for (const RowRewrite::Retype& retype : rewrite_.retyped()) {
+    QList<CreateTableText::Change> changes;
+    for (const RowRewrite::Change& change : rewrite_.changed()) {
         const auto column = std::find_if(old->begin(), old->end(), [&](const StoredColumn& c) {
-            return c.name.compare(retype.column, Qt::CaseInsensitive) == 0;
+            return c.name.compare(change.column, Qt::CaseInsensitive) == 0;
         });
         if (column == old->end())
-            return false;
-        retypes.append({column->name, column->type, retype.declaredType});
+            return unreadableDefinition(name);
+        changes.append({column->name, column->type, change.declaredType, change.name});
     }
+    QStringList added;
+    for (const RowRewrite::Added& column : rewrite_.added())
+        added.append(QStringLiteral("%1 %2 DEFAULT %3")
+                         .arg(quoted(column.name), column.declaredType, column.defaultValue));
     const std::optional<CreateTableText> definition =
         CreateTableText::read(stored->first().value(1).toString());
-    const std::optional<QString> made = definition ? definition->rewritten(newName, retypes) : std::nullopt;
+    const std::optional<QString> made =
+        definition ? definition->rewritten(newName, changes, added) : std::nullopt;
     if (!made)
         return unreadableDefinition(name);
     const auto refusedByDefinition = [this] {
@@ -214,7 +228,7 @@ bool TableRebuild::run(const PassProgress& progress) {
         return false;
     if (!columnsAsPlanned(*old, *madeColumns))
         return unreadableDefinition(name);
-    if (!copyRows(name, newName, *old, progress))
+    if (!copyRows(name, newName, *madeColumns, progress))
         return refusedByDefinition();
     if (!sql.exec(QStringLiteral("DROP TABLE %1").arg(quoted(name))) || !renameTable(newName, name))
         return false;

@@ -1,9 +1,11 @@
 #pragma once
-// Gives columns of a table another declared type the way the engine documents for changes its ALTER
-// TABLE cannot make: a new table is made from the old one's own definition with only those types
-// changed, the rows are copied into it, the old table is dropped and the new one takes its name, and the
-// indexes and triggers of the table are made again as they were. The user's own objects are kept: views
-// and triggers elsewhere, which name the table and its columns, are left as they are and find them again.
+// Makes the changes of a RowRewrite to a table the way the engine documents for changes its ALTER TABLE
+// cannot make: a new table is made from the old one's own definition with only those types and names
+// changed and those columns added, the rows are copied into it, the old table is dropped and the new one
+// takes its name, and the indexes and triggers of the table are made again as they were. The user's own
+// objects are kept: views and triggers elsewhere, which name the table and its columns, are left as they
+// are and find them again, and none of them is read on the way (the engine's ALTER TABLE reads them all,
+// and refuses to go on over one it cannot make sense of).
 //
 // The rows move in passes, each taking the next rows from the old table and deleting them there, so the
 // new table reuses the old one's pages as they come free: the file grows by about one pass, not by the
@@ -26,7 +28,7 @@ class TableRebuild {
         QString name;
         QString type;
         QString notNull;
-        QString defaultValue;
+        QString defaultValue;  // "=" and the default's text, or nothing for none
         QString key;
         int hidden = 0;
         bool operator==(const StoredColumn&) const = default;
@@ -38,6 +40,7 @@ class TableRebuild {
     };
 
     std::optional<QList<StoredColumn>> columnsOf(const QString& table);
+    // `columns` are the new table's.
     bool columnsAsPlanned(const QList<StoredColumn>& old, const QList<StoredColumn>& made) const;
     bool copyRows(const QString& from, const QString& to, const QList<StoredColumn>& columns,
                   const PassProgress& progress);

@@ -371,6 +371,15 @@ INSTANTIATE_TEST_SUITE_P(
              {"UniqudId VARCHAR(16) 1 ' 0' 0; MapData LONGTEXT 0 - 0; RoomNumber VARCHAR(16) 0 - 0; "
               "mapLength  0 - 2",
               "1", "3 '12' 2 1; 7 '00FF' 4 1", "'12'", "logMoves"}}},
+        // No type at all was an older release's long text: the program's is given.
+        ConvertedColumnCase{
+            "MapsOfNoType",
+            "CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData); INSERT INTO canPlate VALUES (' 17', "
+            "'00FF'), "
+            "(' 18', 12);",
+            {"SELECT (SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData') || ' ' || "
+             "group_concat(quote(MapData)) FROM canPlate",
+             {"LONGTEXT '00FF','12'"}}},
         ConvertedColumnCase{"MemoMapsOfAUniqueKey",
                             "CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO UNIQUE);"
                             "INSERT INTO canPlate VALUES (' 17', '00FF'), (' 18', '0A');",

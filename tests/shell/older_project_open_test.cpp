@@ -200,6 +200,26 @@ QList<ProjectCase> olderProjects() {
           {"UniqudId VARCHAR(16) 1,RoomNumber VARCHAR(16) 0,MapData LONGTEXT 0"}},
          {"SELECT UniqudId, quote(MapData) FROM canPlate ORDER BY UniqudId", {" 17|'00FF'", " 18|'12'"}},
          {}},
+        // The user's objects over Options go on naming the column that holds the options, and a view of
+        // theirs the engine cannot make sense of stays as it was and stops nothing.
+        {"OptionsBehindTheUsersViewAndTriggerBesideABrokenView",
+         rooms("Options VARCHAR(255)", "Options", "'by the window'", "' 12'") +
+             QStringLiteral(
+                 "CREATE VIEW roomOptions AS SELECT RoomNumber, Options FROM Rooms;"
+                 "CREATE TABLE optionLog (room INTEGER, options TEXT);"
+                 "CREATE TRIGGER logOptions AFTER UPDATE OF Options ON Rooms BEGIN INSERT INTO optionLog "
+                 "VALUES (NEW.RoomNumber, NEW.Options); END;"
+                 "CREATE VIEW stale AS SELECT x FROM gone;"),
+         {"SELECT name || ': ' || sql FROM sqlite_master WHERE type IN ('view', 'trigger') ORDER BY name",
+          {"logOptions: CREATE TRIGGER logOptions AFTER UPDATE OF Options ON Rooms BEGIN INSERT INTO "
+           "optionLog "
+           "VALUES (NEW.RoomNumber, NEW.Options); END",
+           "roomOptions: CREATE VIEW roomOptions AS SELECT RoomNumber, Options FROM Rooms",
+           "stale: CREATE VIEW stale AS SELECT x FROM gone"}},
+         {"SELECT RoomNumber, quote(Options) FROM roomOptions UNION ALL SELECT room, options FROM optionLog",
+          {"4|'by the window'", "5|'new'", "5|new"}},
+         {},
+         QStringLiteral("UPDATE Rooms SET Options = 'new' WHERE RoomNumber = 5;")},
         {"LinksOfMemoMapsBehindAView",
          QStringLiteral(
              "CREATE TABLE canLink (UniqudId VARCHAR(16), Mapping MEMO (1050), RoomNumber VARCHAR(16));"
