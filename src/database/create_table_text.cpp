@@ -200,7 +200,9 @@ std::optional<CreateTableText::Column> columnOf(const QString& sql, const QList<
 // ("GENERATED ALWAYS"), they must still be left out with the new one: apart from it, and with the type
 // and them as long as the engine's rule for leaving them out asks.
 QString CreateTableText::typeText(const Column& column, const QString& newType) const {
-    QString text = column.typeLength == 0 ? QStringLiteral(" ") + newType : newType;
+    // Apart from the name before it, which a quoted type may follow without a blank.
+    const bool wordBefore = column.typeStart > 0 && isWordCharacter(sql_[column.typeStart - 1]);
+    QString text = column.typeLength == 0 || wordBefore ? QStringLiteral(" ") + newType : newType;
     if (column.typeLeftOutLength == 0)
         return text;
     const QStringView leftOut =
@@ -275,8 +277,14 @@ std::optional<QString> CreateTableText::rewritten(const QString& table, const QL
             return std::nullopt;
         if (change.newType)
             replacements.append({column.typeStart, column.typeLength, typeText(column, *change.newType)});
-        if (change.newName)
-            replacements.append({column.nameStart, column.nameLength, SqlSession::quoted(*change.newName)});
+        if (change.newName) {
+            // Apart from a quoted type that follows it without a blank: the two quotes would make one.
+            const qsizetype nameEnd = column.nameStart + column.nameLength;
+            const bool quoteFollows = nameEnd < sql_.size() && isQuote(sql_[nameEnd]);
+            replacements.append(
+                {column.nameStart, column.nameLength,
+                 SqlSession::quoted(*change.newName) + (quoteFollows ? QStringLiteral(" ") : QString())});
+        }
     }
     // From the end, so that each one's place still holds. At one place (the type given to a last column
     // of no type, and the columns added after it) the type goes in last, so it stands before them.

@@ -117,6 +117,11 @@ const QList<TypeRule>& typeRules() {
 
 }  // namespace
 
+bool isNumberType(const QString& declaredType) {
+    const Affinity affinity = affinityOf(declaredType);
+    return affinity == Affinity::Integer || affinity == Affinity::Real || affinity == Affinity::Numeric;
+}
+
 StoredTypeVerdict storedTypeVerdict(const TableColumn& column, const QString& storedType) {
     // Long text in a spelling of the releases: a long-text column is kept or converted as its spelling
     // says, and so is a short one an older release declared as long text (by a name: no type never

@@ -42,6 +42,11 @@ bool isProgramLongText(const QString& declaredType);
 // column, and the half-done migration of the room options).
 bool isLongTextSpelling(const QString& declaredType);
 
+// Whether a stored column keeps numbers (integer, real or numeric affinity): a number column of the
+// program's in every spelling the upgrade keeps (INTEGER, LONG, SHORT, BIT, YESNO, BOOLEAN, REAL, ...).
+// The windows take what is typed into it as a number.
+bool isNumberType(const QString& declaredType);
+
 // What the upgrade does with a column of the program's that the file declares as `storedType`. One
 // table of rules decides it, read both by the check made before the upgrade and by the upgrade itself,
 // so that a file is let through exactly when the upgrade can keep it.

@@ -271,6 +271,31 @@ TEST_F(EventsWindowTest, AValueThatIsNoNumberIsRefusedWithItsDescription) {
     EXPECT_EQ(rows("SELECT Hour FROM Events WHERE rowid = 1"), QStringList{"7"});
 }
 
+// An older release's number types are number columns too: what is typed is taken as a number, and text
+// that is no number is refused as in a column declared INTEGER.
+TEST_F(EventsWindowTest, AColumnOfAnOlderNumberTypeTakesOnlyNumbers) {
+    WindowRegistry::unload(window);
+    sql("DROP TABLE Events; CREATE TABLE Events (Enable YESNO, Room LONG, Channel SHORT, Type BIT, Scene "
+        "LONG, "
+        "Level LONG, Macro LONG, Trigger LONG, Hour long, Minute REAL, DOW LONG, spare1 LONG, spare2 "
+        "VARCHAR(16), Comment VARCHAR(70));"
+        "INSERT INTO Events VALUES (1, 4, 2, 0, 1, 100, 0, 0, 7, 30, 127, 0, 's', 'Morning');");
+    window = WindowRegistry::instance<EventsGridWindow>();
+    window->show();
+
+    box(4)->setText(QStringLiteral("seven"));
+    click(window, "cmdUpdate");
+    EXPECT_EQ(messages.texts(), QStringList{"Data type conversion error."});
+    EXPECT_EQ(rows("SELECT quote(Hour) FROM Events"), QStringList{"7"});
+
+    messages.clear();
+    box(4)->setText(QStringLiteral("9"));
+    box(7)->setText(QStringLiteral("45"));
+    click(window, "cmdUpdate");
+    EXPECT_EQ(messages.texts(), QStringList());
+    EXPECT_EQ(rows("SELECT quote(Hour), quote(Minute) FROM Events"), QStringList{"9|45.0"});
+}
+
 TEST_F(EventsWindowTest, AFailedWriteShowsTheEnginesMessage) {
     makeUnwritable(gDatabasePath);
     box(1)->setText(QStringLiteral("Early"));
