@@ -32,11 +32,18 @@ std::optional<Columns> engineColumns(sqlite3* engine, const QString& sql, const 
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(statement, 1, name.constData(), -1, SQLITE_TRANSIENT);
     Columns columns;
+    bool wholeCharacters = true;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        columns.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
-                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)))});
+        const QByteArray columnName(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+        // The engine cuts a quoted type by bytes, and may leave part of a character: what the program
+        // then reads (through the check of the table it makes) differs, and the rebuild stops there.
+        wholeCharacters = wholeCharacters && QString::fromUtf8(type).toUtf8() == type;
+        columns.append({QString::fromUtf8(columnName), QString::fromUtf8(type)});
     }
     sqlite3_finalize(statement);
+    if (!wholeCharacters)
+        return Columns();
     return columns;
 }
 

@@ -85,7 +85,7 @@ std::optional<QList<Token>> tokensOf(const QString& sql) {
     return tokens;
 }
 
-// A quoted name or type without its quotes, as the engine reads it: only the first quoted part counts.
+// A quoted name without its quotes, as the engine reads it: only the first quoted part counts.
 QString dequoted(QStringView text) {
     if (text.isEmpty() || !isQuote(text[0]))
         return text.toString();
@@ -103,6 +103,17 @@ QString dequoted(QStringView text) {
         plain.append(text[i]);
     }
     return plain;
+}
+
+// A declared type as the engine reads it: a type that begins with a quote and holds no other opening
+// quote loses its first and last characters, whatever they are; then it is read as a quoted name is.
+QString engineType(QStringView text) {
+    if (text.size() >= 2 && isQuote(text.front())) {
+        const QStringView inner = text.mid(1, text.size() - 2);
+        if (std::none_of(inner.begin(), inner.end(), isQuote))
+            return dequoted(inner);
+    }
+    return dequoted(text);
 }
 
 bool isWord(const QString& sql, const Token& token, const char* word) {
@@ -190,7 +201,7 @@ std::optional<CreateTableText::Column> columnOf(const QString& sql, const QList<
     const qsizetype typeWords = hasTypeWords ? tokens[typeEnd - 1].end() - column.typeStart : 0;
     column.typeLength = withoutGeneratedAlways(QStringView(sql).mid(column.typeStart, typeWords));
     column.typeLeftOutLength = typeWords - column.typeLength;
-    column.storedType = dequoted(QStringView(sql).mid(column.typeStart, column.typeLength));
+    column.storedType = engineType(QStringView(sql).mid(column.typeStart, column.typeLength));
     return column;
 }
 

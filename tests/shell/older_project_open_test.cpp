@@ -291,15 +291,23 @@ QList<ProjectCase> olderProjects() {
 
 const QString kTable = QStringLiteral("the project's table '%1' ");
 
+// The room number, spelt `column`, made the row id.
+ProjectCase roomNumberIsTheRowId(const char* name, const char* column) {
+    return {
+        name,
+        rooms("Options VARCHAR(255)", "Options", "''", "''",
+              (QByteArray(column) + " INTEGER PRIMARY KEY").constData()),
+        {},
+        {},
+        kTable.arg(QStringLiteral("Rooms")) +
+            QStringLiteral("makes column '%1' its row id (INTEGER PRIMARY KEY): a changed value would move "
+                           "the row, which the program finds by its row id")
+                .arg(QLatin1String(column))};
+}
+
 QList<ProjectCase> refusedProjects() {
     return {
-        {"RoomNumberIsTheRowId",
-         rooms("Options VARCHAR(255)", "Options", "''", "''", "RoomNumber INTEGER PRIMARY KEY"),
-         {},
-         {},
-         kTable.arg(QStringLiteral("Rooms")) +
-             QStringLiteral("makes column 'RoomNumber' its row id (INTEGER PRIMARY KEY): a changed "
-                            "value would move the row, which the program finds by its row id")},
+        roomNumberIsTheRowId("RoomNumberIsTheRowId", "RoomNumber"),
         {"StoredComputedInfraRedComment",
          QStringLiteral("DROP TABLE InfraRed; CREATE TABLE InfraRed (Mode INTEGER, \"Index\" INTEGER, "
                         "Comment VARCHAR(70) AS ('Profile ' || \"Index\") STORED);"
@@ -336,13 +344,8 @@ QList<ProjectCase> refusedProjects() {
          {},
          kTable.arg(QStringLiteral("BridgeMacro")) +
              QStringLiteral("was made WITHOUT ROWID: the program finds its rows by their row id")},
-        {"RoomNumberInSmallLettersIsTheRowId",
-         rooms("Options VARCHAR(255)", "Options", "''", "''", "roomnumber INTEGER PRIMARY KEY"),
-         {},
-         {},
-         kTable.arg(QStringLiteral("Rooms")) +
-             QStringLiteral("makes column 'roomnumber' its row id (INTEGER PRIMARY KEY): a changed "
-                            "value would move the row, which the program finds by its row id")},
+        // Column names are the engine's: in any letter case.
+        roomNumberIsTheRowId("RoomNumberInSmallLettersIsTheRowId", "roomnumber"),
         {"ComputedConfigAddress",
          QStringLiteral(
              "DROP TABLE Config; CREATE TABLE Config (commport INTEGER, config2 INTEGER, config3 "
