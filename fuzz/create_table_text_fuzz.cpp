@@ -19,11 +19,42 @@ namespace {
 
 using Columns = QList<std::pair<QString, QString>>;  // name and declared type
 
+// A database of its own for each input, in memory.
+class Engine {
+  public:
+    Engine() {
+        if (sqlite3_open(":memory:", &engine_) != SQLITE_OK)
+            std::abort();
+    }
+    ~Engine() { sqlite3_close(engine_); }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    operator sqlite3*() const { return engine_; }
+
+  private:
+    sqlite3* engine_ = nullptr;
+};
+
+// Runs `sql` when it is one statement (as a table's definition in a file is); false otherwise, or when
+// the engine refuses it.
+bool runOneStatement(sqlite3* engine, const QByteArray& sql) {
+    sqlite3_stmt* statement = nullptr;
+    const char* rest = nullptr;
+    if (sqlite3_prepare_v2(engine, sql.constData(), static_cast<int>(sql.size()), &statement, &rest) !=
+            SQLITE_OK ||
+        !statement) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const bool alone = QByteArray(rest, sql.constData() + sql.size() - rest).trimmed().isEmpty();
+    const bool done = alone && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return done;
+}
+
 // The columns the engine makes of `sql`; nothing when it refuses it.
 std::optional<Columns> engineColumns(sqlite3* engine, const QString& sql, const QString& table) {
-    sqlite3_exec(engine, "DROP TABLE IF EXISTS t; DROP TABLE IF EXISTS \"t converted\"", nullptr, nullptr,
-                 nullptr);
-    if (sqlite3_exec(engine, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!runOneStatement(engine, sql.toUtf8()))
         return std::nullopt;
     sqlite3_stmt* statement = nullptr;
     const QByteArray query = "SELECT name, type FROM pragma_table_xinfo(?) ORDER BY cid";
@@ -54,12 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<CreateTableText> text = CreateTableText::read(sql);
     if (!text)
         return 0;
-    static sqlite3* engine = [] {
-        sqlite3* opened = nullptr;
-        if (sqlite3_open(":memory:", &opened) != SQLITE_OK)
-            std::abort();
-        return opened;
-    }();
+    const Engine engine;
     // Only a definition of a table named t counts: the engine gives no name to others.
     const std::optional<Columns> made = engineColumns(engine, sql, QStringLiteral("t"));
     if (!made || made->isEmpty())

@@ -106,12 +106,17 @@ QString dequoted(QStringView text) {
 }
 
 // A declared type as the engine reads it: a type that begins with a quote and holds no other opening
-// quote loses its first and last characters, whatever they are; then it is read as a quoted name is.
+// quote loses its first and last characters, whatever they are; one of the engine's own type names then
+// stands in its spelling (`text` is TEXT); any other is read as a quoted name is.
 QString engineType(QStringView text) {
     if (text.size() >= 2 && isQuote(text.front())) {
         const QStringView inner = text.mid(1, text.size() - 2);
         if (std::none_of(inner.begin(), inner.end(), isQuote))
-            return dequoted(inner);
+            text = inner;
+    }
+    for (const char* own : {"ANY", "BLOB", "INT", "INTEGER", "REAL", "TEXT"}) {
+        if (text.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(own);
     }
     return dequoted(text);
 }
@@ -211,11 +216,15 @@ std::optional<CreateTableText::Column> columnOf(const QString& sql, const QList<
 // ("GENERATED ALWAYS"), they must still be left out with the new one: apart from it, and with the type
 // and them as long as the engine's rule for leaving them out asks.
 QString CreateTableText::typeText(const Column& column, const QString& newType) const {
-    // Apart from the name before it, which a quoted type may follow without a blank.
+    // Apart from the words before and after it, which a quoted type may touch without a blank.
+    const qsizetype typeEnd = column.typeStart + column.typeLength;
     const bool wordBefore = column.typeStart > 0 && isWordCharacter(sql_[column.typeStart - 1]);
     QString text = column.typeLength == 0 || wordBefore ? QStringLiteral(" ") + newType : newType;
-    if (column.typeLeftOutLength == 0)
+    if (column.typeLeftOutLength == 0) {
+        if (typeEnd < sql_.size() && (isWordCharacter(sql_[typeEnd]) || isQuote(sql_[typeEnd])))
+            text += QLatin1Char(' ');
         return text;
+    }
     const QStringView leftOut =
         QStringView(sql_).mid(column.typeStart + column.typeLength, column.typeLeftOutLength);
     if (!isAsciiSpace(leftOut.front()))
