@@ -219,19 +219,19 @@ QString CreateTableText::typeText(const Column& column, const QString& newType) 
     // Apart from the words before and after it, which a quoted type may touch without a blank.
     const qsizetype typeEnd = column.typeStart + column.typeLength;
     const bool wordBefore = column.typeStart > 0 && isWordCharacter(sql_[column.typeStart - 1]);
-    QString text = column.typeLength == 0 || wordBefore ? QStringLiteral(" ") + newType : newType;
+    const QString before = column.typeLength == 0 || wordBefore ? QStringLiteral(" ") : QString();
+    QString type = newType;
     if (column.typeLeftOutLength == 0) {
         if (typeEnd < sql_.size() && (isWordCharacter(sql_[typeEnd]) || isQuote(sql_[typeEnd])))
-            text += QLatin1Char(' ');
-        return text;
+            type += QLatin1Char(' ');
+        return before + type;
     }
-    const QStringView leftOut =
-        QStringView(sql_).mid(column.typeStart + column.typeLength, column.typeLeftOutLength);
+    const QStringView leftOut = QStringView(sql_).mid(typeEnd, column.typeLeftOutLength);
     if (!isAsciiSpace(leftOut.front()))
-        text += QLatin1Char(' ');
-    while (text.toUtf8().size() + leftOut.toUtf8().size() < kShortestWithGeneratedAlways)
-        text += QLatin1Char(' ');
-    return text;
+        type += QLatin1Char(' ');
+    while (type.toUtf8().size() + leftOut.toUtf8().size() < kShortestWithGeneratedAlways)
+        type += QLatin1Char(' ');
+    return before + type;
 }
 
 std::optional<CreateTableText> CreateTableText::read(const QString& sql) {
