@@ -35,6 +35,11 @@ void WorkProgress::setDone(int done) {
     processEvents();
 }
 
+void WorkProgress::setSteps(int steps) {
+    if (dialog_ && dialog_->maximum() != steps)
+        dialog_->setMaximum(steps);
+}
+
 void WorkProgress::stillWorking() {
     if (dialog_)
         processEvents();

@@ -21,6 +21,8 @@ class WorkProgress {
 
     // `done` steps of the work are done.
     void setDone(int done);
+    // The work turns out to have `steps` steps (a busy bar of none becomes one that moves).
+    void setSteps(int steps);
     // Repaints a dialog of no steps (a busy bar) while work of unknown length goes on.
     void stillWorking();
     bool isShown() const { return dialog_ != nullptr; }

@@ -1,27 +1,18 @@
 #include "database_integrity.h"
 
-#include "common/clock.h"
 #include "common/project_database.h"
-#include "common/work_progress.h"
+#include "engine_work_progress.h"
 #include "project_tables.h"
 #include "sql_session.h"
 
 #include <sqlite3.h>
-#include <QApplication>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <memory>
 
 namespace kestal {
 
 namespace {
-
-// How many of the engine's steps pass between two looks at the clock while a check runs.
-constexpr int kStepsBetweenLooks = 20000;
-// How often a shown progress window is repainted.
-constexpr qint64 kRepaintEveryMs = 100;
 
 const DamageCheckWatch* gWatch = nullptr;
 qint64 gFullCheckBytes = 0;
@@ -83,59 +74,6 @@ QStringList checkStatements(QSqlDatabase& database) {
     return statements;
 }
 
-sqlite3* engineHandle(QSqlDatabase& database) {
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-// While it lives, a check on `database` that runs past kDamageCheckProgressAfterMs shows a progress
-// window (only in the program's windows, never in a tool without them).
-class CheckProgress {
-  public:
-    CheckProgress(QSqlDatabase& database) : engine_(engineHandle(database)), file_(database.databaseName()) {
-        if (!engine_ || !qobject_cast<QApplication*>(QCoreApplication::instance()))
-            engine_ = nullptr;
-        else
-            sqlite3_progress_handler(engine_, kStepsBetweenLooks, &CheckProgress::look, this);
-    }
-    ~CheckProgress() {
-        if (engine_)
-            sqlite3_progress_handler(engine_, 0, nullptr, nullptr);
-    }
-    CheckProgress(const CheckProgress&) = delete;
-    CheckProgress& operator=(const CheckProgress&) = delete;
-
-  private:
-    static int look(void* context) {
-        static_cast<CheckProgress*>(context)->onStep();
-        return 0;  // the check goes on
-    }
-
-    void onStep() {
-        const qint64 now = clock().nowMs();
-        if (!progress_) {
-            if (now - started_ < kDamageCheckProgressAfterMs)
-                return;
-            progress_ = std::make_unique<WorkProgress>(
-                QStringLiteral("Checking the project file '%1' for damage...").arg(file_), 0, 0);
-            repainted_ = now;
-            return;
-        }
-        if (now - repainted_ >= kRepaintEveryMs) {
-            repainted_ = now;
-            progress_->stillWorking();
-        }
-    }
-
-    sqlite3* engine_;
-    QString file_;
-    qint64 started_ = clock().nowMs();
-    qint64 repainted_ = 0;
-    std::unique_ptr<WorkProgress> progress_;
-};
-
 // The engine's problem from one statement; empty when it says "ok".
 QString problemOf(QSqlDatabase& database, const QString& statement) {
     if (gWatch && gWatch->statementRun)
@@ -160,7 +98,9 @@ QString problemOf(QSqlDatabase& database, const QString& statement) {
 QString databaseDamage(QSqlDatabase& database) {
     if (gWatch && gWatch->checkStarted)
         gWatch->checkStarted(database.databaseName());
-    const CheckProgress progress(database);
+    const EngineWorkProgress progress(
+        database,
+        QStringLiteral("Checking the project file '%1' for damage...").arg(database.databaseName()));
     // The first problem is reason enough; the check need not look for more.
     for (const QString& statement : checkStatements(database)) {
         if (QString problem = problemOf(database, statement); !problem.isEmpty())

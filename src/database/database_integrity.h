@@ -7,7 +7,7 @@
 // times the quick one on a large file. So the full check runs on a file of up to kFullCheckBytes that
 // holds an index; a larger one gets the quick check, and the full check of each of the program's tables
 // that holds an index and at most kComparedRowsLimit rows. A check that takes longer than a second
-// shows a progress window.
+// shows a progress window (EngineWorkProgress).
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -18,8 +18,6 @@ namespace kestal {
 
 inline constexpr qint64 kFullCheckBytes = qint64(64) << 20;
 inline constexpr qint64 kComparedRowsLimit = 100000;
-// After this long a check shows that it is working.
-inline constexpr qint64 kDamageCheckProgressAfterMs = 1000;
 
 // Why the open database cannot be trusted, in the engine's words ("database disk image is malformed: On
 // tree page 25 cell 1: ...", "...: row 3 missing from index rooms_by_name"); empty when it is sound. It

@@ -1,8 +1,8 @@
 #pragma once
 // Gives the columns of the program's that a file declares with an older release's type the engine
-// would change values by (see storedTypeVerdict) the program's own type: a column of that type is added,
-// the values copied into it, the old column dropped and the new one given its name. Every table gets
-// this conversion, after its own ones.
+// would change values by (see storedTypeVerdict) the program's own type, values, indexes and all, in the
+// table's one row rewrite (see TableRebuild). Every table gets this conversion, after its own ones; a
+// column one of those gives a type already keeps it.
 #include "table_schema.h"
 
 namespace kestal::schema {
@@ -14,8 +14,6 @@ class OlderColumnTypes final : public TableStep {
     QStringList columnsConverted(const StoredSchema& stored, const QString& table) const override;
 
   private:
-    bool convert(TableAccess& table, const TableColumn& column, const QString& storedName) const;
-
     QList<TableColumn> columns_;
 };
 

@@ -24,9 +24,11 @@ Migration migrationOf(const ColumnLookup& column) {
     const std::optional<StoredColumn> options = column(kOptions);
     const std::optional<StoredColumn> temp = column(kTemp);
     const bool hasOptions64 = column(kOptions64).has_value();
-    const bool tempIsLongText = temp && isMemoType(temp->declaredType);
+    // An older release appended `Temp` as long text in its own spelling; a `Temp` of another type is
+    // another program's column, and its values are its own.
+    const bool tempIsLongText = temp && isLongTextSpelling(temp->declaredType);
     if (options) {
-        if (isMemoType(options->declaredType) || hasOptions64)
+        if (isProgramLongText(options->declaredType) || hasOptions64)
             return Migration::None;
         if (!temp)
             return Migration::FromTheStart;
@@ -46,24 +48,23 @@ bool RoomsOptionsConversion::run(TableAccess& table) const {
     const Migration migration = migrationOf([&](const QString& name) { return table.column(name); });
     if (migration == Migration::None)
         return true;
-    const QString rooms = table.quotedTable();
-    SqlSession& sql = table.sql();
-    const auto rename = [&](const QString& from, const QString& to) {
-        return sql.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                            .arg(rooms, SqlSession::quoted(from), SqlSession::quoted(to)));
-    };
-    bool converted = true;
-    if (migration == Migration::FromTheStart)
-        converted = sql.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3 DEFAULT ''")
-                                 .arg(rooms, SqlSession::quoted(kTemp), declaredType(memoColumn(kTemp))));
-    if (converted && migration != Migration::AfterRename) {
-        converted = sql.exec(QStringLiteral("UPDATE %1 SET %2 = %3")
-                                 .arg(rooms, SqlSession::quoted(kTemp), SqlSession::quoted(kOptions))) &&
-                    rename(kOptions, kOptions64);
+    // Said to the table's rebuild, which makes the whole migration in its one pass over the rooms: the
+    // columns are not renamed in place, so a view, trigger or index of the user's over `Options` still
+    // names the column that holds the options.
+    RowRewrite& rewrite = table.rowRewrite();
+    const QString longText = declaredType(memoColumn(kOptions));
+    if (migration != Migration::AfterRename)
+        rewrite.rename(kOptions, kOptions64);
+    if (migration == Migration::FromTheStart) {
+        rewrite.add({kOptions, longText, QStringLiteral("''")});
+    } else {
+        rewrite.rename(kTemp, kOptions);
+        if (!isProgramLongText(table.column(kTemp)->declaredType))
+            rewrite.retype(kTemp, longText);
     }
-    converted = converted && rename(kTemp, kOptions);
-    table.refreshColumns();
-    return converted;
+    if (migration != Migration::AfterRename)
+        rewrite.copy(kOptions, kOptions);
+    return true;
 }
 
 }  // namespace kestal::schema

@@ -2,6 +2,7 @@
 
 #include "common/project_database.h"
 #include "database_integrity.h"
+#include "engine_work_progress.h"
 #include "project_tables.h"
 #include "table_upgrade.h"
 
@@ -47,9 +48,13 @@ SchemaCheckResult ensureDatabaseSchema(QSqlDatabase& database, DamageCheck damag
     // file that cannot be written.)
     sql.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
 
+    // An upgrade that rewrites a large project's tables takes a while: it shows so, and how far the
+    // rewrite of a table has come.
+    EngineWorkProgress progress(database, kUpgradeProgressText);
     if (!database.transaction())
         return failed(database);
-    schema::TableUpgrade upgrade(sql, stored);
+    schema::TableUpgrade upgrade(sql, stored,
+                                 [&](qint64 done, qint64 total) { progress.setDone(done, total); });
     for (const schema::TableSchema& table : schema::projectTables()) {
         if (!upgrade.run(table)) {
             const SchemaCheckResult result = failed(sql.lastError(), sql.lastErrorReadOnly());

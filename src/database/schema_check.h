@@ -20,6 +20,9 @@ struct SchemaCheckResult {
     bool readOnly = false;
 };
 
+// What an upgrade that takes longer than a second shows over its progress bar.
+inline const QString kUpgradeProgressText = QStringLiteral("Bringing the project up to date…");
+
 // Whether the check first looks for damage, or the caller has just done so on this opening
 // (checkProjectFile): on a large file the look takes seconds, and one opening needs it once.
 enum class DamageCheck { Run, DoneByCaller };

@@ -38,6 +38,30 @@ bool SqlSession::storeRow(const QString& sql, const QVariantList& values, const 
     return false;
 }
 
+std::optional<qint64> SqlSession::execChanging(const QString& sql, const QVariantList& values) {
+    if (!openStepSavepoint())
+        return std::nullopt;
+    QSqlQuery* query = execute(sql, values);
+    if (!query)
+        return std::nullopt;
+    const qint64 changed = query->numRowsAffected();
+    query->finish();
+    return changed;
+}
+
+int SqlSession::lastErrorCode() const {
+    // The driver reports the extended code where the engine has one; its low byte is the primary code.
+    constexpr int kPrimaryCodeMask = 0xff;
+    bool isNumber = false;
+    const int code = lastSqlError_.nativeErrorCode().toInt(&isNumber);
+    return isNumber ? code & kPrimaryCodeMask : 0;
+}
+
+void SqlSession::setLastError(const QString& text) {
+    lastError_ = text;
+    lastErrorReadOnly_ = false;
+}
+
 QSqlQuery* SqlSession::execute(const QString& sql, const QVariantList& values) {
     auto statement = statements_.find(sql);
     if (statement == statements_.end()) {

@@ -25,11 +25,18 @@ class SqlSession {
     // that row. A row no longer there (another program deleted it) is said with `noun` (rowGoneText),
     // and a write the engine refuses names the file and that the change was not kept (refusedWriteText).
     bool storeRow(const QString& sql, const QVariantList& values, const QString& noun);
+    // A statement that may write, and how many rows it changed; nothing when it failed.
+    std::optional<qint64> execChanging(const QString& sql, const QVariantList& values = {});
     // Every row of a query, or nothing when it fails. Queries only read.
     std::optional<QList<QVariantList>> select(const QString& sql, const QVariantList& values = {});
     QString lastError() const { return lastError_; }
     // Whether the last failure was a write refused because the file or its folder may not be written.
     bool lastErrorReadOnly() const { return lastErrorReadOnly_; }
+    // The engine's primary result code of the last statement that failed (SQLITE_CONSTRAINT for a row a
+    // CHECK or a unique key refused, SQLITE_ERROR for a statement it cannot make sense of, ...).
+    int lastErrorCode() const;
+    // A failure the caller found, in its words (a failure of the file's own, not a read-only one).
+    void setLastError(const QString& text);
 
     // Runs `step` inside a savepoint: its changes stay when it returns true and are undone when it
     // returns false, so a failing step leaves nothing half done. The savepoint is opened by the step's

@@ -33,7 +33,19 @@ inline TableColumn memoColumn(const QString& name) {
 // and told apart from VARCHAR(n) by its name. (A name such as MEMO would get numeric affinity and turn a
 // map of "0" characters into the number 0.)
 QString declaredType(const TableColumn& column);
-bool isMemoType(const QString& declaredType);
+// Whether a stored column is long text in the program's own spelling (LONGTEXT, letter case and a size
+// aside).
+bool isProgramLongText(const QString& declaredType);
+// Whether a stored column is long text in any spelling a release of the program declared it with: its
+// own LONGTEXT, or an older release's TEXT, MEMO or no type at all (letter case and a size aside). The
+// check made before the upgrade and the upgrade read this one list (storedTypeVerdict of a long-text
+// column, and the half-done migration of the room options).
+bool isLongTextSpelling(const QString& declaredType);
+
+// Whether a stored column keeps numbers (integer, real or numeric affinity): a number column of the
+// program's in every spelling the upgrade keeps (INTEGER, LONG, SHORT, BIT, YESNO, BOOLEAN, REAL, ...).
+// The windows take what is typed into it as a number.
+bool isNumberType(const QString& declaredType);
 
 // What the upgrade does with a column of the program's that the file declares as `storedType`. One
 // table of rules decides it, read both by the check made before the upgrade and by the upgrade itself,
@@ -45,8 +57,9 @@ enum class StoredTypeVerdict {
     // affinity; sizes do not count, as the engine ignores them. The older releases' names for whole
     // numbers (LONG, SHORT, BIT, YESNO, BOOLEAN) have numeric affinity and keep them alike.
     Kept,
-    // An older release's type the engine would turn values into others by (MEMO, numeric affinity, for
-    // long text): the upgrade gives the column the program's type, values and all.
+    // An older release's spelling of long text (isLongTextSpelling) the engine would turn values into
+    // others by (MEMO, numeric affinity), or one that says no type at all for a long-text column: the
+    // upgrade gives the column the program's type, values and all.
     Converted,
     // Neither: the program cannot keep the file's values in such a column.
     Refused,

@@ -1,6 +1,7 @@
 #include "table_rows_model.h"
 
 #include "common/project_database.h"
+#include "table_column.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -92,8 +93,7 @@ bool TableRowsModel::loadColumnTypes() {
     while (query.next()) {
         const int column = columnOf(query.value(0).toString());
         if (column >= 0)
-            integerColumns_[column] =
-                query.value(1).toString().contains(QLatin1String("INT"), Qt::CaseInsensitive);
+            integerColumns_[column] = schema::isNumberType(query.value(1).toString());
     }
     return true;
 }

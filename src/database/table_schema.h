@@ -1,6 +1,7 @@
 #pragma once
 // One table of the project database as data: how it is created, the columns it must have, the index it
 // loses, and the steps that fill in its default rows. The schema check drives these definitions.
+#include "row_rewrite.h"
 #include "stored_schema.h"
 #include "table_column.h"
 
@@ -28,6 +29,9 @@ class TableAccess {
         lastInsert_ = {};
     }
 
+    // What the table's conversions change in its rows, done in one pass once all of them have said it.
+    RowRewrite& rowRewrite() { return rowRewrite_; }
+
     std::optional<int> rowCount();
     // Adds one row. Only the columns the table has are written, so a missing column costs its value
     // and not the row.
@@ -46,10 +50,13 @@ class TableAccess {
     StoredSchema& stored_;
     QString table_;
     InsertStatement lastInsert_;
+    RowRewrite rowRewrite_;
 };
 
 // A step of one table of its own (default rows, a repair). Returns false when it failed; the schema check
-// then undoes the step. A step that changes the table's columns reads them again (refreshColumns).
+// then undoes the step. A step that changes the table's columns reads them again (refreshColumns). A
+// conversion leaves what it changes in the rows to the table's row rewrite (rowRewrite), which the check
+// carries out once every conversion of the table has run.
 class TableStep {
   public:
     virtual ~TableStep() = default;

@@ -25,9 +25,10 @@ bool TableUpgrade::run(const TableSchema& table) {
         return table.creation == Creation::Never || !table.seedingFailureEndsCheck;
     }
     appendColumns(table);
+    // The index goes before the conversions: a table rebuilt would make it again only to lose it.
+    dropPrimaryKeyIndex(table);
     if (!convert(table))
         return false;
-    dropPrimaryKeyIndex(table);
     return seed(table);
 }
 
@@ -61,17 +62,21 @@ void TableUpgrade::appendColumns(const TableSchema& table) {
 }
 
 bool TableUpgrade::convert(const TableSchema& table) {
-    for (const TableStepPtr& step : columnConversions(table)) {
-        TableAccess access(sql_, stored_, table.name);
-        if (sql_.inSavepoint([&] { return step->run(access); }))
-            continue;
-        stored_.refreshTable(sql_, table.name);  // undone: read the columns as they are again
-        // A file that may not be written keeps its columns as they are, and its values with them; any
-        // other refusal leaves a column the file was let through for.
-        if (!sql_.lastErrorReadOnly())
-            return false;
-    }
-    return true;
+    // The conversions and the one rewrite of the rows they call for stand or fall together.
+    TableAccess access(sql_, stored_, table.name);
+    const bool converted = sql_.inSavepoint([&] {
+        for (const TableStepPtr& step : columnConversions(table)) {
+            if (!step->run(access))
+                return false;
+        }
+        return access.rowRewrite().run(access, progress_);
+    });
+    if (converted)
+        return true;
+    stored_.refreshTable(sql_, table.name);  // undone: read the columns as they are again
+    // A file that may not be written keeps its columns as they are, and its values with them; any other
+    // refusal leaves a column the file was let through for.
+    return sql_.lastErrorReadOnly();
 }
 
 void TableUpgrade::dropPrimaryKeyIndex(const TableSchema& table) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlQuery>
 
 namespace kestal::test {
 namespace {
@@ -20,6 +21,13 @@ const char kMismatchedRoomsIndex[] =
     "DELETE FROM Rooms; INSERT INTO Rooms (RoomNumber, RoomName) VALUES (4, 'Lounge'), (5, 'Hall');"
     "CREATE INDEX rooms_by_number ON Rooms (RoomNumber); PRAGMA writable_schema = ON;"
     "UPDATE sqlite_master SET sql = 'CREATE INDEX rooms_by_number ON Rooms (RoomName)'"
+    " WHERE name = 'rooms_by_number';";
+// The same, with the room table stored as ROOMS.
+const char kMismatchedRoomsInCapitalsIndex[] =
+    "ALTER TABLE Rooms RENAME TO RoomsForAWhile; ALTER TABLE RoomsForAWhile RENAME TO ROOMS;"
+    "DELETE FROM ROOMS; INSERT INTO ROOMS (RoomNumber, RoomName) VALUES (4, 'Lounge'), (5, 'Hall');"
+    "CREATE INDEX rooms_by_number ON ROOMS (RoomNumber); PRAGMA writable_schema = ON;"
+    "UPDATE sqlite_master SET sql = 'CREATE INDEX rooms_by_number ON ROOMS (RoomName)'"
     " WHERE name = 'rooms_by_number';";
 const char kQuick[] = "PRAGMA quick_check(1)";
 const char kFull[] = "PRAGMA integrity_check(1)";
@@ -96,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   {kQuick, kRoomsCompared},
                   QString::fromLatin1(kMismatchFound)},
+        CheckCase{"LargeWithAMismatchedIndexOnASmallTableStoredInCapitals",
+                  QString::fromLatin1(kMismatchedRoomsInCapitalsIndex),
+                  true,
+                  {kQuick, kRoomsCompared},
+                  QString::fromLatin1(kMismatchFound)},
         CheckCase{
             "LargeWithAnIndexOnlyOnATableOfTheUsers",
             QStringLiteral("CREATE TABLE notes (line TEXT); CREATE INDEX notes_by_line ON notes (line);"),
@@ -112,20 +125,44 @@ INSTANTIATE_TEST_SUITE_P(
             {}}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
-// A clock whose every reading is a quarter of a second after the last: a check that looks at it a few
-// times has taken more than a second.
-class SteppingClock final : public Clock {
-  public:
-    explicit SteppingClock(qint64 stepMs = 250) : stepMs_(stepMs) {}
-    qint64 nowMs() const override { return now_ += stepMs_; }
-    void processEventsUntil(qint64, const std::function<bool()>&) override {}
-    void callAt(qint64, QObject*, std::function<void()>) override {}
-    void blockFor(qint64 ms) override { now_ += ms; }
+// The size up to which the full check runs, as the program has it: a file of exactly that size gets it,
+// one a page larger the quick check.
+TEST_F(DatabaseTest, TheFullCheckRunsOnFilesOfUpToSixtyFourMegabytes) {
+    const QString file = path(QStringLiteral("project.kvd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), file));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    runSqliteScript(file, QStringLiteral("CREATE INDEX rooms_by_name ON Rooms (RoomName);"
+                                         "CREATE TABLE padding (b BLOB); CREATE TABLE steps (b BLOB);"
+                                         // From now on a row of steps takes one page of its own.
+                                         "INSERT INTO steps VALUES (zeroblob(3000)), (zeroblob(3000));"));
+    QStringList statements;
+    const DamageCheckWatch watch{{}, [&](const QString& statement) { statements.append(statement); }};
+    setDamageCheckWatch(&watch);
+    DatabaseConnection connection(file);
+    QSqlQuery query(connection.database());
+    const auto bytes = [&] {
+        QSqlQuery size(connection.database());
+        size.exec(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"));
+        size.next();
+        return size.value(0).toLongLong();
+    };
+    // Filled to a little below the limit, then a page at a time up to it.
+    query.prepare(QStringLiteral("INSERT INTO padding VALUES (zeroblob(?))"));
+    query.addBindValue(kFullCheckBytes - bytes() - (qint64(64) << 10));
+    ASSERT_TRUE(query.exec());
+    while (bytes() < kFullCheckBytes)
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO steps VALUES (zeroblob(3000))")));
+    ASSERT_EQ(bytes(), kFullCheckBytes);
+    EXPECT_EQ(databaseDamage(connection.database()), QString());
+    EXPECT_EQ(statements, QStringList{kFull});
 
-  private:
-    qint64 stepMs_;
-    mutable qint64 now_ = 0;
-};
+    statements.clear();
+    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO steps VALUES (zeroblob(3000))")));
+    ASSERT_GT(bytes(), kFullCheckBytes);
+    EXPECT_EQ(databaseDamage(connection.database()), QString());
+    EXPECT_EQ(statements, (QStringList{kQuick, kRoomsCompared}));
+    setDamageCheckWatch(nullptr);
+}
 
 class DamageCheckProgress : public DatabaseTest {
   protected:

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the database tests: a temporary program folder, fixture scripts loaded with the sqlite3
 // program, dumps, and queries whose rows read as "a|b|c" (Null as "NULL").
+#include "common/clock.h"
 #include "support/loopback_settings.h"
 #include "support/recording_message_boxes.h"
 
@@ -37,6 +38,21 @@ struct ExpectedRows {
 void expectRows(const QString& file, const QList<ExpectedRows>& cases);
 // The file can still be read, but the engine refuses every write (as root, file modes do not stop it).
 void makeUnwritable(const QString& path);
+
+// A clock whose every reading is `stepMs` after the last: work that looks at it a few times has taken
+// more than a second (with the default quarter of a second), or none at all (0).
+class SteppingClock final : public Clock {
+  public:
+    explicit SteppingClock(qint64 stepMs = 250) : stepMs_(stepMs) {}
+    qint64 nowMs() const override { return now_ += stepMs_; }
+    void processEventsUntil(qint64, const std::function<bool()>&) override {}
+    void callAt(qint64, QObject*, std::function<void()>) override {}
+    void blockFor(qint64 ms) override { now_ += ms; }
+
+  private:
+    qint64 stepMs_;
+    mutable qint64 now_ = 0;
+};
 
 class DatabaseTest : public ::testing::Test {
   protected:

@@ -144,6 +144,25 @@ TEST_F(ProfilesWindowTest, AddDeleteAndRefresh) {
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
+// The row the user deletes, which another program has deleted meanwhile: said so, and no other row goes.
+TEST_F(ProfilesWindowTest, DeletingARowAnotherProgramDeletedSaysSoAndDeletesNoOther) {
+    ProfilesGridWindow* window = open();
+    auto* grid = child<QTableView>(window, QStringLiteral("DBGrid1"));
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    sql("DELETE FROM Profiles WHERE \"Profile Name\" = 'Soft';");
+
+    click(window, "cmdDelete");
+
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList{QStringLiteral("Data error event hit err:The row of table 'Profiles' is no longer in the "
+                                   "project file '%1' (another program may have deleted it): the change "
+                                   "was not kept.")
+                        .arg(gDatabasePath)});
+    EXPECT_EQ(rows("SELECT \"Profile Name\" FROM Profiles ORDER BY rowid"),
+              (QStringList{"Linear (Read Only)", "Same", "Same"}));
+}
+
 TEST_F(ProfilesWindowTest, AFailedWriteIsShownAsADataError) {
     ProfilesGridWindow* window = open();
     makeUnwritable(gDatabasePath);
@@ -250,6 +269,31 @@ TEST_F(EventsWindowTest, AValueThatIsNoNumberIsRefusedWithItsDescription) {
     EXPECT_EQ(messages.shown()[0].text, "Data type conversion error.");
     EXPECT_EQ(messages.shown()[0].icon, MessageIcon::None);
     EXPECT_EQ(rows("SELECT Hour FROM Events WHERE rowid = 1"), QStringList{"7"});
+}
+
+// An older release's number types are number columns too: what is typed is taken as a number, and text
+// that is no number is refused as in a column declared INTEGER.
+TEST_F(EventsWindowTest, AColumnOfAnOlderNumberTypeTakesOnlyNumbers) {
+    WindowRegistry::unload(window);
+    sql("DROP TABLE Events; CREATE TABLE Events (Enable YESNO, Room LONG, Channel SHORT, Type BIT, Scene "
+        "LONG, "
+        "Level LONG, Macro LONG, Trigger LONG, Hour long, Minute REAL, DOW LONG, spare1 LONG, spare2 "
+        "VARCHAR(16), Comment VARCHAR(70));"
+        "INSERT INTO Events VALUES (1, 4, 2, 0, 1, 100, 0, 0, 7, 30, 127, 0, 's', 'Morning');");
+    window = WindowRegistry::instance<EventsGridWindow>();
+    window->show();
+
+    box(4)->setText(QStringLiteral("seven"));
+    click(window, "cmdUpdate");
+    EXPECT_EQ(messages.texts(), QStringList{"Data type conversion error."});
+    EXPECT_EQ(rows("SELECT quote(Hour) FROM Events"), QStringList{"7"});
+
+    messages.clear();
+    box(4)->setText(QStringLiteral("9"));
+    box(7)->setText(QStringLiteral("45"));
+    click(window, "cmdUpdate");
+    EXPECT_EQ(messages.texts(), QStringList());
+    EXPECT_EQ(rows("SELECT quote(Hour), quote(Minute) FROM Events"), QStringList{"9|45.0"});
 }
 
 TEST_F(EventsWindowTest, AFailedWriteShowsTheEnginesMessage) {

@@ -2,6 +2,7 @@
 #include "database/factory_database.h"
 #include "database/schema_check.h"
 #include "database_test_support.h"
+#include "support/progress_watch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -340,6 +341,54 @@ INSTANTIATE_TEST_SUITE_P(
              "(SELECT group_concat(name) FROM pragma_index_xinfo('plate_maps') WHERE cid >= 0) || ' ' || "
              "group_concat(quote(MapData)) FROM canPlate",
              {"LONGTEXT RoomNumber,MapData '00FF','A0'"}}},
+        // The table is made again from its own definition: the columns keep their order, sizes,
+        // defaults, constraints, collations and comments, the rows their ids, and a computed column
+        // and a trigger of the user's still work.
+        ConvertedColumnCase{
+            "MemoMapsInATableOfConstraints",
+            "CREATE TABLE canPlate (UniqudId VARCHAR(16) NOT NULL DEFAULT ' 0' COLLATE NOCASE, MapData /* "
+            "hex "
+            "*/ MEMO (1050) UNIQUE, RoomNumber VARCHAR(16) CHECK (RoomNumber <> 'x'), mapLength AS "
+            "(length(MapData)));"
+            "INSERT INTO canPlate (rowid, UniqudId, MapData, RoomNumber) VALUES (7, ' 17', '00FF', '4'), "
+            "(3, ' 18', '12', '5');"
+            "CREATE TABLE moves (plate VARCHAR(16), map TEXT);"
+            "CREATE TRIGGER logMoves AFTER UPDATE OF RoomNumber ON canPlate BEGIN INSERT INTO moves VALUES "
+            "(NEW.UniqudId, NEW.MapData); END;"
+            "UPDATE canPlate SET RoomNumber = '6' WHERE rowid = 3;",
+            {"SELECT group_concat(c, '; ') FROM (SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+             "ifnull(dflt_value, '-') || ' ' || hidden AS c FROM pragma_table_xinfo('canPlate') WHERE cid < "
+             "4) "
+             "UNION ALL SELECT instr(sql, 'UniqudId VARCHAR(16) NOT NULL DEFAULT '' 0'' COLLATE NOCASE, "
+             "MapData "
+             "/* hex */ LONGTEXT UNIQUE, RoomNumber VARCHAR(16) CHECK (RoomNumber <> ''x''), mapLength AS "
+             "(length(MapData))') > 0 FROM sqlite_master WHERE name = 'canPlate' UNION ALL SELECT "
+             "group_concat(rowid || ' ' || quote(MapData) || ' ' || mapLength || ' ' || (SELECT count(*) "
+             "FROM "
+             "canPlate WHERE UniqudId = ' 18'), '; ') FROM canPlate UNION ALL SELECT "
+             "group_concat(quote(map)) "
+             "FROM moves UNION ALL SELECT name FROM sqlite_master WHERE type = 'trigger'",
+             {"UniqudId VARCHAR(16) 1 ' 0' 0; MapData LONGTEXT 0 - 0; RoomNumber VARCHAR(16) 0 - 0; "
+              "mapLength  0 - 2",
+              "1", "3 '12' 2 1; 7 '00FF' 4 1", "'12'", "logMoves"}}},
+        // No type at all was an older release's long text: the program's is given.
+        ConvertedColumnCase{
+            "MapsOfNoType",
+            "CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData); INSERT INTO canPlate VALUES (' 17', "
+            "'00FF'), "
+            "(' 18', 12);",
+            {"SELECT (SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData') || ' ' || "
+             "group_concat(quote(MapData)) FROM canPlate",
+             {"LONGTEXT '00FF','12'"}}},
+        ConvertedColumnCase{"MemoMapsOfAUniqueKey",
+                            "CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO UNIQUE);"
+                            "INSERT INTO canPlate VALUES (' 17', '00FF'), (' 18', '0A');",
+                            {"SELECT (SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData') "
+                             "|| ' ' || (SELECT "
+                             "count(*) FROM pragma_index_list('canPlate') WHERE \"unique\") || ' ' || "
+                             "group_concat(quote(MapData)) "
+                             "FROM canPlate",
+                             {"LONGTEXT 1 '00FF','0A'"}}},
         ConvertedColumnCase{
             "MemoOptionsOfRooms",
             "DROP TABLE Rooms; CREATE TABLE Rooms (RoomNumber INTEGER, RoomName VARCHAR(50), "
@@ -349,19 +398,129 @@ INSTANTIATE_TEST_SUITE_P(
              {"Options64 MEMO,Options LONGTEXT", "'x''x'"}}}),
     [](const ::testing::TestParamInfo<ConvertedColumnCase>& info) { return std::string(info.param.name); });
 
-// A column the engine will not give another type (one of a unique key) ends the check with the engine's
-// words, and the file is left as it was: it was let through for the conversion.
-TEST_F(DatabaseTest, AConversionTheEngineRefusesEndsTheCheckAndWritesNothing) {
+struct RefusedConversionCase {
+    const char* name;
+    const char* older;  // script run on the factory tables
+    const char* error;  // the check's error
+};
+
+void PrintTo(const RefusedConversionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedConversion : public DatabaseTest, public ::testing::WithParamInterface<RefusedConversionCase> {};
+
+// A table whose own definition, or one of whose indexes, refuses its values once they are kept as the
+// program keeps them ends the check naming what refuses it and what to do, and the file is left as it
+// was: it was let through for the conversion.
+TEST_P(RefusedConversion, EndsTheCheckNamingWhatRefusesItAndWritesNothing) {
     const QString file = path(QStringLiteral("older.kvd"));
     ASSERT_TRUE(createFactoryTables(file));
-    runSqliteScript(file, QStringLiteral("CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO UNIQUE);"
-                                         "INSERT INTO canPlate VALUES (' 17', '00FF');"));
+    runSqliteScript(file, QString::fromUtf8(GetParam().older));
     const QByteArray before = fileBytes(file);
     const SchemaCheckResult result = ensureDatabaseSchema(file);
     EXPECT_FALSE(result.completed);
     EXPECT_FALSE(result.readOnly);
-    EXPECT_TRUE(result.errorText.contains(QStringLiteral("MapData"))) << result.errorText.toStdString();
+    EXPECT_EQ(result.errorText, QString::fromUtf8(GetParam().error));
     EXPECT_EQ(fileBytes(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedConversion,
+    ::testing::Values(
+        // The older release's MEMO kept the 12 as a number, which the check no longer lets through as text.
+        RefusedConversionCase{
+            "ByTheTablesCheck",
+            "CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO CHECK (typeof(MapData) <> 'text' OR "
+            "MapData <> '12'));"
+            "INSERT INTO canPlate VALUES (' 17', '12');",
+            "the project's table 'canPlate' cannot be brought up to date: its own definition refuses it once "
+            "the "
+            "table keeps 'MapData' as LONGTEXT, as the program does (CHECK constraint failed: "
+            "typeof(MapData) <> "
+            "'text' OR MapData <> '12'). Change the table's definition with another program, such as "
+            "sqlite3, "
+            "then open the project again"},
+        // A map kept as a number and one kept as text: one kind each, until both are text.
+        RefusedConversionCase{
+            "ByAUniqueIndexOfTheUsers",
+            "CREATE TABLE canPlate (UniqudId VARCHAR(16), MapData MEMO);"
+            "INSERT INTO canPlate VALUES (' 17', '12'), (' 18', '00FF');"
+            "CREATE UNIQUE INDEX oneMapOfEachKind ON canPlate (typeof(MapData));",
+            "the project's table 'canPlate' cannot be brought up to date: its index 'oneMapOfEachKind' "
+            "refuses "
+            "it once the table keeps 'MapData' as LONGTEXT, as the program does (UNIQUE constraint failed: "
+            "index 'oneMapOfEachKind'). Change or remove the index 'oneMapOfEachKind' with another program, "
+            "such as sqlite3, then open the project again"}),
+    [](const ::testing::TestParamInfo<RefusedConversionCase>& info) { return std::string(info.param.name); });
+
+// An older project whose plate maps (`rows` of them, each a hex map of `mapBytes` bytes) are MEMO, with an
+// index over them: the check rewrites that table.
+void writeMemoMaps(const QString& file, int rows, int mapBytes) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTAL_FACTORY_DATABASE), file));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    runSqliteScript(
+        file, QStringLiteral("DROP TABLE canPlate; CREATE TABLE canPlate (UniqudId VARCHAR(16), "
+                             "RoomNumber VARCHAR(16), MapData MEMO (1050));"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "INSERT INTO canPlate SELECT ' ' || i, i % 255, 'F' || hex(randomblob(%2)) "
+                             "FROM n; CREATE INDEX platesByRoom ON canPlate (RoomNumber, UniqudId);")
+                  .arg(rows)
+                  .arg(mapBytes / 2));
+}
+
+class UpgradeProgress : public DatabaseTest {
+  protected:
+    void TearDown() override {
+        setClock(nullptr);
+        DatabaseTest::TearDown();
+    }
+};
+
+// A long upgrade shows that it brings the project up to date, with a bar that comes to its end as the
+// rows are rewritten, and the window is gone once it ends; a short one shows nothing.
+TEST_F(UpgradeProgress, AnUpgradeLongerThanASecondShowsHowFarItHasCome) {
+    const QString quick = path(QStringLiteral("quick.kvd"));
+    writeMemoMaps(quick, 5000, 40);
+    const QString slow = path(QStringLiteral("slow.kvd"));
+    ASSERT_TRUE(QFile::copy(quick, slow));
+    SteppingClock stopped(0);
+    setClock(&stopped);
+    {
+        ProgressWatch watch;
+        ASSERT_TRUE(ensureDatabaseSchema(quick).completed);
+        EXPECT_EQ(watch.largest, -1);
+    }
+    SteppingClock stepping(250);
+    setClock(&stepping);
+    {
+        QList<int> values;
+        ProgressWatch watch([&](QProgressDialog* dialog) { values.append(dialog->value()); });
+        ASSERT_TRUE(ensureDatabaseSchema(slow, DamageCheck::DoneByCaller).completed);
+        EXPECT_EQ(watch.label, QStringLiteral("Bringing the project up to date…"));
+        EXPECT_TRUE(watch.modal);
+        EXPECT_EQ(watch.maximum, 1000);
+        EXPECT_EQ(watch.largest, 1000);
+        // It moved on as the passes went, not only at the end.
+        EXPECT_GT(std::count_if(values.begin(), values.end(), [](int v) { return v > 0 && v < 1000; }), 0);
+        EXPECT_FALSE(ProgressWatch::anyShown());
+    }
+    EXPECT_EQ(sqliteDump(slow), sqliteDump(quick));
+}
+
+// The table is written once, into the pages its old rows leave as they move: the file does not keep a
+// second copy of it, and nothing is left beside it.
+TEST_F(DatabaseTest, AConvertedTableIsRewrittenInTheSpaceItHeld) {
+    const QString file = path(QStringLiteral("older.kvd"));
+    writeMemoMaps(file, 12000, 600);
+    const qint64 before = QFileInfo(file).size();
+    ASSERT_GT(before, qint64(7) << 20);
+    ASSERT_TRUE(ensureDatabaseSchema(file).completed);
+    EXPECT_LE(QFileInfo(file).size(), before * 6 / 5);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    expectRows(file, {{"SELECT type FROM pragma_table_info('canPlate') WHERE name = 'MapData'", {"LONGTEXT"}},
+                      {"SELECT count(*), sum(length(MapData) = 601) FROM canPlate", {"12000|12000"}},
+                      {"PRAGMA integrity_check", {"ok"}}});
 }
 
 TEST_F(DatabaseTest, ChecksTheFileAtTheProjectPath) {

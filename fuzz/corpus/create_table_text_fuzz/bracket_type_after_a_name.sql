@@ -1,0 +1,1 @@
+CREATE TABLE t ("x y" MEMO, Œ[™]sÿÿÿÿÿÿ¿ÿÿÿÿÿÿÿÿ,ÿÿÿÿÿÿÿÿÿÿÿÿÿÿÿÿnce "LONG" 'TEXT' (3, 4), r, s INT GENE AS (1), xxxxxxxx MEMOx )

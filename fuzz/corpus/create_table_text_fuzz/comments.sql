@@ -1,0 +1,3 @@
+CREATE TABLE "t"(
+  a MEMO -- comment (
+, b DOUBLE PRECISION, c VARCHAR(255) REFERENCES x(y))

@@ -1,0 +1,1 @@
+CREATE TABLE t (UniqudId VARCHAR(16) NOT NULL DEFAULT ' 0' COLLATE NOCASE, MapData /* hex */ MEMO (1050) UNIQUE, RoomNumber VARCHAR(16) CHECK (RoomNumber <> 'x'), mapLength AS (length(MapData)))

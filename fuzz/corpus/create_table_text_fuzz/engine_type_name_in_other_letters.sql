@@ -1,0 +1,1 @@
+CREATE TABLE t ("a""b""MEMO", c"TExT", d [x]"y")

@@ -1,0 +1,1 @@
+CREATE TABLE t (ÿœ"x y"PÿÿNERATED ALWAYS AS (0), PRIR s INT GENERATED ALWAYS AS (5), PRIMAINT GEÿÿÿÿÿntï¿½ÿÿÿÿÿÿÿÿÿÿÿÿ)

@@ -1,0 +1,1 @@
+CREATE TABLE t ("x y" MEMO, [q] "LONG" 'TEXT' (3, 4), r, s INT GENERATED ALWAYS AS (1), PRIMARY KEY (r))

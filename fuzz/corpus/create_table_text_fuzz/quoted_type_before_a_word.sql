@@ -1,0 +1,1 @@
+CREATE TABLE t ("x y"ÿÿ¿ÿÿÿÿÿÿÿÿ,ÿÿÿÿÿÿÿÿÿÿÿÿÿÿÿÿnce "LONG"AS (1), xxxxxxxx MEMOx )

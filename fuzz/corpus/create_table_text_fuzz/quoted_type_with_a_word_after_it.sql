@@ -1,0 +1,1 @@
+CREATE TABLE t (c[d]e, f [g]h, "i" 'j'k)
