@@ -41,19 +41,31 @@ void FormActivation::focusWindowChanged(QWindow* window) {
     const bool deactivated = form != form_ && active_;
     active_ = form == form_;
     if (activated && activated_) {
-        if (!TransferActivity::isRunning()) {
-            activated_();
-            return;
-        }
-        TransferActivity::hold(this, [this] {
-            if (active_ && form_->isVisible())
-                activated_();
-        });
+        // What the window does on activation may wait (a device check): it runs once the window system's
+        // activation, which tells the change, has ended, since that goes on with the window that had the
+        // focus, which could be gone after such a wait.
+        const quint64 activation = ++activations_;
+        QMetaObject::invokeMethod(
+            this, [this, activation] { runActivation(activation); }, Qt::QueuedConnection);
     } else if (deactivated) {
         TransferActivity::release(this);
         if (deactivated_)
             deactivated_();
     }
+}
+
+void FormActivation::runActivation(quint64 activation) {
+    // Left again meanwhile: it wants nothing any more.
+    if (activation != activations_ || !active_ || !form_->isVisible())
+        return;
+    if (!TransferActivity::isRunning()) {
+        activated_();
+        return;
+    }
+    TransferActivity::hold(this, [this] {
+        if (active_ && form_->isVisible())
+            activated_();
+    });
 }
 
 }  // namespace kestal

@@ -5,8 +5,9 @@
 // of the program's windows becoming the active one. A window that is hidden is no longer active, so
 // showing it again is an activation.
 //
-// While a transfer runs, an activation runs nothing: what the window does on activation (it sends its
-// address lines, among others) would land between the transfer's lines. It runs once the transfer has
+// What the window does on activation runs right after the window system's activation has ended, not
+// inside it. While a transfer runs, an activation runs nothing: what the window does on activation (it sends
+// its address lines, among others) would land between the transfer's lines. It runs once the transfer has
 // ended, when the window is still the active one then; a window left meanwhile wants nothing any more.
 #include <QObject>
 #include <functional>
@@ -26,11 +27,13 @@ class FormActivation : public QObject {
 
   private:
     void focusWindowChanged(QWindow* window);
+    void runActivation(quint64 activation);
 
     QWidget* form_;
     std::function<void()> activated_;
     std::function<void()> deactivated_;
     bool active_ = false;
+    quint64 activations_ = 0;
 };
 
 }  // namespace kestal

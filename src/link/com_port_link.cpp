@@ -70,8 +70,13 @@ void ComPortLink::sendText(const QByteArray& bytes) {
     } else if (std::exchange(readdressOwed_, false)) {
         readdressBefore(bytes);
     }
-    if (port_->write(bytes) >= 0)
+    // A port lost meanwhile (its device went away while the comeback's lines were answered) takes nothing.
+    if (port_->write(bytes) >= 0) {
         noteTextWritten(bytes);
+        return;
+    }
+    noteTextRefused();
+    warnLost();
 }
 
 void ComPortLink::dropPendingOutput() {

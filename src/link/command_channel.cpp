@@ -2,6 +2,7 @@
 
 #include "common/windows1252.h"
 #include "input_while_busy/input_while_busy.h"
+#include "interface_address.h"
 #include "link.h"
 #include "link_hooks.h"
 #include "link_state.h"
@@ -35,7 +36,10 @@ void send(const QString& text) {
     if (Link* link = activeLink()) {
         // Counted before the hand-over: a bridge send lets the answer be decoded before it returns.
         noteLinesSent(static_cast<int>(bytes.count('\r')));
+        const quint64 refusedBefore = gTextsRefused;
         link->sendText(bytes);
+        if (gTextsRefused != refusedBefore)
+            noteTextRefusedAt(bytes);
     }
 }
 

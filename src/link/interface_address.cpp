@@ -132,8 +132,9 @@ void noteRawBytesWritten() {
     ++gWrites;
 }
 
-void noteTextWritten(QByteArrayView bytes) {
-    ++gWrites;
+namespace {
+
+void noteAddressOf(QByteArrayView bytes) {
     const QString text = fromWindows1252(bytes);
     for (const QStringView line : QStringView(text).split(u'\r', Qt::SkipEmptyParts)) {
         const SentLine sent{line.toString(), ++gLinesWritten};
@@ -152,6 +153,17 @@ void noteTextWritten(QByteArrayView bytes) {
                 break;
         }
     }
+}
+
+}  // namespace
+
+void noteTextWritten(QByteArrayView bytes) {
+    ++gWrites;
+    noteAddressOf(bytes);
+}
+
+void noteTextRefusedAt(QByteArrayView bytes) {
+    noteAddressOf(bytes);
 }
 
 QStringList addressLines() {

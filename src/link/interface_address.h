@@ -19,11 +19,15 @@ namespace kestal {
 
 // Each link notes the text it has just written to the interface.
 void noteTextWritten(QByteArrayView bytes);
+// A text a link could not carry (its device is away): the room, channel and memory address it gives are
+// the address the installation is given when the link is back (addressLines()), so that the lines its
+// sender sends after it reach what they were meant for, whatever the interface held before.
+void noteTextRefusedAt(QByteArrayView bytes);
 // Counts what was written to a link: every text noted above, and the raw bytes of a boot loader (which
 // note each write). A transfer tells by it whether anything of it went out at all.
 quint64 deviceWriteCount();
 void noteRawBytesWritten();
-// The room and channel lines, in the order they went out; empty while none went out.
+// The room and channel lines, in the order they went out (or were refused); empty while none went out.
 QStringList addressLines();
 // The module memory address line that went out last ("add: 33", "ADD:24") when `text`, about to go out,
 // starts with a memory data line ("dat: 12", "DA:0"), which writes at the address that line set: an

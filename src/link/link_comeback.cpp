@@ -1,10 +1,13 @@
 #include "link_comeback.h"
 
 #include "command_channel.h"
+#include "input_while_busy/input_while_busy.h"
 #include "interface_address.h"
 #include "link_hooks.h"
 #include "owed_replies.h"
 #include "reply_wait.h"
+
+#include <optional>
 
 namespace kestal {
 
@@ -28,8 +31,16 @@ void LinkComeback::readdress(const std::function<void(const QByteArray&)>& write
         sendCommandLine(line);
     if (!memoryAddress.isEmpty())
         sendCommandLine(memoryAddress);
-    if (awaitOwedReplies() && !house.isEmpty())
-        settleHouseLine(house);
+    {
+        // The wait for their answers is part of the sender's text: another gesture meanwhile is a stray
+        // of it, whose lines would readdress the installation between these and the text. Inside a
+        // transfer it is already one.
+        std::optional<DeviceExchangeScope> exchange;
+        if (!TransferActivity::isRunning())
+            exchange.emplace();
+        if (awaitOwedReplies() && !house.isEmpty())
+            settleHouseLine(house);
+    }
     // Whole, the line count with it: waiters compare that count with the one they noted before their
     // send, and the comeback's lines are no lines completed since.
     gReply = sendersReply_;

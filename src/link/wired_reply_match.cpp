@@ -1,5 +1,6 @@
 #include "wired_reply_match.h"
 
+#include "command_channel.h"
 #include "common/clock.h"
 #include "common/message_box.h"
 #include "link_hooks.h"
@@ -245,12 +246,19 @@ void WiredReplyMatch::awaitOwedReplies() {
     if (owed().isEmpty())
         return;
     const qint64 lastDeadline = *std::max_element(owed().begin(), owed().end());
-    waitForReply(
-        [&owed] {
-            dropPastDue(owed());
-            return owed().isEmpty();
-        },
-        lastDeadline);
+    const auto allCame = [&owed] {
+        dropPastDue(owed());
+        return owed().isEmpty();
+    };
+    waitForReply(allCame, lastDeadline);
+    // A link that lost its device ends the wait; but the device may be back already, an adapter plugged
+    // in again, and an owed reply still come through it. A lone line end brings a link that is back into
+    // use (as its comeback does before any text) and the wait goes on; one still away refuses it.
+    if (!allCame() && activeLinkLostItsDevice()) {
+        send(QStringLiteral("\r"));
+        if (!activeLinkLostItsDevice())
+            waitForReply(allCame, lastDeadline);
+    }
     dropPastDue(owed());
 }
 

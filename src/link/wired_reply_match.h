@@ -88,7 +88,8 @@ class WiredReplyMatch {
     std::optional<QByteArray> reply() const;
     // Waits until every reply of this kind that a given-up request still owes has come or is past its
     // deadline: called before the next request goes out, so that no owed reply can come after it.
-    // Returns at once when none is owed.
+    // Returns at once when none is owed. A link that lost its device is given a lone line end, which
+    // brings it back when its device is (an owed reply can still come then), before the wait goes on.
     void awaitOwedReplies();
     // Every whole reply after the "OK", in order (several for a message that several devices answer).
     QList<QByteArray> replies() const;

@@ -55,7 +55,8 @@ class RoomRefresh {
             upload_.setValue(base + scene);
             const std::optional<SceneLevels> levels = decodeSceneLevels(values_.sceneLevels[scene - 1]);
             if (!levels) {
-                pauseFor(kSkippedScenePauseMs);
+                if (!pause(kSkippedScenePauseMs))
+                    return false;
             } else {
                 if (!exchange(withNumber("ch ", channel)))
                     return false;
@@ -93,8 +94,20 @@ class RoomRefresh {
             if (!exchange(withNumber("CHA:", channel)) || !exchange(QStringLiteral("DAT:") + *value))
                 return false;
         }
-        pauseFor(kChannelPauseMs);
-        return true;
+        return pause(kChannelPauseMs);
+    }
+
+    // A pause of the run, which a Cancel ends as it ends any wait. A link that loses its device ends it
+    // and the run at once, as an interface that stays silent does: nothing of the room can reach it.
+    bool pause(qint64 ms) {
+        waitForReply([] { return false; }, clock().nowMs() + ms);
+        if (!activeLinkLostItsDevice())
+            return true;
+        if (gTransferOk) {
+            showCommunicationFailure();
+            gTransferOk = false;
+        }
+        return false;
     }
 
     void writeFadeRates(int channel) {

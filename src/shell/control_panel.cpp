@@ -478,17 +478,19 @@ void ControlPanel::changeHouseId() {
         return;
     houseChangeBusy_ = true;
     QPointer<ControlPanel> self(this);
+    // The house the interface is asked for: the box can be typed into while the change waits.
+    const QString house = text5_->text();
     const HouseChangeOutcome outcome =
-        changeInterfaceHouse(text5_->text(), houseIdOnFocus_, [self] { return !self || self->gone(); });
+        changeInterfaceHouse(house, houseIdOnFocus_, [self] { return !self || self->gone(); });
     if (!self)
         return;
     houseChangeBusy_ = false;
     if (gone())
         return;
     if (outcome == HouseChangeOutcome::Changed)
-        houseIdOnFocus_ = text5_->text();
-    else
-        text5_->setText(houseIdOnFocus_);
+        houseIdOnFocus_ = house;
+    // The box and the project show the house the interface holds, not one typed meanwhile.
+    text5_->setText(houseIdOnFocus_);
 }
 
 // A scene, fade or Store clicked during another window's transfer sends nothing: it is turned away

@@ -37,6 +37,8 @@ void RadioModulesFixture::runMenu(const QString& item) {
     ASSERT_NE(action, nullptr) << item.toStdString();
     ASSERT_TRUE(action->isEnabled()) << item.toStdString();
     action->trigger();
+    // The window system's activation of the window, and then what the window does on it.
+    processPendingEvents();
     processPendingEvents();
 }
 

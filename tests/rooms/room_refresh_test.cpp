@@ -670,6 +670,70 @@ TEST_F(RoomRefreshOverPtyTest, RefreshRoomAfterTheCablePulledMidRunCameBackRunsW
     }
 }
 
+// The adapter pulled during the run's pauses: a room whose scenes hold no levels begins each channel
+// with two seconds of them (half a second for each scene). The failure is said within a second of the
+// pull, not once the pauses are over, and nothing of the room goes out after.
+TEST_F(RoomRefreshOverPtyTest, ACablePulledDuringThePausesOfTheRunIsToldWithinASecond) {
+    setRooms(QStringLiteral("RoomNumber, RoomName, comment"),
+             {QStringLiteral("%1, 'Kitchen', '%2'").arg(kRoom).arg(kFlags)});
+    ASSERT_NE(open(), nullptr);
+    gFtdiConnected = false;
+    ASSERT_TRUE(comPort.open());
+    watchMainWindow();
+    const qint64 pulledAt = kestal::clock().nowMs() + 100;
+    kestal::clock().callAt(pulledAt, &comPort.sim, [this] { comPort.pullCable(); });
+    qint64 saidAt = -1;
+    env.messages.onShow = [&saidAt](const MessageRequest& box) {
+        if (box.text == kCommunicationFailure && saidAt < 0)
+            saidAt = kestal::clock().nowMs();
+    };
+    const QByteArray heard = comPort.sim.received();
+    click(QStringLiteral("Command5"));
+    env.messages.onShow = nullptr;
+    ASSERT_GE(saidAt, 0) << env.messages.texts().join(u' ').toStdString();
+    EXPECT_LT(saidAt - pulledAt, 1000);
+    EXPECT_EQ(env.messages.texts().count(kCommunicationFailure), 1);
+    EXPECT_FALSE(comPort.sim.receivedLines().contains(QStringLiteral("ch  1")));
+    expectEndedCleanly();
+}
+
+// Refresh Room clicked with the adapter out, for a room whose scenes hold no levels (the run begins with
+// their pauses), and the adapter plugged back in half a second later: the run has failed at once, and
+// nothing of it reaches a module after the comeback (the room line it began with never went out, so
+// its lines would reach whatever room the interface held).
+TEST_F(RoomRefreshOverPtyTest, RefreshRoomClickedWithTheAdapterOutWritesNothingOnceItIsBack) {
+    setRooms(QStringLiteral("RoomNumber, RoomName, comment"),
+             {QStringLiteral("%1, 'Kitchen', '%2'").arg(kRoom).arg(kFlags)});
+    ASSERT_NE(open(), nullptr);
+    gFtdiConnected = false;
+    ASSERT_TRUE(comPort.open());
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([] { return comPortLink().isLost(); }, 5000));
+    processPendingEvents();
+    env.messages.clear();
+    watchMainWindow();
+    int written = 0;
+    QObject::connect(&comPort.sim, &sim::SimInstallation::moduleMemoryWritten, &comPort.sim,
+                     [&written] { ++written; });
+    const qint64 clickedAt = kestal::clock().nowMs();
+    kestal::clock().callAt(clickedAt + 500, &comPort.sim, [this] { EXPECT_TRUE(comPort.plugCableBack()); });
+    qint64 saidAt = -1;
+    env.messages.onShow = [&saidAt](const MessageRequest&) {
+        if (saidAt < 0)
+            saidAt = kestal::clock().nowMs();
+    };
+    click(QStringLiteral("Command5"));
+    env.messages.onShow = nullptr;
+    waitFor([] { return false; }, 3000);
+    // The failure; then the port's own retry finds the adapter back and says so, as the loss was told.
+    EXPECT_EQ(env.messages.texts(),
+              (QStringList{kCommunicationFailure,
+                           QStringLiteral("The interface on COM3 has been re initialized.")}));
+    EXPECT_LT(saidAt - clickedAt, 1000);
+    EXPECT_EQ(written, 0) << comPort.sim.receivedLines().join(u' ').toStdString();
+    expectEndedCleanly();
+}
+
 // The adapter pulled as the interface takes a line of the run chosen at random (fixed seeds; the first
 // pulls nothing): the failure is said within a second of the pull, as the link notices it, not at the
 // reply's time-out, and the run ends there with the windows given back. Without a pull the run ends

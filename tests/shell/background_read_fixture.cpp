@@ -136,6 +136,9 @@ void BackgroundReadFixture::observe(const QString& line) {
     }
     const bool announce = line == QLatin1String("tcan");
     const bool request = line == kStatusRequest;
+    // The bus message behind "tcan": a read request is one with the read-memory code.
+    if (std::exchange(afterAnnounce_, announce) && line.startsWith(QLatin1String("24")) && readRequestHook_)
+        readRequestHook_(line);
     if (readOpen_ && !request)
         betweenRequestAndReply_ << line;
     readOpen_ = readOpen_ || announce;

@@ -3,8 +3,10 @@
 // half second: the room editor on room 4, the diagnostic console and the PIR window open, the
 // simulated installation at the far end of a pty answering each line 30 to 80 ms late (or the sensor's
 // requests as late as a test asks). A test acts inside a read's wait, where the user's input meets it,
-// through the window system (support/user_gestures.h), and can pull the cable (SimOnComPort).
+// through the window system (support/user_gestures.h), and can pull the cable and plug it back, also as
+// the installation takes a chosen line (PullableInstallation).
 #include "main_window_fixture.h"
+#include "pullable_installation.h"
 #include "sim_on_com_port.h"
 #include "sim_wired_bus.h"
 
@@ -79,8 +81,14 @@ class BackgroundReadFixture : public MainWindowFixture {
     void answerEveryRequestLate(int ms) { everyRequestLateMs_ = ms; }
     // Whether a status read waits for its answer now.
     bool readOnTheLine() const { return readOpen_; }
+    // Runs as each read request of a wired read (the message after "tcan", a status request among them)
+    // reaches the installation, before the sensor answers it: a test sets how the sensor answers it.
+    void onEveryReadRequest(std::function<void(const QString& request)> hook) {
+        readRequestHook_ = std::move(hook);
+    }
 
-    SimOnComPort comPort{env};
+    PullableInstallation installation{PulledLink::ComPort, env};
+    SimOnComPort& comPort = *installation.comPort();
     sim::SimWiredBus bus{comPort.sim};
     QWidget* pir_ = nullptr;
     // How often the act ran while a transfer or read was under way, and lines that went between a read's
@@ -92,6 +100,8 @@ class BackgroundReadFixture : public MainWindowFixture {
     void observe(const QString& line);
 
     bool late_ = false;
+    bool afterAnnounce_ = false;
+    std::function<void(const QString&)> readRequestHook_;
     int nextRequestLateMs_ = 0;
     int everyRequestLateMs_ = 0;
     bool readOpen_ = false;

@@ -9,15 +9,21 @@
 #include "common/clock.h"
 #include "common/wait.h"
 #include "input_while_busy/input_while_busy.h"
+#include "link/com_port_link.h"
 #include "support/clipped_text.h"
 #include "support/user_gestures.h"
+#include "transfer_recording.h"
 #include "wired_modules/pir_status_widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -259,6 +265,132 @@ TEST_F(BackgroundReadTest, ACablePulledDuringAReadIsNoticedAtOnce) {
         << env.messages.texts().join(u' ').toStdString();
     EXPECT_FALSE(autoUpdate()->isChecked());
     EXPECT_EQ(clippedTexts(pir_), QStringList());
+}
+
+// The PIR window made the active one (after the main window) while a notice had the focus: its activation
+// asks the sensor whether it is there, which the sensor answers half a second late, and the user closes the
+// notice meanwhile. The window system finishes its activation of the PIR window with the notice gone: nothing
+// of the program's runs inside that activation (the notice is let go after it), so nothing is left pointing
+// at a window that is no more.
+TEST_F(BackgroundReadTest, AWindowsActivationWaitsOutsideTheWindowSystemsActivation) {
+    openWindows();
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+    env.messages.realBoxes = true;
+    // A notice of the program's: the loss of the adapter, which stays up once it is back.
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([this] { return !env.messages.shown().isEmpty(); }, 5000));
+    ASSERT_TRUE(comPort.plugCableBack());
+    waitFor([] { return false; }, 2000);
+    QPointer<QMessageBox> notice;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            notice = box;
+    ASSERT_NE(notice, nullptr);
+    // The user looks at the main window, then at the notice.
+    QWidget* main = window(QStringLiteral("KIVO"));
+    main->activateWindow();
+    ASSERT_TRUE(waitFor([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 1000));
+    waitFor([] { return false; }, 1000);
+    notice->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == notice->windowHandle(); }, 1000));
+
+    // The window system's activation of the PIR window: the notice is still there when it ends.
+    QPointer<QWindow> noticeWindow = notice->windowHandle();
+    int activations = 0;
+    bool noticeThereAtTheEnd = false;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, pir_, [&](QWindow* now) {
+        if (now != pir_->windowHandle())
+            return;
+        ++activations;
+        noticeThereAtTheEnd = !noticeWindow.isNull();
+    });
+    comPort.sim.setFault(sim::Fault::LatePrompt, 500, 1, QStringLiteral("FB"));
+    comPort.sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("FB") && notice)
+            kestal::clock().callAt(kestal::clock().nowMs() + 100, pir_, [&notice] {
+                if (notice)
+                    clickBoxButton(notice, QMessageBox::Ok);
+            });
+        return std::nullopt;
+    });
+    comPort.sim.clearReceived();
+    pir_->activateWindow();
+    waitFor([] { return false; }, 3000);
+
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(noticeThereAtTheEnd);
+    EXPECT_EQ(notice, nullptr);
+    EXPECT_TRUE(comPort.sim.receivedLines().contains(QStringLiteral("FB")))
+        << comPort.sim.receivedLines().join(u' ').toStdString();
+    EXPECT_EQ(QGuiApplication::focusWindow(), pir_->windowHandle());
+}
+
+// The adapter back after a pull, the interface last given room 5 (the room editor's). Status in the PIR
+// window: its read addresses the sensor (room 4), and the link first gives the interface its last
+// address again, whose answers come late. Meanwhile the user clicks the room editor's Delete, and while
+// its question is up the adapter is pulled out and plugged back in again; the user answers Cancel. The
+// read's message still reaches the sensor, not device 100 of room 5: what could not go out of the
+// sensor's address is what the interface gets when the link is back.
+TEST_F(BackgroundReadTest, AReadsAddressCutByAPullDuringTheComebackStillReachesItsSensor) {
+    openWindows({QStringLiteral("5, 'Hall'")});
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+    activateWindowNamed(QStringLiteral("Channel"));
+    clickThroughWindow(control(QStringLiteral("Channel"), QStringLiteral("Next")));
+    waitFor([] { return false; }, 1000);
+    ASSERT_EQ(comPort.sim.currentRoom(), 5);
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([] { return comPortLink().isLost(); }, 5000));
+    ASSERT_TRUE(comPort.plugCableBack());
+    ASSERT_TRUE(waitFor([] { return comPortLink().port().isOpen(); }, 5000));
+    waitFor([] { return false; }, 1000);
+    env.messages.clear();
+    env.messages.realBoxes = true;
+
+    QAbstractButton* del = control(QStringLiteral("Channel"), QStringLiteral("Delete"));
+    env.messages.onShow = [this](const MessageRequest& request) {
+        QPointer<QMessageBox> box = openMessageBox();
+        if (!box)
+            return;
+        // Any other word is read and closed.
+        if (request.text != QLatin1String("Delete current record.  Are you sure?")) {
+            clickBoxButton(box, QMessageBox::Ok);
+            return;
+        }
+        comPort.pullCable();
+        waitFor([] { return comPortLink().isLost(); }, 5000);
+        EXPECT_TRUE(comPort.plugCableBack());
+        clickBoxButton(box, QMessageBox::Cancel);
+    };
+    // The comeback's first line is answered late; Delete is clicked as it arrives.
+    comPort.sim.setFault(sim::Fault::LatePrompt, 500, 1);
+    bool deleted = false;
+    comPort.sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line.isEmpty() && !std::exchange(deleted, true))
+            QTimer::singleShot(0, del, [del] { clickThroughWindow(del); });
+        return std::nullopt;
+    });
+    QList<std::pair<int, int>> requestReached;
+    comPort.sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line == kStatusRequest)
+            requestReached.append({comPort.sim.currentRoom(), comPort.sim.currentChannel()});
+        return std::nullopt;
+    });
+    clickThroughWindow(control(QStringLiteral("frmWiredPIR"), QStringLiteral("cmdStatus")));
+    waitFor([] { return false; }, 12000);
+    env.messages.onShow = nullptr;
+
+    EXPECT_TRUE(deleted);
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_FALSE(env.messages.texts().contains(QStringLiteral("Error communicating with the device (2).")))
+        << env.messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(requestReached.isEmpty());
+    for (const auto& [room, device] : requestReached) {
+        EXPECT_EQ(room, kSensorRoom) << lines.join(u' ').toStdString();
+        EXPECT_EQ(device, kSensorDevice);
+    }
+    EXPECT_EQ(openMessageBox(), nullptr);
 }
 
 // The sensor whose status read is waiting when the user acts: it answers in time, never, late (the

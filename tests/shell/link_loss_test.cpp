@@ -364,10 +364,12 @@ void PrintTo(LostAnswer lost, std::ostream* os) {
                                                       : "AdapterPulled");
 }
 
-class HouseChangeAnswerLost : public LinkLossTest, public ::testing::WithParamInterface<LostAnswer> {
+class HouseChangeTest : public LinkLossTest {
   protected:
     test::PullableInstallation link{test::PulledLink::ComPort, env};
 };
+
+class HouseChangeAnswerLost : public HouseChangeTest, public ::testing::WithParamInterface<LostAnswer> {};
 
 // House 12 changed to 13 and the interface's answer lost (every answer to "ho:" replaced by a status
 // report, or the adapter pulled right behind the line): the failure is said within a second of the loss
@@ -432,6 +434,45 @@ TEST_P(HouseChangeAnswerLost, LeavesTheInterfaceAndTheProgramInOneHouse) {
     }
     EXPECT_EQ(link.sim().currentHouse(), kept);
     EXPECT_EQ(test::clippedTexts(loadedWindow(QStringLiteral("KIVO"))), QStringList());
+}
+
+// House 12 changed to 13, the interface's answer two seconds late; meanwhile the user types 14 into the
+// house box and Enter, which starts no second change while the first waits. The interface takes 13, and
+// the program keeps and shows 13 too, not the 14 typed while the change was under way.
+TEST_F(HouseChangeTest, AHouseTypedWhileTheChangeWaitsLeavesTheInterfaceAndTheProgramInOneHouse) {
+    openWindows(link, QStringLiteral("mnuChannelControls"), QStringLiteral("KIVO"));
+    auto* house = controlOf<QLineEdit>(QStringLiteral("KIVO"), QStringLiteral("Text5"));
+    ASSERT_NE(house, nullptr);
+    const auto changeHouse = [house](const QString& text) {
+        house->setFocus();
+        processPendingEvents();
+        house->selectAll();
+        QTest::keyClicks(house, text);
+        QTest::keyClick(house, Qt::Key_Return);
+        settle();
+    };
+    changeHouse(QStringLiteral("12"));
+    ASSERT_EQ(link.sim().currentHouse(), 12);
+    link.sim().setFault(sim::Fault::LatePrompt, 2000, 1, QStringLiteral("ho:"));
+    bool typed = false;
+    link.sim().addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (line == QLatin1String("ho:13"))
+            kestal::clock().callAt(kestal::clock().nowMs() + 500, house, [&typed, house] {
+                QTest::keyClick(house, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(house, QStringLiteral("14"));
+                QTest::keyClick(house, Qt::Key_Return);
+                typed = true;
+            });
+        return std::nullopt;
+    });
+    env.messages.clear();
+    changeHouse(QStringLiteral("13"));
+
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(env.messages.texts(), QStringList{"Do you really want to change the house code?"});
+    EXPECT_EQ(link.sim().currentHouse(), 13);
+    EXPECT_EQ(config(QStringLiteral("HouseId")).toInt(), 13);
+    EXPECT_EQ(house->text(), QStringLiteral("13"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, HouseChangeAnswerLost,

@@ -124,6 +124,8 @@ void MainWindowFixture::setRooms(const QString& columns, const QStringList& rows
 
 MainWindow* MainWindowFixture::loadMainWindow() {
     showMainWindow();
+    // The window system's activation, and then what the window does on it.
+    processPendingEvents();
     processPendingEvents();
     return mainWindow();
 }

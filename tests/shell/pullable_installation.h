@@ -34,6 +34,8 @@ class PullableInstallation {
     bool open();
     sim::SimInstallation& sim();
     PulledLink link() const { return link_; }
+    // The pty pair and its traffic behind the COM port (nullptr behind the bridge).
+    SimOnComPort* comPort() { return comPort_.get(); }
 
     void pull();
     bool plugBack();

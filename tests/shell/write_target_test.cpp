@@ -732,6 +732,49 @@ INSTANTIATE_TEST_SUITE_P(
                                      QStringLiteral("Channel"), true}),
     [](const ::testing::TestParamInfo<ChangeWhileOut>& info) { return std::string(info.param.write.name); });
 
+// The first click after the COM adapter is back makes the link readdress the installation and waits for
+// its answers; the user ticks a flag in the room editor (room 4) meanwhile. The click's Off still reaches
+// the room the main window shows (room 5), and the flag's write waits for the comeback's answers and then
+// reaches room 4's module.
+TEST_F(WriteTargetTest, TheFirstClickAfterTheComebackReachesItsRoomWhateverIsClickedDuringTheComeback) {
+    openWindows(QStringLiteral("mnuPartition"));
+    activate(QStringLiteral("KIVO"));
+    auto* roomBox = control<QLineEdit>(QStringLiteral("KIVO"), QStringLiteral("Text2"));
+    auto* off = control<QAbstractButton>(QStringLiteral("KIVO"), QStringLiteral("Command3"));
+    auto* flag = control<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_5"));
+    ASSERT_TRUE(roomBox && off && flag);
+    test::retypeBox(roomBox, QStringLiteral("5"));
+    QTest::keyClick(roomBox, Qt::Key_Return);
+    settle();
+    comPort.pullCable();
+    ASSERT_TRUE(waitFor([] { return comPortLink().isLost(); }, 5000));
+    ASSERT_TRUE(comPort.plugCableBack());
+    ASSERT_TRUE(waitFor([] { return comPortLink().port().isOpen(); }, 5000));
+    settle();
+    comPort.sim.clearReceived();
+    // The comeback's lines are answered late; the flag is clicked as the first of them arrives.
+    comPort.sim.setFault(sim::Fault::LatePrompt, 300, 3);
+    bool flagClicked = false;
+    comPort.sim.addCommandHandler([&](const QString&) -> std::optional<QString> {
+        if (!std::exchange(flagClicked, true))
+            QTimer::singleShot(0, flag,
+                               [flag] { test::clickThroughWindow(flag, QPoint(8, flag->height() / 2)); });
+        return std::nullopt;
+    });
+    test::clickThroughWindow(off);
+    settle();
+
+    EXPECT_TRUE(flagClicked);
+    const QStringList lines = comPort.sim.receivedLines();
+    EXPECT_EQ(comPort.sim.moduleScene(5, 1), 0) << lines.join(u' ').toStdString();
+    EXPECT_EQ(comPort.sim.moduleScene(kRoom, 1), -1) << lines.join(u' ').toStdString();
+    // The flag's write waited for the comeback's answers and then reached room 4's module.
+    EXPECT_TRUE(flag->isChecked());
+    EXPECT_EQ(moduleByte(kRoom, 5, kHouseFlagAddress), 255) << lines.join(u' ').toStdString();
+    EXPECT_LT(lines.indexOf(QStringLiteral("off")), lines.indexOf(QStringLiteral("DAT: 255")));
+    EXPECT_EQ(test::clippedTexts(window(QStringLiteral("KIVO"))), QStringList());
+}
+
 // The main window's Store, offered after a fade of a recalled scene, clicked while the COM adapter is
 // out: the user has been told of the loss, and Store stays offered since the module stored nothing.
 // After the comeback the same click stores.

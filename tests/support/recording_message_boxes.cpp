@@ -1,5 +1,6 @@
 #include "recording_message_boxes.h"
 
+#include "common/clock.h"
 #include "common/widget_message_boxes.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,14 @@ RecordingMessageBoxes::~RecordingMessageBoxes() {
     setMessageBoxService(nullptr);
 }
 
-MessageAnswer RecordingMessageBoxes::show(const MessageRequest& request) {
+void RecordingMessageBoxes::record(const MessageRequest& request, bool waited) {
     shown_.append(request);
+    shownAtMs_.append(clock().nowMs());
+    waitedOnEach_.append(waited);
+}
+
+MessageAnswer RecordingMessageBoxes::show(const MessageRequest& request) {
+    record(request, true);
     ++waitedOn_;
     if (realBoxes) {
         if (onShow)
@@ -49,7 +56,7 @@ QStringList RecordingMessageBoxes::texts() const {
 }
 
 void RecordingMessageBoxes::notice(const MessageRequest& request) {
-    shown_.append(request);
+    record(request, false);
     if (realBoxes)
         WidgetMessageBoxes().notice(request);
 }

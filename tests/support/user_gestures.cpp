@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 namespace kestal::test {
@@ -143,8 +145,27 @@ void clickThroughWindow(QWidget* control, QPoint at) {
 }
 
 void doubleClickThroughWindow(QWidget* control, QPoint at) {
-    const auto [window, point] = windowPoint(control, at);
-    QTest::mouseDClick(window, Qt::LeftButton, {}, point);
+    const auto [handle, inWindow] = windowPoint(control, at);
+    QWindow* const window = handle;
+    const QPoint point = inWindow;
+    // As QTest::mouseDClick makes them: the second press within the double-click time of the first, at
+    // its place, the press and release of each at one time.
+    const int first = QTest::lastMouseTimestamp += 1;
+    const QPointF global = window->mapToGlobal(QPointF(point));
+    const auto click = [](QWindow* target, QPoint inWindow, QPointF onScreen, int timestamp) {
+        qt_handleMouseEvent(target, inWindow, onScreen, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
+        qt_handleMouseEvent(target, inWindow, onScreen, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, Qt::NoModifier, timestamp);
+    };
+    // The second click comes once the first has been handled, wherever the program is then: posted
+    // ahead of the first, it meets a box the first click opens, and the window behind the box does not.
+    QTimer::singleShot(0, window, [window = QPointer<QWindow>(window), point, global, first, click] {
+        if (window)
+            click(window, point, global, first + 1);
+    });
+    click(window, point, global, first);
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
 }
 
 void movePointerThroughWindow(QWidget* control, QPoint at) {
@@ -155,6 +176,18 @@ void movePointerThroughWindow(QWidget* control, QPoint at) {
 void typeKeyThroughWindow(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (QWindow* focus = QGuiApplication::focusWindow())
         QTest::keyClick(focus, key, modifiers);
+}
+
+void typeKeyThroughWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (QWindow* handle = window ? window->window()->windowHandle() : nullptr)
+        QTest::keyClick(handle, key, modifiers);
+}
+
+void closeThroughWindow(QWidget* window) {
+    // A window's close goes through its platform window to the window system, which sends the close
+    // event back as it does for the title bar's button.
+    if (QWindow* handle = window ? window->window()->windowHandle() : nullptr)
+        handle->close();
 }
 
 QMessageBox* openMessageBox() {

@@ -43,12 +43,17 @@ void clickControl(QAbstractButton* button);
 // control under the pointer or with the focus; a window behind a modal box takes none of it. A gesture
 // that opens a box of the program's returns only once the box has been answered.
 void clickThroughWindow(QWidget* control, QPoint at = {});
-// Two clicks within the double-click time: the second press reaches the control as a double click.
+// Two clicks within the double-click time: the second press reaches the control as a double click. The
+// second click comes as the events that follow run: a box the first click opens meets it.
 void doubleClickThroughWindow(QWidget* control, QPoint at = {});
 // The pointer moved, no button held, to `at` in the control.
 void movePointerThroughWindow(QWidget* control, QPoint at = {});
 // A key pressed and released on the window that has the keyboard focus now.
 void typeKeyThroughWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key pressed and released on `window`'s window, which passes it to its control with the focus.
+void typeKeyThroughWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The window closed as its title bar's close button does: the window system asks it to close.
+void closeThroughWindow(QWidget* window);
 // The program's modal message box that is up now (the innermost one), or nullptr.
 QMessageBox* openMessageBox();
 // A click on one of the box's buttons, through its window.

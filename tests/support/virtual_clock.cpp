@@ -34,6 +34,8 @@ constexpr qint64 kSettledGraceMs = 5;
 // that raises events without rest, and within half a minute by one whose every event costs time.
 constexpr qint64 kStillRoundsDefault = 20000;
 constexpr qint64 kStillRealLimitMs = 30000;
+// Rounds of events that posted events get to run before time moves on.
+constexpr int kPostedEventRounds = 100;
 
 StillClockReport& stillClockReport() {
     static StillClockReport report;
@@ -128,6 +130,13 @@ void VirtualClock::processEventsUntil(qint64 deadlineMs, const std::function<boo
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (done())
         return;
+    // What those events posted (a queued call, a zero-time timer) runs before time moves on, as it does
+    // before any real time passes; without a grace waited out, nothing else gave it its turn.
+    if (endedQuiet) {
+        runPostedEvents();
+        if (done())
+            return;
+    }
     // What those events sent is on its way now: it gets its grace like anything else.
     if (endedQuiet && !quietWhen_()) {
         processEventsUntil(deadlineMs, done);
@@ -157,6 +166,15 @@ void VirtualClock::giveUp(qint64 deadlineMs, qint64 rounds, qint64 realMs) {
     else
         qCritical("%s", qPrintable(text));
     advanceTo(std::max(deadlineMs, now_));
+}
+
+void VirtualClock::runPostedEvents() {
+    // Posted events go out in order: once this one arrives, all posted before it have.
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    for (int round = 0; round < kPostedEventRounds && !reached; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 qint64 VirtualClock::recentBusyMs() {

@@ -74,6 +74,8 @@ class VirtualClock final : public Clock {
         std::function<void()> action;
     };
     void advanceTo(qint64 ms);
+    // Runs the events posted so far (and, in order, before them).
+    void runPostedEvents();
     void giveUp(qint64 deadlineMs, qint64 rounds, qint64 realMs);
     // The busy times of this process and its helpers, read at most a few milliseconds ago.
     qint64 recentBusyMs();

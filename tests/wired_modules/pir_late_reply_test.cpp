@@ -196,6 +196,35 @@ TEST_F(PirOverPty, StatusAfterASlowerGivenUpReadShowsItsOwnAnswer) {
     EXPECT_EQ(requests, 2);
 }
 
+// AutoUpdate's read gives way to the user's click while the sensor takes five seconds to answer it; the
+// adapter is pulled and plugged back in meanwhile, and the user clicks Status at once: the sensor (now
+// reporting movement) answers Status's request at once, and the given-up read's answer (no movement)
+// still comes, after it, through the adapter that is back. The window shows Status's own answer.
+TEST_F(PirOverPty, StatusJustAfterTheComebackShowsItsOwnAnswerWhileAGivenUpReadsAnswerStillComes) {
+    int requests = 0;
+    sim.addCommandHandler([this, &requests](const QString& line) -> std::optional<QString> {
+        if (line == kStatusRequest)
+            bus.answerReadsLate(++requests == 1 ? 5000 : 0);
+        return std::nullopt;
+    });
+    actDuringTheFirstRead(100, [this] {
+        clickControl(control<QCheckBox>("chkRefresh"));
+        const qint64 now = kestal::clock().nowMs();
+        kestal::clock().callAt(now + 1000, window, [this] { pullCable(); });
+        kestal::clock().callAt(now + 2000, window, [this] {
+            EXPECT_TRUE(plugCableBack());
+            bus.setLiveStatus(kUid, kMovement.bytes);
+            clickControl(control<QPushButton>("cmdStatus"));
+        });
+    });
+    tickAutoUpdate();
+    letRun(12000);
+
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(shownTimeOut(), kMovement.timeOut) << sim.receivedLines().join(u' ').toStdString();
+    EXPECT_EQ(shownLamp(), kMovement.lamp);
+}
+
 struct SecondReplyCase {
     const char* name;
     // A status read went unanswered (its time-out told) before the Download.
