@@ -1,5 +1,6 @@
 #include "restore_window.h"
 
+#include "common/clock.h"
 #include "common/message_box.h"
 #include "common/twips_placement.h"
 #include "common/wait.h"
@@ -50,7 +51,9 @@ void addressMainWindowSelection() {
         return;
     gReplyReceived = false;
     callHook(linkHooks().activateMainWindow);
-    if (waitFor([] { return gReplyReceived && !isSendInProgress(); }, kCommandReplyTimeoutMs))
+    // A link that lost its device ends the wait at once: the reset's first write then fails and says so.
+    if (waitForReply([] { return gReplyReceived && !isSendInProgress(); },
+                     clock().nowMs() + kCommandReplyTimeoutMs))
         pauseFor(kAddressSettleMs);
     gReplyReceived = false;
 }

@@ -10,13 +10,21 @@
 #include "input_while_busy/input_while_busy.h"
 #include "link/bridge_state.h"
 #include "link/command_channel.h"
+#include "link/reply_wait.h"
 #include "version_reply.h"
 
 #include <QScopeGuard>
+#include <functional>
 
 namespace kestal {
 
 namespace {
+
+// Waits for what a question's answer brings, until `deadlineMs`; a link that lost its device ends the
+// wait at once, as no answer can come over it.
+void awaitAnswer(const std::function<bool()>& answered, qint64 deadlineMs) {
+    waitUntil([&answered] { return answered() || activeLinkLostItsDevice(); }, deadlineMs);
+}
 
 // Each question and its answer are one exchange: no periodic read goes between them and passes its
 // prompt or line off as the answer.
@@ -26,11 +34,11 @@ QString askVersion() {
         return {};
     const CommandReply reply(u"VER");
     const qint64 sent = clock().nowMs();
-    waitUntil([&reply] { return !isSendInProgress() || reply.prompted(); }, sent + kVersionPromptTimeoutMs);
+    awaitAnswer([&reply] { return !isSendInProgress() || reply.prompted(); }, sent + kVersionPromptTimeoutMs);
     // A prompt that came while the text was still being handed over counts as well.
     const qint64 t0 = clock().nowMs();
-    waitUntil([&reply] { return reply.prompted(); }, t0 + kVersionPromptTimeoutMs);
-    waitUntil([&reply] { return !reply.line().isEmpty(); }, t0 + kVersionLineTimeoutMs);
+    awaitAnswer([&reply] { return reply.prompted(); }, t0 + kVersionPromptTimeoutMs);
+    awaitAnswer([&reply] { return !reply.line().isEmpty(); }, t0 + kVersionLineTimeoutMs);
     return reply.line();
 }
 
@@ -39,7 +47,7 @@ QString askStatus(QStringView command) {
     if (!exchange.acquired())
         return {};
     const CommandReply reply(command);
-    waitFor([&reply] { return reply.prompted(); }, kStatusReplyTimeoutMs);
+    awaitAnswer([&reply] { return reply.prompted(); }, clock().nowMs() + kStatusReplyTimeoutMs);
     return reply.line();
 }
 

@@ -8,6 +8,7 @@
 #include "input_while_busy/input_while_busy.h"
 #include "link/command_channel.h"
 #include "link/link_state.h"
+#include "link/reply_wait.h"
 #include "link/wired_bus.h"
 #include "wired_device_access.h"
 #include "wired_device_table.h"
@@ -226,9 +227,17 @@ BusDiscovery::Step BusDiscovery::awaitReply() {
         }
         return false;
     };
-    waitUntil(newAnswer, replyDeadline_);
-    if (!answer && !newAnswer())
+    // A link that lost its device can bring no answer: the run ends at once, and a search with no answer
+    // then tells nothing of the bus ("Finished searching" would tell of a bus that was not searched).
+    waitUntil([&] { return newAnswer() || activeLinkLostItsDevice(); }, replyDeadline_);
+    if (!answer && !newAnswer()) {
+        if (activeLinkLostItsDevice()) {
+            setStatus(searchNotTakenText(found_, added_));
+            lastPass_ = true;
+            return Step::EndOfPass;
+        }
         return answeredByFoundDevices();
+    }
     searchesWithoutNewDevice_ = 0;
     address_ = decodeSearchReply(reinterpret_cast<const uint8_t*>(answer->constData()), int(answer->size()));
     if (address_) {

@@ -350,4 +350,30 @@ TEST_F(RestoreOverPtyTest, WritesTheRowsAndCurveAfterTheAddressLines) {
     }
 }
 
+// The cable pulled as the main window's address goes out: the restore fails within a second of the
+// pull, as the link knows at once, and says so.
+TEST_F(RestoreOverPtyTest, ACablePulledAtTheAddressLinesIsAFailureSaidWithinASecond) {
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(comPort.open());
+    choose(Kvcub, false);
+    qint64 pulledAtMs = -1;
+    comPort.sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (pulledAtMs < 0 && line.startsWith(QStringLiteral("ch:"))) {
+            pulledAtMs = env.clock.nowMs();
+            comPort.pullCable();
+        }
+        return std::nullopt;
+    });
+    env.messages.answers = {MessageAnswer::Yes};
+    click(QStringLiteral("frmRestore"), QStringLiteral("cmdRestore"));
+    ASSERT_GE(pulledAtMs, 0);
+    EXPECT_LT(env.clock.nowMs() - pulledAtMs, 1000);
+    EXPECT_TRUE(env.messages.texts().contains(
+        QStringLiteral("Communication Failure.  Check COMM port and try again.")))
+        << env.messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(gTransferOk);
+    EXPECT_TRUE(window(QStringLiteral("frmRestore"))->isEnabled());
+    EXPECT_TRUE(mainWindow()->isEnabled());
+}
+
 }  // namespace

@@ -484,4 +484,26 @@ INSTANTIATE_TEST_SUITE_P(Answers, HouseChangeAnswerLost,
                              return name.str();
                          });
 
+// ---- The connection's questions to the interface ----
+
+// The bridge gone as the connection asks the interface its version: the connection's questions end as
+// the loss is noticed, not one time-out after another (some 15 s in all).
+TEST_F(LinkLossTest, TheConnectionsQuestionsEndWithinASecondOfALostBridge) {
+    test::PullableInstallation link{test::PulledLink::Bridge, env};
+    setRooms(QStringLiteral("RoomNumber, RoomName"), {QStringLiteral("%1, 'Kitchen'").arg(kRoom)});
+    for (const auto& [column, value] : test::PullableInstallation::bridgeConfig())
+        setConfig(column, value);
+    ASSERT_NE(loadMainWindow(), nullptr);
+    qint64 pulledAtMs = -1;
+    link.pullOnLine([&pulledAtMs](const QString& line) {
+        if (line != QStringLiteral("VER"))
+            return false;
+        pulledAtMs = kestal::clock().nowMs();
+        return true;
+    });
+    link.open();
+    ASSERT_GE(pulledAtMs, 0) << "the connection asked no version";
+    EXPECT_LT(kestal::clock().nowMs() - pulledAtMs, 1000);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // address (or its whole identity), a search reply comes again ahead of the next search's, or the link
 // doubles and delays answers at random. Every row a run stores holds what its device holds; a device
 // whose replies cannot be trusted is stored not at all, and the run still finds every other device.
+#include "bus_discovery.h"
 #include "can_discover_window.h"
 #include "common/wait.h"
 #include "database/database_test_support.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QRegularExpression>
 #include <functional>
 
 using namespace kestal;
@@ -330,3 +332,60 @@ TEST_P(UnsteadyDiscovery, StoresNoDeviceWrong) {
 
 // Seeds under which a read that trusted one call's replies alone stored a device wrong.
 INSTANTIATE_TEST_SUITE_P(Seed, UnsteadyDiscovery, ::testing::Values(1, 5, 9));
+
+namespace {
+
+// The bus message of the run at which the cable is pulled: the n-th of its searches, or the n-th
+// message of any kind (a check or a read of the first device found).
+struct PullCase {
+    const char* name;
+    bool atASearch;
+    int nth;
+};
+
+void PrintTo(const PullCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+}  // namespace
+
+class DiscoveryCablePulled : public DiscoveryOverPty, public ::testing::WithParamInterface<PullCase> {};
+
+// The cable pulled at a chosen moment of the run: the run ends, saying that the interface did not
+// answer, within a second of the pull (as the link knows at once), and what it stored is each device's
+// own.
+TEST_P(DiscoveryCablePulled, EndsWithinASecondSayingTheInterfaceIsSilent) {
+    const PullCase& c = GetParam();
+    addPlate(101, 4, 1, 1, "Hall");
+    addPlate(102, 4, 2, 2, "Desk");
+    addPlate(103, 4, 3, 3, "Porch");
+    // Pulled as the message reaches the interface: nothing answers it.
+    qint64 pulledAtMs = -1;
+    int seen = 0;
+    const QRegularExpression busMessage(QStringLiteral("^([0-9A-Fa-f]{2}){2,}$"));
+    sim.addCommandHandler([&](const QString& line) -> std::optional<QString> {
+        if (pulledAtMs >= 0 || !busMessage.match(line).hasMatch())
+            return std::nullopt;
+        seen += !c.atASearch || line.startsWith(QStringLiteral("F7"), Qt::CaseInsensitive);
+        if (seen == c.nth) {
+            pulledAtMs = env.clock.nowMs();
+            pullCable();
+        }
+        return std::nullopt;
+    });
+    discover();
+    const qint64 endedAtMs = env.clock.nowMs();
+    ASSERT_GE(pulledAtMs, 0) << "the run ended before the pull";
+    EXPECT_LT(endedAtMs - pulledAtMs, 1000);
+    EXPECT_TRUE(info().startsWith(QStringLiteral("No answer from the interface."))) << info().toStdString();
+    for (const QString& row : plates())
+        EXPECT_TRUE(expectedPlates.contains(row)) << row.left(60).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, DiscoveryCablePulled,
+                         ::testing::Values(PullCase{"AtTheFirstSearch", true, 1},
+                                           PullCase{"AtTheFirstCheck", false, 2},
+                                           PullCase{"AtAMapRead", false, 10},
+                                           PullCase{"AtTheSecondSearch", true, 2},
+                                           PullCase{"AtTheLastSearch", true, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
