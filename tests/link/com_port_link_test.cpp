@@ -197,9 +197,9 @@ TEST_F(ComPortLinkTest, ACablePulledMidTransferIsOpenedAgainByTheNextTransfer) {
     test::uploadModuleBytes(kBytes);
     EXPECT_TRUE(gTransferOk);
     EXPECT_EQ(env.messages.texts(), QStringList{"The interface on COM3 has been re initialized."});
-    // The address the cut upload gave the interface (the room line dropped while the cable was away
-    // never reached it), then the upload whole.
-    const QByteArray expected = "\rro:5\rch:3\r" + test::moduleUploadBytes(kBytes);
+    // The address last meant for the interface (the room line refused while the cable was away: what
+    // its sender sends next is meant for that room), then the upload whole.
+    const QByteArray expected = "\rch:3\rro:9\r" + test::moduleUploadBytes(kBytes);
     EXPECT_TRUE(waitFor([&] { return sim.received().size() >= expected.size(); }, 5000));
     EXPECT_EQ(sim.received(), expected);
     for (int address = 0; address < kBytes; ++address)

@@ -252,10 +252,10 @@ TEST_F(FtdiLinkOverPty, TheSimulatedInstallationAnswersThroughTheCable) {
     ftdi.plug(cable);
     send(QStringLiteral("ch:2\r"));
     EXPECT_EQ(env.messages.texts(), (QStringList{kRemoteRemoved, kReinitialised}));
-    // The cable back, the interface is told the address it was given last (the channel line dropped while
-    // it was away never reached it), not the main window's.
-    EXPECT_TRUE(waitFor([&] { return installation.receivedLines().size() >= 4; }, kCommandReplyTimeoutMs));
-    EXPECT_EQ(installation.receivedLines(), (QStringList{"ro:7", "", "ro:7", "ch:2"}));
+    // The cable back, the interface is told the address last meant for it (with the channel line refused
+    // while it was away, which what follows it was meant for), not the main window's.
+    EXPECT_TRUE(waitFor([&] { return installation.receivedLines().size() >= 5; }, kCommandReplyTimeoutMs));
+    EXPECT_EQ(installation.receivedLines(), (QStringList{"ro:7", "", "ro:7", "ch:1", "ch:2"}));
     EXPECT_EQ(installation.currentRoom(), 7);
 }
 
