@@ -615,6 +615,17 @@ TEST_F(RoomRefreshTest, OtherModuleWritesWaitUntilTheRunHasEnded) {
 // Refresh Room over the program's COM port, the installation at the far end of a pty.
 class RoomRefreshOverPtyTest : public RoomRefreshTest {
   protected:
+    // The room editor open over the COM port, and the adapter pulled out: the link knows it is lost.
+    void openWithTheAdapterPulled() {
+        ASSERT_NE(open(), nullptr);
+        gFtdiConnected = false;
+        ASSERT_TRUE(comPort.open());
+        comPort.pullCable();
+        ASSERT_TRUE(waitFor([] { return comPortLink().isLost(); }, 5000));
+        processPendingEvents();
+        env.messages.clear();
+    }
+
     test::SimOnComPort comPort{env};
 };
 
@@ -622,13 +633,8 @@ class RoomRefreshOverPtyTest : public RoomRefreshTest {
 // that it failed and nothing of a partial upload.
 TEST_F(RoomRefreshOverPtyTest, RefreshRoomWithTheAdapterAlreadyPulledSaysOnlyThatItFailed) {
     fixtureRoom();
-    ASSERT_NE(open(), nullptr);
-    gFtdiConnected = false;
-    ASSERT_TRUE(comPort.open());
-    comPort.pullCable();
-    ASSERT_TRUE(waitFor([] { return comPortLink().isLost(); }, 5000));
-    processPendingEvents();
-    env.messages.clear();
+    openWithTheAdapterPulled();
+    ASSERT_FALSE(HasFatalFailure());
     const QByteArray heard = comPort.sim.received();
     click(QStringLiteral("Command5"));
     EXPECT_EQ(env.messages.texts(), QStringList{kCommunicationFailure});
@@ -704,13 +710,8 @@ TEST_F(RoomRefreshOverPtyTest, ACablePulledDuringThePausesOfTheRunIsToldWithinAS
 TEST_F(RoomRefreshOverPtyTest, RefreshRoomClickedWithTheAdapterOutWritesNothingOnceItIsBack) {
     setRooms(QStringLiteral("RoomNumber, RoomName, comment"),
              {QStringLiteral("%1, 'Kitchen', '%2'").arg(kRoom).arg(kFlags)});
-    ASSERT_NE(open(), nullptr);
-    gFtdiConnected = false;
-    ASSERT_TRUE(comPort.open());
-    comPort.pullCable();
-    ASSERT_TRUE(waitFor([] { return comPortLink().isLost(); }, 5000));
-    processPendingEvents();
-    env.messages.clear();
+    openWithTheAdapterPulled();
+    ASSERT_FALSE(HasFatalFailure());
     watchMainWindow();
     int written = 0;
     QObject::connect(&comPort.sim, &sim::SimInstallation::moduleMemoryWritten, &comPort.sim,

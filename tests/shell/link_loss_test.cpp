@@ -366,6 +366,21 @@ void PrintTo(LostAnswer lost, std::ostream* os) {
 
 class HouseChangeTest : public LinkLossTest {
   protected:
+    // The main window's house box, the window open over the COM port.
+    QLineEdit* openHouseBox() {
+        openWindows(link, QStringLiteral("mnuChannelControls"), QStringLiteral("KIVO"));
+        return controlOf<QLineEdit>(QStringLiteral("KIVO"), QStringLiteral("Text5"));
+    }
+    // A house typed into the box and Enter, as the user changes it; its lines and answers let arrive.
+    static void changeHouse(QLineEdit* house, const QString& text) {
+        house->setFocus();
+        processPendingEvents();
+        house->selectAll();
+        QTest::keyClicks(house, text);
+        QTest::keyClick(house, Qt::Key_Return);
+        settle();
+    }
+
     test::PullableInstallation link{test::PulledLink::ComPort, env};
 };
 
@@ -378,19 +393,10 @@ class HouseChangeAnswerLost : public HouseChangeTest, public ::testing::WithPara
 // both go to house 13.
 TEST_P(HouseChangeAnswerLost, LeavesTheInterfaceAndTheProgramInOneHouse) {
     const LostAnswer lost = GetParam();
-    openWindows(link, QStringLiteral("mnuChannelControls"), QStringLiteral("KIVO"));
-    auto* house = controlOf<QLineEdit>(QStringLiteral("KIVO"), QStringLiteral("Text5"));
+    QLineEdit* house = openHouseBox();
     ASSERT_NE(house, nullptr);
-    const auto changeHouse = [house](const QString& text) {
-        house->setFocus();
-        processPendingEvents();
-        house->selectAll();
-        QTest::keyClicks(house, text);
-        QTest::keyClick(house, Qt::Key_Return);
-        settle();
-    };
     // A first change, answered: both hold house 12.
-    changeHouse(QStringLiteral("12"));
+    changeHouse(house, QStringLiteral("12"));
     ASSERT_EQ(link.sim().currentHouse(), 12);
     ASSERT_EQ(config(QStringLiteral("HouseId")).toInt(), 12);
     link.sim().clearReceived();
@@ -409,7 +415,7 @@ TEST_P(HouseChangeAnswerLost, LeavesTheInterfaceAndTheProgramInOneHouse) {
         if (box.text == kFailure && failureSaidAt < 0)
             failureSaidAt = kestal::clock().nowMs();
     };
-    changeHouse(QStringLiteral("13"));
+    changeHouse(house, QStringLiteral("13"));
     env.messages.onShow = nullptr;
 
     const int kept = lost == LostAnswer::None ? 13 : 12;
@@ -440,18 +446,9 @@ TEST_P(HouseChangeAnswerLost, LeavesTheInterfaceAndTheProgramInOneHouse) {
 // house box and Enter, which starts no second change while the first waits. The interface takes 13, and
 // the program keeps and shows 13 too, not the 14 typed while the change was under way.
 TEST_F(HouseChangeTest, AHouseTypedWhileTheChangeWaitsLeavesTheInterfaceAndTheProgramInOneHouse) {
-    openWindows(link, QStringLiteral("mnuChannelControls"), QStringLiteral("KIVO"));
-    auto* house = controlOf<QLineEdit>(QStringLiteral("KIVO"), QStringLiteral("Text5"));
+    QLineEdit* house = openHouseBox();
     ASSERT_NE(house, nullptr);
-    const auto changeHouse = [house](const QString& text) {
-        house->setFocus();
-        processPendingEvents();
-        house->selectAll();
-        QTest::keyClicks(house, text);
-        QTest::keyClick(house, Qt::Key_Return);
-        settle();
-    };
-    changeHouse(QStringLiteral("12"));
+    changeHouse(house, QStringLiteral("12"));
     ASSERT_EQ(link.sim().currentHouse(), 12);
     link.sim().setFault(sim::Fault::LatePrompt, 2000, 1, QStringLiteral("ho:"));
     bool typed = false;
@@ -466,7 +463,7 @@ TEST_F(HouseChangeTest, AHouseTypedWhileTheChangeWaitsLeavesTheInterfaceAndThePr
         return std::nullopt;
     });
     env.messages.clear();
-    changeHouse(QStringLiteral("13"));
+    changeHouse(house, QStringLiteral("13"));
 
     EXPECT_TRUE(typed);
     EXPECT_EQ(env.messages.texts(), QStringList{"Do you really want to change the house code?"});
