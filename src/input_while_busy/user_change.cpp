@@ -68,6 +68,12 @@ void UserChange::startGesture() {
         before_ = value_();
 }
 
+void UserChange::forgetHeldWrite() {
+    if (!std::exchange(held_, std::nullopt))
+        return;
+    TransferActivity::release(this);
+}
+
 void UserChange::writeHeld() {
     const std::optional<HeldWrite> held = std::exchange(held_, std::nullopt);
     // A gesture under way settles itself; a value the program set meanwhile is not the user's.

@@ -8,7 +8,7 @@
 //
 // A gesture that ends while a transfer runs writes nothing then: its write would land between the
 // transfer's lines. It is written once the transfer has ended, when the control still shows the value
-// the gesture left.
+// the gesture left and the window still shows the record it was made on.
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -31,6 +31,11 @@ class UserChange : public QObject {
     UserChange(QAbstractButton* box, Changed changed);
     // A list box by its entry; a choice from its list ends the gesture there.
     UserChange(QComboBox* box, Changed changed);
+
+    // The window shows another record in the control now: a write held for the record it showed is
+    // void (it would be judged against, and written to, this one), and the next gesture starts from
+    // the value shown then.
+    void forgetHeldWrite();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -163,15 +163,18 @@ void ChannelWindow::connectHandlers() {
     connect(data2_, &RecordNavigator::moveRequested, this, [this](int row) { showRow(row); });
 
     for (int box = 0; box < kFlagBoxes; ++box) {
-        new UserChange(check1_[box], [this, box](Qt::KeyboardModifiers) { sendFlag(box); });
+        liveChanges_.append(
+            new UserChange(check1_[box], [this, box](Qt::KeyboardModifiers) { sendFlag(box); }));
         connect(check1_[box], &QCheckBox::stateChanged, this, [this] { refreshFlagCaptions(); });
     }
     for (int entry = 0; entry < kRoomEntries; ++entry) {
-        new UserChange(combo1_[entry], [this, entry](Qt::KeyboardModifiers) { sendPowerUp(entry); });
-        new UserChange(cmboChType_[entry],
-                       [this, entry](Qt::KeyboardModifiers) { encodeChannelType(entry); });
+        liveChanges_.append(
+            new UserChange(combo1_[entry], [this, entry](Qt::KeyboardModifiers) { sendPowerUp(entry); }));
+        liveChanges_.append(new UserChange(
+            cmboChType_[entry], [this, entry](Qt::KeyboardModifiers) { encodeChannelType(entry); }));
         connect(chkEnable_[entry], &QCheckBox::clicked, this, [this] { chkEnableClick(); });
-        new UserChange(slider1_[entry], [this, entry](Qt::KeyboardModifiers) { sliderReleased(entry); });
+        liveChanges_.append(
+            new UserChange(slider1_[entry], [this, entry](Qt::KeyboardModifiers) { sliderReleased(entry); }));
         connect(slider1_[entry], &QSlider::valueChanged, this, [this, entry] { sliderMoved(entry); });
         connect(command1_[entry], &QPushButton::clicked, this, [this, entry] { command1Click(entry); });
         connect(cmdFade_[entry], &QPushButton::clicked, this, [this, entry] { cmdFadeClick(entry); });
@@ -301,6 +304,9 @@ void ChannelWindow::showRow(int row) {
     if (!self)
         return;
     const bool firstFill = current_ < 0;
+    if (row != current_)
+        for (UserChange* change : liveChanges_)
+            change->forgetHeldWrite();
     current_ = row;
     powerUpEdited_ = false;
     fillBindings(firstFill);

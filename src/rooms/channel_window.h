@@ -31,6 +31,7 @@ namespace kestal {
 class FaderSlider;
 class FocusKeeper;
 class RecordNavigator;
+class UserChange;
 }  // namespace kestal
 
 namespace kestal::rooms {
@@ -179,6 +180,8 @@ class ChannelWindow : public QWidget, public PendingEdits {
 
     RoomsTable table_;
     int current_ = -1;
+    // The live controls' gestures: one held during a transfer is void once another room is shown.
+    QList<UserChange*> liveChanges_;
     std::vector<Binding> bindings_;
     Binding sceneName_;
     Binding sceneLevels_;

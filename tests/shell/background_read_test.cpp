@@ -578,4 +578,53 @@ INSTANTIATE_TEST_SUITE_P(Input, BackgroundReadGiveWayDeadlineTest,
                              return std::string(info.param.name);
                          });
 
+// Flag 5 of room 5 ticked first (written and stored), the room editor back on room 4. The PIR window's
+// Status waits five seconds for the sensor; meanwhile the user ticks flag 5 of room 4, goes on to room 5
+// and clears its flag 5 there, and ticks flag 9 of room 5. Each flag the editor keeps is the one its
+// module holds, whichever room it was clicked in: no gesture made in one room is judged by another's.
+TEST_F(BackgroundReadTest, FlagsClickedInTwoRoomsDuringATransferKeepWhatTheirModulesHold) {
+    openWindows({QStringLiteral("5, 'Hall'")});
+    autoUpdate()->setChecked(false);
+    waitFor([] { return false; }, 1000);
+    activateWindowNamed(QStringLiteral("Channel"));
+    const auto flag = [](int box) {
+        return control<QCheckBox>(QStringLiteral("Channel"), QStringLiteral("Check1_%1").arg(box));
+    };
+    const auto clickFlag = [&flag](int box) {
+        clickThroughWindow(flag(box), QPoint(8, flag(box)->height() / 2));
+    };
+    const auto go = [](const char* button) {
+        clickThroughWindow(control(QStringLiteral("Channel"), QString::fromLatin1(button)));
+    };
+    go("Next");
+    waitFor([] { return false; }, 1000);
+    ASSERT_EQ(comPort.sim.currentRoom(), 5);
+    clickFlag(5);
+    waitFor([] { return false; }, 1000);
+    ASSERT_EQ(comPort.sim.moduleMemory(5, 5, 24), 255);
+    go("Previous");
+    waitFor([] { return false; }, 1000);
+    ASSERT_FALSE(flag(5)->isChecked());
+
+    answerNextRequestLate(5000);
+    actAfterLine([](const QString& line) { return line == kStatusRequest; },
+                 [&] {
+                     clickFlag(5);
+                     go("Next");
+                     clickFlag(5);
+                     clickFlag(9);
+                 });
+    clickThroughWindow(control(QStringLiteral("frmWiredPIR"), QStringLiteral("cmdStatus")));
+    waitFor([] { return false; }, 8000);
+    // The user looks at each room again.
+    go("Previous");
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(flag(5)->isChecked(), comPort.sim.moduleMemory(4, 5, 24) == 255) << "room 4";
+    go("Next");
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(flag(5)->isChecked(), comPort.sim.moduleMemory(5, 5, 24) == 255) << "room 5";
+    EXPECT_EQ(flag(9)->isChecked(), comPort.sim.moduleMemory(5, 9, 24) == 255) << "room 5";
+    EXPECT_TRUE(flag(9)->isChecked());
+}
+
 }  // namespace

@@ -109,18 +109,19 @@ struct ArrivedInput {
     int key;
     qint64 atMs;
     int step;
-    // A modal box shut its window out while it waited: it goes nowhere when the box is still up as it
-    // goes out, as the window system drops it; else it goes to its window once the box is closed (a box
-    // a read opened as it ended), within the longest wait of the box's closing.
+    // A modal box came up while it waited. One that input ahead of it opened shuts its window out as the
+    // window system does: it goes nowhere, then or later. One that the read it waited for opened (the
+    // read's failure) holds it up: it goes to its window within the longest wait of the box's closing.
     bool metABox = false;
+    bool metReadsBox = false;
     qint64 freedAtMs = -1;
 };
 
 // The user's input on its way: every event the window system brings to a window of the program (seen
 // ahead of anything in the program that holds input), and when the window takes it (after whatever held
 // it has let it go). Held input goes out in the order it came, so an event taken settles every one that
-// came to that window before it (taken or dropped). An event that meets a modal box goes nowhere; anything else is taken
-// within the longest wait, or was held too long.
+// came to that window before it (taken or dropped). An event that meets a modal box goes nowhere; anything
+// else is taken within the longest wait, or was held too long.
 class InputWatch final : public QObject {
   public:
     // Watches from now on. Installed after the program's own filters (which hold input during a read),
@@ -150,14 +151,15 @@ class InputWatch final : public QObject {
         QStringList said = std::exchange(late_, {});
         arrived_.removeIf([&](const ArrivedInput& input) {
             // What met a box is watched while the box is up, and the longest wait after it closed.
-            if (input.metABox && input.freedAtMs < 0 && now - input.atMs <= kMetABoxWatchedMs)
+            const bool metBox = input.metABox || input.metReadsBox;
+            if (metBox && input.freedAtMs < 0 && now - input.atMs <= kMetABoxWatchedMs)
                 return false;
-            if (input.metABox && input.freedAtMs >= 0 && now - input.freedAtMs <= kLongestInputWaitMs)
+            if (metBox && input.freedAtMs >= 0 && now - input.freedAtMs <= kLongestInputWaitMs)
                 return false;
-            if (!input.metABox && now - input.atMs <= kLongestInputWaitMs)
+            if (!metBox && now - input.atMs <= kLongestInputWaitMs)
                 return false;
             // What met a box, or a window no longer shown, went nowhere.
-            if (!input.metABox && !shutOut(input.window) && holdingInput)
+            if (!metBox && !shutOut(input.window) && holdingInput)
                 said << QStringLiteral("input of step %1 (event %2 to %3) still held after %4 ms")
                             .arg(input.step)
                             .arg(int(input.type))
@@ -178,6 +180,9 @@ class InputWatch final : public QObject {
         auto* window = qobject_cast<QWindow*>(watched);
         if (window && event->spontaneous() && isUserInput(event->type()))
             cameIn(window, event);
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(watched); box && box->isModal())
+                boxShown(box);
         return false;
     }
 
@@ -211,11 +216,24 @@ class InputWatch final : public QObject {
                    : 0;
     }
 
+    // A modal box coming up meets every input still waiting: the read's own when a read runs, else one
+    // that input ahead of it opened.
+    void boxShown(QMessageBox* box) {
+        const bool fromRead = TransferActivity::backgroundReadRuns();
+        readBoxes_.removeIf([](const QPointer<QWidget>& b) { return !b; });
+        if (fromRead)
+            readBoxes_.append(box);
+        for (ArrivedInput& input : arrived_)
+            (fromRead ? input.metReadsBox : input.metABox) = true;
+    }
+
     void noteBoxes() {
+        const QWidget* modal = QApplication::activeModalWidget();
+        const bool readsBox = modal && readBoxes_.contains(modal);
         for (ArrivedInput& input : arrived_) {
             if (behindABox(input.window))
-                input.metABox = true;
-            else if (input.metABox && input.freedAtMs < 0)
+                (readsBox ? input.metReadsBox : input.metABox) = true;
+            else if ((input.metABox || input.metReadsBox) && input.freedAtMs < 0)
                 input.freedAtMs = kestal::clock().nowMs();
         }
     }
@@ -262,16 +280,24 @@ class InputWatch final : public QObject {
                              .arg(int(input.type))
                              .arg(window->objectName())
                              .arg(waited);
-            else if (input.metABox && input.freedAtMs >= 0 &&
+            else if (input.metABox)
+                late_ << QStringLiteral(
+                             "input of step %1 (event %2 to %3) met a box that input ahead of it opened and "
+                             "still went to its window, %4 ms later")
+                             .arg(input.step)
+                             .arg(int(input.type))
+                             .arg(window->objectName())
+                             .arg(waited);
+            else if (input.metReadsBox && input.freedAtMs >= 0 &&
                      kestal::clock().nowMs() - input.freedAtMs > kLongestInputWaitMs)
                 late_ << QStringLiteral(
-                             "input of step %1 (event %2 to %3) met a box and went to its window %4 ms "
-                             "after the box closed")
+                             "input of step %1 (event %2 to %3) met the read's box and went to its window "
+                             "%4 ms after the box closed")
                              .arg(input.step)
                              .arg(int(input.type))
                              .arg(window->objectName())
                              .arg(kestal::clock().nowMs() - input.freedAtMs);
-            else if (!input.metABox && waited > kLongestInputWaitMs)
+            else if (!input.metReadsBox && waited > kLongestInputWaitMs)
                 late_ << QStringLiteral("input of step %1 (event %2 to %3) taken after %4 ms")
                              .arg(input.step)
                              .arg(int(input.type))
@@ -287,6 +313,7 @@ class InputWatch final : public QObject {
     }
 
     Taking taking_{*this};
+    QList<QPointer<QWidget>> readBoxes_;
     int held_ = 0;
     QList<ArrivedInput> arrived_;
     QStringList late_;
@@ -496,8 +523,13 @@ class InputWalkTest : public BackgroundReadFixture, public ::testing::WithParamI
             {"channel", 2, [this] { clickChannelLine(); }},
             {"room", 2,
              [this] { typeInto(mainControl<QLineEdit>(QStringLiteral("Text2")), pick(kTypedRooms)); }},
+            // Now and then the cable comes out right behind the change's own line, its answer lost.
             {"house", 2,
-             [this] { typeInto(mainControl<QLineEdit>(QStringLiteral("Text5")), pick(kHouses)); }},
+             [this] {
+                 if (random_.bounded(3) == 0)
+                     pullTheCable(QStringLiteral("ho:"));
+                 typeInto(mainControl<QLineEdit>(QStringLiteral("Text5")), pick(kHouses));
+             }},
             // AutoUpdate is ticked again soon after anything unticked it, so that reads go on.
             {"autoUpdate", pirUp ? (reading ? 1 : 8) : 0, [this, autoUpdate] { click(autoUpdate, true); }},
             {"status", pirUp ? 2 : 0,
@@ -777,7 +809,8 @@ class InputWalkTest : public BackgroundReadFixture, public ::testing::WithParamI
         }
     }
 
-    void pullTheCable() {
+    // Pulled now, or as the installation takes a line (one starting with `atLine` when given).
+    void pullTheCable(const QString& atLine = {}) {
         if (installation.isPulled() || pullPending_)
             return;
         const qint64 backAfter = random_.bounded(300, 5000);
@@ -798,7 +831,7 @@ class InputWalkTest : public BackgroundReadFixture, public ::testing::WithParamI
             kestal::clock().callAt(pulledAt_ + backAfter, &context_,
                                    [this] { QTimer::singleShot(0, &context_, [this] { plugBack(); }); });
         };
-        if (random_.bounded(2)) {
+        if (atLine.isEmpty() && random_.bounded(2)) {
             notePull();
             installation.pull();
             return;
@@ -807,9 +840,9 @@ class InputWalkTest : public BackgroundReadFixture, public ::testing::WithParamI
         static const QStringList kAtLines{
             QStringLiteral("ho:"),  QStringLiteral("DAT"), QStringLiteral("ADD"), QStringLiteral("24"),
             QStringLiteral("tcan"), QStringLiteral("sc"),  QStringLiteral("off"), QStringLiteral("ro")};
-        const QString at = pick(kAtLines);
+        const QString at = atLine.isEmpty() ? pick(kAtLines) : atLine;
         auto countdown = std::make_shared<int>(random_.bounded(1, 8));
-        const bool byKind = random_.bounded(2);
+        const bool byKind = !atLine.isEmpty() || random_.bounded(2);
         pullPending_ = true;
         installation.pullOnLine([at, countdown, byKind, notePull](const QString& line) {
             if (byKind ? !line.startsWith(at) : --*countdown > 0)
