@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QRegularExpression>
+#include <QTest>
 #include <functional>
 
 using namespace kestal;
