@@ -410,7 +410,12 @@ class InputWalkTest : public BackgroundReadFixture, public ::testing::WithParamI
     }
 
     void TearDown() override {
-        env.messages.onShow = nullptr;
+        // A box that comes up from now on (input still held going out as the windows close) is closed at
+        // once: nothing answers it any more.
+        env.messages.onShow = [](const MessageRequest&) {
+            if (QMessageBox* box = openMessageBox())
+                box->done(QMessageBox::Cancel);
+        };
         installation.pullOnLine(nullptr);
     }
 
