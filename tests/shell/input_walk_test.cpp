@@ -395,7 +395,7 @@ class InputWalkTest : public BackgroundReadFixture, public ::testing::WithParamI
             return std::nullopt;
         });
         env.messages.realBoxes = true;
-        env.messages.onShow = [this](const MessageRequest&) { whileBoxIsUp(); };
+        env.messages.onShow = [this](const MessageRequest& request) { whileBoxIsUp(request.text); };
         for (const char* scene : {"Command3", "Command1", "Command4", "Command5", "Command6"})
             clicks_.watch(mainControl<QWidget>(QString::fromLatin1(scene)));
         watchFlags();
@@ -465,8 +465,14 @@ class InputWalkTest : public BackgroundReadFixture, public ::testing::WithParamI
     // A box the program waits on is up: the walk goes on inside it until the box is closed. Time passes
     // on the test's clock as the user reads the box, whatever the program's own rule for waits inside a
     // transfer says: the user's reading is no wait of the program's.
-    void whileBoxIsUp() {
+    void whileBoxIsUp(const QString& text) {
+        // The box of this text: another may be up over it by now, which has a turn of its own.
         QPointer<QMessageBox> box = openMessageBox();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMessageBox*>(w);
+                shown && shown->isVisible() && shown->text() == text)
+                if (!box || box->text() != text)
+                    box = shown;
         note(QStringLiteral("  box up: %1").arg(box ? box->text() : QString()));
         ++met_[QStringLiteral("boxes")];
         const auto closed = [&] { return ended_ || !box || !box->isVisible(); };
