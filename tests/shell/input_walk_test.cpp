@@ -40,6 +40,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -1266,6 +1267,16 @@ TEST_P(InputWalkTest, HoldsTheInputRuleAtEveryStep) {
         EXPECT_EQ(clippedTexts(pir()), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, InputWalkTest, ::testing::Range(1u, 21u));
+// Seeds 1 to 20, and the seeds that found a fault no other seed of them meets (41: a flag clicked during a
+// transfer, judged in another room).
+std::vector<quint32> walkSeeds() {
+    std::vector<quint32> seeds;
+    for (quint32 seed = 1; seed <= 20; ++seed)
+        seeds.push_back(seed);
+    seeds.push_back(41);
+    return seeds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, InputWalkTest, ::testing::ValuesIn(walkSeeds()));
 
 }  // namespace
