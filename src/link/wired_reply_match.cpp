@@ -48,10 +48,14 @@ struct ReplyStream {
         return code != 0 && !data.isEmpty() && uint8_t(data[0]) == code && (!from || sender == *from);
     }
     bool awaitingReply() const { return code != 0 && sent && acknowledged && !reply && !severalAnswer; }
-    // The latest request is given up while its reply may still come.
+    // The latest request is given up while its reply may still come. One given up before its "OK" (the
+    // link lost right behind its line) may still have reached the device, whose answer then comes through
+    // the link once it is back: it is owed from now.
     void giveUp() {
         if (awaitingReply())
             owed.append(acknowledgedAtMs + replyWithinMs);
+        else if (code != 0 && sent && !acknowledged && !reply && !severalAnswer)
+            owed.append(clock().nowMs() + replyWithinMs);
     }
 };
 

@@ -225,6 +225,36 @@ TEST_F(PirOverPty, StatusJustAfterTheComebackShowsItsOwnAnswerWhileAGivenUpReads
     EXPECT_EQ(shownLamp(), kMovement.lamp);
 }
 
+// The adapter pulled right behind AutoUpdate's request, before the interface could say "OK"; the sensor
+// answers that request three seconds late, through the adapter that is back by then. The user clicks
+// Status as soon as the adapter is back (the sensor now reporting movement, and answering at once): the
+// window shows Status's own answer, not the one the pull cut off.
+TEST_F(PirOverPty, StatusAfterAPullRightBehindAReadsRequestShowsItsOwnAnswer) {
+    int requests = 0;
+    sim.addCommandHandler([this, &requests](const QString& line) -> std::optional<QString> {
+        if (line != kStatusRequest)
+            return std::nullopt;
+        bus.answerReadsLate(++requests == 1 ? 3000 : 1500);
+        if (requests == 1) {
+            pullCable();
+            const qint64 now = kestal::clock().nowMs();
+            kestal::clock().callAt(now + 1500, window, [this] {
+                EXPECT_TRUE(plugCableBack());
+                bus.setLiveStatus(kUid, kMovement.bytes);
+                clickControl(control<QCheckBox>("chkRefresh"));
+                clickControl(control<QPushButton>("cmdStatus"));
+            });
+        }
+        return std::nullopt;
+    });
+    tickAutoUpdate();
+    letRun(15000);
+
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(shownTimeOut(), kMovement.timeOut) << sim.receivedLines().join(u' ').toStdString();
+    EXPECT_EQ(shownLamp(), kMovement.lamp);
+}
+
 struct SecondReplyCase {
     const char* name;
     // A status read went unanswered (its time-out told) before the Download.
