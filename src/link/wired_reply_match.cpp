@@ -43,6 +43,8 @@ struct ReplyStream {
     bool answeredTwice = false;
     // Replies of given-up requests that may still turn up.
     OwedDeadlines owed;
+    // What the links had refused as the latest request went out.
+    quint64 refusedBeforeRequest = 0;
 
     bool takes(const WiredDevice& sender, const QByteArray& data) const {
         return code != 0 && !data.isEmpty() && uint8_t(data[0]) == code && (!from || sender == *from);
@@ -50,11 +52,12 @@ struct ReplyStream {
     bool awaitingReply() const { return code != 0 && sent && acknowledged && !reply && !severalAnswer; }
     // The latest request is given up while its reply may still come. One given up before its "OK" (the
     // link lost right behind its line) may still have reached the device, whose answer then comes through
-    // the link once it is back: it is owed from now.
+    // the link once it is back: it is owed from now, unless the link refused its line.
     void giveUp() {
         if (awaitingReply())
             owed.append(acknowledgedAtMs + replyWithinMs);
-        else if (code != 0 && sent && !acknowledged && !reply && !severalAnswer)
+        else if (code != 0 && sent && !acknowledged && !reply && !severalAnswer &&
+                 textsRefused() == refusedBeforeRequest)
             owed.append(clock().nowMs() + replyWithinMs);
     }
 };
@@ -237,6 +240,7 @@ void WiredReplyMatch::messageGoesOut() {
     gLedger.current = stream_;
     ReplyStream& stream = gLedger.streams[size_t(stream_)];
     stream.sent = true;
+    stream.refusedBeforeRequest = textsRefused();
     stream.acknowledged = false;
     stream.reply.reset();
     stream.replies.clear();
