@@ -1268,12 +1268,14 @@ TEST_P(InputWalkTest, HoldsTheInputRuleAtEveryStep) {
 }
 
 // Seeds 1 to 20, and the seeds that found a fault no other seed of them meets (41: a flag clicked during a
-// transfer, judged in another room).
+// transfer, judged in another room; 217: the answer to a request cut off by a pull before its "OK", taken
+// for the next request's).
 std::vector<quint32> walkSeeds() {
     std::vector<quint32> seeds;
     for (quint32 seed = 1; seed <= 20; ++seed)
         seeds.push_back(seed);
     seeds.push_back(41);
+    seeds.push_back(217);
     return seeds;
 }
 
