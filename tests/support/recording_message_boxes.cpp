@@ -16,14 +16,13 @@ RecordingMessageBoxes::~RecordingMessageBoxes() {
     setMessageBoxService(nullptr);
 }
 
-void RecordingMessageBoxes::record(const MessageRequest& request, bool waited) {
+void RecordingMessageBoxes::record(const MessageRequest& request) {
     shown_.append(request);
     shownAtMs_.append(clock().nowMs());
-    waitedOnEach_.append(waited);
 }
 
 MessageAnswer RecordingMessageBoxes::show(const MessageRequest& request) {
-    record(request, true);
+    record(request);
     ++waitedOn_;
     if (realBoxes) {
         if (onShow)
@@ -56,7 +55,7 @@ QStringList RecordingMessageBoxes::texts() const {
 }
 
 void RecordingMessageBoxes::notice(const MessageRequest& request) {
-    record(request, false);
+    record(request);
     if (realBoxes)
         WidgetMessageBoxes().notice(request);
 }

@@ -29,9 +29,8 @@ class RecordingMessageBoxes final : public MessageBoxService {
     bool realBoxes = false;
 
     const QList<MessageRequest>& shown() const { return shown_; }
-    // When each box of shown() came up, on the program's clock, and whether the program waited on it.
+    // When each box of shown() came up, on the program's clock.
     const QList<qint64>& shownAtMs() const { return shownAtMs_; }
-    const QList<bool>& waitedOnEach() const { return waitedOnEach_; }
     // How many of the boxes shown so far the program waited on (notices excluded): a box that waits
     // takes the user's input, so a click made while it is up reaches no other window.
     int boxesWaitedOn() const { return waitedOn_; }
@@ -39,18 +38,16 @@ class RecordingMessageBoxes final : public MessageBoxService {
     void clear() {
         shown_.clear();
         shownAtMs_.clear();
-        waitedOnEach_.clear();
     }
     // What a user's action brings up: forgets what was shown before, answers the boxes `act` shows with
     // `given` in order and returns their texts.
     QStringList textsOf(const std::function<void()>& act, const QList<MessageAnswer>& given = {});
 
   private:
-    void record(const MessageRequest& request, bool waited);
+    void record(const MessageRequest& request);
 
     QList<MessageRequest> shown_;
     QList<qint64> shownAtMs_;
-    QList<bool> waitedOnEach_;
     int waitedOn_ = 0;
 };
 
